@@ -1,0 +1,42 @@
+// Test helpers: scratch folders, bitmaps written as BMP files, and the
+// decoders and renderers of the Linux host, started from inside Wine.
+#pragma once
+#include <windows.h>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tgtest {
+
+// A fresh folder for one test, under the build tree; Windows path.
+std::string TempDir(const std::string& name);
+
+// Windows path -> host path (through Wine's own mapping).
+std::string UnixPath(const std::string& winPath);
+
+struct UnixResult {
+    int exitCode = -1;       // -1: the command did not finish in time
+    std::string output;      // stdout and stderr together
+};
+// Runs a /bin/sh command line on the host and waits for it.
+UnixResult RunUnix(const std::string& shellCommand, unsigned timeoutMs = 60000);
+
+// Writes a bitmap (any format) as a 24-bit BMP file.
+bool SaveBitmap(HBITMAP bmp, const std::string& path);
+// Writes width x height pixels, black where isBlack says so, as a 24-bit BMP.
+bool SavePixels(int width, int height, const std::function<bool(int, int)>& isBlack,
+                const std::string& path);
+
+struct Decoded {
+    std::string format;  // as the decoder names it ("Code128", "QR-Code" ...)
+    std::string text;    // with control characters escaped as <GS> etc.
+};
+// ZXingReader -1 -escape [extra] file; an empty list when it finds nothing.
+std::vector<Decoded> ZXingRead(const std::string& winPath, const std::string& extraArgs = "");
+// zbarimg -q file; TYPE:text lines.
+std::vector<Decoded> ZbarRead(const std::string& winPath);
+
+// Quotes a string for /bin/sh.
+std::string ShellQuote(const std::string& s);
+
+}  // namespace tgtest
