@@ -84,8 +84,10 @@ UnixResult RunUnix(const std::string& shellCommand, unsigned timeoutMs) {
     // Wine starts host programs but gives no waitable handle or pipes for
     // them, so the command writes its output and status to files and we
     // poll for the status file, which appears last.
+    // One folder per process: TempDir empties its folder, and test programs
+    // run side by side.
     static LONG counter = 0;
-    std::string dir = TempDir("unixrun");
+    static const std::string dir = TempDir("unixrun_" + std::to_string(GetCurrentProcessId()));
     char tag[64];
     std::snprintf(tag, sizeof tag, "%lu_%ld", GetCurrentProcessId(), InterlockedIncrement(&counter));
     std::string out = dir + "\\" + tag + ".out";
