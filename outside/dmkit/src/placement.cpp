@@ -3,6 +3,8 @@
 // matrix, with four special corner shapes; then each data region gets its
 // finder (solid left and bottom edges) and clock track (alternating top and
 // right edges).
+#include <array>
+
 #include "dmkit_ecc200.h"
 
 namespace dmkit {
@@ -65,59 +67,32 @@ private:
         At(row, col) = (value >> (8 - bit)) & 1;
     }
 
+    // Offsets of the eight modules of a codeword, bit 1 first.
+    using Shape = std::array<std::array<int, 2>, 8>;
+
     void Utah(int row, int col, int cw) {
-        Module(row - 2, col - 2, cw, 1);
-        Module(row - 2, col - 1, cw, 2);
-        Module(row - 1, col - 2, cw, 3);
-        Module(row - 1, col - 1, cw, 4);
-        Module(row - 1, col, cw, 5);
-        Module(row, col - 2, cw, 6);
-        Module(row, col - 1, cw, 7);
-        Module(row, col, cw, 8);
+        static constexpr Shape utah = {{{-2, -2}, {-2, -1}, {-1, -2}, {-1, -1}, {-1, 0}, {0, -2}, {0, -1}, {0, 0}}};
+        for (int bit = 0; bit < 8; ++bit) Module(row + utah[bit][0], col + utah[bit][1], cw, bit + 1);
     }
 
+    // Corner shapes; a negative coordinate counts from the far edge.
+    void Corner(const Shape& shape, int cw) {
+        for (int bit = 0; bit < 8; ++bit) {
+            int r = shape[bit][0], c = shape[bit][1];
+            Module(r < 0 ? rows_ + r : r, c < 0 ? columns_ + c : c, cw, bit + 1);
+        }
+    }
     void Corner1(int cw) {
-        Module(rows_ - 1, 0, cw, 1);
-        Module(rows_ - 1, 1, cw, 2);
-        Module(rows_ - 1, 2, cw, 3);
-        Module(0, columns_ - 2, cw, 4);
-        Module(0, columns_ - 1, cw, 5);
-        Module(1, columns_ - 1, cw, 6);
-        Module(2, columns_ - 1, cw, 7);
-        Module(3, columns_ - 1, cw, 8);
+        Corner({{{-1, 0}, {-1, 1}, {-1, 2}, {0, -2}, {0, -1}, {1, -1}, {2, -1}, {3, -1}}}, cw);
     }
-
     void Corner2(int cw) {
-        Module(rows_ - 3, 0, cw, 1);
-        Module(rows_ - 2, 0, cw, 2);
-        Module(rows_ - 1, 0, cw, 3);
-        Module(0, columns_ - 4, cw, 4);
-        Module(0, columns_ - 3, cw, 5);
-        Module(0, columns_ - 2, cw, 6);
-        Module(0, columns_ - 1, cw, 7);
-        Module(1, columns_ - 1, cw, 8);
+        Corner({{{-3, 0}, {-2, 0}, {-1, 0}, {0, -4}, {0, -3}, {0, -2}, {0, -1}, {1, -1}}}, cw);
     }
-
     void Corner3(int cw) {
-        Module(rows_ - 3, 0, cw, 1);
-        Module(rows_ - 2, 0, cw, 2);
-        Module(rows_ - 1, 0, cw, 3);
-        Module(0, columns_ - 2, cw, 4);
-        Module(0, columns_ - 1, cw, 5);
-        Module(1, columns_ - 1, cw, 6);
-        Module(2, columns_ - 1, cw, 7);
-        Module(3, columns_ - 1, cw, 8);
+        Corner({{{-3, 0}, {-2, 0}, {-1, 0}, {0, -2}, {0, -1}, {1, -1}, {2, -1}, {3, -1}}}, cw);
     }
-
     void Corner4(int cw) {
-        Module(rows_ - 1, 0, cw, 1);
-        Module(rows_ - 1, columns_ - 1, cw, 2);
-        Module(0, columns_ - 3, cw, 3);
-        Module(0, columns_ - 2, cw, 4);
-        Module(0, columns_ - 1, cw, 5);
-        Module(1, columns_ - 3, cw, 6);
-        Module(1, columns_ - 2, cw, 7);
-        Module(1, columns_ - 1, cw, 8);
+        Corner({{{-1, 0}, {-1, -1}, {0, -3}, {0, -2}, {0, -1}, {1, -3}, {1, -2}, {1, -1}}}, cw);
     }
 
     int rows_, columns_;
