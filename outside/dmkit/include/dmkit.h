@@ -51,7 +51,8 @@ typedef struct EC200Porting {
     int (*lookupFormat)(int format, const uint16_t** table, int* count);
     void* (*allocate)(size_t bytes);
     void (*release)(void* block);
-    void (*randomise)(uint16_t* words, int byteCount);  // ECC 000-140 only
+    // ECC 000-140 only; may be null, as this kit does not build those.
+    void (*randomise)(uint16_t* words, int byteCount);
     void (*ebcdicToAscii)(unsigned char* bytes, int count);
 } EC200Porting;
 

@@ -2,12 +2,12 @@
 // scheme choice, and every size and scheme read back by ZXing.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "dmkit.h"
 #include "dmkit_ecc200.h"
+#include "dm_readback.h"
 #include "oracle.h"
 
 namespace {
@@ -36,16 +36,7 @@ std::string ReadBack(const std::vector<uint8_t>& modules, int rows, int columns,
         int c = x / scale - quiet, r = y / scale - quiet;
         return r >= 0 && c >= 0 && r < rows && c < columns && modules[r * columns + c];
     }, path);
-    tgtest::UnixResult r = tgtest::RunUnix("ZXingReader -bytes -format DataMatrix " +
-                                           tgtest::ShellQuote(tgtest::UnixPath(path)) + " | od -An -v -tx1");
-    std::string bytes;
-    for (size_t i = 0; i + 1 < r.output.size(); ++i) {
-        if (isxdigit(static_cast<unsigned char>(r.output[i])) && isxdigit(static_cast<unsigned char>(r.output[i + 1]))) {
-            bytes.push_back(static_cast<char>(std::stoi(r.output.substr(i, 2), nullptr, 16)));
-            ++i;
-        }
-    }
-    return r.exitCode == 0 && !bytes.empty() ? bytes : "none";
+    return dmtest::ReadDataMatrixBytes(path);
 }
 
 struct Kit {
