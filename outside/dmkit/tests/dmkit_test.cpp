@@ -142,16 +142,45 @@ TEST(Dmkit, EverySchemeReadsBackWhenForced) {
 }
 
 TEST(Dmkit, EndOfDataRulesReadBackForEveryLength) {
-    // Lengths 1 to 30 of each kind of text fill symbols in every way.
-    const std::string alphabets[] = {"ABCDEFGHIJ", "abcdefghij", "A*B>C\rD E", ".:;<=>?@A", "\xe9\xe8\xe0"};
-    Kit kit;
+    // Each scheme closing after 1 to 16 characters, in the smallest square
+    // and in the smallest rectangle, meets every amount of room left.
+    struct Case {
+        std::optional<Scheme> scheme;
+        std::string alphabet;
+    } cases[] = {
+        {std::nullopt, "ABCDEFGHIJ"}, {Scheme::C40, "AB\x01" "CDe"}, {Scheme::Text, "abc{DE"},
+        {Scheme::X12, "A*B>C\rD E"}, {Scheme::Edifact, ".:;<=>?@A"}, {Scheme::Base256, "\xe9\xe8\xe0"},
+    };
+    std::vector<const dmkit::SymbolSize*> squares, rectangles;
+    for (const auto& s : dmkit::SymbolSizes()) (s.rows == s.columns ? squares : rectangles).push_back(&s);
     int n = 0;
-    for (const std::string& a : alphabets) {
-        for (size_t len = 1; len <= 30; len += 1 + len / 8) {
-            std::string data = Repeat(a, len);
-            SCOPED_TRACE(data);
-            ASSERT_EQ(kit.Encode(data), 0);
-            EXPECT_EQ(ReadBack(kit.Modules(), kit.result->rows, kit.result->columns, "end" + std::to_string(n++)), data);
+    for (const Case& c : cases) {
+        for (size_t len = 1; len <= 16; ++len) {
+            std::string data = Repeat(c.alphabet, len);
+            SCOPED_TRACE(std::to_string(n) + ": " + data);
+            for (const auto* candidates : {&squares, &rectangles}) {
+                auto enc = dmkit::EncodeFirstFit(Chars(data), *candidates, c.scheme);
+                if (!enc) continue;  // longer than the rectangles hold
+                auto modules = dmkit::PlaceModules(dmkit::AddErrorCorrection(enc->codewords, *enc->size), *enc->size);
+                EXPECT_EQ(ReadBack(modules, enc->size->rows, enc->size->columns, "end" + std::to_string(n++)), data);
+            }
+        }
+    }
+}
+
+TEST(Dmkit, AutomaticSizeIsTheSmallestSquareThatHolds) {
+    Kit kit;
+    const auto& sizes = dmkit::SymbolSizes();
+    for (size_t i = 0; i < 24; ++i) {
+        SCOPED_TRACE(sizes[i].rows);
+        // Digit pairs: one codeword each.
+        std::string digits = Repeat("0123456789", 2 * sizes[i].dataCodewords);
+        ASSERT_EQ(kit.Encode(digits), 0);
+        EXPECT_EQ(kit.result->rows, sizes[i].rows);
+        EXPECT_EQ(kit.result->columns, sizes[i].columns);
+        if (i + 1 < 24) {
+            ASSERT_EQ(kit.Encode(digits + "7"), 0);
+            EXPECT_EQ(kit.result->rows, sizes[i + 1].rows);
         }
     }
 }
