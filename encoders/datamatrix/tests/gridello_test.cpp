@@ -212,6 +212,22 @@ TEST_F(Gridello, SymbolsReadBackExactly) {
     EXPECT_EQ(PaintAndRead(Repeat("31415926535897932384626433832795", 3117), 3, "over"), "refused");
 }
 
+TEST_F(Gridello, Gs1DataCarryTheGs1Identifier) {
+    lib.Settings(0, 0);
+    const std::string data = "\xaa" "0104012345678901" "10LOT42\xaa" "21SN123";
+    int w = 0, h = 0;
+    ASSERT_EQ(lib.size(data.c_str(), 4, 4, &w, &h), 0);
+    Canvas canvas(w + 24, h + 24);
+    ASSERT_EQ(lib.encode(data.c_str(), 0, 4, 4, 12, 12, canvas.dc(), nullptr), 0);
+    std::string path = canvas.Save("gs1id");
+    auto read = tgtest::ZXingRead(path);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].format, "DataMatrix");
+    EXPECT_EQ(read[0].text, "0104012345678901" "10LOT42<GS>21SN123");
+    auto full = tgtest::RunUnix("ZXingReader " + tgtest::ShellQuote(tgtest::UnixPath(path)));
+    EXPECT_NE(full.output.find("Identifier: ]d2"), std::string::npos) << full.output;
+}
+
 TEST_F(Gridello, ForcedSizesReadBack) {
     int n = 0;
     for (bool restart = true;; restart = false) {
