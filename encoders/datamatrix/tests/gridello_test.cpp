@@ -23,6 +23,13 @@ std::string Repeat(const std::string& s, size_t n) {
     return out;
 }
 
+// Bytes 1 to 255 in a scrambled order (no terminating zero inside).
+std::string Binary(size_t n) {
+    std::string out;
+    for (size_t i = 0; i < n; ++i) out.push_back(static_cast<char>(1 + (i * 97 + 13) % 255));
+    return out;
+}
+
 struct Library {
     HMODULE module = LoadLibraryA("Gridello.dll");
     DataMatrix_Encode_t encode = Get<DataMatrix_Encode_t>(GRIDELLO_ORD_ENCODE);
@@ -199,6 +206,9 @@ TEST_F(Gridello, SymbolsReadBackExactly) {
         {"edifact", ".A.B.C.D.E.F.G.H.I.J.K.L.M=N;O", "", 4},
         {"binary", "\x01\x02\x7f\x80\xa0\xe9\xfe\xff\xc3\xa4 bytes \x1b\x1c", "", 3},
         {"gs1", "\xaa" "0104012345678901" "17251231" "10LOT42\xaa" "21SN123", "0104012345678901" "17251231" "10LOT42\x1d" "21SN123", 3},
+        {"gs1c40", "\xaa" "10ABCDEFGHIJKLMNOPQRST\xaa" "21XYZXYZXYZ", "10ABCDEFGHIJKLMNOPQRST\x1d" "21XYZXYZXYZ", 3},
+        {"mixed", "ABCDEFGHIJKLMN 1234567890 abcdefghijklmn \xe9\xe8\xe0\xf1\xfc\xe4\xf6 A*B>C*D>E*F>G .A.B.C.D.E.F.G.H.I.J", "", 3},
+        {"binary300", Binary(300), "", 3},
         {"chars300", Repeat("Label line 01, part A-Z; ", 300), "", 3},
         {"capacity", Repeat("31415926535897932384626433832795", 3116), "", 3},
     };
