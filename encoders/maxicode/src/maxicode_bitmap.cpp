@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "maxicode_render.h"
 #include "maxicode_symbol.h"
@@ -110,9 +111,13 @@ HBITMAP Render(const ModuleGrid& grid, const RenderLayout& l, int rotation, uint
     return bmp.release();
 }
 
-int SetError(int* error, int code) {
+void SetError(int* error, int code) {
     if (error) *error = code;
-    return code;
+}
+
+HBITMAP Fail(int* error, int code) {
+    SetError(error, code);
+    return nullptr;
 }
 
 }  // namespace
@@ -122,30 +127,29 @@ WorkBuffer AllocateWorkBuffer(size_t bytes) { return WorkBuffer(new (std::nothro
 HBITMAP EncodeMaxiCodeBitmap(int* error, int dpi, int rotation, const char* text, int length,
                              BufferAllocator alloc) {
     try {
-        if (!text) return SetError(error, OCTILO_ERR_NO_TEXT), nullptr;
+        if (!text) return Fail(error, OCTILO_ERR_NO_TEXT);
         const size_t n = length == -1 ? std::strlen(text) : static_cast<size_t>(length < 0 ? 0 : length);
-        if (length < -1 || n == 0 || n > 255) return SetError(error, OCTILO_ERR_LENGTH), nullptr;
+        if (length < -1 || n == 0 || n > 255) return Fail(error, OCTILO_ERR_LENGTH);
         const RenderLayout* layout = FindLayout(dpi);
-        if (!layout) return SetError(error, OCTILO_ERR_DPI), nullptr;
+        if (!layout) return Fail(error, OCTILO_ERR_DPI);
         if (rotation != 0 && rotation != 90 && rotation != 180 && rotation != 270)
-            return SetError(error, OCTILO_ERR_ROTATION), nullptr;
+            return Fail(error, OCTILO_ERR_ROTATION);
 
         const MaxiCodeInput in = ParseMaxiCodeText(text, n);
         if ((in.mode != 2 && in.mode != 3 && in.mode != 4 && in.mode != 6) || !HeaderFits(in))
-            return SetError(error, OCTILO_ERR_MODE), nullptr;
+            return Fail(error, OCTILO_ERR_MODE);
 
         WorkBuffer buffer = alloc(kWorkBufferBytes);
-        if (!buffer) return SetError(error, OCTILO_ERR_MEMORY), nullptr;
+        if (!buffer) return Fail(error, OCTILO_ERR_MEMORY);
 
         ModuleGrid grid;
-        if (EncodeMessage(in, grid) < 0) return SetError(error, OCTILO_ERR_LENGTH), nullptr;
+        if (MaxiCode_EncodeMessage(in, grid) < 0) return Fail(error, OCTILO_ERR_LENGTH);
 
         HBITMAP bmp = Render(grid, *layout, rotation, buffer.get());
         SetError(error, bmp ? OCTILO_OK : OCTILO_ERR_MEMORY);
         return bmp;
     } catch (...) {  // only std::bad_alloc can come here
-        SetError(error, OCTILO_ERR_MEMORY);
-        return nullptr;
+        return Fail(error, OCTILO_ERR_MEMORY);
     }
 }
 

@@ -145,7 +145,7 @@ int BuildDataCodewords(const MaxiCodeInput& in, Codewords& cw) {
         data.push_back(33);
         data.push_back(static_cast<uint8_t>((in.symbolNumber - 1) * 8 + (in.symbolCount - 1)));
     }
-    const std::vector<uint8_t> text = CompactText(in.message);
+    const std::vector<uint8_t> text = MaxiCode_CompactText(in.message);
     data.insert(data.end(), text.begin(), text.end());
 
     const bool carrier = in.mode == 2 || in.mode == 3;
@@ -193,13 +193,26 @@ void PlaceCodewords(const Codewords& cw, ModuleGrid& grid) {
     for (GridPos p : kOrientationLight) grid[p.row * kGridColumns + p.column] = kLight;
 }
 
-int EncodeMessage(const MaxiCodeInput& in, ModuleGrid& grid) {
+int MaxiCode_EncodeMessage(const MaxiCodeInput& in, ModuleGrid& grid) {
     Codewords cw;
     const int remaining = BuildDataCodewords(in, cw);
     if (remaining < 0) return remaining;
     AddErrorCorrection(cw);
     PlaceCodewords(cw, grid);
     return remaining;
+}
+
+int MaxiCode_EncodeMessage(int symbolNumber, int symbolCount, int mode, const std::string& postalCode,
+                           int countryCode, int serviceClass, const std::string& message, ModuleGrid& grid) {
+    MaxiCodeInput in;
+    in.symbolNumber = symbolNumber;
+    in.symbolCount = symbolCount;
+    in.mode = mode;
+    in.postalCode = postalCode;
+    in.countryCode = countryCode;
+    in.serviceClass = serviceClass;
+    in.message = message;
+    return MaxiCode_EncodeMessage(in, grid);
 }
 
 }  // namespace octilo

@@ -46,6 +46,8 @@ void PlaceCodewords(const Codewords& cw, ModuleGrid& grid);
 
 // All three steps; the return value as BuildDataCodewords. The grid is only
 // filled when the message fits.
-int EncodeMessage(const MaxiCodeInput& in, ModuleGrid& grid);
+int MaxiCode_EncodeMessage(const MaxiCodeInput& in, ModuleGrid& grid);
+int MaxiCode_EncodeMessage(int symbolNumber, int symbolCount, int mode, const std::string& postalCode,
+                           int countryCode, int serviceClass, const std::string& message, ModuleGrid& grid);
 
 }  // namespace octilo

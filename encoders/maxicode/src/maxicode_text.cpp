@@ -138,7 +138,7 @@ private:
 
     void Step() {
         if (StartsNumericRun(pos_)) {
-            PackNumeric(text_ + pos_, out_);
+            MaxiCode_PackNumeric(text_ + pos_, out_);
             pos_ += 9;
             return;
         }
@@ -241,14 +241,14 @@ int CodeSetValue(CodeSet set, uint8_t byte) {
     return Tables().value[static_cast<int>(set)][byte];
 }
 
-void PackNumeric(const char* nineDigits, std::vector<uint8_t>& out) {
+void MaxiCode_PackNumeric(const char* nineDigits, std::vector<uint8_t>& out) {
     uint32_t v = 0;
     for (int i = 0; i < 9; ++i) v = v * 10 + static_cast<uint32_t>(nineDigits[i] - '0');
     out.push_back(kNumericShift);
     for (int shift = 24; shift >= 0; shift -= 6) out.push_back(static_cast<uint8_t>((v >> shift) & 63));
 }
 
-std::vector<uint8_t> CompactText(const std::string& message) { return Compactor(message).Run(); }
+std::vector<uint8_t> MaxiCode_CompactText(const std::string& message) { return Compactor(message).Run(); }
 
 MaxiCodeInput ParseMaxiCodeText(const char* text, size_t length) {
     MaxiCodeInput in;

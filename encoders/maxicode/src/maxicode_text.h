@@ -31,9 +31,9 @@ int CodeSetValue(CodeSet set, uint8_t byte);
 
 // Codeword 31 (numeric shift) and the nine-digit number in five codewords,
 // most significant six bits first.
-void PackNumeric(const char* nineDigits, std::vector<uint8_t>& out);
+void MaxiCode_PackNumeric(const char* nineDigits, std::vector<uint8_t>& out);
 
 // The message as codewords, starting in code set A; ends at the first byte 0.
-std::vector<uint8_t> CompactText(const std::string& message);
+std::vector<uint8_t> MaxiCode_CompactText(const std::string& message);
 
 }  // namespace octilo

@@ -122,17 +122,17 @@ TEST(Compaction, CodeSetChanges) {
         {"\x01\x02\x03\x04\r", Cw({62, 62, 1, 2, 3, 4, 13})},     // ... but E has its own
         {std::string("AB\0CD", 5), Cw({1, 2})},     // the text ends at byte 0
     };
-    for (const auto& c : cases) EXPECT_EQ(CompactText(c.text), c.codewords) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(MaxiCode_CompactText(c.text), c.codewords) << c.text;
 }
 
 TEST(Compaction, NumericRuns) {
     // 123456789 = 7 * 64^4 + 22 * 64^3 + 60 * 64^2 + 52 * 64 + 21
-    EXPECT_EQ(CompactText("123456789"), Cw({31, 7, 22, 60, 52, 21}));
-    EXPECT_EQ(CompactText("12345678"), Cw({49, 50, 51, 52, 53, 54, 55, 56}));
-    EXPECT_EQ(CompactText("000000000A"), Cw({31, 0, 0, 0, 0, 0, 1}));
+    EXPECT_EQ(MaxiCode_CompactText("123456789"), Cw({31, 7, 22, 60, 52, 21}));
+    EXPECT_EQ(MaxiCode_CompactText("12345678"), Cw({49, 50, 51, 52, 53, 54, 55, 56}));
+    EXPECT_EQ(MaxiCode_CompactText("000000000A"), Cw({31, 0, 0, 0, 0, 0, 1}));
     // A run inside set B keeps the set.
     // 999999999 = 59 * 64^4 + 38 * 64^3 + 44 * 64^2 + 39 * 64 + 63
-    EXPECT_EQ(CompactText("ab999999999c"), Cw({63, 1, 2, 31, 59, 38, 44, 39, 63, 3}));
+    EXPECT_EQ(MaxiCode_CompactText("ab999999999c"), Cw({63, 1, 2, 31, 59, 38, 44, 39, 63, 3}));
 }
 
 TEST(Messages, PrimaryAndSecondary) {
@@ -205,10 +205,10 @@ TEST(Grid, EveryBitHasItsOwnPosition) {
     }
     EXPECT_EQ(used.size(), 864u);
 
-    MaxiCodeInput in;
-    in.mode = 4;
     ModuleGrid grid;
-    ASSERT_GE(EncodeMessage(in, grid), 0);
+    EXPECT_EQ(MaxiCode_EncodeMessage(1, 1, 2, "12345", 840, 1, "A", grid), 83);
+    EXPECT_EQ(MaxiCode_EncodeMessage(1, 1, 4, "", 0, 0, std::string(94, 'A'), grid), -1);
+    ASSERT_EQ(MaxiCode_EncodeMessage(1, 1, 4, "", 0, 0, "A", grid), 92);
     int reserved = 0;
     for (uint8_t v : grid) reserved += v == kReserved;
     EXPECT_EQ(reserved, 16 + 90);  // missing positions and the finder area
