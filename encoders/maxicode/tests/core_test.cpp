@@ -226,6 +226,29 @@ TEST(Pixels, LayoutsAndSprites) {
     EXPECT_EQ(FindLayout(250), nullptr);
     EXPECT_EQ(FindLayout(1200)->finderRight - FindLayout(1200)->finderLeft, 368);
 
+    // One module's pixels, summed from the sprite rows of each resolution.
+    const struct { int dpi, pixels, firstRow, lastRow; } sprites[] = {
+        {200, 30, 1, 7}, {300, 66, 2, 11}, {400, 128, 2, 15}, {600, 276, 4, 23}, {1200, 1128, 8, 47}};
+    for (const auto& sp : sprites) {
+        const RenderLayout& l = *FindLayout(sp.dpi);
+        ModuleGrid one;
+        one.fill(kLight);
+        one[0] = kDark;
+        std::vector<uint8_t> buffer(kWorkBufferBytes);
+        DrawModules(one, l, buffer.data());
+        int set = 0, first = -1, last = -1;
+        for (int y = 0; y < l.height; ++y)
+            for (int x = 0; x < l.width; ++x)
+                if (buffer[static_cast<size_t>(y) * l.width + x]) {
+                    ++set;
+                    if (first < 0) first = y;
+                    last = y;
+                }
+        EXPECT_EQ(set, sp.pixels) << sp.dpi;
+        EXPECT_EQ(first, sp.firstRow) << sp.dpi;
+        EXPECT_EQ(last, sp.lastRow) << sp.dpi;
+    }
+
     // 300 dpi: a dark module at row 1, column 0 sits at x 5 (odd row), y 9.
     const RenderLayout& l = *FindLayout(300);
     ModuleGrid grid;

@@ -205,6 +205,33 @@ TEST(OctiloExport, TurnedSymbolsDecodeWhenTurnedBack) {
     }
 }
 
+// Outside the finder box every pixel of a turned symbol is the unturned one, moved.
+TEST(OctiloExport, TurnsMovePixelsExactly) {
+    Bitmap upright;
+    Encode(upright, 200, 0, kExample);
+    ASSERT_NE(upright.handle, nullptr);
+    const SIZE s = SizeOf(upright.handle);
+    const std::vector<bool> base = Pixels(upright.handle, s);
+    const int W = s.cx, H = s.cy;
+    for (int rotation : {90, 180, 270}) {
+        Bitmap turned;
+        Encode(turned, 200, rotation, kExample);
+        ASSERT_NE(turned.handle, nullptr);
+        const SIZE t = SizeOf(turned.handle);
+        const std::vector<bool> px = Pixels(turned.handle, t);
+        int mismatches = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                if (x >= 71 && x < 133 && y >= 70 && y < 132) continue;  // finder box
+                POINT p = rotation == 90 ? POINT{H - 1 - y, x}
+                        : rotation == 180 ? POINT{W - 1 - x, H - 1 - y}
+                                          : POINT{y, W - 1 - x};
+                mismatches += px[static_cast<size_t>(p.y) * t.cx + p.x] != base[static_cast<size_t>(y) * W + x];
+            }
+        EXPECT_EQ(mismatches, 0) << rotation;
+    }
+}
+
 TEST(OctiloExport, FinderRingsAt1200Dpi) {
     Bitmap b;
     Encode(b, 1200, 0, kExample);
@@ -242,6 +269,8 @@ TEST(OctiloExport, ModesAndCodeSetsDecodeExactly) {
         {"1 1 2 123456789 840 001 \"Hello World\"", Carrier("123456789", "840", "001", "Hello World")},
         {"1 1 2 01234 276 999 \"x\"", Carrier("01234", "276", "999", "x")},
         {"1 1 3 EC1A1A 826 066 \"SHIP TO LONDON\"", Carrier("EC1A1A", "826", "066", "SHIP TO LONDON")},
+        // A short mode 3 postal code is padded with spaces to six characters.
+        {"1 1 3 B1050 056 012 \"abc 123\"", Carrier("B1050 ", "056", "012", "abc 123")},
         {"1 1 2 152382802 840 001 \"[)>\x1e" "01\x1d" "96ABC\"",
          "[)>\x1e" "01\x1d" "96" + Carrier("152382802", "840", "001", "ABC")},
         {in84.c_str(), Carrier("99", "840", "001", full84)},
