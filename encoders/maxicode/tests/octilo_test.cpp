@@ -13,6 +13,8 @@
 
 namespace {
 
+const char kExample[] = "1 1 4 123456 840 001 \"HELLO 123456789\"";
+
 MaxiCodeEncodeProc Encoder() {
     static HMODULE module = LoadLibraryA("Octilo.dll");
     if (!module) return nullptr;
@@ -55,6 +57,15 @@ std::vector<bool> Pixels(HBITMAP bmp, SIZE s) {
     std::vector<bool> black(px.size());
     for (size_t i = 0; i < px.size(); ++i) black[i] = (px[i] & 0xFFFFFF) == 0;
     return black;
+}
+
+// The example's pixels, top-down, true where black; size out.
+std::vector<bool> ExamplePixels(int dpi, int rotation, SIZE& size) {
+    Bitmap b;
+    Encode(b, dpi, rotation, kExample);
+    if (!b.handle) return {};
+    size = SizeOf(b.handle);
+    return Pixels(b.handle, size);
 }
 
 // ZXingReader -escape writes control characters by name and others above 127 as <U+XX>.
@@ -114,8 +125,6 @@ std::string ReadPure(const std::string& path) {
     if (d.size() != 1 || d[0].format != "MaxiCode") return "<none>";
     return d[0].text;
 }
-
-const char kExample[] = "1 1 4 123456 840 001 \"HELLO 123456789\"";
 
 struct ErrorCase {
     int dpi, rotation;
@@ -207,18 +216,14 @@ TEST(OctiloExport, TurnedSymbolsDecodeWhenTurnedBack) {
 
 // Outside the finder box every pixel of a turned symbol is the unturned one, moved.
 TEST(OctiloExport, TurnsMovePixelsExactly) {
-    Bitmap upright;
-    Encode(upright, 200, 0, kExample);
-    ASSERT_NE(upright.handle, nullptr);
-    const SIZE s = SizeOf(upright.handle);
-    const std::vector<bool> base = Pixels(upright.handle, s);
+    SIZE s{};
+    const std::vector<bool> base = ExamplePixels(200, 0, s);
+    ASSERT_FALSE(base.empty());
     const int W = s.cx, H = s.cy;
     for (int rotation : {90, 180, 270}) {
-        Bitmap turned;
-        Encode(turned, 200, rotation, kExample);
-        ASSERT_NE(turned.handle, nullptr);
-        const SIZE t = SizeOf(turned.handle);
-        const std::vector<bool> px = Pixels(turned.handle, t);
+        SIZE t{};
+        const std::vector<bool> px = ExamplePixels(200, rotation, t);
+        ASSERT_EQ(px.size(), base.size());
         int mismatches = 0;
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x) {
@@ -233,11 +238,9 @@ TEST(OctiloExport, TurnsMovePixelsExactly) {
 }
 
 TEST(OctiloExport, FinderRingsAt1200Dpi) {
-    Bitmap b;
-    Encode(b, 1200, 0, kExample);
-    ASSERT_NE(b.handle, nullptr);
-    const SIZE s = SizeOf(b.handle);
-    const std::vector<bool> px = Pixels(b.handle, s);
+    SIZE s{};
+    const std::vector<bool> px = ExamplePixels(1200, 0, s);
+    ASSERT_FALSE(px.empty());
     auto black = [&](int x, int y) { return px[static_cast<size_t>(y) * s.cx + x]; };
     const int cy = (417 + 785) / 2, cx = (397 + 765) / 2;
     // The outer circle spans 397..764 on the centre row: 368 pixels.
