@@ -108,7 +108,7 @@ CodeSet TargetSet(CodeSet current, uint8_t b) {
 class Compactor {
 public:
     explicit Compactor(const std::string& message) : text_(message.c_str()) {
-        while (text_[end_] != '\0' && end_ < message.size()) ++end_;
+        while (end_ < message.size() && text_[end_] != '\0') ++end_;
     }
 
     std::vector<uint8_t> Run() {
@@ -199,7 +199,7 @@ bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; 
 // A small sscanf: each reader skips blanks and reads one field or fails.
 class FieldReader {
 public:
-    FieldReader(const std::string& s) : s_(s) {}
+    explicit FieldReader(const std::string& s) : s_(s) {}
 
     bool Int(int& out) {
         size_t i = SkipBlanks();
