@@ -63,9 +63,12 @@ FieldRecord* FieldTableLock(HGLOBAL table) {
     auto* p = static_cast<FieldRecord*>(GlobalLock(table));
     if (m.loading) {
         m.lockNesting = 0;
+    } else if (m.saving || m.undo.reAdding) {
+        // Only locked, as the matching unlock only unlocks: the nesting
+        // stays balanced when these locks come inside another one.
     } else if (m.lockNesting) {
         ++m.lockNesting;
-    } else if (!m.saving && !m.undo.reAdding) {
+    } else {
         m.lockNesting = 1;
         if (p) detail::TakeSnapshot(p, m.slotCount);
     }

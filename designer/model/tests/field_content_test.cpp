@@ -204,6 +204,26 @@ TEST_F(FieldContent, PokeBlockKindsReplaceTheirData) {
     EXPECT_EQ(tg::SetFieldDataByName("C", "x"), 0);
 }
 
+TEST_F(FieldContent, PokeBarcodeRebuildsWhenTheSizeChanges) {
+    tg::KindData kd = Named("BC");
+    std::strcpy(kd.barcode.value, "123");
+    kd.barcode.barType = 101;
+    Add(tg::kKindBarcode, kd);
+    std::vector<std::string> built;
+    tg::ModelHooks& h = tg::Model().hooks;
+    h.barcodeContentChangesSize = [](const tg::KindData&, const char* oldValue, const char* newValue, int) {
+        return std::strlen(oldValue) != std::strlen(newValue) ? 1 : 0;
+    };
+    h.buildBarcodeField = [&](int, const char* content, tg::KindData& w, int, std::uint8_t, RECT*) {
+        EXPECT_EQ(w.barcode.barType, 101);  // the field's attributes in the working block
+        built.push_back(content);
+    };
+    ASSERT_EQ(tg::SetFieldDataByName("BC", "456"), 1);
+    ASSERT_EQ(tg::SetFieldDataByName("BC", "4567"), 1);
+    EXPECT_EQ(built, (std::vector<std::string>{"4567"}));
+    EXPECT_STREQ(At(0).kd.barcode.value, "4567");
+}
+
 class PicturePoke : public ModelTest {
 protected:
     void SetUp() override {
@@ -263,6 +283,66 @@ TEST_F(FieldContent, LinkedValueText) {
     EXPECT_STREQ(out, "linked");
     tg::FreeKeyedGlobal(key);
     EXPECT_EQ(tg::GetLinkedValueText(out, slot, 6), 0);  // a stale reference reads as none
+}
+
+class SourceList : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        parent = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+        CreateWindowExA(0, "COMBOBOX", "", WS_CHILD | CBS_DROPDOWN, 0, 0, 100, 200, parent,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCombo)), nullptr, nullptr);
+    }
+    void TearDown() override {
+        DestroyWindow(parent);
+        ModelTest::TearDown();
+    }
+    std::vector<std::string> Items() {
+        std::vector<std::string> items;
+        int n = static_cast<int>(SendDlgItemMessageA(parent, kCombo, CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) {
+            char text[128] = {};
+            SendDlgItemMessageA(parent, kCombo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+            items.push_back(text);
+        }
+        return items;
+    }
+    std::string Selected() {
+        int at = static_cast<int>(SendDlgItemMessageA(parent, kCombo, CB_GETCURSEL, 0, 0));
+        char text[128] = {};
+        if (at >= 0) SendDlgItemMessageA(parent, kCombo, CB_GETLBTEXT, at, reinterpret_cast<LPARAM>(text));
+        return text;
+    }
+    static constexpr int kCombo = 1200;
+    HWND parent = nullptr;
+};
+
+TEST_F(SourceList, FieldNamesFormulasOrServerColumns) {
+    AddText("PRICE");
+    AddText("Qty");
+    tg::ModelHooks& h = tg::Model().hooks;
+    h.formulaEnumNames = [](std::vector<std::string>& names) { names = {"TOTAL"}; };
+    int linkAsked = 0;
+    h.getServerName = [&](int first, int link, char* out) {
+        static int n;
+        if (first) n = 0;
+        linkAsked = link;
+        const char* cols[] = {"ARTICLE", "EAN"};
+        if (n >= 2) return 0;
+        std::strcpy(out, cols[n++]);
+        return 1;
+    };
+    tg::FillSourceNameList(parent, kCombo, '"', "qty", 0);
+    EXPECT_EQ(Items(), (std::vector<std::string>{"PRICE", "Qty", "$TOTAL"}));
+    EXPECT_EQ(Selected(), "Qty");
+    tg::FillSourceNameListEx(parent, kCombo, '"', "", 0, 50, 1);
+    EXPECT_EQ(Items(), (std::vector<std::string>{"PRICE", "Qty", "\"\\r\\n\"", "\" \""}));
+    tg::FillSourceNameList(parent, kCombo, '#', "ean", 3);
+    EXPECT_EQ(Items(), (std::vector<std::string>{"ARTICLE", "EAN"}));
+    EXPECT_EQ(Selected(), "EAN");
+    EXPECT_EQ(linkAsked, 3);
+    tg::FillSourceNameList(parent, kCombo, '!', "", 0);
+    EXPECT_EQ(Items().size(), 2u);  // other markers leave the list alone
 }
 
 TEST_F(FieldContent, WorkingBlockSourceBytes) {

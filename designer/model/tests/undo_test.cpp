@@ -64,6 +64,26 @@ TEST_F(UndoRedo, DeletedLastFieldIsRecreatedAtTheEnd) {
     EXPECT_STREQ(At(0).kd.common.name, "A");
 }
 
+TEST_F(UndoRedo, StepThatChangedAndShrankTheTableComesBackWhole) {
+    AddText("A");
+    AddText("B");
+    HGLOBAL table = tg::Model().table;
+    tg::FieldRecord* t = tg::FieldTableLock(table);
+    t[0].top = 99;
+    tg::DeleteField(1);  // shrinks the block while the outer lock holds it
+    tg::FieldTableUnlock(tg::Model().table);
+    EXPECT_EQ(tg::Model().slotCount, 1);
+    ASSERT_EQ(tg::Undo(), 1);  // the re-created slot grows the locked block
+    ASSERT_EQ(tg::Model().slotCount, 2);
+    EXPECT_EQ(At(0).top, 10);
+    EXPECT_STREQ(At(1).kd.common.name, "B");
+    EXPECT_EQ(tg::Model().lockNesting, 0);
+    EXPECT_EQ(GlobalFlags(tg::Model().table) & GMEM_LOCKCOUNT, 0u);
+    ASSERT_EQ(tg::Redo(), 1);
+    EXPECT_EQ(At(0).top, 99);
+    EXPECT_EQ(tg::GetFieldKind(1), -1);
+}
+
 TEST_F(UndoRedo, DeletedOnlyFieldComesBackIntoANewTable) {
     AddText("ONLY");
     tg::DeleteField(0);
