@@ -44,10 +44,9 @@ install_oracles() {
 
 build() {  # arch tests(ON|OFF)
   local dir=$root/build/$1
-  if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$1.cmake" -DTAGMARO_TESTS="$2" >/dev/null
-  fi
+  # Configure every time: modules join the build when their folder appears.
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$1.cmake" -DTAGMARO_TESTS="$2" >/dev/null
   cmake --build "$dir" -j "$jobs" -- -k 0 >"$dir/build.log" 2>&1 || { tail -n 60 "$dir/build.log"; echo "build of $1 failed"; exit 1; }
 }
 

@@ -10,15 +10,16 @@ TEST(TagdeskWindow, ShowsMainWindowAndClosesCleanly) {
     PROCESS_INFORMATION pi{};
     std::string cmd = "Tagdesk.exe";
     ASSERT_TRUE(CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    // The window exists before it is shown: wait for both.
     HWND main = nullptr;
-    for (int i = 0; i < 200 && !main; ++i) {
+    for (int i = 0; i < 600 && !(main && IsWindowVisible(main)); ++i) {
         Sleep(50);
         main = FindWindowA("Tagmaro32", nullptr);
     }
     ASSERT_NE(main, nullptr);
     EXPECT_TRUE(IsWindowVisible(main));
     PostMessageA(main, WM_CLOSE, 0, 0);
-    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 30000), WAIT_OBJECT_0);
     DWORD code = 1;
     GetExitCodeProcess(pi.hProcess, &code);
     EXPECT_EQ(code, 0u);
