@@ -5,15 +5,9 @@
 #include <functional>
 #include <string>
 
-namespace tg {
+#include "tg_field_record.h"
 
-enum ReferenceKind : int {
-    kKindText = 1,
-    kKindBarcode = 2,
-    kKindCounterText = 3,
-    kKindCounterBarcode = 6,
-    kKindCodablockF = 13,
-};
+namespace tg {
 
 // Counter parameters of a counter field's kind data.
 struct CounterParams {
@@ -84,6 +78,35 @@ void RecalcFieldFromReferences(int mode, int changedIndex, bool lockTable);
 void RecalcFieldFromReferencesAlt(int mode, bool lockTable);
 void RecalcLinkedFields(int mode);
 void RecalcLinkedFieldsPass(int mode);
+
+// The value engine's view of a table of 308-byte field records. The source
+// name, start position and fixed-length switch of a field live in the content
+// layer; hooks supply them (by default the source-name head of the kind data,
+// start 1, not fixed).
+class RecordFieldTable : public FieldTable {
+public:
+    struct Hooks {
+        std::function<std::string(const FieldRecord&)> sourceName;
+        std::function<int(const FieldRecord&)> startPosition;
+        std::function<bool(const FieldRecord&)> fixedLength;
+        std::function<void()> lock, unlock;
+        std::function<void(int index, int mode)> fieldChanged;
+    };
+    RecordFieldTable(FieldRecord* records, int count, Hooks hooks = {});
+    int Count() const override;
+    bool Read(int index, FieldView& out) const override;
+    void WriteValue(int index, const std::string& value) override;
+    void WriteMask(int index, const std::string& mask) override;
+    void SetCounterLabelNumber(int index, int number) override;
+    void Lock() override;
+    void Unlock() override;
+    void FieldChanged(int index, int mode) override;
+
+private:
+    FieldRecord* records_;
+    int count_;
+    Hooks hooks_;
+};
 
 // Parts of a source expression "expression:decimals:point".
 std::string SourceExpressionOf(const std::string& source);

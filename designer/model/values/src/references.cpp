@@ -34,7 +34,7 @@ std::string Upper(std::string s) {
 
 bool IsReferenceTarget(int kind) {
     return kind == kKindText || kind == kKindBarcode || kind == kKindCounterText || kind == kKindCounterBarcode ||
-           kind == kKindCodablockF;
+           kind == kKindCodablock;
 }
 
 bool IsCounterKind(int kind) { return kind == kKindCounterText || kind == kKindCounterBarcode; }
@@ -204,7 +204,7 @@ std::string GetFieldValue(int mode, size_t size, int index, int* isCounter, int*
                 counterFlag = 1;
                 out = haveFormed ? formed : textValue();
                 break;
-            case kKindCodablockF:
+            case kKindCodablock:
                 for (char c : f.value.substr(0, 75))
                     if (c != '\r' && c != '\n') out += c;
                 variableFlag = f.variableParts ? 1 : 0;

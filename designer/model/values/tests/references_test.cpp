@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "fake_table.h"
 #include "tg_counters.h"
@@ -14,7 +16,7 @@ TEST(References, FindFieldInExpression) {
     t.Add(kKindText, "PRICE", "10");
     t.Add(kKindBarcode, "Code", "123");
     t.Add(7, "MULTI", "x");  // a multi-line text is no reference target
-    t.Add(kKindCodablockF, "CBF", "A\r\nB");
+    t.Add(kKindCodablock, "CBF", "A\r\nB");
     EXPECT_EQ(FindFieldInExpression("PRICE*2"), 0);
     EXPECT_EQ(FindFieldInExpression("(PRICE*2)"), -1);
     EXPECT_EQ(FindFieldInExpression("X+code"), 1);
@@ -95,4 +97,43 @@ TEST(References, RecalculationFollowsChangesAndEnds) {
     int p = std::stoi(loop.fields[0].value), q = std::stoi(loop.fields[1].value);
     EXPECT_GT(p + q, 2);
     EXPECT_LT(p + q, 200);
+}
+
+TEST(References, RecordsOfTheFieldTable) {
+    std::vector<FieldRecord> recs(4);
+    std::memset(recs.data(), 0, recs.size() * sizeof(FieldRecord));
+    auto text = [](FieldRecord& r, int kind, const char* name, const char* value, char marker, const char* src) {
+        r.inUse = 1;
+        r.kind = static_cast<std::uint16_t>(kind);
+        std::strcpy(r.kd.text.name, name);
+        std::strcpy(r.kd.text.value, value);
+        r.kd.text.marker = marker;
+        std::strcpy(r.kd.text.sourceHead, src);
+    };
+    text(recs[0], kKindText, "TOTAL", "0815", ' ', "");
+    text(recs[1], kKindCounterText, "&TOTAL", "0000", '"', "");
+    std::strcpy(recs[1].kd.text.mask, "^^^^");
+    recs[1].kd.text.sourceHead[0] = 1;  // group size 1, the rest zero
+    text(recs[2], kKindText, "SUM", "", '"', "(TOTAL+1)");
+    recs[3].inUse = 1;
+    recs[3].kind = kKindBarcode;
+    std::strcpy(recs[3].kd.barcode.name, "B");
+    std::strcpy(recs[3].kd.barcode.value, "12345");
+    int locks = 0;
+    RecordFieldTable table(recs.data(), static_cast<int>(recs.size()),
+                           {nullptr, nullptr, nullptr, [&] { ++locks; }, [&] { --locks; }, nullptr});
+    SetFieldTable(&table);
+    EXPECT_EQ(FindFieldInExpression("sum"), 2);
+    EXPECT_EQ(FindFieldInExpression("b"), 3);
+    RecalcFieldFromReferences(1, 0, true);
+    EXPECT_STREQ(recs[1].kd.text.value, "0815");
+    EXPECT_STREQ(recs[2].kd.text.value, "816.00");
+    EXPECT_STREQ(recs[2].kd.text.mask, "******");
+    EXPECT_EQ(locks, 0);
+    FieldView v;
+    ASSERT_TRUE(table.Read(1, v));
+    EXPECT_EQ(v.counter.groupSize, 1);
+    table.WriteValue(3, std::string(100, '9'));
+    EXPECT_EQ(std::strlen(recs[3].kd.barcode.value), 77u);
+    SetFieldTable(nullptr);
 }
