@@ -39,8 +39,9 @@ struct ConfigPasswordHash {
 };
 static_assert(sizeof(ConfigPasswordHash) == 56, "password hash");
 
-// The password hashes live in the record's formerly unused bytes; the old
-// 9-byte password fields stay zero once a hash has been written.
+// The password hashes live in the record's formerly unused bytes. A file
+// with this block keeps its old 9-byte password fields zero and unscrambled;
+// a file without it (older programs, older layouts) has them scrambled.
 //   10497  4   tag "PWH1" when the block is valid, else zero
 //   10501  56  edit password hash
 //   10557  56  exit password hash
@@ -158,6 +159,9 @@ bool ConfigSetPassword(ConfigRecord& rec, ConfigPassword which, const char* plai
 // Replaces every old-form password by its hash; false on a hashing failure
 // (record unchanged).
 bool ConfigSealPasswords(ConfigRecord& rec);
+// True when the record carries the hash block (tag "PWH1"); its old 9-byte
+// fields are then neither scrambled nor read.
+bool ConfigHasPasswordBlock(const ConfigRecord& rec);
 // Iterations used for new hashes (tests lower it).
 void SetConfigHashIterations(std::uint32_t iterations);
 constexpr std::uint32_t kDefaultConfigHashIterations = 100000;
