@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 #include "tg_config.h"
 
@@ -206,6 +207,20 @@ ToolsBridgeState& ToolsBridge();
 // Stores the two pointers and sets the initial values (the records' member
 // initialisers hold them).
 void InitAppState(AppState& app, ProgramInfo* program, OptionsRecord* options);
+// The directory of a module path: cut at its last backslash, keeping the
+// backslash of a drive root ("C:\").
+std::string ProgramDirectoryOf(const std::string& modulePath);
+// Fills the program record at start: file filter, display name, instance,
+// command text (module path, a blank and the command line), program
+// directory, separators, platform flags and full-screen size.
+void InitProgramInfo(HINSTANCE instance, const char* commandLine);
+
+// The view-flag snapshot: SaveViewFlags keeps the six view flags of the
+// options and the view mode unless a snapshot is held; RestoreViewFlags
+// puts them back and drops it.
+void SaveViewFlags();
+void RestoreViewFlags();
+
 // Resets every program-wide record to its start values (start-up and tests).
 void ResetProgramState();
 

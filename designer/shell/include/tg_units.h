@@ -49,7 +49,6 @@ void GetCurrentPrinterDriver(char* out);
 int EnumPrintersText3(char* out, int restart);
 int EnumPrintersText4(char* out, int restart);
 
-void RefreshCaptionPath();
 void WaitMilliseconds(DWORD ms);
 int CharsetToCodePage(int charset);
 int IsFormatCharOrQuote(int c);

@@ -3,6 +3,9 @@
 // envelope, windows and a debug trace.
 #pragma once
 #include <windows.h>
+// The platform's old names for CharToOem and OemToChar would rename ours.
+#undef AnsiToOem
+#undef OemToAnsi
 
 #include <cstddef>
 #include <cstdint>
