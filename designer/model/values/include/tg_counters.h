@@ -35,7 +35,7 @@ void ZeroFillMaskStars(std::string& text, const std::string& mask);
 void ReplaceFormatChars(std::string& text, const std::string& mask);
 std::string ExtractMaskDigits(const std::string& data, const std::string& mask);
 void InsertMaskDigits(std::string& value, const std::string& mask, const std::string& digits);
-std::string StripLeadingZeros(const std::string& value);
+std::string WithoutLeadingZeros(const std::string& value);
 
 // The counter's text for label n: the number under the last run of digit
 // positions, moved by the steps of the batch or group, keeping its width.

@@ -91,7 +91,7 @@ void InsertMaskDigits(std::string& value, const std::string& mask, const std::st
     for (size_t i = 0; s + i < e && i < digits.size() && s + i < value.size(); ++i) value[s + i] = digits[i];
 }
 
-std::string StripLeadingZeros(const std::string& value) {
+std::string WithoutLeadingZeros(const std::string& value) {
     size_t p = value.find_first_not_of('0');
     return p == std::string::npos ? (value.empty() ? value : "0") : value.substr(p);
 }

@@ -197,7 +197,7 @@ std::string GetFieldValue(int mode, size_t size, int index, int* isCounter, int*
             switch (f.kind) {
             case kKindCounterText:
                 counterFlag = 1;
-                if (f.flags & 0x02) out = StripLeadingZeros(haveFormed ? formed : f.value);
+                if (f.flags & 0x02) out = WithoutLeadingZeros(haveFormed ? formed : f.value);
                 else out = haveFormed ? formed : textValue();
                 break;
             case kKindCounterBarcode:

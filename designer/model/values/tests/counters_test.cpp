@@ -51,7 +51,7 @@ TEST(Counters, MaskFunctions) {
     std::string v = "X0000Y";
     InsertMaskDigits(v, "X^^^^Y", "042");
     EXPECT_EQ(v, "X0420Y");
-    EXPECT_EQ(StripLeadingZeros("0042"), "42");
+    EXPECT_EQ(WithoutLeadingZeros("0042"), "42");
     LocalDateTime now;
     now.minute = 7;
     now.second = 45;
