@@ -45,6 +45,7 @@ struct ModelHooks {
 
     // Print engine.
     std::function<int(void* value, int code)> drvQuery;
+    std::function<std::uint32_t()> drvGetCapabilities;  // DriverCaps word
     std::function<HBITMAP(const char* path, int rotation, int index)> loadFieldPicture;
 
     // Field property dialogs.
@@ -62,6 +63,9 @@ struct ModelHooks {
     // Whether the barcode size menu would offer module width `size` (1..40)
     // for the barcode working attribute block.
     std::function<bool(int size)> barcodeSizeEnabled;
+    // Size of a multi-line text with new attributes in the real-size mapping
+    // (label units); zero when it cannot be measured.
+    std::function<void(const KindData& kd, const char* text, int& width, int& height)> measureMultiText;
 
     // Formulas and references.
     std::function<bool(const char* expression)> formulaIsValid;
