@@ -250,6 +250,7 @@ int FormulaFilesLoad(const std::string& settingsFile) {
     st.poolUsed = 0;
     st.enumPos = 0;
     st.settingsFile = settingsFile;
+    st.lastFile.clear();
     ReadFormulaFile(settingsFile);
     for (int n = 1;; ++n) {
         char key[16], path[101] = "";

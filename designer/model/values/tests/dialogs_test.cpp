@@ -276,3 +276,29 @@ TEST(ValueDialogs, AutoNumberingInfoOnlyShowsTheState) {
     EXPECT_EQ(AutoNumReasonBox(0x2000, false), 3112);
     EXPECT_EQ(AutoNumReasonBox(0x2000, true), 3117);
 }
+
+TEST(ValueDialogs, FormulaDialogWithoutFormulaFilesWritesTheSettingsFile) {
+    tgvtest::DateEnv env("formula_dialog_nofile");
+    tgvtest::DateEnv::WriteText(env.ini, "[Formula]\r\nA=1\r\n");
+    FormulaFilesLoad(env.ini);
+    ASSERT_TRUE(LastFormulaFile().empty());
+    std::thread driver([&] {
+        HWND d = WaitForDialog("Label Formula Dialog");
+        if (!d) return;
+        PostMessageA(d, WM_COMMAND, IDC_FORMULA_NEW, 0);
+        if (HWND nv = WaitForDialog("Add New Variable and Formula")) {
+            SetDlgItemTextA(nv, IDC_NEWVAR_NAME, "B");
+            SetDlgItemTextA(nv, IDC_NEWVAR_FORMULA, "$A*2");
+            PostMessageA(nv, WM_COMMAND, IDOK, 0);
+            while (IsWindow(nv)) Sleep(20);
+        }
+        PostMessageA(d, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(RunFormulaDialog(nullptr), 1);
+    driver.join();
+    EXPECT_EQ(Keys(env.ini), "A;B;");
+    double v = 0;
+    EXPECT_EQ(FormulaEvaluate(1, "$B", &v, nullptr, nullptr), 1);
+    EXPECT_DOUBLE_EQ(v, 2);
+    FormulaFilesFree();
+}

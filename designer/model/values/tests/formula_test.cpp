@@ -130,3 +130,19 @@ TEST_F(Formulas, UsesFieldSeesOnlyDirectOperands) {
     EXPECT_EQ(FormulaUsesField("$NET*2", "NET"), 0);
     EXPECT_EQ(FormulaUsesField("(2*3)", "2"), 0);
 }
+
+TEST_F(Formulas, TextPoolHoldsAtMostItsBytes) {
+    tgvtest::DateEnv env("formula_pool");
+    std::string text = "[Formula]\r\n";
+    for (int i = 0; i < 300; ++i) text += "P" + std::to_string(i) + "=" + std::string(120, '7') + "\r\n";
+    tgvtest::DateEnv::WriteText(env.ini, text);
+    FormulaFilesLoad(env.ini);
+    size_t bytes = 0, withText = 0;
+    for (const FormulaEntry& e : FormulaTableEntries()) {
+        bytes += e.name.size() + 1 + (e.hasText ? e.text.size() + 1 : 0);
+        withText += e.hasText;
+    }
+    EXPECT_LE(bytes, kFormulaPoolBytes);
+    EXPECT_GT(withText, 200u);
+    EXPECT_LT(withText, 300u);
+}
