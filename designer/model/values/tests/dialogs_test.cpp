@@ -73,6 +73,17 @@ std::string Key(const std::string& file, const char* key) {
     return buf;
 }
 
+// "New Variable" opens a second dialog: posted, so that the driver goes on.
+void AddNewVariable(HWND d, const char* name, const char* formula) {
+    PostMessageA(d, WM_COMMAND, IDC_FORMULA_NEW, 0);
+    HWND nv = WaitForDialog("Add New Variable and Formula");
+    if (!nv) return;
+    SetDlgItemTextA(nv, IDC_NEWVAR_NAME, name);
+    SetDlgItemTextA(nv, IDC_NEWVAR_FORMULA, formula);
+    PostMessageA(nv, WM_COMMAND, IDOK, 0);
+    while (IsWindow(nv)) Sleep(20);
+}
+
 // Runs a counter dialog of the kind while the driver works on it.
 INT_PTR RunCounter(int kind, std::thread& driver, CounterDialogResult* result) {
     CounterDialogSetup setup;
@@ -105,13 +116,7 @@ TEST(ValueDialogs, FormulaDialogWritesEachFormulaToItsOwnFile) {
         EditLine(d, 0, "5");    // A moves to the end
         SelectLine(d, 0);       // B
         Command(d, IDC_FORMULA_DELETE, BN_CLICKED);
-        PostMessageA(d, WM_COMMAND, IDC_FORMULA_NEW, 0);
-        if (HWND nv = WaitForDialog("Add New Variable and Formula")) {
-            SetDlgItemTextA(nv, IDC_NEWVAR_NAME, "NEW VAR");
-            SetDlgItemTextA(nv, IDC_NEWVAR_FORMULA, "7");
-            PostMessageA(nv, WM_COMMAND, IDOK, 0);
-            while (IsWindow(nv)) Sleep(20);
-        }
+        AddNewVariable(d, "NEW VAR", "7");
         afterEdits = ListItems(d, IDC_FORMULA_LIST);
         PostMessageA(d, WM_COMMAND, IDOK, 0);
     });
@@ -285,13 +290,7 @@ TEST(ValueDialogs, FormulaDialogWithoutFormulaFilesWritesTheSettingsFile) {
     std::thread driver([&] {
         HWND d = WaitForDialog("Label Formula Dialog");
         if (!d) return;
-        PostMessageA(d, WM_COMMAND, IDC_FORMULA_NEW, 0);
-        if (HWND nv = WaitForDialog("Add New Variable and Formula")) {
-            SetDlgItemTextA(nv, IDC_NEWVAR_NAME, "B");
-            SetDlgItemTextA(nv, IDC_NEWVAR_FORMULA, "$A*2");
-            PostMessageA(nv, WM_COMMAND, IDOK, 0);
-            while (IsWindow(nv)) Sleep(20);
-        }
+        AddNewVariable(d, "B", "$A*2");
         PostMessageA(d, WM_COMMAND, IDOK, 0);
     });
     EXPECT_EQ(RunFormulaDialog(nullptr), 1);
