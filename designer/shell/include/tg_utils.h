@@ -99,6 +99,21 @@ int IsKoreanText(const LOGFONTA& font, int countryCode);
 int IsChineseText(const LOGFONTA& font, int countryCode);
 int CountDbcsChars(const char* text, int length, int countryCode);
 
+// Bitmaps: each returns a new bitmap compatible with the screen, or null.
+// MenuColorBitmap keeps the source; ReplaceNearColor deletes it. A pixel is
+// near the key when |dR| + |dG| + |dB| < threshold.
+HBITMAP MenuColorBitmap(HBITMAP source);
+HBITMAP ReplaceNearColor(HBITMAP source, COLORREF newColor, COLORREF key, int threshold);
+HBITMAP ReplaceNearColor20(HBITMAP source, COLORREF newColor, COLORREF key);
+
+// Thin wrappers of single calls.
+BOOL TextExtent(HDC dc, const char* text, int length, SIZE* out);
+void SetClassCursor(HWND hwnd, HCURSOR cursor);
+void SetClassIcon(HWND hwnd, HICON icon);
+void SetClassStyle(HWND hwnd, DWORD style);
+DWORD GetClassStyle(HWND hwnd);
+void SetWindowAndViewportExt(HDC dc, int wx, int wy, int vx, int vy);
+
 // ISO/IEC 15434 format 05 envelope of the text's lines in a new movable
 // block; null when memory runs out or the envelope would not fit in 64 KB.
 constexpr std::size_t kStructuredDataMax = 65536;

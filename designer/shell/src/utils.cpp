@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace tg {
 
@@ -572,6 +573,83 @@ int CountDbcsChars(const char* text, int length, int countryCode) {
     for (int i = 0; i < length; ++i, ++n)
         if (lead(static_cast<unsigned char>(text[i])) && i + 1 < length) ++i;
     return n;
+}
+
+namespace {
+
+// Copies a bitmap into a new screen-compatible one, passing each pixel
+// (0x00RRGGBB) through change.
+template <class F>
+HBITMAP RecolorBitmap(HBITMAP source, F change) {
+    BITMAP bm;
+    if (!source || !GetObjectA(source, sizeof bm, &bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0) return nullptr;
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = bm.bmWidth;
+    bi.bmiHeader.biHeight = -bm.bmHeight;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(bm.bmWidth) * bm.bmHeight);
+    HDC screen = GetDC(nullptr);
+    HBITMAP out = nullptr;
+    if (GetDIBits(screen, source, 0, static_cast<UINT>(bm.bmHeight), px.data(), &bi, DIB_RGB_COLORS)) {
+        for (std::uint32_t& p : px) p = change(p & 0xFFFFFF);
+        out = CreateCompatibleBitmap(screen, bm.bmWidth, bm.bmHeight);
+        if (out && !SetDIBits(screen, out, 0, static_cast<UINT>(bm.bmHeight), px.data(), &bi, DIB_RGB_COLORS)) {
+            DeleteObject(out);
+            out = nullptr;
+        }
+    }
+    ReleaseDC(nullptr, screen);
+    return out;
+}
+
+std::uint32_t Pixel(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
+
+}  // namespace
+
+HBITMAP MenuColorBitmap(HBITMAP source) {
+    const std::uint32_t menu = Pixel(GetSysColor(COLOR_MENU));
+    return RecolorBitmap(source, [menu](std::uint32_t p) {
+        for (int shift : {0, 8, 16}) {
+            unsigned c = (p >> shift) & 0xFF;
+            if (c < 185 || c > 205) return p;
+        }
+        return menu;
+    });
+}
+
+HBITMAP ReplaceNearColor(HBITMAP source, COLORREF newColor, COLORREF key, int threshold) {
+    const std::uint32_t to = Pixel(newColor), k = Pixel(key);
+    HBITMAP out = RecolorBitmap(source, [=](std::uint32_t p) {
+        int d = 0;
+        for (int shift : {0, 8, 16}) d += std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((k >> shift) & 0xFF));
+        return d < threshold ? to : p;
+    });
+    if (source) DeleteObject(source);
+    return out;
+}
+
+HBITMAP ReplaceNearColor20(HBITMAP source, COLORREF newColor, COLORREF key) {
+    return ReplaceNearColor(source, newColor, key, 20);
+}
+
+BOOL TextExtent(HDC dc, const char* text, int length, SIZE* out) {
+    return GetTextExtentPoint32A(dc, text, length, out);
+}
+
+void SetClassCursor(HWND hwnd, HCURSOR cursor) {
+    SetClassLongPtrA(hwnd, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(cursor));
+}
+
+void SetClassIcon(HWND hwnd, HICON icon) { SetClassLongPtrA(hwnd, GCLP_HICON, reinterpret_cast<LONG_PTR>(icon)); }
+void SetClassStyle(HWND hwnd, DWORD style) { SetClassLongPtrA(hwnd, GCL_STYLE, static_cast<LONG_PTR>(style)); }
+DWORD GetClassStyle(HWND hwnd) { return static_cast<DWORD>(GetClassLongPtrA(hwnd, GCL_STYLE)); }
+
+void SetWindowAndViewportExt(HDC dc, int wx, int wy, int vx, int vy) {
+    SetWindowExtEx(dc, wx, wy, nullptr);
+    SetViewportExtEx(dc, vx, vy, nullptr);
 }
 
 namespace {

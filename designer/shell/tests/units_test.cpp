@@ -135,6 +135,24 @@ TEST_F(Slots, PrinterListTexts) {
     EXPECT_EQ(tg::EnumPrintersText3(out, 1), 1);
 }
 
+TEST(Units, UnitNameAndDisplayUnits) {
+    tg::ResetProgramState();
+    char mm[] = "mm", inch[] = "inch";
+    EXPECT_STREQ(tg::GetUnitName(), "");   // texts not loaded
+    tg::Program().messageTable[68] = mm;
+    tg::Program().messageTable[69] = inch;
+    EXPECT_STREQ(tg::GetUnitName(), "mm");
+    EXPECT_EQ(tg::UnitToDisplay(254), 254);
+    tg::App().unit = tg::kUnitInch;
+    EXPECT_STREQ(tg::GetUnitName(), "inch");
+    EXPECT_EQ(tg::UnitToDisplay(254), 100);
+    EXPECT_EQ(tg::UnitToDisplay(-254), 0xFFFF & -99);   // low 16 bits
+    EXPECT_EQ(tg::DisplayToUnit(100), 254);
+    tg::App().unit = 0;
+    EXPECT_STREQ(tg::GetUnitName(), "");
+    tg::ResetProgramState();
+}
+
 TEST(Units, SmallShellFunctions) {
     EXPECT_EQ(tg::CharsetToCodePage(0), 1252);
     EXPECT_EQ(tg::CharsetToCodePage(128), 932);

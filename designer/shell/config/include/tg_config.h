@@ -20,6 +20,7 @@ struct ConfigDriverRecord {
     std::uint8_t charTable;
 };
 static_assert(sizeof(ConfigDriverRecord) == 16, "driver record");
+static_assert(offsetof(ConfigDriverRecord, charTable) == 15, "character table byte");
 
 // One stored password hash: PBKDF2 with HMAC-SHA256 over the password text
 // (upper case, at most 8 characters) and a random salt.
@@ -143,8 +144,21 @@ std::string ForceExtension(const std::string& path, const std::string& ext);
 // Tagdesk's configuration path: the module path with the extension "CFG".
 std::string ConfigPathForModule(const std::string& modulePath);
 
-// Printer slot access (texts are NUL-terminated in their fields).
+// One printer slot: the i-th column of the record's four tables. Texts are
+// read up to their NUL or the end of their field.
+struct PrinterSlot {
+    std::string device;
+    std::string driverName;
+    std::uint8_t charTable = 0;
+    std::string params;
+    std::string alias;
+};
+// A slot is in use when its driver name is not empty.
 bool ConfigSlotInUse(const ConfigRecord& rec, int slot);
+PrinterSlot GetPrinterSlot(const ConfigRecord& rec, int slot);
+// Stores a slot; texts longer than their field are cut (the device, the
+// parameters and the alias to 100 characters, the driver name to 14).
+void SetPrinterSlot(ConfigRecord& rec, int slot, const PrinterSlot& value);
 
 // Passwords. Which: the edit or the exit password.
 enum class ConfigPassword { Edit, Exit };

@@ -213,6 +213,34 @@ int SaveSetupFile(const std::string& path, ConfigRecord& rec, ConfigLayoutId lay
     return WriteConfigFile(p, rec);
 }
 
+namespace {
+std::string FieldText(const char* field, std::size_t width) { return std::string(field, strnlen(field, width)); }
+void PutField(char* field, std::size_t width, const std::string& text) {
+    std::memset(field, 0, width);
+    std::memcpy(field, text.data(), text.size() < width ? text.size() : width - 1);
+}
+}  // namespace
+
+PrinterSlot GetPrinterSlot(const ConfigRecord& rec, int slot) {
+    PrinterSlot p;
+    if (slot < 0 || slot >= kConfigSlots) return p;
+    p.device = FieldText(rec.device[slot], kSlotTextSize);
+    p.driverName = FieldText(rec.driver[slot].name, sizeof rec.driver[slot].name);
+    p.charTable = rec.driver[slot].charTable;
+    p.params = FieldText(rec.params[slot], kSlotTextSize);
+    p.alias = FieldText(rec.alias[slot], kSlotTextSize);
+    return p;
+}
+
+void SetPrinterSlot(ConfigRecord& rec, int slot, const PrinterSlot& value) {
+    if (slot < 0 || slot >= kConfigSlots) return;
+    PutField(rec.device[slot], kSlotTextSize, value.device);
+    PutField(rec.driver[slot].name, sizeof rec.driver[slot].name, value.driverName);
+    rec.driver[slot].charTable = value.charTable;
+    PutField(rec.params[slot], kSlotTextSize, value.params);
+    PutField(rec.alias[slot], kSlotTextSize, value.alias);
+}
+
 bool ConfigSlotInUse(const ConfigRecord& rec, int slot) {
     return slot >= 0 && slot < kConfigSlots && rec.driver[slot].name[0] != 0;
 }

@@ -292,6 +292,29 @@ TEST_F(ConfigFiles, SetupFileForcesTheExtensionAndChoosesTheLayout) {
     EXPECT_EQ(tg::SaveSetupFile(dir + "\\ports", rec, tg::ConfigLayoutId::L4), tg::kConfigPasswordNotKept);
 }
 
+TEST(ConfigSlots, ColumnsOfTheFourTables) {
+    tg::ConfigRecord rec{};
+    tg::PrinterSlot in{std::string(120, 'd'), "LVERYLONGDRIVERNAME", 7, "-x", "Alias"};
+    tg::SetPrinterSlot(rec, 31, in);
+    const auto* r = reinterpret_cast<const std::uint8_t*>(&rec);
+    EXPECT_EQ(r[11 + 31 * 101], 'd');
+    EXPECT_EQ(r[11 + 31 * 101 + 99], 'd');
+    EXPECT_EQ(r[11 + 31 * 101 + 100], 0);
+    EXPECT_EQ(std::memcmp(r + 3499 + 31 * 16, "LVERYLONGDRIVE", 14), 0);
+    EXPECT_EQ(r[3499 + 31 * 16 + 14], 0);
+    EXPECT_EQ(r[3499 + 31 * 16 + 15], 7);
+    EXPECT_EQ(std::memcmp(r + 4033 + 31 * 101, "-x", 3), 0);
+    EXPECT_EQ(std::memcmp(r + 7265 + 31 * 101, "Alias", 6), 0);
+    tg::PrinterSlot out = tg::GetPrinterSlot(rec, 31);
+    EXPECT_EQ(out.device, std::string(100, 'd'));
+    EXPECT_EQ(out.driverName, "LVERYLONGDRIVE");
+    EXPECT_EQ(out.charTable, 7);
+    EXPECT_EQ(out.alias, "Alias");
+    EXPECT_TRUE(tg::ConfigSlotInUse(rec, 31));
+    EXPECT_FALSE(tg::ConfigSlotInUse(rec, 32));
+    EXPECT_EQ(tg::GetPrinterSlot(rec, 40).device, "");
+}
+
 TEST(ConfigPaths, ForceExtension) {
     EXPECT_EQ(tg::ForceExtension("C:\\a\\Tagdesk.exe", "CFG"), "C:\\a\\Tagdesk.CFG");
     EXPECT_EQ(tg::ForceExtension("C:\\a.b\\ports", "CFG"), "C:\\a.b\\ports.CFG");
