@@ -1,9 +1,21 @@
 // Tagdesk: the label designer's program entry.
 #include <windows.h>
 
+#include <string>
+
+#include "tg_app_state.h"
+#include "tg_config.h"
+#include "tg_print_log.h"
+#include "tg_settings.h"
+#include "tg_tokens.h"
+
 namespace {
 
 const char kMainClass[] = "Tagmaro32";
+
+// Result of reading the configuration file at start; the printer driver
+// binding that needs a good file is not built yet, so start-up goes on.
+int g_configResult = tg::kConfigMissing;
 
 LRESULT CALLBACK MainWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
@@ -15,9 +27,29 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
 }
 
-}  // namespace
+std::string ModulePath(HINSTANCE inst) {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(inst, path, sizeof path - 1);
+    return path;
+}
 
-int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR, int show) {
+int ShowCommand(int show) {
+    const tg::OptionsRecord& o = tg::Options();
+    if (o.startMaximised) return SW_MAXIMIZE;
+    if (o.startMinimised) return SW_MINIMIZE;
+    if (o.maxiMized) return SW_MAXIMIZE;
+    return show;
+}
+
+int Run(HINSTANCE inst, const char* cmdLine, int show) {
+    tg::InitProgramInfo(inst, cmdLine);
+    const std::string ini = tg::LabelIniPath();
+    tg::ReadRecentFiles(ini.c_str());
+    tg::App().unit = tg::kUnitMillimetre;
+    tg::ReadOptionSettings(ini.c_str());
+    tg::LogStartStop(1);
+    tg::ReadViewSettings(ini.c_str());
+
     WNDCLASSA wc{};
     wc.style = CS_HREDRAW | CS_VREDRAW;
     wc.lpfnWndProc = MainWndProc;
@@ -25,16 +57,38 @@ int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR, int show) {
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
     wc.lpszClassName = kMainClass;
-    if (!RegisterClassA(&wc)) return 0;
-    HWND hwnd = CreateWindowA(kMainClass, "Tagmaro", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 900, 650,
-                              nullptr, nullptr, inst, nullptr);
-    if (!hwnd) return 0;
-    ShowWindow(hwnd, show);
-    UpdateWindow(hwnd);
-    MSG m;
-    while (GetMessageA(&m, nullptr, 0, 0) > 0) {
-        TranslateMessage(&m);
-        DispatchMessageA(&m);
+    int rc = 0;
+    if (RegisterClassA(&wc)) {
+        tg::ApplyCommandLineOptions(cmdLine);
+        g_configResult = tg::ReadConfigFile(tg::ConfigPathForModule(ModulePath(inst)), tg::Program().config);
+        HWND hwnd = CreateWindowA(kMainClass, "Tagmaro", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 900,
+                                  650, nullptr, nullptr, inst, nullptr);
+        if (hwnd) {
+            tg::App().mainWindow = hwnd;
+            ShowWindow(hwnd, ShowCommand(show));
+            UpdateWindow(hwnd);
+            MSG m;
+            while (GetMessageA(&m, nullptr, 0, 0) > 0) {
+                TranslateMessage(&m);
+                DispatchMessageA(&m);
+            }
+            rc = static_cast<int>(m.wParam);
+            tg::App().mainWindow = nullptr;
+        }
     }
-    return 0;
+    tg::LogStartStop(0);
+    if (tg::RecentFiles().changed) tg::WriteRecentFiles(ini.c_str());
+    return rc;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR cmdLine, int show) {
+    tg::ResetProgramState();
+    // Held for the whole run.
+    HANDLE mutex = CreateMutexA(nullptr, TRUE, "TAGMAROMUTEX");
+    if (!mutex) return 0;
+    int rc = Run(inst, cmdLine, show);
+    CloseHandle(mutex);
+    return rc;
 }

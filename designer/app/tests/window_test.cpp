@@ -1,28 +1,70 @@
-// Tagdesk starts in a real screen and shows its main window.
+// Tagdesk starts in a real screen, shows its main window, and reads the
+// label.ini of its program directory.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
 
-TEST(TagdeskWindow, ShowsMainWindowAndClosesCleanly) {
+#include "oracle.h"
+
+namespace {
+
+// Starts the program at exe with a command line, waits for its window,
+// closes it and returns the exit code.
+DWORD RunAndClose(const std::string& exe, const std::string& args) {
     STARTUPINFOA si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    std::string cmd = "Tagdesk.exe";
-    ASSERT_TRUE(CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    std::string cmd = "\"" + exe + "\"" + (args.empty() ? "" : " " + args);
     // The window exists before it is shown: wait for both.
+    EXPECT_TRUE(CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
     HWND main = nullptr;
     for (int i = 0; i < 600 && !(main && IsWindowVisible(main)); ++i) {
         Sleep(50);
         main = FindWindowA("Tagmaro32", nullptr);
     }
-    ASSERT_NE(main, nullptr);
-    EXPECT_TRUE(IsWindowVisible(main));
-    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_NE(main, nullptr);
+    if (main) {
+        EXPECT_TRUE(IsWindowVisible(main));
+        PostMessageA(main, WM_CLOSE, 0, 0);
+    }
     EXPECT_EQ(WaitForSingleObject(pi.hProcess, 30000), WAIT_OBJECT_0);
     DWORD code = 1;
     GetExitCodeProcess(pi.hProcess, &code);
-    EXPECT_EQ(code, 0u);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
+    return code;
 }
+
+// The program directory: where the test programs sit too.
+std::string BinDir() {
+    char self[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, sizeof self);
+    std::string bin(self);
+    return bin.substr(0, bin.find_last_of('\\'));
+}
+
+TEST(TagdeskWindow, ShowsMainWindowAndClosesCleanly) { EXPECT_EQ(RunAndClose(BinDir() + "\\Tagdesk.exe", ""), 0u); }
+
+TEST(TagdeskWindow, ReadsLabelIniOfItsProgramDirectory) {
+    // A copy of the program in a folder of its own, beside its own label.ini.
+    std::string dir = tgtest::TempDir("tagdesk_start");
+    std::string bin = BinDir();
+    std::string exe = dir + "\\Tagdesk.exe";
+    ASSERT_TRUE(CopyFileA((bin + "\\Tagdesk.exe").c_str(), exe.c_str(), FALSE));
+    {
+        std::ofstream ini(dir + "\\label.ini", std::ios::binary);
+        ini << "[Logging]\r\nLogFile=start.log\r\nLogStart=1\r\nLogStop=1\r\n";
+    }
+    EXPECT_EQ(RunAndClose(exe, "-VR -UI"), 0u);
+    std::ifstream log(dir + "\\start.log", std::ios::binary);
+    std::string text(std::istreambuf_iterator<char>(log), {});
+    const std::string stamp = "\\d{4}-\\d\\d-\\d\\d,\\d\\d:\\d\\d:\\d\\d";
+    EXPECT_TRUE(std::regex_match(text, std::regex("Start," + stamp + "\r\nStop," + stamp + "\r\n"))) << text;
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+// Dialogs of the value engine: the formula dialog with its new-variable
+// dialog, the counter dialogs' counter part and the auto-numbering info.
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "tg_references.h"
+
+namespace tg {
+
+// Control identifiers.
+enum : int {
+    IDC_FORMULA_LIST = 7100,
+    IDC_FORMULA_EDIT = 7101,
+    IDC_FORMULA_NEW = 7102,
+    IDC_FORMULA_DELETE = 7103,
+    IDC_FORMULA_LIST_LABEL = 8950,
+    IDC_FORMULA_EDIT_LABEL = 8951,
+    IDC_NEWVAR_NAME = 7200,
+    IDC_NEWVAR_FORMULA = 7201,
+    IDC_NEWVAR_NAME_LABEL = 8150,
+    IDC_NEWVAR_FORMULA_LABEL = 8151,
+
+    IDC_COUNTER_GROUP = 51,
+    IDC_COUNTER_STEP = 52,
+    IDC_COUNTER_BATCH = 54,
+    IDC_COUNTER_CYCLE = 55,
+    IDC_COUNTER_UP = 56,
+    IDC_COUNTER_DOWN = 57,
+    IDC_SOURCE_FIXED = 32,
+    IDC_SOURCE_PROMPTED = 33,
+    IDC_SOURCE_OTHER = 34,
+    IDC_COUNTER_NAME = 1451,
+    IDC_COUNTER_UPDATE_FILE = 1456,
+    IDC_COUNTER_INVERSE = 1457,
+    IDC_COUNTER_MASK = 1460,
+    IDC_COUNTER_CONTENT = 1461,
+    IDC_COUNTER_HELP = 1462,
+    IDC_COUNTER_GLOBAL = 1469,
+    IDC_COUNTER_LINKED = 1470,
+    IDC_COUNTER_CLEAR_AT_RESET = 1488,
+    IDC_COUNTER_HEIGHT = 1600,
+    IDC_COUNTER_NO_ZEROS = 3700,
+
+    IDC_AUTOINFO_NONE = 3100,
+    IDC_AUTOINFO_PRINTER = 3101,
+    IDC_AUTOINFO_SOFTWARE = 3102,
+    IDC_AUTOINFO_FIRST_REASON = 3105,
+};
+
+struct DialogTextPair {
+    int control;  // 0: the title
+    int text;
+};
+
+// What the dialogs need of the shell: localising from the language file, the
+// shared dialog colours and the program-wide message box.
+struct ValueDialogHooks {
+    std::function<void(HWND dialog, const DialogTextPair* table, int count)> localise;
+    // Nonzero (the brush) when the colour message was handled.
+    std::function<INT_PTR(HWND dialog, UINT msg, WPARAM wp, LPARAM lp, int scheme)> colourMessage;
+    // Message `message` with the language text `argumentText` as its argument.
+    std::function<int(HWND owner, int message, int argumentText, const char* argument)> showMessage;
+};
+ValueDialogHooks& GetValueDialogHooks();
+
+// ---- Formula dialog ----
+INT_PTR CALLBACK FormulaDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
+INT_PTR CALLBACK NewVarDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
+// Runs FORMULADIALOG; 1 after OK (the caller recalculates the linked fields).
+INT_PTR RunFormulaDialog(HWND owner);
+
+// ---- Counter dialogs (the counter-specific part) ----
+struct CounterDialogSetup {
+    int kind = kKindCounterText;  // 3 or 6
+    int editingIndex = -1;        // -1: a new field
+    FieldView field;              // the field being edited
+    bool locked = false;
+};
+struct CounterDialogResult {
+    std::string name, mask, content;
+    char marker = ' ';
+    CounterParams params;
+    std::uint8_t textFlags = 0;  // 0x01 inverse, 0x02 no leading zeros
+    int height = 0;              // counter barcode
+    bool locked = false;
+};
+struct CounterDialogHooks {
+    // Creates or changes the field; the index of the field, or -1 to keep the
+    // dialog open.
+    std::function<int(const CounterDialogSetup& setup, const CounterDialogResult& result)> apply;
+    std::function<bool()> resetDue;          // the reset schedule says a reset is due
+    std::function<int(int query)> drvQuery;  // query 145: the printer cannot group
+    // The symbology's check of a barcode content; true when it passes.
+    std::function<bool(const std::string& content)> validateBarcode;
+};
+CounterDialogHooks& GetCounterDialogHooks();
+
+INT_PTR CALLBACK AutoTextDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
+INT_PTR CALLBACK AutoBarDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
+// Runs AUTOTEXT (kind 3) or AUTOBAR (kind 6); 1 after OK.
+INT_PTR RunCounterDialog(HWND owner, const CounterDialogSetup& setup, CounterDialogResult* result);
+void ShowLinkedFieldList(HWND dialog, int source);
+void TakeLinkedFieldFromList(HWND dialog, int kind);
+void EnableRepeatControls(HWND dialog);
+
+// ---- INFOAUTONUM ----
+struct AutoNumInfo {
+    bool labelOpen = false;
+    bool hasVariableFields = false;
+    bool printerCanCount = false;
+    unsigned reasonBits = 0;
+};
+INT_PTR CALLBACK AutoNumInfoDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
+INT_PTR RunAutoNumInfoDialog(HWND owner, const AutoNumInfo& info);
+// The check box that shows a reason bit (0 for none).
+int AutoNumReasonBox(unsigned bit, bool dialogHas3117);
+
+}  // namespace tg

@@ -1,0 +1,91 @@
+#include <cstring>
+
+#include "tg_date_macros.h"
+#include "tg_formula.h"
+#include "tg_model.h"
+#include "tg_values_model.h"
+
+namespace tg {
+namespace {
+
+RecordFieldTable::Hooks RecordHooks() {
+    RecordFieldTable::Hooks h;
+    h.sourceName = [](const FieldRecord& r) {
+        char buf[512] = "";
+        GetFieldSourceName(r.kind, r.kd, buf);
+        return std::string(buf);
+    };
+    return h;
+}
+
+// Runs f on a record view of the locked table.
+template <typename F>
+auto WithTable(F&& f) {
+    ModelState& m = Model();
+    FieldRecord* p = FieldTableLock(m.table);
+    RecordFieldTable t(p, p ? m.slotCount : 0, RecordHooks());
+    auto result = f(t);
+    FieldTableUnlock(m.table);
+    return result;
+}
+
+}  // namespace
+
+int ModelFieldTable::Count() const { return Model().table ? Model().slotCount : 0; }
+
+bool ModelFieldTable::Read(int index, FieldView& out) const {
+    return WithTable([&](RecordFieldTable& t) { return t.Read(index, out); });
+}
+
+void ModelFieldTable::WriteValue(int index, const std::string& value) {
+    WithTable([&](RecordFieldTable& t) {
+        t.WriteValue(index, value);
+        return 0;
+    });
+    Model().labelChanged = true;
+}
+
+void ModelFieldTable::WriteMask(int index, const std::string& mask) {
+    WithTable([&](RecordFieldTable& t) {
+        t.WriteMask(index, mask);
+        return 0;
+    });
+}
+
+void ModelFieldTable::SetCounterLabelNumber(int index, int number) {
+    WithTable([&](RecordFieldTable& t) {
+        t.SetCounterLabelNumber(index, number);
+        return 0;
+    });
+}
+
+void ModelFieldTable::Lock() { FieldTableLock(Model().table); }
+void ModelFieldTable::Unlock() { FieldTableUnlock(Model().table); }
+
+void ModelFieldTable::FieldChanged(int index, int mode) {
+    if (onFieldChanged) onFieldChanged(index, mode);
+}
+
+ModelFieldTable& ConnectValuesToModel() {
+    static ModelFieldTable table;
+    SetFieldTable(&table);
+    ModelHooks& h = Model().hooks;
+    h.formulaIsValid = [](const char* e) { return FormulaIsValid(1, e ? e : "") != 0; };
+    h.findFieldInExpression = [](const char* part) { return FindFieldInExpression(part ? part : ""); };
+    h.formulaEnumNames = [](std::vector<std::string>& names) {
+        std::string n;
+        for (int more = FormulaEnumNames(1, n); more; more = FormulaEnumNames(0, n)) names.push_back(n);
+    };
+    h.scanNumberFormat = [](const char* format, char& decimal, char& thousands) {
+        ScanNumberFormat(format ? format : "", &decimal, &thousands);
+    };
+    h.uppercaseOutsideDateCodes = [](char* text) {
+        if (!text) return;
+        std::string s = text;
+        UppercaseOutsideDateCodes(s);  // keeps the length
+        std::memcpy(text, s.data(), s.size());
+    };
+    return table;
+}
+
+}  // namespace tg

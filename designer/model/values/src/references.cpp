@@ -1,0 +1,359 @@
+#include "tg_references.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "tg_counters.h"
+#include "tg_formula.h"
+
+namespace tg {
+namespace {
+
+FieldTable* g_table = nullptr;
+
+struct RecalcState {
+    int linkedDepth = 0;
+    int passDepth = 0;
+    bool valuesChanged = false;
+};
+RecalcState g_recalc;
+
+constexpr size_t kNameCompare = 14;
+constexpr size_t kValueMax = 77;
+constexpr size_t kEvaluatedMax = 399;
+
+bool IsExpressionSeparator(char c) { return c && std::strchr("+*-/():", c) != nullptr; }
+
+std::string Upper(std::string s) {
+    if (!s.empty()) CharUpperBuffA(s.data(), static_cast<DWORD>(s.size()));
+    return s;
+}
+
+bool IsReferenceTarget(int kind) {
+    return kind == kKindText || kind == kKindBarcode || kind == kKindCounterText || kind == kKindCounterBarcode ||
+           kind == kKindCodablock;
+}
+
+bool IsCounterKind(int kind) { return kind == kKindCounterText || kind == kKindCounterBarcode; }
+
+bool IsFncBarcode(const FieldView& f, bool with120) {
+    return f.kind == kKindBarcode && (f.barType == 108 || f.barType == 113 || (with120 && f.barType == 120));
+}
+
+std::string StripFnc(const std::string& s) {
+    const ReferenceHooks& h = GetReferenceHooks();
+    return h.stripSpecialCodes ? h.stripSpecialCodes(s) : s;
+}
+
+void AppendWithin(std::string& out, const std::string& v, size_t size) {
+    if (out.size() < size) out.append(v, 0, size - out.size());
+}
+
+// Table locks are balanced on every path.
+class TableLock {
+public:
+    TableLock(FieldTable* t, bool on) : t_(on ? t : nullptr) {
+        if (t_) t_->Lock();
+    }
+    ~TableLock() {
+        if (t_) t_->Unlock();
+    }
+    TableLock(const TableLock&) = delete;
+    TableLock& operator=(const TableLock&) = delete;
+
+private:
+    FieldTable* t_;
+};
+
+bool SourcePointOn(const std::string& source) {
+    size_t a = source.find(':');
+    if (a == std::string::npos) return false;
+    size_t b = source.find(':', a + 1);
+    if (b == std::string::npos) return false;
+    return std::atoi(source.c_str() + b + 1) != 0;
+}
+
+void RemoveFirstDecimalPoint(std::string& s) {
+    size_t p = s.find('.');
+    if (p != std::string::npos) s.erase(p, 1);
+}
+
+// Expression through which field f refers to others; empty when it does not.
+std::string ReferenceExpression(const FieldView& f) {
+    if (f.marker != '"') return "";
+    if (f.kind == kKindText || f.kind == kKindBarcode) return SourceExpressionOf(f.source);
+    if (IsCounterKind(f.kind) && f.name.size() > 1 && f.name[0] == '&') return f.name.substr(1);
+    return "";
+}
+
+void RecalcOne(int mode, int index, const FieldView& f, const std::string& expr, int changedIndex,
+               const FieldView* changed) {
+    const bool barcode = f.kind == kKindBarcode || f.kind == kKindCounterBarcode;
+    const std::string source = IsCounterKind(f.kind) ? expr : f.source;
+    int isCounter = 0, isVariable = 0;
+    std::string data = EvaluateFieldExpression(barcode ? 2 : 1, kEvaluatedMax, FindFieldInExpression(expr), source,
+                                               &isCounter, &isVariable);
+    if (barcode && !SourcePointOn(source)) RemoveFirstDecimalPoint(data);
+    std::string mask = f.mask;
+    int start = AdaptMaskToLinkedData(mask, data, f.start, f.fixedLength);
+    if (mask != f.mask) g_table->WriteMask(index, mask);
+    std::string value = f.value;
+    if (IsCounterKind(f.kind)) value = FillInputMask(mask, data.substr(std::min<size_t>(start - 1, data.size())));
+    else MergeLinkedData(value, mask, data, changedIndex, start);
+    if (changed && GetReferenceHooks().skipCode128Fnc && IsFncBarcode(*changed, !barcode)) value = StripFnc(value);
+    if (value != f.value) {
+        g_table->WriteValue(index, value);
+        g_recalc.valuesChanged = true;
+    }
+    g_table->FieldChanged(index, mode);
+}
+
+void RecalcWalk(int mode, int changedIndex, bool lockTable) {
+    if (!g_table) return;
+    FieldView changed;
+    std::string changedName;
+    if (changedIndex >= 0) {
+        if (!g_table->Read(changedIndex, changed)) return;
+        changedName = Upper(changed.name);
+        if (changedName.empty()) return;
+    }
+    TableLock lock(g_table, lockTable);
+    for (int i = 0; i < g_table->Count(); ++i) {
+        FieldView f;
+        if (i == changedIndex || !g_table->Read(i, f) || !f.inUse) continue;
+        std::string expr = ReferenceExpression(f);
+        if (expr.empty()) continue;
+        if (changedIndex >= 0) {
+            bool depends = IsCounterKind(f.kind)
+                               ? Upper(expr) == changedName
+                               : (FormulaIsValid(1, expr) ? FormulaUsesField(expr, changedName) != 0
+                                                          : ExpressionNamesField(Upper(expr), changedName) != 0);
+            if (!depends) continue;
+        }
+        RecalcOne(mode, i, f, expr, changedIndex, changedIndex >= 0 ? &changed : nullptr);
+    }
+}
+
+}  // namespace
+
+void SetFieldTable(FieldTable* table) { g_table = table; }
+FieldTable* GetFieldTable() { return g_table; }
+
+ReferenceHooks& GetReferenceHooks() {
+    static ReferenceHooks hooks;
+    return hooks;
+}
+
+std::string SourceExpressionOf(const std::string& source) { return source.substr(0, source.find(':')); }
+
+int SourceDecimalsOf(const std::string& source, int def) {
+    size_t a = source.find(':');
+    if (a == std::string::npos || a + 1 >= source.size() || source[a + 1] < '0' || source[a + 1] > '9') return def;
+    return std::clamp(std::atoi(source.c_str() + a + 1), 0, 15);
+}
+
+int FindFieldInExpression(const std::string& expression) {
+    if (expression.empty() || !g_table) return -1;
+    TableLock lock(g_table, true);
+    std::string previous;
+    for (size_t i = 0; i <= expression.size();) {
+        size_t e = i;
+        while (e < expression.size() && !IsExpressionSeparator(expression[e])) ++e;
+        std::string operand = expression.substr(i, e - i);
+        if (operand.empty()) {
+            if (i == 0) return -1;  // a leading separator ends the search
+            operand = previous;
+        }
+        const std::string up = Upper(operand);
+        for (int k = 0; k < g_table->Count(); ++k) {
+            FieldView f;
+            if (!g_table->Read(k, f) || !f.inUse || !IsReferenceTarget(f.kind) || f.name.empty()) continue;
+            if (Upper(f.name.substr(0, kNameCompare)) == up) return k;
+        }
+        previous = operand;
+        if (e >= expression.size()) break;
+        i = e + 1;
+    }
+    return -1;
+}
+
+std::string GetFieldValue(int mode, size_t size, int index, int* isCounter, int* isVariable) {
+    int counterFlag = 0, variableFlag = 0;
+    std::string out;
+    FieldView f;
+    if (g_table && index >= 0 && index < g_table->Count()) {
+        TableLock lock(g_table, true);
+        if (g_table->Read(index, f) && f.inUse) {
+            const ReferenceHooks& h = GetReferenceHooks();
+            auto textValue = [&] {
+                variableFlag = (f.marker == '!' || f.marker == '#' || (f.flags & 0x40)) ? 1 : 0;
+                return f.value;
+            };
+            std::string formed;
+            const bool haveFormed = IsCounterKind(f.kind) && h.counterMode && h.counterValue && h.counterValue(index, formed);
+            switch (f.kind) {
+            case kKindCounterText:
+                counterFlag = 1;
+                if (f.flags & 0x02) out = WithoutLeadingZeros(haveFormed ? formed : f.value);
+                else out = haveFormed ? formed : textValue();
+                break;
+            case kKindCounterBarcode:
+                counterFlag = 1;
+                out = haveFormed ? formed : textValue();
+                break;
+            case kKindCodablock:
+                for (char c : f.value.substr(0, 75))
+                    if (c != '\r' && c != '\n') out += c;
+                variableFlag = f.variableParts ? 1 : 0;
+                break;
+            case kKindText:
+                out = textValue();
+                break;
+            case kKindBarcode:
+                out = textValue();
+                if (f.barType == 120 && h.holdsAi00 && h.holdsAi00(f.value)) variableFlag = 1;
+                if (mode == 1 && IsFncBarcode(f, true) && h.skipCode128Fnc) out = StripFnc(out);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    if (out.size() > size) out.resize(size);
+    if (isCounter) *isCounter = counterFlag;
+    if (isVariable) *isVariable = variableFlag;
+    return out;
+}
+
+std::string FormatFormulaResult(double value, int decimals, char decimalChar, bool grouping) {
+    char buf[400];
+    if (decimals < 1) std::snprintf(buf, sizeof buf, "%.f", value);
+    else std::snprintf(buf, sizeof buf, "%.*f", std::min(decimals, 15), value);
+    std::string text(buf, strnlen(buf, 99));
+    size_t p = text.find('.');
+    if (p != std::string::npos) text[p] = decimalChar;
+    InsertThousandsSpaces(text, decimalChar, grouping ? 1 : 0);
+    return text;
+}
+
+std::string EvaluateFieldExpression(int mode, size_t size, int index, const std::string& sourceText,
+                                    int* isCounter, int* isVariable) {
+    const int decimals = SourceDecimalsOf(sourceText, 2);
+    const std::string expr = SourceExpressionOf(sourceText);
+    int counterFlag = 0, variableFlag = 0;
+    std::string out;
+    if (!FormulaIsValid(mode, expr)) {
+        out = GetFieldValue(mode, size, index, &counterFlag, &variableFlag);
+        for (size_t p = expr.find('+'); p != std::string::npos; p = expr.find('+', p + 1)) {
+            int k = FindFieldInExpression(expr.substr(p + 1));
+            if (k < 0) continue;
+            int c = 0, v = 0;
+            AppendWithin(out, GetFieldValue(mode, size, k, &c, &v), size);
+            counterFlag |= c;
+            variableFlag |= v;
+        }
+    } else {
+        double v = 0;
+        char dec = '.', grp = 0;
+        if (FormulaEvaluate(mode, expr, &v, &dec, &grp)) AppendWithin(out, FormatFormulaResult(v, decimals, dec, grp != 0), size);
+    }
+    if (isCounter) *isCounter = counterFlag;
+    if (isVariable) *isVariable = variableFlag;
+    return out;
+}
+
+void MergeLinkedData(std::string& value, const std::string& mask, const std::string& dataIn, int sourceIndex,
+                     int start) {
+    if (start < 1) start = 1;
+    std::string data = static_cast<size_t>(start - 1) < dataIn.size() ? dataIn.substr(static_cast<size_t>(start - 1)) : "";
+    FieldView src;
+    if (g_table && sourceIndex >= 0 && g_table->Read(sourceIndex, src) && IsFncBarcode(src, false) &&
+        GetReferenceHooks().skipCode128Fnc)
+        data = StripFnc(data);
+    const std::string m = mask.substr(0, kValueMax);
+    const std::string old = value;
+    std::string out;
+    size_t d = 0;
+    for (size_t k = 0; k < m.size() && out.size() <= kValueMax; ++k) {
+        const char c = m[k];
+        if (c == '*') {
+            if (d < data.size()) out += data[d++];
+        } else if (std::strchr("\\^_|~", c)) {
+            out += k < old.size() ? old[k] : '0';
+        } else if (c == '`') {
+            out += '*';
+        } else {
+            out += c;
+        }
+    }
+    value = out;
+}
+
+int AdaptMaskToLinkedData(std::string& mask, std::string& data, int start, bool fixedLength) {
+    if (mask.size() > kValueMax) mask.resize(kValueMax);
+    if (data.size() > kValueMax) data.resize(kValueMax);
+    if (start < 1) start = 1;
+    if (static_cast<size_t>(start) > data.size()) start = static_cast<int>(data.size()) + 1;
+    const size_t n = data.size() - static_cast<size_t>(start - 1);
+    if (!mask.empty() && mask.find_first_not_of('*') != std::string::npos) return start;
+    if (mask.empty() || !fixedLength || n < mask.size()) mask.assign(n, '*');
+    return start;
+}
+
+int ExpressionNamesField(const std::string& upperExpression, const std::string& upperName) {
+    if (upperName.empty() || upperExpression.empty()) return 0;
+    for (size_t i = 0; i <= upperExpression.size();) {
+        size_t e = upperExpression.find('+', i);
+        if (e == std::string::npos) e = upperExpression.size();
+        std::string operand = upperExpression.substr(i, e - i);
+        operand = operand.substr(0, operand.find('*'));
+        if (operand.empty()) return 0;
+        if (operand == upperName) return 1;
+        if (e >= upperExpression.size()) break;
+        i = e + 1;
+    }
+    return 0;
+}
+
+void RecalcFieldFromReferences(int mode, int changedIndex, bool lockTable) {
+    if (changedIndex < 0) return;
+    RecalcWalk(mode, changedIndex, lockTable);
+}
+
+void RecalcFieldFromReferencesAlt(int mode, bool lockTable) { RecalcWalk(mode, -1, lockTable); }
+
+void RecalcLinkedFields(int mode) {
+    if (g_recalc.linkedDepth >= 4) return;
+    ++g_recalc.linkedDepth;
+    RecalcLinkedFieldsPass(mode);
+    if (g_recalc.linkedDepth == 1) RecalcFieldFromReferencesAlt(mode, true);
+    --g_recalc.linkedDepth;
+}
+
+void RecalcLinkedFieldsPass(int mode) {
+    if (g_recalc.passDepth >= 4) return;
+    ++g_recalc.passDepth;
+    g_recalc.valuesChanged = false;
+    if (g_table) {
+        ReferenceHooks& h = GetReferenceHooks();
+        const bool counterMode = h.counterMode;
+        h.counterMode = true;
+        {
+            TableLock lock(g_table, true);
+            for (int i = 0; i < g_table->Count(); ++i) {
+                FieldView f;
+                if (!g_table->Read(i, f) || !f.inUse || f.name.empty() || !IsReferenceTarget(f.kind)) continue;
+                if (IsCounterKind(f.kind)) g_table->SetCounterLabelNumber(i, 0);
+                RecalcFieldFromReferences(mode, i, false);
+            }
+            if (g_recalc.valuesChanged) RecalcLinkedFields(mode);
+        }
+        h.counterMode = counterMode;
+    }
+    --g_recalc.passDepth;
+}
+
+}  // namespace tg

@@ -1,0 +1,303 @@
+// The value dialogs run in a real window; a second thread drives them with
+// messages as an operator would, and the tests check what they store.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fake_table.h"
+#include "test_env.h"
+#include "tg_counters.h"
+#include "tg_formula.h"
+#include "tg_value_dialogs.h"
+
+using namespace tg;
+
+namespace {
+
+HWND WaitForDialog(const char* title) {
+    for (int i = 0; i < 200; ++i) {
+        HWND h = FindWindowA("#32770", title);
+        if (h && IsWindowVisible(h)) return h;
+        Sleep(50);
+    }
+    return nullptr;
+}
+
+std::string ItemText(HWND d, int id) {
+    char buf[600] = "";
+    GetDlgItemTextA(d, id, buf, sizeof buf);
+    return buf;
+}
+
+std::vector<std::string> ListItems(HWND d, int id) {
+    std::vector<std::string> out;
+    auto n = SendDlgItemMessageA(d, id, LB_GETCOUNT, 0, 0);
+    for (int i = 0; i < n; ++i) {
+        char buf[700] = "";
+        SendDlgItemMessageA(d, id, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buf));
+        out.push_back(buf);
+    }
+    return out;
+}
+
+void Command(HWND d, int id, int code) {
+    SendMessageA(d, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(GetDlgItem(d, id)));
+}
+
+void SelectLine(HWND d, int index) {
+    SendDlgItemMessageA(d, IDC_FORMULA_LIST, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    Command(d, IDC_FORMULA_LIST, LBN_SELCHANGE);
+}
+
+void EditLine(HWND d, int index, const char* formula) {
+    SelectLine(d, index);
+    SetDlgItemTextA(d, IDC_FORMULA_EDIT, formula);
+    Command(d, IDC_FORMULA_EDIT, EN_KILLFOCUS);
+}
+
+std::string Keys(const std::string& file) {
+    char buf[1000] = "";
+    DWORD n = GetPrivateProfileStringA("Formula", nullptr, "", buf, sizeof buf, file.c_str());
+    std::string out;
+    for (const char* k = buf; k < buf + n && *k; k += strlen(k) + 1) out += std::string(k) + ";";
+    return out;
+}
+
+std::string Key(const std::string& file, const char* key) {
+    char buf[200] = "";
+    GetPrivateProfileStringA("Formula", key, "", buf, sizeof buf, file.c_str());
+    return buf;
+}
+
+// "New Variable" opens a second dialog: posted, so that the driver goes on.
+void AddNewVariable(HWND d, const char* name, const char* formula) {
+    PostMessageA(d, WM_COMMAND, IDC_FORMULA_NEW, 0);
+    HWND nv = WaitForDialog("Add New Variable and Formula");
+    if (!nv) return;
+    SetDlgItemTextA(nv, IDC_NEWVAR_NAME, name);
+    SetDlgItemTextA(nv, IDC_NEWVAR_FORMULA, formula);
+    PostMessageA(nv, WM_COMMAND, IDOK, 0);
+    while (IsWindow(nv)) Sleep(20);
+}
+
+// Runs a counter dialog of the kind while the driver works on it.
+INT_PTR RunCounter(int kind, std::thread& driver, CounterDialogResult* result) {
+    CounterDialogSetup setup;
+    setup.kind = kind;
+    INT_PTR r = RunCounterDialog(nullptr, setup, result);
+    driver.join();
+    return r;
+}
+
+}  // namespace
+
+TEST(ValueDialogs, FormulaDialogWritesEachFormulaToItsOwnFile) {
+    tgvtest::DateEnv env("formula_dialog");
+    const std::string frm = env.dir + "\\f.frm";
+    tgvtest::DateEnv::WriteText(env.ini, "[FormulaFiles]\r\nfile1=f.frm\r\n[Formula]\r\nINI1=1+1\r\n");
+    tgvtest::DateEnv::WriteText(frm, "[Formula]\r\nA=1\r\nB=2\r\n");
+    FormulaFilesLoad(env.ini);
+
+    std::vector<std::string> initial, afterEdits;
+    std::string selectedText;
+    BOOL deleteEnabled = FALSE;
+    std::thread driver([&] {
+        HWND d = WaitForDialog("Label Formula Dialog");
+        if (!d) return;
+        initial = ListItems(d, IDC_FORMULA_LIST);
+        SelectLine(d, 1);
+        selectedText = ItemText(d, IDC_FORMULA_EDIT);
+        deleteEnabled = IsWindowEnabled(GetDlgItem(d, IDC_FORMULA_DELETE));
+        EditLine(d, 0, "2+2");  // INI1 moves to the end
+        EditLine(d, 0, "5");    // A moves to the end
+        SelectLine(d, 0);       // B
+        Command(d, IDC_FORMULA_DELETE, BN_CLICKED);
+        AddNewVariable(d, "NEW VAR", "7");
+        afterEdits = ListItems(d, IDC_FORMULA_LIST);
+        PostMessageA(d, WM_COMMAND, IDOK, 0);
+    });
+    INT_PTR result = RunFormulaDialog(nullptr);
+    driver.join();
+
+    EXPECT_EQ(result, 1);
+    ASSERT_EQ(initial.size(), 3u);
+    EXPECT_EQ(initial[0], "INI1                             :1+1");
+    EXPECT_EQ(selectedText, "1");
+    EXPECT_TRUE(deleteEnabled);
+    ASSERT_EQ(afterEdits.size(), 3u);
+    EXPECT_EQ(afterEdits[0], "INI1                             :2+2");
+    EXPECT_EQ(afterEdits[2], "NEW VAR                              :7");
+    EXPECT_EQ(Keys(frm), "A;NEW;");
+    EXPECT_EQ(Key(frm, "A"), "5");
+    EXPECT_EQ(Key(frm, "NEW"), "7");
+    EXPECT_EQ(Keys(env.ini), "INI1;");
+    EXPECT_EQ(Key(env.ini, "INI1"), "2+2");
+    EXPECT_EQ(FormulaTableEntries().size(), 3u);
+    ASSERT_NE(FindFormula("NEW"), nullptr);
+    FormulaFilesFree();
+}
+
+TEST(ValueDialogs, FormulaDialogCancelChangesNothing) {
+    tgvtest::DateEnv env("formula_dialog_cancel");
+    const std::string frm = env.dir + "\\f.frm";
+    tgvtest::DateEnv::WriteText(env.ini, "[FormulaFiles]\r\nfile1=f.frm\r\n");
+    tgvtest::DateEnv::WriteText(frm, "[Formula]\r\nA=1\r\n");
+    FormulaFilesLoad(env.ini);
+    std::thread driver([&] {
+        HWND d = WaitForDialog("Label Formula Dialog");
+        if (!d) return;
+        SelectLine(d, 0);
+        Command(d, IDC_FORMULA_DELETE, BN_CLICKED);
+        PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(RunFormulaDialog(nullptr), 0);
+    driver.join();
+    EXPECT_EQ(Keys(frm), "A;");
+    FormulaFilesFree();
+}
+
+TEST(ValueDialogs, CounterTextDialogStoresTheCounter) {
+    tgvtest::DateEnv env("counter_dialog");
+    tgvtest::DateEnv::WriteText(env.ini, "[FormulaFiles]\r\nfile1=c.ini\r\n");
+    tgvtest::DateEnv::WriteText(env.dir + "\\c.ini", "[$$0745]\r\nValue=0042\r\nFormat=^^^^\r\n");
+    SetFixedClock(2024, 3, 5, 10, 7, 45);
+    tgvtest::FakeTable table;
+    std::vector<int> messages;
+    GetValueDialogHooks().showMessage = [&](HWND, int message, int text, const char*) {
+        messages.push_back(message * 1000 + text);
+        return IDOK;
+    };
+    CounterDialogResult applied;
+    GetCounterDialogHooks().apply = [&](const CounterDialogSetup&, const CounterDialogResult& r) {
+        applied = r;
+        return 0;
+    };
+    std::string nameAfterGlobal, maskAfterGlobal, contentAfterGlobal;
+    bool updateFileChecked = false;
+    std::thread driver([&] {
+        HWND d = WaitForDialog("Auto Text");
+        if (!d) return;
+        SetDlgItemTextA(d, IDC_COUNTER_CONTENT, "");
+        SendMessageA(d, WM_COMMAND, IDOK, 0);  // refused: no content
+        SendDlgItemMessageA(d, IDC_COUNTER_GLOBAL, BM_CLICK, 0, 0);
+        nameAfterGlobal = ItemText(d, IDC_COUNTER_NAME);
+        maskAfterGlobal = ItemText(d, IDC_COUNTER_MASK);
+        contentAfterGlobal = ItemText(d, IDC_COUNTER_CONTENT);
+        updateFileChecked = IsDlgButtonChecked(d, IDC_COUNTER_UPDATE_FILE) == BST_CHECKED;
+        SetDlgItemTextA(d, IDC_COUNTER_GROUP, "3");
+        SetDlgItemTextA(d, IDC_COUNTER_STEP, "0");
+        SendDlgItemMessageA(d, IDC_COUNTER_CYCLE, BM_CLICK, 0, 0);
+        SendDlgItemMessageA(d, IDC_COUNTER_NO_ZEROS, BM_CLICK, 0, 0);
+        PostMessageA(d, WM_COMMAND, IDOK, 0);
+    });
+    CounterDialogResult result;
+    INT_PTR r = RunCounter(kKindCounterText, driver, &result);
+    GetValueDialogHooks().showMessage = nullptr;
+    GetCounterDialogHooks().apply = nullptr;
+
+    EXPECT_EQ(r, 1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], 2026);
+    EXPECT_EQ(nameAfterGlobal, "$$0745");
+    EXPECT_EQ(maskAfterGlobal, "^^^^");
+    EXPECT_EQ(contentAfterGlobal, "0042");
+    EXPECT_TRUE(updateFileChecked);
+    EXPECT_EQ(applied.name, "$$0745");
+    EXPECT_EQ(result.content, "0042");
+    EXPECT_EQ(result.params.groupSize, 3);
+    EXPECT_EQ(result.params.stepSize, 1);
+    EXPECT_EQ(result.params.repeatMode, kRepeatGroup);
+    EXPECT_EQ(result.params.direction, kDirectionUp);
+    EXPECT_EQ(result.params.options, kCounterGlobal | kCounterUpdateFile);
+    EXPECT_EQ(result.textFlags, 0x02);
+}
+
+TEST(ValueDialogs, CounterBarcodeNeedsAHeightAndFollowsALinkedField) {
+    tgvtest::DateEnv env("counter_bar_dialog");
+    tgvtest::FakeTable table;
+    table.Add(kKindText, "TOTAL", "77");
+    table.Add(kKindCounterText, "&OTHER", "1");
+    std::vector<int> messages;
+    GetValueDialogHooks().showMessage = [&](HWND, int message, int text, const char*) {
+        messages.push_back(message * 1000 + text);
+        return IDOK;
+    };
+    std::vector<std::string> choices;
+    std::thread driver([&] {
+        HWND d = WaitForDialog("Auto Barcode");
+        if (!d) return;
+        SetDlgItemTextA(d, IDC_COUNTER_HEIGHT, "0");
+        SetDlgItemTextA(d, IDC_COUNTER_MASK, "^^^^");
+        SendMessageA(d, WM_COMMAND, IDOK, 0);  // refused: no height
+        SetDlgItemTextA(d, IDC_COUNTER_HEIGHT, "120");
+        SendDlgItemMessageA(d, IDC_SOURCE_OTHER, BM_CLICK, 0, 0);
+        HWND combo = GetDlgItem(d, IDC_COUNTER_LINKED);
+        for (int i = 0; i < SendMessageA(combo, CB_GETCOUNT, 0, 0); ++i) {
+            char buf[32] = "";
+            SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buf));
+            choices.push_back(buf);
+        }
+        SendMessageA(combo, CB_SETCURSEL, 0, 0);
+        Command(d, IDC_COUNTER_LINKED, CBN_SELCHANGE);
+        PostMessageA(d, WM_COMMAND, IDOK, 0);
+    });
+    CounterDialogResult result;
+    INT_PTR r = RunCounter(kKindCounterBarcode, driver, &result);
+    GetValueDialogHooks().showMessage = nullptr;
+
+    EXPECT_EQ(r, 1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], 2023);
+    EXPECT_EQ(choices, std::vector<std::string>{"TOTAL"});
+    EXPECT_EQ(result.name, "&TOTAL");
+    EXPECT_EQ(result.marker, '"');
+    EXPECT_EQ(result.content, "7700");  // the value fills the mask from the left
+    EXPECT_EQ(result.height, 120);
+}
+
+TEST(ValueDialogs, AutoNumberingInfoOnlyShowsTheState) {
+    AutoNumInfo info;
+    info.labelOpen = true;
+    info.hasVariableFields = true;
+    info.reasonBits = 0x0001 | 0x0002 | 0x1000;
+    std::vector<int> checked;
+    std::thread driver([&] {
+        HWND d = WaitForDialog("Auto Numbering Information");
+        if (!d) return;
+        SendDlgItemMessageA(d, 3105, BM_CLICK, 0, 0);
+        SendDlgItemMessageA(d, 3107, BM_CLICK, 0, 0);
+        SendDlgItemMessageA(d, IDC_AUTOINFO_NONE, BM_CLICK, 0, 0);
+        for (int id = 3100; id <= 3117; ++id)
+            if (IsDlgButtonChecked(d, id) == BST_CHECKED) checked.push_back(id);
+        PostMessageA(d, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(RunAutoNumInfoDialog(nullptr, info), 1);
+    driver.join();
+    EXPECT_EQ(checked, (std::vector<int>{3102, 3105, 3106, 3112}));
+    EXPECT_EQ(AutoNumReasonBox(0x2000, false), 3112);
+    EXPECT_EQ(AutoNumReasonBox(0x2000, true), 3117);
+}
+
+TEST(ValueDialogs, FormulaDialogWithoutFormulaFilesWritesTheSettingsFile) {
+    tgvtest::DateEnv env("formula_dialog_nofile");
+    tgvtest::DateEnv::WriteText(env.ini, "[Formula]\r\nA=1\r\n");
+    FormulaFilesLoad(env.ini);
+    ASSERT_TRUE(LastFormulaFile().empty());
+    std::thread driver([&] {
+        HWND d = WaitForDialog("Label Formula Dialog");
+        if (!d) return;
+        AddNewVariable(d, "B", "$A*2");
+        PostMessageA(d, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(RunFormulaDialog(nullptr), 1);
+    driver.join();
+    EXPECT_EQ(Keys(env.ini), "A;B;");
+    double v = 0;
+    EXPECT_EQ(FormulaEvaluate(1, "$B", &v, nullptr, nullptr), 1);
+    EXPECT_DOUBLE_EQ(v, 2);
+    FormulaFilesFree();
+}

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fake_table.h"
+#include "tg_counters.h"
+#include "tg_formula.h"
+#include "tg_references.h"
+
+using namespace tg;
+
+TEST(References, FindFieldInExpression) {
+    tgvtest::FakeTable t;
+    t.Add(kKindText, "PRICE", "10");
+    t.Add(kKindBarcode, "Code", "123");
+    t.Add(7, "MULTI", "x");  // a multi-line text is no reference target
+    t.Add(kKindCodablock, "CBF", "A\r\nB");
+    EXPECT_EQ(FindFieldInExpression("PRICE*2"), 0);
+    EXPECT_EQ(FindFieldInExpression("(PRICE*2)"), -1);
+    EXPECT_EQ(FindFieldInExpression("X+code"), 1);
+    EXPECT_EQ(FindFieldInExpression("MULTI"), -1);
+    EXPECT_EQ(FindFieldInExpression("cbf"), 3);
+    EXPECT_EQ(FindFieldInExpression(""), -1);
+    EXPECT_EQ(t.locks, t.unlocks);
+    EXPECT_EQ(GetFieldValue(1, 100, 3, nullptr, nullptr), "AB");
+}
+
+TEST(References, ValuesJoinOrEvaluate) {
+    tgvtest::FakeTable t;
+    int a = t.Add(kKindText, "A", "12");
+    t.Add(kKindText, "B", "30", '!');
+    t.Add(kKindCounterText, "N", "0042");
+    t.fields[2].flags = 0x02;
+    int isCounter = 0, isVariable = 0;
+    EXPECT_EQ(EvaluateFieldExpression(1, 100, a, "a+B", &isCounter, &isVariable), "1230");
+    EXPECT_EQ(isVariable, 1);
+    EXPECT_EQ(isCounter, 0);
+    EXPECT_EQ(EvaluateFieldExpression(1, 100, a, "A+X+B", &isCounter, &isVariable), "123030");
+    EXPECT_EQ(EvaluateFieldExpression(1, 3, a, "A+B", &isCounter, &isVariable), "123");
+    EXPECT_EQ(EvaluateFieldExpression(1, 100, 2, "N", &isCounter, &isVariable), "42");
+    EXPECT_EQ(isCounter, 1);
+    EXPECT_EQ(EvaluateFieldExpression(1, 100, a, "(A+B):0", &isCounter, &isVariable), "42");
+    EXPECT_EQ(EvaluateFieldExpression(1, 100, a, "(A/8):3", &isCounter, &isVariable), "1.500");
+    EXPECT_EQ(isCounter + isVariable, 0);
+    EXPECT_EQ(FormatFormulaResult(1234.56, 2, ',', true), "1 234,56");
+    EXPECT_EQ(FormatFormulaResult(1234.56, 0, ',', true), "1 235");
+    EXPECT_EQ(FormatFormulaResult(1234.56, 0, ',', false), "1235");
+}
+
+TEST(References, MergeAndAdaptMasks) {
+    std::string v = "";
+    MergeLinkedData(v, "AB**", "123", -1, 2);
+    EXPECT_EQ(v, "AB23");
+    v = "XYZ";
+    MergeLinkedData(v, "^*`_|", "9", -1, 0);
+    EXPECT_EQ(v, "X9*00");
+    struct Case { const char* mask; const char* data; bool fixed; const char* out; } cases[] = {
+        {"***", "12345", false, "*****"}, {"***", "12345", true, "***"}, {"***", "12", false, "**"},
+        {"***", "12", true, "**"},        {"", "1234", true, "****"},    {"A**", "12345", false, "A**"},
+    };
+    for (const auto& c : cases) {
+        std::string mask = c.mask, data = c.data;
+        AdaptMaskToLinkedData(mask, data, 1, c.fixed);
+        EXPECT_EQ(mask, c.out) << c.mask << " " << c.data;
+    }
+    std::string mask = "", data = "12";
+    EXPECT_EQ(AdaptMaskToLinkedData(mask, data, 9, false), 3);
+    EXPECT_EQ(mask, "");
+    EXPECT_EQ(ExpressionNamesField("A+PRICE*2", "PRICE"), 1);
+    EXPECT_EQ(ExpressionNamesField("A++PRICE", "PRICE"), 0);
+    EXPECT_EQ(ExpressionNamesField("A+B", ""), 0);
+}
+
+TEST(References, RecalculationFollowsChangesAndEnds) {
+    tgvtest::FakeTable t;
+    int total = t.Add(kKindText, "TOTAL", "100");
+    int text = t.Add(kKindText, "COPY", "", '"', "TOTAL");
+    int counter = t.Add(kKindCounterText, "&TOTAL", "0000", '"', "", "^^^^");
+    int vat = t.Add(kKindText, "VAT", "", '"', "(TOTAL*0.25):2");
+    int fixed = t.Add(kKindText, "OTHER", "keep", '"', "NOPE");
+    RecalcFieldFromReferences(1, total, true);
+    EXPECT_EQ(t.fields[text].value, "100");
+    EXPECT_EQ(t.fields[text].mask, "***");
+    EXPECT_EQ(t.fields[counter].value, "1000");
+    EXPECT_EQ(t.fields[vat].value, "25.00");
+    EXPECT_EQ(t.fields[fixed].value, "keep");
+    EXPECT_EQ(t.locks, t.unlocks);
+
+    // Fields that refer to each other end at the depth guards.
+    tgvtest::FakeTable loop;
+    loop.Add(kKindText, "P", "1", '"', "(Q+1):0");
+    loop.Add(kKindText, "Q", "1", '"', "(P+1):0");
+    RecalcLinkedFields(1);
+    EXPECT_EQ(loop.locks, loop.unlocks);
+    int p = std::stoi(loop.fields[0].value), q = std::stoi(loop.fields[1].value);
+    EXPECT_GT(p + q, 2);
+    EXPECT_LT(p + q, 200);
+}
+
+TEST(References, RecordsOfTheFieldTable) {
+    std::vector<FieldRecord> recs(4);
+    std::memset(recs.data(), 0, recs.size() * sizeof(FieldRecord));
+    auto text = [](FieldRecord& r, int kind, const char* name, const char* value, char marker, const char* src) {
+        r.inUse = 1;
+        r.kind = static_cast<std::uint16_t>(kind);
+        std::strcpy(r.kd.text.name, name);
+        std::strcpy(r.kd.text.value, value);
+        r.kd.text.marker = marker;
+        std::strcpy(r.kd.text.sourceHead, src);
+    };
+    text(recs[0], kKindText, "TOTAL", "0815", ' ', "");
+    text(recs[1], kKindCounterText, "&TOTAL", "0000", '"', "");
+    std::strcpy(recs[1].kd.text.mask, "^^^^");
+    recs[1].kd.text.sourceHead[0] = 1;  // group size 1, the rest zero
+    text(recs[2], kKindText, "SUM", "", '"', "(TOTAL+1)");
+    recs[3].inUse = 1;
+    recs[3].kind = kKindBarcode;
+    std::strcpy(recs[3].kd.barcode.name, "B");
+    std::strcpy(recs[3].kd.barcode.value, "12345");
+    int locks = 0;
+    RecordFieldTable table(recs.data(), static_cast<int>(recs.size()),
+                           {nullptr, nullptr, nullptr, [&] { ++locks; }, [&] { --locks; }, nullptr});
+    SetFieldTable(&table);
+    EXPECT_EQ(FindFieldInExpression("sum"), 2);
+    EXPECT_EQ(FindFieldInExpression("b"), 3);
+    RecalcFieldFromReferences(1, 0, true);
+    EXPECT_STREQ(recs[1].kd.text.value, "0815");
+    EXPECT_STREQ(recs[2].kd.text.value, "816.00");
+    EXPECT_STREQ(recs[2].kd.text.mask, "******");
+    EXPECT_EQ(locks, 0);
+    FieldView v;
+    ASSERT_TRUE(table.Read(1, v));
+    EXPECT_EQ(v.counter.groupSize, 1);
+    table.WriteValue(3, std::string(100, '9'));
+    EXPECT_EQ(std::strlen(recs[3].kd.barcode.value), 77u);
+    SetFieldTable(nullptr);
+}

@@ -1,0 +1,115 @@
+// The print log: one line per start, stop and print job, and the values of
+// the logged fields, appended with CR LF line ends.
+#include "tg_print_log.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "tg_app_state.h"
+#include "tg_settings.h"
+#include "tg_utils.h"
+
+namespace tg {
+namespace {
+
+LogFieldSource g_fields = nullptr;
+LogClock g_clock = nullptr;
+
+constexpr int kKindText = 1, kKindBarcode = 2, kKindCounterText = 3, kKindCounterBarcode = 6;
+
+bool WriteAll(HANDLE file, const std::string& s) {
+    DWORD put = 0;
+    return WriteFile(file, s.data(), static_cast<DWORD>(s.size()), &put, nullptr) && put == s.size();
+}
+
+bool Logged(const LogFieldInfo& f) {
+    if (!f.inUse || f.printDisabled) return false;
+    switch (f.kind) {
+    case kKindText:
+    case kKindBarcode: return f.sourceMarker == '!' || (f.attributes & 0x08);
+    case kKindCounterText:
+    case kKindCounterBarcode: return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+void SetLogFieldSource(LogFieldSource source) { g_fields = source; }
+void SetLogClock(LogClock clock) { g_clock = clock; }
+
+void LogTimeStamp(char* out) {
+    SYSTEMTIME t;
+    if (g_clock)
+        g_clock(&t);
+    else
+        GetLocalTime(&t);
+    std::snprintf(out, 20, "%04d-%02d-%02d,%02d:%02d:%02d", t.wYear % 10000, t.wMonth % 100, t.wDay % 100,
+                  t.wHour % 100, t.wMinute % 100, t.wSecond % 100);
+}
+
+HANDLE OpenLogFile(char* pathOut) {
+    char path[520];
+    std::snprintf(path, 260, "%s", Options().logFile);
+    QualifyPath(path, Program().programDir);
+    if (pathOut) std::snprintf(pathOut, 260, "%s", path);
+    HANDLE h = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return h;
+    SetFilePointer(h, 0, nullptr, FILE_END);
+    return h;
+}
+
+void LogStartStop(int start) {
+    const OptionsRecord& o = Options();
+    if (!o.logFile[0] || !(start ? o.logStart : o.logStop)) return;
+    HANDLE h = OpenLogFile(nullptr);
+    if (h == INVALID_HANDLE_VALUE) return;
+    char stamp[20];
+    LogTimeStamp(stamp);
+    WriteAll(h, std::string(start ? "Start" : "Stop") + "," + stamp + "\r\n");
+    CloseHandle(h);
+}
+
+int LogFieldData(HANDLE file) {
+    if (!g_fields) return 1;
+    std::vector<LogFieldInfo> fields = g_fields();
+    char stamp[20];
+    LogTimeStamp(stamp);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const LogFieldInfo& f = fields[i];
+        if (!Logged(f)) continue;
+        std::string line = std::string("FieldData,") + stamp + ",";
+        line += f.name.empty() ? "<" + std::to_string(i) + ">" : f.name;
+        line += ",\"" + f.value;
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        line += "\"\r\n";
+        if (!WriteAll(file, line)) return 0;
+    }
+    return 1;
+}
+
+void LogPrint(int copies, const char* labelPath, const char* driverName, const char* device, int countA,
+              int countB) {
+    const OptionsRecord& o = Options();
+    if (!o.logFile[0] || !o.logPrint) return;
+    HANDLE h = OpenLogFile(nullptr);
+    if (h == INVALID_HANDLE_VALUE) return;
+    char stamp[20];
+    LogTimeStamp(stamp);
+    char line[1024];
+    std::snprintf(line, sizeof line, "Print,%s,%s,%d,%d,%d", stamp, FileNamePart(labelPath ? labelPath : ""),
+                  countA, countB, copies);
+    bool ok = WriteAll(h, line);
+    if (ok && o.logPrinter) {
+        char driver[300];
+        std::snprintf(driver, 260, "%s", driverName ? driverName : "");
+        ReplaceExtension(driver, "D32");
+        std::snprintf(line, sizeof line, ",%s,%s", driver, device ? device : "");
+        ok = WriteAll(h, line);
+    }
+    if (ok) ok = WriteAll(h, "\r\n");
+    if (ok && o.logVarFields) LogFieldData(h);
+    CloseHandle(h);
+}
+
+}  // namespace tg
