@@ -202,6 +202,8 @@ TEST_F(Settings, ViewSettingsAndScreenPosition) {
     EXPECT_EQ(tg::Toolbars().viewColumns, 98);
     tg::ParseScreenPos("1,2,3");
     EXPECT_EQ(tg::SavedWindowRect().valid, 0u);
+    tg::ParseScreenPos((std::string(250, '7') + ",1,2,3").c_str());   // an overlong item is cut, not overrun
+    EXPECT_EQ(tg::SavedWindowRect().valid, 0u);
 
     std::string out = Ini("saved.ini", "");
     tg::Options().showRuler = 1;
@@ -290,6 +292,9 @@ TEST_F(Settings, NextListItem) {
     rest = tg::NextListItem(rest, out, ',');
     EXPECT_STREQ(out, "x");
     EXPECT_STREQ(rest, "");
+    char small[3];
+    tg::NextListItem("abcdef;g", small, ';', sizeof small);
+    EXPECT_STREQ(small, "ab");
 }
 
 }  // namespace

@@ -322,6 +322,15 @@ TEST(ConfigPaths, ForceExtension) {
     EXPECT_EQ(tg::ForceExtension("C:name", "CFG"), "C:name.CFG");
 }
 
+TEST(ConfigCrypto, NewHashesUseTheDefaultIterations) {
+    tg::SetConfigHashIterations(0);
+    tg::ConfigRecord rec{};
+    ASSERT_TRUE(tg::ConfigSetPassword(rec, tg::ConfigPassword::Edit, "pw"));
+    EXPECT_EQ(rec.passwords.edit.iterations, tg::kDefaultConfigHashIterations);
+    EXPECT_TRUE(tg::ConfigCheckPassword(rec, tg::ConfigPassword::Edit, "PW"));
+    EXPECT_FALSE(tg::ConfigCheckPassword(rec, tg::ConfigPassword::Edit, "PX"));
+}
+
 TEST(ConfigCrypto, Pbkdf2MatchesPublishedVector) {
     // RFC 7914, section 11: P = "passwd", S = "salt", c = 1, dkLen = 64.
     const std::uint8_t want[16] = {0x55, 0xac, 0x04, 0x6e, 0x56, 0xe3, 0x08, 0x9f,
