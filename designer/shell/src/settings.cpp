@@ -302,7 +302,9 @@ int ReadSettingsTable(const char* iniPath, const SettingEntry* table, const char
 }
 
 int WriteSettingsTable(const char* iniPath, const SettingEntry* table, const char* section) {
-    IniMemLoad(iniPath);   // a missing file counts as empty
+    // A missing file counts as empty; one that exists but cannot be read
+    // is left alone rather than replaced by the table's keys alone.
+    if (!IniMemLoad(iniPath) && GetFileAttributesA(iniPath) != INVALID_FILE_ATTRIBUTES) return 0;
     int r = 1;
     bool setAny = false;
     for (const SettingEntry* e = table; e->section; ++e) {

@@ -167,6 +167,16 @@ TEST_F(Settings, OneSectionOnlyIsWrittenIntoTheFile) {
     EXPECT_EQ(Key(p, "Color", "DialogBackground"), "<missing>");
 }
 
+TEST_F(Settings, UnreadableFileIsNotOverwritten) {
+    std::string p = Ini("locked.ini", "[Keep]\nthis=1\n");
+    HANDLE lock = CreateFileA(p.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(tg::WriteSettingsTable(p.c_str(), tg::SettingsTable(), nullptr), 0);
+    CloseHandle(lock);
+    EXPECT_EQ(Key(p, "Keep", "this"), "1");
+    EXPECT_EQ(Key(p, "Color", "DialogBackground"), "<missing>");
+}
+
 TEST_F(Settings, OptionSettingsDeriveUnitAndViewMode) {
     std::string p = Ini("options.ini", "[VIEW]\nMetric=1\nViewMode=REALSIZE\n[Directories]\nLabelDirectory=C:\\L\n");
     tg::ReadOptionSettings(p.c_str());
