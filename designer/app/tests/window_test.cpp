@@ -21,8 +21,9 @@ DWORD RunAndClose(const std::string& exe, const std::string& args) {
     PROCESS_INFORMATION pi{};
     std::string cmd = "\"" + exe + "\"" + (args.empty() ? "" : " " + args);
     EXPECT_TRUE(CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    // The window exists a moment before it is shown: wait for both.
     HWND main = nullptr;
-    for (int i = 0; i < 200 && !main; ++i) {
+    for (int i = 0; i < 200 && !(main && IsWindowVisible(main)); ++i) {
         Sleep(50);
         main = FindWindowA("Tagmaro32", nullptr);
     }
