@@ -182,6 +182,26 @@ TEST(Utils, StructuredData) {
     EXPECT_EQ(Envelope(fits.c_str()).size(), 65536u - 1);
 }
 
+TEST(Utils, MetafileThroughAGlobalBlock) {
+    HDC dc = CreateMetaFileA(nullptr);
+    ASSERT_NE(dc, nullptr);
+    MoveToEx(dc, 0, 0, nullptr);
+    LineTo(dc, 100, 50);
+    HMETAFILE mf = CloseMetaFile(dc);
+    UINT bytes = GetMetaFileBitsEx(mf, 0, nullptr);
+    ASSERT_GT(bytes, 0u);
+    HGLOBAL block = tg::MetafileToGlobal(mf);   // deletes mf
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(GlobalSize(block) >= bytes, true);
+    HMETAFILE back = tg::GlobalToMetafile(block);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(GetMetaFileBitsEx(back, 0, nullptr), bytes);
+    DeleteMetaFile(back);
+    GlobalFree(block);
+    EXPECT_EQ(tg::IsWindowsNtPlatform(), 1);
+    EXPECT_EQ(tg::IsWindows9x(), 0);
+}
+
 TEST(Utils, DoubleByteText) {
     EXPECT_EQ(tg::CountDbcsChars("\x82\xA0\x41", 3, 81), 2);
     EXPECT_EQ(tg::CountDbcsChars("\x82\xA0\x41", 3, 1), 3);
