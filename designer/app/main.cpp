@@ -27,12 +27,6 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
 }
 
-std::string ModulePath(HINSTANCE inst) {
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(inst, path, sizeof path - 1);
-    return path;
-}
-
 int ShowCommand(int show) {
     const tg::OptionsRecord& o = tg::Options();
     if (o.startMaximised) return SW_MAXIMIZE;
@@ -60,7 +54,7 @@ int Run(HINSTANCE inst, const char* cmdLine, int show) {
     int rc = 0;
     if (RegisterClassA(&wc)) {
         tg::ApplyCommandLineOptions(cmdLine);
-        g_configResult = tg::ReadConfigFile(tg::ConfigPathForModule(ModulePath(inst)), tg::Program().config);
+        g_configResult = tg::ReadProgramConfigFile();
         HWND hwnd = CreateWindowA(kMainClass, "Tagmaro", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 900,
                                   650, nullptr, nullptr, inst, nullptr);
         if (hwnd) {

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <regex>
 #include <string>
@@ -15,13 +16,14 @@ namespace {
 
 // Starts the program at exe with a command line, waits for its window,
 // closes it and returns the exit code.
-DWORD RunAndClose(const std::string& exe, const std::string& args) {
+DWORD RunAndClose(const std::string& exe, const std::string& args,
+                  const std::function<void(HWND)>& check = nullptr) {
     STARTUPINFOA si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
     std::string cmd = "\"" + exe + "\"" + (args.empty() ? "" : " " + args);
-    // The window exists before it is shown: wait for both.
     EXPECT_TRUE(CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    // The window exists a moment before it is shown: wait for both.
     HWND main = nullptr;
     for (int i = 0; i < 600 && !(main && IsWindowVisible(main)); ++i) {
         Sleep(50);
@@ -30,6 +32,7 @@ DWORD RunAndClose(const std::string& exe, const std::string& args) {
     EXPECT_NE(main, nullptr);
     if (main) {
         EXPECT_TRUE(IsWindowVisible(main));
+        if (check) check(main);
         PostMessageA(main, WM_CLOSE, 0, 0);
     }
     EXPECT_EQ(WaitForSingleObject(pi.hProcess, 30000), WAIT_OBJECT_0);
@@ -49,6 +52,12 @@ std::string BinDir() {
 }
 
 TEST(TagdeskWindow, ShowsMainWindowAndClosesCleanly) { EXPECT_EQ(RunAndClose(BinDir() + "\\Tagdesk.exe", ""), 0u); }
+
+TEST(TagdeskWindow, StartsMaximisedWithTheOption) {
+    bool zoomed = false;
+    EXPECT_EQ(RunAndClose(BinDir() + "\\Tagdesk.exe", "-m", [&](HWND w) { zoomed = IsZoomed(w); }), 0u);
+    EXPECT_TRUE(zoomed);
+}
 
 TEST(TagdeskWindow, ReadsLabelIniOfItsProgramDirectory) {
     // A copy of the program in a folder of its own, beside its own label.ini.

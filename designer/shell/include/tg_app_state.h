@@ -215,6 +215,13 @@ std::string ProgramDirectoryOf(const std::string& modulePath);
 // directory, separators, platform flags and full-screen size.
 void InitProgramInfo(HINSTANCE instance, const char* commandLine);
 
+// The program's configuration file (its module path with the extension
+// "CFG") read into or written from Program().config: see ReadConfigFile and
+// WriteConfigFile of tg_config.h for the results.
+std::string ProgramConfigPath();
+int ReadProgramConfigFile();
+int WriteProgramConfigFile();
+
 // The view-flag snapshot: SaveViewFlags keeps the six view flags of the
 // options and the view mode unless a snapshot is held; RestoreViewFlags
 // puts them back and drops it.

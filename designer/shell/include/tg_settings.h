@@ -126,7 +126,9 @@ void ReadFlagKey(const char* section, const char* key, std::uint32_t* flag, cons
                  const char* def = "0");
 void WriteFlagKey(const char* section, const char* key, std::uint32_t value, const char* iniPath);
 void ParseScreenPos(const char* text);
-const char* NextListItem(const char* text, char* out, char separator);
+// Copies the next item (blanks dropped) into out, at most outSize - 1
+// characters; returns the position behind the separator or the end.
+const char* NextListItem(const char* text, char* out, char separator, std::size_t outSize = 260);
 
 void ReadRecentFiles(const char* iniPath);
 void WriteRecentFiles(const char* iniPath);

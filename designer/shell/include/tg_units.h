@@ -46,6 +46,20 @@ int FindPrinterSlot(const struct ConfigRecord& config, const std::string& driver
 void SelectPrinterForLabel();
 void GetCurrentPrinterPort(char* out);
 void GetCurrentPrinterDriver(char* out);
+// The driver binding's services the slot functions call; null members
+// answer 0 (no driver bound).
+struct PrinterBindingHooks {
+    std::uintptr_t (*drvQuery)(const char* value, int code) = nullptr;
+    std::uintptr_t (*applyPrinterEntry)() = nullptr;
+};
+void SetPrinterBindingHooks(const PrinterBindingHooks& hooks);
+constexpr int kDqCanStopPrinter = 39;
+constexpr int kMenuStopPrint = 110;
+// SelectPrinterForLabel, then the current slot goes to the driver.
+std::uintptr_t RefreshPrinterSelection();
+// Stop print (menu item 110) is enabled only when the driver can stop the
+// current slot's printer.
+void UpdateStopPrintMenu(HWND hwnd);
 int EnumPrintersText3(char* out, int restart);
 int EnumPrintersText4(char* out, int restart);
 

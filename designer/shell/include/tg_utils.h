@@ -31,6 +31,7 @@ void PadRight(char* text, int width);
 const char* SkipBlanks(const char* text);
 const char* FindText(const char* text, const char* part);
 int ContainsText(const char* text, const char* part);
+// out must hold the text with every "%%" replaced.
 int SubstituteArg(const char* text, const char* arg, char* out);
 int ToUpperChar(int c);
 int IsDecimalDigit(int c);
@@ -49,7 +50,8 @@ void OemToAnsi(const char* src, char* dst);
 int CopyLine(char* dst, const char* src);
 void FreeTextList(char** list, int n);   // entries allocated with malloc
 
-// Paths and files (buffers of at least 260 characters)
+// Paths and files (buffers of at least 260 characters; longer results are
+// cut to 259 characters)
 char* FileNamePart(char* path);
 const char* FileNamePart(const char* path);
 int FindExtensionDot(const char* name);

@@ -61,6 +61,15 @@ void InitProgramInfo(HINSTANCE instance, const char* commandLine) {
     p.fullScreen[1] = GetSystemMetrics(SM_CYFULLSCREEN);
 }
 
+std::string ProgramConfigPath() {
+    char module[MAX_PATH] = {};
+    GetModuleFileNameA(g_program.instance, module, sizeof module - 1);
+    return ConfigPathForModule(module);
+}
+
+int ReadProgramConfigFile() { return ReadConfigFile(ProgramConfigPath(), g_program.config); }
+int WriteProgramConfigFile() { return WriteConfigFile(ProgramConfigPath(), g_program.config); }
+
 namespace {
 // Calls f(live value, saved copy) for the six view flags and the view mode.
 template <class F>

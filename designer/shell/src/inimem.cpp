@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "tg_config.h"
 #include "tg_utils.h"
 
 namespace tg {
@@ -159,18 +160,8 @@ int IniMemSetString(const char* section, const char* key, const char* value) {
 int IniMemSave(const char* path) {
     if (!g_ini.loaded) return 0;
     int r = 1;
-    if (g_ini.modified && !g_ini.text.empty()) {
-        HANDLE h = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h == INVALID_HANDLE_VALUE) {
-            r = 0;
-        } else {
-            DWORD put = 0;
-            if (!WriteFile(h, g_ini.text.data(), static_cast<DWORD>(g_ini.text.size()), &put, nullptr) ||
-                put != g_ini.text.size())
-                r = 0;
-            CloseHandle(h);
-        }
-    }
+    if (g_ini.modified && !g_ini.text.empty() && !WriteFileReplacing(path, g_ini.text.data(), g_ini.text.size()))
+        r = 0;
     IniMemRelease();
     return r;
 }

@@ -195,8 +195,8 @@ void WriteKey(const char* section, const char* key, const std::string& value, co
 // "x,y" where both parse.
 bool ParsePair(const std::string& text, std::int32_t* x, std::int32_t* y) {
     char a[64], b[64];
-    const char* p = NextListItem(text.c_str(), a, ',');
-    NextListItem(p, b, ',');
+    const char* p = NextListItem(text.c_str(), a, ',', sizeof a);
+    NextListItem(p, b, ',', sizeof b);
     int okA = 0, okB = 0;
     int va = ParseSignedInt(a, &okA), vb = ParseSignedInt(b, &okB);
     if (!okA || !okB) return false;
@@ -302,7 +302,9 @@ int ReadSettingsTable(const char* iniPath, const SettingEntry* table, const char
 }
 
 int WriteSettingsTable(const char* iniPath, const SettingEntry* table, const char* section) {
-    IniMemLoad(iniPath);   // a missing file counts as empty
+    // A missing file counts as empty; one that exists but cannot be read
+    // is left alone rather than replaced by the table's keys alone.
+    if (!IniMemLoad(iniPath) && GetFileAttributesA(iniPath) != INVALID_FILE_ATTRIBUTES) return 0;
     int r = 1;
     bool setAny = false;
     for (const SettingEntry* e = table; e->section; ++e) {
@@ -445,14 +447,14 @@ void WriteFlagKey(const char* section, const char* key, std::uint32_t value, con
     WritePrivateProfileStringA(section, key, value ? "1" : "0", iniPath);
 }
 
-const char* NextListItem(const char* text, char* out, char separator) {
+const char* NextListItem(const char* text, char* out, char separator, std::size_t outSize) {
     const char* p = SkipBlanks(text);
-    char* o = out;
+    std::size_t n = 0;
     while (*p && *p != separator) {
-        if (*p != ' ') *o++ = *p;
+        if (*p != ' ' && n + 1 < outSize) out[n++] = *p;
         ++p;
     }
-    *o = 0;
+    if (outSize) out[n] = 0;
     return *p == separator ? p + 1 : p;
 }
 
@@ -464,7 +466,7 @@ void ParseScreenPos(const char* text) {
     std::int32_t v[4];
     const char* p = text;
     for (int i = 0; i < 4; ++i) {
-        p = NextListItem(p, item, ',');
+        p = NextListItem(p, item, ',', sizeof item);
         int ok = 0;
         v[i] = ParseSignedInt(item, &ok);
         if (!ok) return;

@@ -17,6 +17,7 @@ bool g_unsignedMode = false;
 bool g_captureHeld = false;
 LabelPrinterSource g_labelSource = nullptr;
 int g_enumCursor3 = 0, g_enumCursor4 = 0;
+PrinterBindingHooks g_binding;
 
 int Decimals(std::uint32_t unit) {
     if (unit == kUnitMillimetre) return 1;
@@ -207,6 +208,24 @@ void GetCurrentPrinterDriver(char* out) {
     out[0] = 0;
     if (!CurrentLabel().labelOpen) return;
     std::snprintf(out, 16, "%.15s", Program().config.driver[PickSlot()].name);
+}
+
+void SetPrinterBindingHooks(const PrinterBindingHooks& hooks) { g_binding = hooks; }
+
+std::uintptr_t RefreshPrinterSelection() {
+    SelectPrinterForLabel();
+    return g_binding.applyPrinterEntry ? g_binding.applyPrinterEntry() : 0;
+}
+
+void UpdateStopPrintMenu(HWND hwnd) {
+    if (!hwnd || !IsWindow(hwnd)) return;
+    SelectPrinterForLabel();
+    HMENU menu = GetMenu(hwnd);
+    EnableMenuItem(menu, kMenuStopPrint, MF_BYCOMMAND | MF_GRAYED);
+    const char* device = Program().config.device[App().print.currentSlot % kConfigSlots];
+    if (g_binding.drvQuery && g_binding.drvQuery(device, kDqCanStopPrinter))
+        EnableMenuItem(menu, kMenuStopPrint, MF_BYCOMMAND | MF_ENABLED);
+    DrawMenuBar(hwnd);
 }
 
 int EnumPrintersText3(char* out, int restart) { return EnumSlots(g_enumCursor3, out, restart, false); }

@@ -153,7 +153,7 @@ std::uint32_t ParseHexValue(const char* text, int* ok) {
     std::uint32_t v = 0;
     for (; *p && *p != ' '; ++p) {
         int d = HexCharValue(static_cast<unsigned char>(*p));
-        if (d < 0) {
+        if (d < 0 || v > 0x0FFFFFFFu) {   // not a digit, or beyond 32 bits
             *ok = 0;
             return 0;
         }
@@ -177,11 +177,15 @@ int ParseSignedInt(const char* text, int* ok) {
             *ok = 0;
             return -sign;
         }
-        if (v < 0x80000000LL) v = v * 10 + (*p - '0');
+        if (v <= 0x80000000LL) v = v * 10 + (*p - '0');
         ++digits;
     }
-    *ok = digits > 0;
-    if (!digits) return 0;
+    // A number beyond the 32-bit range is not one.
+    if (!digits || (sign > 0 && v > 0x7FFFFFFFLL) || v > 0x80000000LL) {
+        *ok = 0;
+        return 0;
+    }
+    *ok = 1;
     return static_cast<int>(sign * v);
 }
 
@@ -266,22 +270,31 @@ int FindExtensionDot(const char* name) {
     return -1;
 }
 
+namespace {
+// Path buffers hold 260 characters: longer results are cut.
+constexpr std::size_t kPathMax = 260;
+void StorePath(char* dst, const std::string& value) {
+    std::size_t n = value.size() < kPathMax - 1 ? value.size() : kPathMax - 1;
+    std::memmove(dst, value.data(), n);
+    dst[n] = 0;
+}
+}  // namespace
+
 char* ReplaceExtension(char* path, const char* ext) {
     char* name = FileNamePart(path);
     int dot = FindExtensionDot(name);
     if (dot >= 0) {
-        std::strcpy(name + dot + 1, ext);
-        return name + dot + 1;
+        std::size_t at = static_cast<std::size_t>(name + dot + 1 - path);
+        StorePath(path, std::string(path, at) + ext);
+        return path + (at < kPathMax - 1 ? at : kPathMax - 1);
     }
-    std::strcat(path, ".");
-    std::strcat(path, ext);
+    StorePath(path, std::string(path) + "." + ext);
     return path;
 }
 
 char* DefaultExtension(char* path, const char* ext) {
     if (std::strchr(path, '.')) return path;
-    if (ext[0] != '.') std::strcat(path, ".");
-    std::strcat(path, ext);
+    StorePath(path, std::string(path) + (ext[0] != '.' ? "." : "") + ext);
     return path;
 }
 
@@ -292,7 +305,7 @@ char* MakePath(char* dst, const char* name, const char* dir) {
         if (r.back() != '\\') r += '\\';
     }
     r += name;
-    std::memcpy(dst, r.c_str(), r.size() + 1);
+    StorePath(dst, r);
     return dst;
 }
 

@@ -80,6 +80,13 @@ TEST(IniMem, MissingFileStartsEmptyAndIsCreated) {
     EXPECT_EQ(ReadText(p), "[S]\r\nk=v\r\n");
 }
 
+TEST(IniMem, FailedSaveReportsAndReleases) {
+    EXPECT_EQ(tg::IniMemLoad(Path("none.ini").c_str()), 0);
+    EXPECT_EQ(tg::IniMemSetString("S", "k", "v"), 1);
+    EXPECT_EQ(tg::IniMemSave(Path("no dir\\x.ini").c_str()), 0);
+    EXPECT_FALSE(tg::IniMemLoaded());
+}
+
 TEST(IniMem, UnmodifiedCopyIsNotWritten) {
     std::string p = Path("keep.ini");
     WriteText(p, "[S]\nk=v\n");

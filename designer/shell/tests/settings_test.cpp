@@ -167,6 +167,16 @@ TEST_F(Settings, OneSectionOnlyIsWrittenIntoTheFile) {
     EXPECT_EQ(Key(p, "Color", "DialogBackground"), "<missing>");
 }
 
+TEST_F(Settings, UnreadableFileIsNotOverwritten) {
+    std::string p = Ini("locked.ini", "[Keep]\nthis=1\n");
+    HANDLE lock = CreateFileA(p.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(tg::WriteSettingsTable(p.c_str(), tg::SettingsTable(), nullptr), 0);
+    CloseHandle(lock);
+    EXPECT_EQ(Key(p, "Keep", "this"), "1");
+    EXPECT_EQ(Key(p, "Color", "DialogBackground"), "<missing>");
+}
+
 TEST_F(Settings, OptionSettingsDeriveUnitAndViewMode) {
     std::string p = Ini("options.ini", "[VIEW]\nMetric=1\nViewMode=REALSIZE\n[Directories]\nLabelDirectory=C:\\L\n");
     tg::ReadOptionSettings(p.c_str());
@@ -201,6 +211,8 @@ TEST_F(Settings, ViewSettingsAndScreenPosition) {
     EXPECT_EQ(tg::Toolbars().viewX, 99);
     EXPECT_EQ(tg::Toolbars().viewColumns, 98);
     tg::ParseScreenPos("1,2,3");
+    EXPECT_EQ(tg::SavedWindowRect().valid, 0u);
+    tg::ParseScreenPos((std::string(250, '7') + ",1,2,3").c_str());   // an overlong item is cut, not overrun
     EXPECT_EQ(tg::SavedWindowRect().valid, 0u);
 
     std::string out = Ini("saved.ini", "");
@@ -290,6 +302,9 @@ TEST_F(Settings, NextListItem) {
     rest = tg::NextListItem(rest, out, ',');
     EXPECT_STREQ(out, "x");
     EXPECT_STREQ(rest, "");
+    char small[3];
+    tg::NextListItem("abcdef;g", small, ';', sizeof small);
+    EXPECT_STREQ(small, "ab");
 }
 
 }  // namespace

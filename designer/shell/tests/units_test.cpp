@@ -153,6 +153,35 @@ TEST(Units, UnitNameAndDisplayUnits) {
     tg::ResetProgramState();
 }
 
+std::string g_asked;
+std::uintptr_t CanStop(const char* device, int code) {
+    g_asked = device;
+    return code == tg::kDqCanStopPrinter && std::string(device) == "COM7";
+}
+
+TEST_F(Slots, StopPrintMenuFollowsTheDriver) {
+    HWND w = CreateWindowA("STATIC", "t", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    HMENU bar = CreateMenu();
+    AppendMenuA(bar, MF_STRING, tg::kMenuStopPrint, "Stop");
+    SetMenu(w, bar);
+    auto state = [&] { return GetMenuState(bar, tg::kMenuStopPrint, MF_BYCOMMAND) & MF_GRAYED; };
+    tg::UpdateStopPrintMenu(w);
+    EXPECT_NE(state(), 0u);   // no driver bound
+    SetSlot(7, "LZPL", "COM7");
+    tg::PrinterBindingHooks hooks;
+    hooks.drvQuery = CanStop;
+    tg::SetPrinterBindingHooks(hooks);
+    tg::UpdateStopPrintMenu(w);
+    EXPECT_EQ(g_asked, "COM7");
+    EXPECT_EQ(state(), 0u);
+    tg::App().print.currentSlot = 0;
+    tg::Program().config.driver[7].name[0] = 0;
+    tg::UpdateStopPrintMenu(w);
+    EXPECT_NE(state(), 0u);
+    tg::SetPrinterBindingHooks(tg::PrinterBindingHooks{});
+    DestroyWindow(w);
+}
+
 TEST(Units, SmallShellFunctions) {
     EXPECT_EQ(tg::CharsetToCodePage(0), 1252);
     EXPECT_EQ(tg::CharsetToCodePage(128), 932);

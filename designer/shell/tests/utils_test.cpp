@@ -80,7 +80,8 @@ TEST(Utils, Strings) {
 TEST(Utils, ParseNumbers) {
     struct { const char* text; int ok; int v; } cases[] = {
         {"- 12", 1, -12}, {"12x", 0, -1}, {"", 0, 0}, {"7 8", 1, 7}, {"  42", 1, 42},
-        {"-x", 0, 1},     {"-", 0, 0},    {"- ", 0, 0},
+        {"-x", 0, 1},     {"-", 0, 0},    {"- ", 0, 0},  {"2147483647", 1, 2147483647},
+        {"-2147483648", 1, -2147483647 - 1}, {"2147483648", 0, 0}, {"99999999999999", 0, 0},
     };
     for (const auto& c : cases) {
         int ok = 9;
@@ -93,6 +94,10 @@ TEST(Utils, ParseNumbers) {
     EXPECT_EQ(tg::ParseHexValue("", &ok), 0u);
     EXPECT_EQ(ok, 1);
     EXPECT_EQ(tg::ParseHexValue("1g", &ok), 0u);
+    EXPECT_EQ(ok, 0);
+    EXPECT_EQ(tg::ParseHexValue("ffffffff", &ok), 0xFFFFFFFFu);
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(tg::ParseHexValue("100000000", &ok), 0u);
     EXPECT_EQ(ok, 0);
 }
 
@@ -126,6 +131,11 @@ TEST(Utils, Paths) {
     EXPECT_STREQ(tg::DefaultExtension(p, ".LBL"), "name.LBL");
     std::strcpy(p, "dir.x\\name");
     EXPECT_STREQ(tg::DefaultExtension(p, "LBL"), "dir.x\\name");
+    std::string longName(300, 'n');
+    EXPECT_EQ(std::strlen(tg::MakePath(p, longName.c_str(), "C:\\d")), 259u);
+    std::strcpy(p, std::string(258, 'x').c_str());
+    tg::ReplaceExtension(p, "LONGEXT");
+    EXPECT_EQ(std::strlen(p), 259u);
     std::strcpy(p, "a.log");
     EXPECT_STREQ(tg::QualifyPath(p, "C:\\prog"), "C:\\prog\\a.log");
     std::strcpy(p, "C:\\d\\a.log");
@@ -170,6 +180,26 @@ TEST(Utils, StructuredData) {
     EXPECT_EQ(Envelope(big.c_str()), "<null>");
     std::string fits(65536 - 10, 'A');
     EXPECT_EQ(Envelope(fits.c_str()).size(), 65536u - 1);
+}
+
+TEST(Utils, MetafileThroughAGlobalBlock) {
+    HDC dc = CreateMetaFileA(nullptr);
+    ASSERT_NE(dc, nullptr);
+    MoveToEx(dc, 0, 0, nullptr);
+    LineTo(dc, 100, 50);
+    HMETAFILE mf = CloseMetaFile(dc);
+    UINT bytes = GetMetaFileBitsEx(mf, 0, nullptr);
+    ASSERT_GT(bytes, 0u);
+    HGLOBAL block = tg::MetafileToGlobal(mf);   // deletes mf
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(GlobalSize(block) >= bytes, true);
+    HMETAFILE back = tg::GlobalToMetafile(block);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(GetMetaFileBitsEx(back, 0, nullptr), bytes);
+    DeleteMetaFile(back);
+    GlobalFree(block);
+    EXPECT_EQ(tg::IsWindowsNtPlatform(), 1);
+    EXPECT_EQ(tg::IsWindows9x(), 0);
 }
 
 TEST(Utils, DoubleByteText) {

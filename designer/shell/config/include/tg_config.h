@@ -180,6 +180,10 @@ bool ConfigHasPasswordBlock(const ConfigRecord& rec);
 void SetConfigHashIterations(std::uint32_t iterations);
 constexpr std::uint32_t kDefaultConfigHashIterations = 100000;
 
+// Writes a whole file through a temporary file beside it, so that a failed
+// write leaves the old file unchanged; false on failure.
+bool WriteFileReplacing(const std::string& path, const void* data, std::size_t size);
+
 // PBKDF2-HMAC-SHA256 through the system's cryptography; false on failure.
 bool Pbkdf2Sha256(const void* password, std::size_t passwordLen, const void* salt, std::size_t saltLen,
                   std::uint32_t iterations, std::uint8_t* out, std::size_t outLen);

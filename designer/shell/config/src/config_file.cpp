@@ -76,15 +76,25 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out, bool
 }
 
 bool WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    DWORD put = 0;
-    bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) && put == bytes.size();
-    CloseHandle(h);
-    return ok;
+    return WriteFileReplacing(path, bytes.data(), bytes.size());
 }
 
 }  // namespace
+
+bool WriteFileReplacing(const std::string& path, const void* data, std::size_t size) {
+    // Write beside the file, then swap it in: a failed write leaves the old
+    // file whole.
+    const std::string tmp = path + ".new";
+    HANDLE h = CreateFileA(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    DWORD put = 0;
+    bool ok = size == 0 || (WriteFile(h, data, static_cast<DWORD>(size), &put, nullptr) && put == size);
+    ok = FlushFileBuffers(h) && ok;
+    CloseHandle(h);
+    if (ok) ok = MoveFileExA(tmp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (!ok) DeleteFileA(tmp.c_str());
+    return ok;
+}
 
 const ConfigLayout& GetConfigLayout(ConfigLayoutId id) { return kLayouts[static_cast<int>(id)]; }
 

@@ -205,6 +205,21 @@ TEST_F(ConfigFiles, WriteThenReadGivesIdenticalBytes) {
     EXPECT_EQ(ReadFileBytes(path), file);
 }
 
+TEST_F(ConfigFiles, FailedWriteLeavesRecordAndFile) {
+    tg::ConfigRecord rec{};
+    std::strcpy(rec.editPassword, "PLAIN");   // as read from an older file
+    std::string path = dir + "\\locked.CFG";
+    WriteFileBytes(path, Bytes{1, 2, 3});
+    tg::ConfigRecord before = rec;
+    HANDLE lock = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(tg::WriteConfigFile(path, rec), 0);
+    CloseHandle(lock);
+    EXPECT_EQ(std::memcmp(&rec, &before, sizeof rec), 0);
+    EXPECT_EQ(ReadFileBytes(path), (Bytes{1, 2, 3}));
+    EXPECT_EQ(tg::WriteConfigFile(dir + "\\no such dir\\x.CFG", rec), 0);
+}
+
 TEST_F(ConfigFiles, PasswordsAreHashedNotStored) {
     tg::ConfigRecord rec{};
     ASSERT_TRUE(tg::ConfigSetPassword(rec, tg::ConfigPassword::Edit, "abcdefghij"));
@@ -320,6 +335,15 @@ TEST(ConfigPaths, ForceExtension) {
     EXPECT_EQ(tg::ForceExtension("C:\\a.b\\ports", "CFG"), "C:\\a.b\\ports.CFG");
     EXPECT_EQ(tg::ForceExtension("..\\x..y.z", "CFG"), "..\\x..y.CFG");
     EXPECT_EQ(tg::ForceExtension("C:name", "CFG"), "C:name.CFG");
+}
+
+TEST(ConfigCrypto, NewHashesUseTheDefaultIterations) {
+    tg::SetConfigHashIterations(0);
+    tg::ConfigRecord rec{};
+    ASSERT_TRUE(tg::ConfigSetPassword(rec, tg::ConfigPassword::Edit, "pw"));
+    EXPECT_EQ(rec.passwords.edit.iterations, tg::kDefaultConfigHashIterations);
+    EXPECT_TRUE(tg::ConfigCheckPassword(rec, tg::ConfigPassword::Edit, "PW"));
+    EXPECT_FALSE(tg::ConfigCheckPassword(rec, tg::ConfigPassword::Edit, "PX"));
 }
 
 TEST(ConfigCrypto, Pbkdf2MatchesPublishedVector) {
