@@ -153,8 +153,8 @@ int MakeCheckInData(unsigned type, unsigned flags, std::string& data) {
     if (type == kCodabar && data.size() < 2) return 0;
     const size_t place = type == kCodabar ? data.size() - 2 : data.size() - 1;
     const char c = CheckChar(type, 0, data);
-    if (c == data[place]) return 0;
-    if (!c) return 1;
+    // No check character for the type or the data: nothing to write.
+    if (!c || c == data[place]) return 0;
     data[place] = c;
     return 1;
 }

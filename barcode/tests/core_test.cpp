@@ -160,6 +160,8 @@ TEST(BarTypes, MakeCheckThenDataHasOkCheck) {
         {kMsi, kFlagMsiMod11, "60", "60", 0},  // the check would be 10: refused
         {kGs1_128, 0, "0100614141000030", "0100614141000036", 1},
         {kCode39, 0, "CODE39?", "CODE39W", 1},
+        {kCode128, 0, "AB", "AB", 0},
+        {kCode32, 0, "1234", "1234", 0},
     };
     for (const Case& c : cases) {
         std::string d = c.data;

@@ -93,6 +93,9 @@ const DecodeCase kDecodeCases[] = {
     {"upce", TGBAR_UPCE, "0123456", 0x0101, "zxing", "UPC-E", "01234565"},
     {"addon2", TGBAR_ADDON2, "12", 0, "zbar", "EAN-2", "12"},
     {"addon5", TGBAR_ADDON5, "52495", 0, "zbar", "EAN-5", "52495"},
+    // The drivers' form: an internal string drawn as it stands.
+    {"code128_internal", TGBAR_CODE128, Bytes({241, 'A', '1', 231, 151, 173, 243, 255}), TGBAR_FLAG_INTERNAL,
+     "zxing", "Code128", "A12345"},
     {"gs1_128", TGBAR_GS1_128, "0100614141000036" + Bytes({170}) + "10ABC", TGBAR_FLAG_AI_TEXT, "zxing",
      "Code128", "0100614141000036<GS>10ABC"},
     {"code93", TGBAR_CODE93, "Code 93!", 0, "zxing", "Code93", "Code 93!"},
@@ -270,6 +273,53 @@ TEST(ModuleArithmetic, QuietZonesRoundTheModuleHalfUp) {
         EXPECT_EQ(FirstBar(mem.Read(), 10, start), 2 * c.module) << c.length;
         EXPECT_EQ(start, c.start) << c.length;
     }
+}
+
+TEST(ModuleArithmetic, Ean13WithTextAndNoQuietZoneKeepsRoomForTheFirstDigit) {
+    // L = 320: the bars get MulDiv(320, 100, 112) = 286 pixels (module 3) at
+    // the far end; the first 34 pixels are for the leading digit.
+    MemoryDc mem(400, 100);
+    RECT rc{0, 0, 319, 80};
+    Buffer data("4006381333931");
+    ASSERT_EQ(TgBar_DrawEAN13(mem.dc, &rc, 0, data.get(), 60, 30, 1, 0, 0, 0, 0), 1);
+    int start = 0;
+    const Pixels p = mem.Read();
+    EXPECT_EQ(FirstBar(p, 10, start), 3);
+    EXPECT_EQ(start, 34);
+    EXPECT_EQ(ScanBars(p, 0, 10).size(), 95u * 3);
+    EXPECT_EQ(rc.right, 319);
+}
+
+TEST(TextLine, ControlCharactersShowInverse) {
+    // Byte 1 is shown as an inverse "A": its cell is dark where a plain "A" is light.
+    auto textInk = [](const std::string& text) {
+        RenderSpec spec{TGBAR_CODE128, text, 0, 0, 3};
+        spec.quietZones = false;
+        const Pixels p = Render(spec);
+        int n = 0;
+        for (int y = spec.barHeight + 1; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) n += p.At(x, y);
+        return n;
+    };
+    const int plain = textInk("AAAA"), inverse = textInk(Bytes({'A', 1, 'A', 'A'}));
+    EXPECT_GT(plain, 0);
+    EXPECT_GT(inverse, plain + 20);
+}
+
+TEST(TextLine, WiderThanTheSymbolIsSqueezedInside) {
+    // Twenty digits in code set C take 145 modules; their text at 8 modules
+    // a character would take 156: it is squeezed into the drawn length.
+    MemoryDc mem(600, 200);
+    RECT rc{100, 0, 100 + 145 * 2 - 1, 150};
+    Buffer data("12345678901234567890");
+    ASSERT_EQ(TgBar_DrawCode128(mem.dc, &rc, 0, data.get(), 40, 30, 1, 0, 0, 0, 0), 1);
+    ASSERT_EQ(rc.right, 100 + 145 * 2);
+    const Pixels p = mem.Read();
+    int inkBeyond = 0, inkInside = 0;
+    for (int y = 41; y < 150; ++y)
+        for (int x = 0; x < 600; ++x) (x >= 100 && x <= rc.right ? inkInside : inkBeyond) += p.At(x, y);
+    EXPECT_GT(inkInside, 0);
+    EXPECT_EQ(inkBeyond, 0);
 }
 
 TEST(ModuleArithmetic, TooShortForOnePixelDrawsNothing) {
