@@ -512,6 +512,23 @@ TEST(Refusals, ShortFixedLengthDataIsRefusedWithoutTouchingIt) {
     }
 }
 
+TEST(Refusals, DrawCallsCheckTheLengthBeforeReadingOrWriting) {
+    MemoryDc mem(400, 100);
+    RECT rc{0, 0, 399, 80};
+    // Exactly as long as the text, no room after it: nothing may be read or
+    // written past the end.
+    std::vector<char> code32 = {'1', '2', '3', '4', '5', '6', '7', '8', 0};
+    EXPECT_EQ(TgBar_DrawCode32(mem.dc, &rc, 0, code32.data(), 50, 30, 1, 0, 0, 10, 10), 0);
+    EXPECT_STREQ(code32.data(), "12345678");
+    std::vector<char> ean = {'4', '0', '0', '6', 0};
+    EXPECT_EQ(TgBar_DrawEAN13(mem.dc, &rc, 0, ean.data(), 50, 30, 1, 0, 0, 11, 7), 0);
+    EXPECT_EQ(TgBar_DrawUPCA(mem.dc, &rc, 0, ean.data(), 50, 30, 1, 0, 0, 11, 7), 0);
+    EXPECT_EQ(TgBar_DrawEAN8(mem.dc, &rc, 0, ean.data(), 50, 30, 1, 0, 0, 7, 7), 0);
+    EXPECT_EQ(TgBar_DrawMS7(mem.dc, &rc, 0, ean.data(), 50, 30, 1, 0, 2, 0), 0);
+    EXPECT_EQ(rc.right, 399);
+    EXPECT_TRUE(ScanBars(mem.Read(), 0, 40).empty());
+}
+
 TEST(Refusals, OverlongTextIsRefused) {
     const std::string longText(84, 'A');
     for (unsigned type : {TGBAR_CODE39, TGBAR_CODE128, TGBAR_CODE93, TGBAR_CODABAR}) {
