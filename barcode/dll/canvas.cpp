@@ -1,0 +1,242 @@
+#include "canvas.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace strikod {
+
+Canvas::Canvas(HDC dc, RECT* rect, DWORD rotation, int barHeight, COLORREF colour)
+    : dc_(dc), rect_(rect), rot_(static_cast<int>(rotation & 3)) {
+    mapMode_ = GetMapMode(dc_);
+    GetWindowExtEx(dc_, &winExt_);
+    GetViewportExtEx(dc_, &viewExt_);
+    GetWindowOrgEx(dc_, &winOrg_);
+    GetViewportOrgEx(dc_, &viewOrg_);
+
+    POINT pts[2] = {{rect->left, rect->top}, {rect->right, rect->bottom}};
+    LPtoDP(dc_, pts, 2);
+    cornerA_ = pts[0];
+    cornerB_ = pts[1];
+    // A mapping with y (or x) growing the other way still gives a proper rectangle.
+    dev_ = {std::min(pts[0].x, pts[1].x), std::min(pts[0].y, pts[1].y), std::max(pts[0].x, pts[1].x),
+            std::max(pts[0].y, pts[1].y)};
+
+    SetWindowOrgEx(dc_, 0, 0, nullptr);
+    SetViewportOrgEx(dc_, 0, 0, nullptr);
+    POINT hp = {barHeight, barHeight};
+    LPtoDP(dc_, &hp, 1);
+    h_ = std::abs(rot_ % 2 ? hp.x : hp.y);
+    SetMapMode(dc_, MM_TEXT);
+
+    const int w = dev_.right - dev_.left, h = dev_.bottom - dev_.top;
+    along_ = (rot_ % 2 ? h : w) + 1;
+    across_ = rot_ % 2 ? w : h;
+
+    brush_ = CreateSolidBrush(colour);
+    pen_ = CreatePen(PS_SOLID, 1, colour);
+    oldBrush_ = static_cast<HBRUSH>(SelectObject(dc_, brush_));
+    oldPen_ = static_cast<HPEN>(SelectObject(dc_, pen_));
+}
+
+Canvas::~Canvas() { Restore(); }
+
+void Canvas::Restore() {
+    if (!pen_) return;
+    SelectObject(dc_, oldPen_);
+    SelectObject(dc_, oldBrush_);
+    DeleteObject(pen_);
+    DeleteObject(brush_);
+    pen_ = nullptr;
+    SetMapMode(dc_, mapMode_);
+    if (mapMode_ == MM_ISOTROPIC || mapMode_ == MM_ANISOTROPIC) {
+        SetWindowExtEx(dc_, winExt_.cx, winExt_.cy, nullptr);
+        SetViewportExtEx(dc_, viewExt_.cx, viewExt_.cy, nullptr);
+    }
+    SetWindowOrgEx(dc_, winOrg_.x, winOrg_.y, nullptr);
+    SetViewportOrgEx(dc_, viewOrg_.x, viewOrg_.y, nullptr);
+}
+
+void Canvas::Inset(int t) {
+    inset_ = t;
+    along_ -= 2 * t;
+}
+
+int Canvas::LogicalToDevice(int v) const {
+    const int ext = rot_ % 2 ? winExt_.cx : winExt_.cy;
+    const int view = rot_ % 2 ? viewExt_.cx : viewExt_.cy;
+    return ext ? std::abs(MulDivNear(v, view, ext)) : v;
+}
+
+bool Canvas::SetModule(const Symbol& s, unsigned ratio, unsigned leftQuiet, unsigned rightQuiet, int length) {
+    const int q = static_cast<int>(leftQuiet + rightQuiet);
+    ratio_ = ratio;
+    if (s.modular)
+        m10_ = length * 10 / (s.modules + q);
+    else
+        m10_ = length * 100 / (s.wideTerm * static_cast<int>(ratio) + (s.narrowTerm + q) * 10);
+    m_ = q == 0 ? m10_ / 10 : (m10_ + 5) / 10;
+    if (m_ < 1) return false;
+    w_ = (m_ * static_cast<int>(ratio) + 5) / 10;
+    x0_ = leftQuiet ? static_cast<int>(leftQuiet) * m10_ / 10 : 0;
+    return true;
+}
+
+void Canvas::SetModuleDirect(int m10, int m, int x0) {
+    m10_ = m10;
+    m_ = m;
+    w_ = m;
+    x0_ = x0;
+}
+
+POINT Canvas::ToDevice(int x, int y) const {
+    const int W = dev_.right - dev_.left, H = dev_.bottom - dev_.top;
+    switch (rot_) {
+        case 1: return {dev_.left + W - y, dev_.top + x};
+        case 2: return {dev_.left + W - x, dev_.top + H - y};
+        case 3: return {dev_.left + y, dev_.top + H - x};
+        default: return {dev_.left + x, dev_.top + y};
+    }
+}
+
+void Canvas::Band(int l, int t, int r, int b) {
+    l += inset_;
+    r += inset_;
+    t += inset_;
+    b += inset_;
+    const int W = dev_.right - dev_.left, H = dev_.bottom - dev_.top;
+    RECT d;
+    switch (rot_) {
+        case 1: d = {W - b, l, W - t, r}; break;
+        case 2: d = {W - r, H - b, W - l, H - t}; break;
+        case 3: d = {t, H - r, b, H - l}; break;
+        default: d = {l, t, r, b}; break;
+    }
+    Rectangle(dc_, dev_.left + d.left, dev_.top + d.top, dev_.left + d.right, dev_.top + d.bottom);
+}
+
+int Canvas::Lay(const Symbol& s, int top, int bottom) {
+    int x = x0_;
+    for (const Element& e : s.elements) {
+        int width = m_;
+        switch (e.width) {
+            case Width::Narrow: break;
+            case Width::Wide: width = w_; break;
+            case Width::WideAndHalf: width = m_ * static_cast<int>(ratio_) * 15 / 100; break;
+            case Width::Modules: width = e.count * m_; break;
+        }
+        if (e.dark) Band(x, top, x + width, bottom + e.guard * m_);
+        x += width;
+    }
+    return x;
+}
+
+HFONT Canvas::MakeFont(const Font& f) const {
+    const int esc = rot_ ? (4 - rot_) * 900 : 0;
+    return CreateFontA(-f.height, f.width, esc, esc, 900, FALSE, FALSE, FALSE, f.charset, 0, 0, 0, 0, "Arial");
+}
+
+Canvas::Font Canvas::MainFont(int widthModules, int gapHalves) const {
+    Font f;
+    f.height = across_ - 2 * inset_ - h_;
+    f.width = widthModules * m_;
+    f.gapHalves = gapHalves;
+    return f;
+}
+
+int Canvas::CharWidth(char c, const Font& f) {
+    HFONT font = MakeFont(f);
+    HGDIOBJ old = SelectObject(dc_, font);
+    SIZE sz{};
+    GetTextExtentPoint32A(dc_, &c, 1, &sz);
+    SelectObject(dc_, old);
+    DeleteObject(font);
+    return sz.cx;
+}
+
+void Canvas::Char(char c, int x, int y, const Font& f) {
+    if (f.height <= 0) return;
+    HFONT font = MakeFont(f);
+    HGDIOBJ old = SelectObject(dc_, font);
+    const POINT p = ToDevice(x, y);
+    TextOutA(dc_, p.x, p.y, &c, 1);
+    SelectObject(dc_, old);
+    DeleteObject(font);
+}
+
+void Canvas::Text(const std::string& text, int xFrom, int xTo, int y, const Font& f) {
+    if (text.empty() || f.height <= 0) return;
+    HFONT font = MakeFont(f);
+    HGDIOBJ old = SelectObject(dc_, font);
+    SIZE sz{};
+    GetTextExtentPoint32A(dc_, text.c_str(), 1, &sz);
+    const int cw = sz.cx, n = static_cast<int>(text.size());
+    const int gap = f.gapHalves * m_ / 2;
+    int total = (n - 1) * gap + n * cw;
+    const int available = xTo - xFrom + 1;
+    int step = cw + gap, start;
+    if (total > available) {
+        // Squeezed: every character gets an equal share of the room.
+        step = available / n;
+        start = xFrom;
+    } else {
+        start = xFrom + (xTo - xFrom - total + 1) / 2;
+    }
+    for (int i = 0; i < n; ++i) {
+        unsigned char c = static_cast<unsigned char>(text[static_cast<size_t>(i)]);
+        const POINT p = ToDevice(start + i * step, y);
+        if (c < 32) {
+            // Control characters show as their letter in inverse colours.
+            const COLORREF fg = GetTextColor(dc_), bg = GetBkColor(dc_);
+            const int mode = SetBkMode(dc_, OPAQUE);
+            SetTextColor(dc_, bg);
+            SetBkColor(dc_, fg);
+            char shown = static_cast<char>(c + 64);
+            TextOutA(dc_, p.x, p.y, &shown, 1);
+            SetTextColor(dc_, fg);
+            SetBkColor(dc_, bg);
+            SetBkMode(dc_, mode);
+        } else {
+            TextOutA(dc_, p.x, p.y, reinterpret_cast<const char*>(&c), 1);
+        }
+    }
+    SelectObject(dc_, old);
+    DeleteObject(font);
+}
+
+namespace {
+// Device coordinate -> the caller's logical coordinate on one axis.
+int ToLogical(int d, int viewOrg, int viewExt, int winOrg, int winExt) {
+    if (viewExt == 0) return d;
+    return MulDivNear(d - viewOrg, winExt, viewExt) + winOrg;
+}
+}  // namespace
+
+void Canvas::WriteBack(int e) {
+    e += inset_;
+    const int fx = rot_ == 0 ? dev_.left + e : dev_.right - e;
+    const int fy = rot_ == 1 ? dev_.top + e : dev_.bottom - e;
+    const int lx = ToLogical(fx, viewOrg_.x, viewExt_.cx, winOrg_.x, winExt_.cx);
+    const int ly = ToLogical(fy, viewOrg_.y, viewExt_.cy, winOrg_.y, winExt_.cy);
+    const bool bRight = cornerB_.x >= cornerA_.x, bBelow = cornerB_.y >= cornerA_.y;
+    switch (rot_) {
+        case 0: (bRight ? rect_->right : rect_->left) = lx; break;
+        case 1: (bBelow ? rect_->bottom : rect_->top) = ly; break;
+        case 2: (bRight ? rect_->left : rect_->right) = lx; break;
+        default: (bBelow ? rect_->top : rect_->bottom) = ly; break;
+    }
+    lastEnd_ = e - inset_;
+}
+
+void Canvas::Extend(int pixels) {
+    int e = lastEnd_ + pixels;
+    WriteBack(e);
+    if (rot_ >= 2) {
+        LONG& nearEdge = rot_ == 2 ? (cornerB_.x >= cornerA_.x ? rect_->left : rect_->right)
+                               : (cornerB_.y >= cornerA_.y ? rect_->top : rect_->bottom);
+        if (nearEdge < 0) nearEdge = 0;
+    }
+}
+
+int Canvas::CallerLength() const { return lastEnd_; }
+
+}  // namespace strikod

@@ -1,0 +1,87 @@
+// The drawing pipeline every draw export shares: the caller's rectangle in
+// device pixels, the module width, bars as filled rectangles turned by the
+// rotation, the drawn end written back, and the human-readable characters.
+// The caller's mapping, pen, brush and font are put back on return.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "strikod_core.h"
+
+namespace strikod {
+
+class Canvas {
+public:
+    Canvas(HDC dc, RECT* rect, DWORD rotation, int barHeight, COLORREF colour);
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    int Along() const { return along_; }          // L: device pixels along the bars
+    int Across() const { return across_; }        // extent across the bars (W' or H')
+    int BarHeight() const { return h_; }          // H
+    int Module() const { return m_; }
+    int Module10() const { return m10_; }
+    int X0() const { return x0_; }
+
+    // Keeps the symbol t device pixels inside every edge (MS7's frame).
+    void Inset(int t);
+    int LogicalToDevice(int v) const;  // a length of the caller's units in pixels
+
+    // Module width from the symbol's divisor and length; false below 1 pixel.
+    bool SetModule(const Symbol& s, unsigned ratio, unsigned leftQuiet, unsigned rightQuiet, int length);
+    void SetModuleDirect(int m10, int m, int x0);
+    void SetX0(int x0) { x0_ = x0; }
+
+    // Draws the elements from x0 with bars from top to bottom (symbol space);
+    // returns the drawn end.
+    int Lay(const Symbol& s, int top, int bottom);
+    void Band(int l, int t, int r, int b);  // a filled rectangle in symbol space
+
+    // The human-readable characters.
+    struct Font {
+        int height = 0;       // character height in pixels
+        int width = 0;        // character width in pixels
+        int gapHalves = 2;    // gap in half modules
+        BYTE charset = ANSI_CHARSET;
+    };
+    Font MainFont(int widthModules, int gapHalves) const;
+    // Centres text between xFrom and xTo (symbol space) at y across.
+    void Text(const std::string& text, int xFrom, int xTo, int y, const Font& f);
+    // One character with its reference point at (x, y) in symbol space.
+    void Char(char c, int x, int y, const Font& f);
+    int CharWidth(char c, const Font& f);
+    void Transparent() { SetBkMode(dc_, TRANSPARENT); }
+
+    // Writes the drawn end (symbol space) into the caller's rectangle.
+    void WriteBack(int e);
+    // Lengthens the caller's rectangle at its far end by a length in pixels.
+    void Extend(int pixels);
+    int CallerLength() const;  // the caller's rectangle along the bars, in pixels
+
+private:
+    POINT ToDevice(int x, int y) const;
+    HFONT MakeFont(const Font& f) const;
+    void Restore();
+
+    HDC dc_;
+    RECT* rect_;
+    int rot_;
+    // Saved mapping of the caller.
+    int mapMode_;
+    SIZE winExt_, viewExt_;
+    POINT winOrg_, viewOrg_;
+    // Device rectangle, normalised.
+    RECT dev_;
+    POINT cornerA_, cornerB_;  // device points of the caller's (left, top) and (right, bottom)
+    int along_ = 0, across_ = 0, h_ = 0;
+    int inset_ = 0;
+    int lastEnd_ = 0;
+    int m10_ = 0, m_ = 0, w_ = 0, x0_ = 0;
+    unsigned ratio_ = 0;
+    HPEN pen_ = nullptr, oldPen_ = nullptr;
+    HBRUSH brush_ = nullptr, oldBrush_ = nullptr;
+};
+
+}  // namespace strikod

@@ -1,0 +1,75 @@
+#include "render.h"
+
+#include <vector>
+
+#include "oracle.h"
+#include "strikod.h"
+
+Pixels ReadBitmap(HBITMAP bmp) {
+    Pixels p;
+    BITMAP bm{};
+    if (!bmp || !GetObjectA(bmp, sizeof bm, &bm)) return p;
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = bm.bmWidth;
+    bi.bmiHeader.biHeight = -bm.bmHeight;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    std::vector<unsigned> px(static_cast<size_t>(bm.bmWidth) * bm.bmHeight);
+    HDC dc = GetDC(nullptr);
+    GetDIBits(dc, bmp, 0, bm.bmHeight, px.data(), &bi, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, dc);
+    p.width = bm.bmWidth;
+    p.height = bm.bmHeight;
+    p.black.resize(px.size());
+    for (size_t i = 0; i < px.size(); ++i) {
+        const unsigned v = px[i];
+        p.black[i] = ((v >> 16) & 255) + ((v >> 8) & 255) + (v & 255) < 384;
+    }
+    return p;
+}
+
+Pixels Render(const RenderSpec& s) {
+    std::vector<char> data(s.data.begin(), s.data.end());
+    data.resize(data.size() + 4, 0);
+    const int quiet = s.quietZones ? TgBar_GetQuietZoneLgForBarcode(s.type) : 0;
+    const BYTE lq = TGBAR_QUIET_LEFT(quiet), rq = TGBAR_QUIET_RIGHT(quiet);
+    int w = 0, h = 0;
+    if (s.type == TGBAR_MS7) {
+        // MS7 draws 95 modules in a fixed frame, without quiet-zone arguments.
+        w = 95 * s.module;
+        h = s.humanReadable ? s.barHeight * 5 / 4 : s.barHeight;
+        if (s.rotation % 2) std::swap(w, h);
+    } else {
+        Bar_CalcBarcodeRectangle(s.type, s.rotation, s.barHeight, s.ratio, s.module, data.data(), s.humanReadable,
+                                 s.flags, lq, rq, &w, &h);
+    }
+    HBITMAP bmp = Bar_BarToBitmap(s.type, nullptr, w, h, s.ratio, s.barHeight, s.humanReadable, s.rotation,
+                                  data.data(), s.flags, RGB(0, 0, 0), lq, rq);
+    Pixels p = ReadBitmap(bmp);
+    if (bmp) DeleteObject(bmp);
+    return p;
+}
+
+std::string SaveImage(const Pixels& p, const std::string& name, int margin) {
+    const std::string path = tgtest::TempDir("strikod") + "\\" + name + ".bmp";
+    tgtest::SavePixels(p.width + 2 * margin, p.height + 2 * margin, [&](int x, int y) {
+        x -= margin;
+        y -= margin;
+        return x >= 0 && y >= 0 && x < p.width && y < p.height && p.At(x, y);
+    }, path);
+    return path;
+}
+
+std::string ScanBars(const Pixels& p, unsigned rotation, int across) {
+    std::string s;
+    switch (rotation % 4) {
+        case 0: for (int x = 0; x < p.width; ++x) s += p.At(x, across) ? '1' : '0'; break;
+        case 1: for (int y = 0; y < p.height; ++y) s += p.At(p.width - 1 - across, y) ? '1' : '0'; break;
+        case 2: for (int x = p.width - 1; x >= 0; --x) s += p.At(x, p.height - 1 - across) ? '1' : '0'; break;
+        default: for (int y = p.height - 1; y >= 0; --y) s += p.At(across, y) ? '1' : '0'; break;
+    }
+    const size_t a = s.find('1'), b = s.rfind('1');
+    return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
