@@ -9,23 +9,13 @@
 #include <vector>
 
 #include "oracle.h"
-#include "pipe_port.h"
+#include "test_ports.h"
 #include "tg_channel.h"
 
 using namespace tgchan;
 
 namespace {
 
-std::string ReadFileText(const std::string& path) {
-    std::string all;
-    HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return "<missing>";
-    char buf[4096];
-    DWORD n;
-    while (ReadFile(f, buf, sizeof buf, &n, nullptr) && n) all.append(buf, n);
-    CloseHandle(f);
-    return all;
-}
 
 WORD Write(Channel c, const std::string& s) { return PortWrite(c, s.data(), static_cast<WORD>(s.size())); }
 

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "oracle.h"
-#include "pipe_port.h"
+#include "test_ports.h"
 #include "tg_channel.h"
 
 using namespace tgchan;

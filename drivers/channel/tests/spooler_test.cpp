@@ -3,6 +3,7 @@
 #include <string>
 
 #include "oracle.h"
+#include "test_ports.h"
 #include "tg_channel.h"
 
 #include <winspool.h>
@@ -35,17 +36,6 @@ bool WriteText(const std::string& path, const std::string& text) {
     return true;
 }
 
-std::string ReadText(const std::string& path) {
-    std::string all;
-    HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                           nullptr);
-    if (f == INVALID_HANDLE_VALUE) return "<missing>";
-    char buf[4096];
-    DWORD n;
-    while (ReadFile(f, buf, sizeof buf, &n, nullptr) && n) all.append(buf, n);
-    CloseHandle(f);
-    return all;
-}
 
 // A raw Wine printer whose port is a file; removed again at the end.
 class RawPrinter {
@@ -108,10 +98,10 @@ TEST(Spooler, PrinterFoundByItsPortTakesTheBytesAsSent) {
     EXPECT_EQ(PortWrite(c, job.data(), static_cast<WORD>(job.size())), job.size());
     EXPECT_EQ(PortEndPage(c), 1);
     EXPECT_EQ(PortClose(c), 1);
-    std::string spooled = ReadText(port);
+    std::string spooled = ReadFileText(port);
     for (int i = 0; i < 100 && spooled != job; ++i) {  // the spooler may finish after the close
         Sleep(50);
-        spooled = ReadText(port);
+        spooled = ReadFileText(port);
     }
     EXPECT_EQ(spooled, job);
 
