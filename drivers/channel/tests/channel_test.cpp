@@ -110,6 +110,20 @@ TEST(Channel, PortsThatCannotBeOpenedFailTheOpen) {
     EXPECT_FALSE(PortOpenByName("ip:127.0.0.1:1", "doc", 1, nullptr));
 }
 
+TEST(Channel, SerialSettingsComeFromWinIni) {
+    ASSERT_TRUE(WriteProfileStringA("ports", "COM8:", "9600,n,8,1,X"));
+    int index = -1, settings = -1, flow = -1;
+    EXPECT_TRUE(ReadComSettings("com8", &index, &settings, &flow));
+    EXPECT_EQ(index, 7);
+    EXPECT_EQ(settings, 7 * 32 + 3);
+    EXPECT_EQ(flow, 1);
+    WriteProfileStringA("ports", "COM8:", "9600,n,8");
+    EXPECT_FALSE(ReadComSettings("COM8", &index, &settings, &flow));
+    WriteProfileStringA("ports", "COM8:", nullptr);
+    EXPECT_FALSE(ReadComSettings("COM8", &index, &settings, &flow));
+    EXPECT_FALSE(ReadComSettings("COM10", &index, &settings, &flow));
+}
+
 TEST(Channel, JobReachesTheTcpListenerByteForByte) {
     for (const char* prefix : {"ip", "IP"}) {
         Listener listener;
