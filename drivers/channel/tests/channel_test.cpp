@@ -19,10 +19,11 @@ namespace {
 
 WORD Write(Channel c, const std::string& s) { return PortWrite(c, s.data(), static_cast<WORD>(s.size())); }
 
-// A TCP listener on 127.0.0.1 that keeps every byte of one connection.
+// A TCP listener on 127.0.0.1 that keeps every byte of one connection and
+// answers once when the first bytes have come.
 class Listener {
 public:
-    Listener() {
+    explicit Listener(std::string reply = "") : reply_(std::move(reply)) {
         WSADATA d;
         WSAStartup(MAKEWORD(2, 2), &d);
         sock_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -38,7 +39,11 @@ public:
             SOCKET c = accept(sock_, nullptr, nullptr);
             if (c == INVALID_SOCKET) return;
             char buf[8192];
-            for (int n; (n = recv(c, buf, sizeof buf, 0)) > 0;) received_.append(buf, n);
+            for (int n; (n = recv(c, buf, sizeof buf, 0)) > 0;) {
+                received_.append(buf, n);
+                if (!reply_.empty()) send(c, reply_.data(), static_cast<int>(reply_.size()), 0);
+                reply_.clear();
+            }
             closesocket(c);
         });
     }
@@ -57,6 +62,7 @@ private:
     int port_ = 0;
     std::thread thread_;
     std::string received_;
+    std::string reply_;
 };
 
 int g_statusCalls = 0;
@@ -142,6 +148,24 @@ TEST(Channel, JobReachesTheTcpListenerByteForByte) {
         EXPECT_EQ(PortClose(c), 1);
         EXPECT_EQ(listener.Finish(), job + all + big) << port;
     }
+}
+
+TEST(Channel, PrintServerAnswersLandInTheReceiveRing) {
+    Listener printer("PONG");
+    const std::string port = "IP:127.0.0.1:" + std::to_string(printer.port());
+    Channel c = PortOpenByName(port.c_str(), "job", 1, nullptr);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(Write(c, "PING"), 4);
+    std::string answer;
+    for (int i = 0; i < 100 && answer.size() < 4; ++i) {
+        Sleep(20);
+        Write(c, " ");  // each call hands over what has arrived
+        char buf[16];
+        answer.append(buf, PortReadReceived(buf, sizeof buf));
+    }
+    EXPECT_EQ(answer, "PONG");
+    PortClose(c);
+    EXPECT_EQ(printer.Finish().substr(0, 4), "PING");
 }
 
 TEST(Channel, CancelledWriteFailsEveryLaterWrite) {
