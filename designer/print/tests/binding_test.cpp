@@ -185,3 +185,21 @@ TEST_F(Binding_, QueriesAnswerZeroWithoutADriver) {
     UnloadPrinterDriver();
     EXPECT_EQ(DrvQuery(0, DQ_COLOR_BITMAPS), 0) << "also after unloading";
 }
+
+TEST_F(Binding_, RecordWordsAreReadByTheirOwnWidth) {
+    ASSERT_EQ(LoadPrinterDriverByName("TESTPIO"), 1);
+    PrnIORecord r{};
+    r.instance = Binding().instance;
+    r.command = PIO_START_PRINT_LABEL;
+    r.args[0] = reinterpret_cast<tg::PtrWord>("P");
+    r.args[1] = reinterpret_cast<tg::PtrWord>("D");
+    r.args[2] = 0xABCD0003;  // a 16-bit count with garbage above it
+    r.args[5] = 0x1234FF01;  // an 8-bit option
+    EXPECT_EQ(Binding().prnIO(&r), 1);
+    EXPECT_EQ(CountLinesWith({"StartPrintLabel port=\"P\" doc=\"D\" copies=3 ", "charset=1 "}), 1);
+    r.command = 77;  // unknown
+    EXPECT_EQ(Binding().prnIO(&r), 0);
+    EXPECT_EQ(r.instance, Binding().instance);
+    r.command = PIO_END_PRINT_LABEL;
+    EXPECT_EQ(Binding().prnIO(&r), 1) << "whatever the driver's own end answered";
+}
