@@ -250,10 +250,8 @@ std::intptr_t WINAPI PrnIOfunction(PrnIORecord* r) {
     auto P = [&](int i) { return reinterpret_cast<void*>(W(i)); };
     const int command = PrnIntFromWord(r->command);
     if (command == PIO_CREATE) {
-        HGLOBAL mem = GlobalAlloc(GHND, 64);
-        auto inst = mem ? static_cast<HGLOBAL*>(GlobalLock(mem)) : nullptr;
+        void* inst = CreateDriverInstance(64);
         if (!inst) return 0;
-        *inst = mem;  // the block's first word holds its own handle
         r->instance = reinterpret_cast<tg::PtrWord>(inst);
         Log("PIO_CREATE instance=" + Hex(r->instance));
         return 1;
@@ -264,9 +262,7 @@ std::intptr_t WINAPI PrnIOfunction(PrnIORecord* r) {
     switch (command) {
     case PIO_FREE: {
         Log("PIO_FREE instance=" + Hex(r->instance));
-        HGLOBAL mem = *reinterpret_cast<HGLOBAL*>(r->instance);
-        GlobalUnlock(mem);
-        GlobalFree(mem);
+        FreeDriverInstance(reinterpret_cast<void*>(r->instance));
         r->instance = 0;
         result = 1;
         break;

@@ -67,6 +67,28 @@ template <class T> inline T* PrnPtrFromWord(tg::PtrWord w) { return reinterpret_
 // The result of PrnIOfunction is pointer-width: PIO_FIELD_FONT answers a font.
 typedef std::intptr_t(WINAPI* PrnIOfunctionFn)(PrnIORecord* record);
 
+// DriverInstance: the whole state of one driver instance lives in one
+// movable, zeroed global block locked for the instance's life; its first
+// word holds the block's own handle, so freeing needs only the pointer.
+// size counts that first word.
+inline void* CreateDriverInstance(std::size_t size) {
+    if (size < sizeof(HGLOBAL)) size = sizeof(HGLOBAL);
+    HGLOBAL mem = GlobalAlloc(GHND, size);
+    void* p = mem ? GlobalLock(mem) : nullptr;
+    if (!p) {
+        if (mem) GlobalFree(mem);
+        return nullptr;
+    }
+    *static_cast<HGLOBAL*>(p) = mem;
+    return p;
+}
+inline bool FreeDriverInstance(void* instance) {
+    if (!instance) return false;
+    HGLOBAL mem = *static_cast<HGLOBAL*>(instance);
+    GlobalUnlock(mem);
+    return GlobalFree(mem) == nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // The twenty ordinal entry points (standard calling convention, exported by
 // ordinal and by name). Geometry is in dots unless noted; see each comment.

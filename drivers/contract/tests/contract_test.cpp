@@ -38,3 +38,14 @@ TEST(DriverContract, LabelUnitsRoundLikeMulDiv) {
     EXPECT_TRUE(HasTextStyle(kStyleMarker | kStyleBold, kStyleBold));
     EXPECT_FALSE(HasTextStyle(kStyleBold, kStyleBold));
 }
+
+TEST(DriverContract, InstanceBlockKnowsItsOwnHandle) {
+    void* inst = CreateDriverInstance(100);
+    ASSERT_NE(inst, nullptr);
+    HGLOBAL mem = *static_cast<HGLOBAL*>(inst);
+    EXPECT_EQ(GlobalLock(mem), inst);
+    GlobalUnlock(mem);
+    EXPECT_EQ(static_cast<unsigned char*>(inst)[99], 0);
+    EXPECT_TRUE(FreeDriverInstance(inst));
+    EXPECT_FALSE(FreeDriverInstance(nullptr));
+}
