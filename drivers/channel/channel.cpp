@@ -83,6 +83,7 @@ int WINAPI ReceiveCallback(int type, const void* data, int length) {
         }
         ring->count += length;
     }
+    if (g_server.dataProcessed && g_server.client) g_server.dataProcessed(g_server.client);
     return 0;
 }
 

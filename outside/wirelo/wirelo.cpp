@@ -18,6 +18,7 @@ struct Client {
     SOCKET socket = INVALID_SOCKET;
     WireloReceiveFn callback = nullptr;
     volatile LONG abort = 0;
+    bool awaitingAck = false;  // the last delivery is not acknowledged yet
     int timeoutSeconds = 20;
 };
 
@@ -35,13 +36,15 @@ bool StartWinsock() {
     return g_started;
 }
 
-// Hands whatever has arrived to the callback.
+// Hands what has arrived to the callback, one block per acknowledgement
+// (Wirelo_DataProcessed), so the owner is never flooded.
 void DeliverReceived(Client& c) {
     char buf[4096];
-    for (;;) {
+    while (!c.awaitingAck && c.callback) {
         int n = recv(c.socket, buf, sizeof buf, 0);
         if (n <= 0) return;
-        if (c.callback) c.callback(2, buf, n);
+        c.awaitingAck = true;
+        c.callback(2, buf, n);
     }
 }
 
@@ -130,7 +133,7 @@ int WINAPI Wirelo_RegisterCallback(int clientId, WireloReceiveFn callback) {
 int WINAPI Wirelo_DataProcessed(int clientId) {
     Client* c = Find(clientId);
     if (!c) return -1;
-    DeliverReceived(*c);
+    c->awaitingAck = false;
     return 0;
 }
 
