@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "tg_driver_contract.h"
+
+TEST(DriverContract, OrdinalTableHoldsTwentyDistinctEntries) {
+    std::set<int> ordinals(std::begin(kDriverOrdinals), std::end(kDriverOrdinals));
+    EXPECT_EQ(ordinals.size(), 20u);
+    EXPECT_EQ(ordinals.count(ORD_GET_PRINTER_FONT_SIZE), 0u);  // never bound
+    EXPECT_EQ(ordinals.count(ORD_PRNIO_FUNCTION), 0u);
+    EXPECT_STREQ(kDriverOrdinalNames[16], "GetPrinterName");
+    EXPECT_EQ(kDriverOrdinals[16], ORD_GET_PRINTER_NAME);
+}
+
+TEST(DriverContract, RecordWordsArePointerWidth) {
+    PrnIORecord r{};
+    r.args[9] = ~tg::PtrWord(0);
+    EXPECT_EQ(reinterpret_cast<char*>(&r.args[9]) - reinterpret_cast<char*>(&r),
+              static_cast<std::ptrdiff_t>(11 * sizeof(void*)));
+    EXPECT_EQ(sizeof(BarcodeDrawRequest), 10 * sizeof(void*));
+}
+
+TEST(DriverContract, QueryCodesHaveTheirNames) {
+    EXPECT_STREQ(DriverQueryCodeName(DQ_SET_FIELD), "DQ_SET_FIELD");
+    EXPECT_STREQ(DriverQueryCodeName(254), "DQ_INIT");
+    EXPECT_STREQ(DriverQueryCodeName(163), "DQ_MENU_COMMAND");
+    EXPECT_EQ(DriverQueryCodeName(15), nullptr);
+    EXPECT_TRUE(DriverQueryTakesText(DQ_SET_OPTIONS));
+    EXPECT_FALSE(DriverQueryTakesText(DQ_SET_FIELD));
+}
+
+TEST(DriverContract, LabelUnitsRoundLikeMulDiv) {
+    EXPECT_EQ(LabelToDots(1000, 80), 800);
+    EXPECT_EQ(LabelToDots(15, 118), 18);   // 17.7 rounds up
+    EXPECT_EQ(DotsToLabel(118, 118), 100);
+    EXPECT_TRUE(HasTextStyle(kStyleMarker | kStyleBold, kStyleBold));
+    EXPECT_FALSE(HasTextStyle(kStyleBold, kStyleBold));
+}
+
+TEST(DriverContract, InstanceBlockKnowsItsOwnHandle) {
+    void* inst = CreateDriverInstance(100);
+    ASSERT_NE(inst, nullptr);
+    HGLOBAL mem = *static_cast<HGLOBAL*>(inst);
+    EXPECT_EQ(GlobalLock(mem), inst);
+    GlobalUnlock(mem);
+    EXPECT_EQ(static_cast<unsigned char*>(inst)[99], 0);
+    EXPECT_TRUE(FreeDriverInstance(inst));
+    EXPECT_FALSE(FreeDriverInstance(nullptr));
+}
