@@ -25,6 +25,11 @@ public:
     virtual void Close() = 0;
     virtual void SetAbort() = 0;
     virtual bool IsOpen() const = 0;
+    // A kept channel survives Close for the next job.
+    virtual void SetKeepOpen(int) {}
+    virtual void SetStatusCallback(DriverServiceCallbackFn) {}
+    // Closes the open and the kept channel.
+    virtual void Forget() { Close(); }
 };
 
 using PortFactory = std::function<std::unique_ptr<Port>()>;

@@ -72,8 +72,12 @@ void Driver::Service(int code, tg::PtrWord arg) const {
 
 bool Driver::OpenChannel() {
     if (port_ && port_->IsOpen() && !fullSetup_) return true;
-    if (!port_) port_ = factory_ ? factory_() : nullptr;
-    if (!port_) return false;
+    if (!port_) {
+        port_ = factory_ ? factory_() : nullptr;
+        if (!port_) return false;
+        port_->SetKeepOpen(keepOpen_);
+        port_->SetStatusCallback(service_);
+    }
     if (port_->IsOpen()) port_->Close();
     return port_->Open(portName_, document_, fullSetup_);
 }
@@ -83,7 +87,7 @@ void Driver::CloseChannel() {
         if (IsOldModel() && !remotePort_ && portName_.size() == 4 &&
             (portName_[0] == 'C' || portName_[0] == 'c'))
             wait(2000);
-        if (!keepOpen_) port_->Close();
+        port_->Close();
     }
     writeFailed_ = false;
     formatOpen_ = false;
@@ -321,11 +325,14 @@ int Driver::EndPrintLabel(int trailer) {
             EndFormat();
         }
     }
+    // A write that failed during the job fails the job: the rest of it was
+    // dropped, and the host must not count it as printed.
+    const bool failed = writeFailed_;
     jobOpen_ = false;
     fullSetup_ = false;
     pass_ = 0;
     CloseChannel();
-    return 1;
+    return failed ? 0 : 1;
 }
 
 }  // namespace kormin

@@ -45,6 +45,7 @@ std::intptr_t Driver::Query(tg::PtrWord value, int code) {
     case DQ_DEFAULT_FONT: return IsOldModel() ? 103 : 109;
     case DQ_SET_SERVICE_CALLBACK:
         service_ = reinterpret_cast<DriverServiceCallbackFn>(value);
+        if (port_) port_->SetStatusCallback(service_);
         return 0;
     case DQ_NEXT_PASS: return NextPassQuery();
     case DQ_CHECK_ROTATION: return IsOldModel() ? (iv == 0 || iv == 1 ? 0 : -2) : 0;
@@ -179,9 +180,10 @@ std::intptr_t Driver::Query(tg::PtrWord value, int code) {
     case 146: return 1;
     case 170:
         keepOpen_ = value ? *reinterpret_cast<const std::int32_t*>(value) : 0;
+        if (port_) port_->SetKeepOpen(keepOpen_);
         return 1;
     case 171:
-        if (port_) port_->Close();
+        if (port_) port_->Forget();
         return 1;
     case 182: return -1;
     case 185: return 0;

@@ -217,6 +217,13 @@ TEST(KorminJob, ShortWriteFailsTheRestOfTheJob) {
     EXPECT_EQ(f.drv.Rectangle(&box, 1), 0);
     f.sink->failWrites = false;
     EXPECT_EQ(f.drv.Rectangle(&box, 1), 0);  // dropped until the channel closes
+    EXPECT_EQ(f.drv.EndPrintLabel(0), 0);     // and the job reports the failure
+    // The next job starts clean.
+    EXPECT_EQ(f.drv.StartPrintLabel("LPT1", "job", 1, 0, 0, 0, 0), 1);
+    f.drv.Query(0, DQ_NEXT_PASS);
+    f.drv.Query(0, DQ_NEXT_PASS);
+    EXPECT_EQ(f.drv.Rectangle(&box, 1), 1);
+    EXPECT_EQ(f.drv.EndPrintLabel(0), 1);
 }
 
 TEST(KorminGraphics, CompressionCounts) {
