@@ -57,6 +57,13 @@ static_assert(sizeof(PrnIORecord) == 12 * sizeof(tg::PtrWord), "PrnIORecord size
 static_assert(sizeof(PrnIORecord) == 48, "PrnIORecord is 48 bytes in the 32-bit build");
 #endif
 
+// 32-bit arguments travel zero-extended; a driver reads them back from the
+// low 32 bits (16- and 8-bit arguments from their own low bits).
+inline tg::PtrWord PrnWordFromInt(int v) { return static_cast<std::uint32_t>(v); }
+inline int PrnIntFromWord(tg::PtrWord w) { return static_cast<int>(static_cast<std::uint32_t>(w)); }
+template <class T> inline tg::PtrWord PrnWordFromPtr(T* p) { return reinterpret_cast<tg::PtrWord>(p); }
+template <class T> inline T* PrnPtrFromWord(tg::PtrWord w) { return reinterpret_cast<T*>(w); }
+
 // The result of PrnIOfunction is pointer-width: PIO_FIELD_FONT answers a font.
 typedef std::intptr_t(WINAPI* PrnIOfunctionFn)(PrnIORecord* record);
 
@@ -379,7 +386,8 @@ enum DriverServiceCode : int {
 typedef int(WINAPI* DriverServiceCallbackFn)(int code, tg::PtrWord arg);
 
 // Buffer sizes the callback relies on; it never writes beyond them.
-constexpr std::size_t kDsTextBuffer = 200;       // codes 4 and 5: 199 characters and NUL
+constexpr std::size_t kDsTextBuffer = 200;       // code 5: 199 characters and NUL
+constexpr std::size_t kDsCode128Request = 201;   // code 4: flag byte, 199 characters, NUL
 constexpr std::size_t kDsDateTextBuffer = 500;   // code 3: the expanded text and NUL
 constexpr std::size_t kDsMatchNamesInput = 199;  // code 18: bytes of the name list read
 constexpr std::size_t kDsMatchNamesOutput = 32 * 101 + 1;  // code 18: 32 ports and the end
@@ -420,6 +428,24 @@ static_assert(offsetof(BarcodeLengthRequest, data) == 12 || sizeof(void*) == 8, 
 static_assert(offsetof(BarcodeLengthRequest, moduleWidth) == 16, "BarcodeLengthRequest.moduleWidth");
 static_assert(sizeof(BarcodeLengthRequest) == 20, "BarcodeLengthRequest is 20 bytes in the 32-bit build");
 #endif
+
+// DS_SHIFT_TABLE: count, then six shifts.
+struct DriverShiftTable {
+    std::int32_t count;
+    struct Shift {
+        std::int32_t startHour;
+        std::int32_t startMinute;
+        char code[8];
+    } shifts[6];
+};
+static_assert(sizeof(DriverShiftTable) == 100, "DriverShiftTable");
+
+// DS_DAY_NAMES: selector 0 fills the 7 day names, 1 the 12 month names.
+struct DriverNameRecord {
+    std::int32_t selector;
+    char names[12][kDsDayNameSlot];
+};
+static_assert(sizeof(DriverNameRecord) == 244, "DriverNameRecord");
 
 // DQ_SET_COUNTER_FIELD record.
 struct DriverCounterRecord {

@@ -1,0 +1,84 @@
+// What the driver binding and the driver service callback need from the
+// rest of Tagdesk (shell, model, barcode library, print run). Tagdesk fills
+// it in; tests fake it. Every default is the safe "nothing there" answer.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "tg_driver_contract.h"
+
+namespace tgprint {
+
+class PrintHost {
+public:
+    virtual ~PrintHost() = default;
+
+    // Shell.
+    virtual HINSTANCE ProgramInstance() { return GetModuleHandleA(nullptr); }
+    virtual std::string ProgramDirectory();  // default: the program's folder
+    virtual HMENU EditMenu() { return nullptr; }
+    virtual HMENU PrintMenu() { return nullptr; }
+    virtual bool InPrintMode() { return false; }
+    // The extension hook (event, a, b); nothing installs one.
+    virtual int CallOptionalHook(int /*event*/, int /*a*/, int /*b*/) { return 0; }
+    // File part of "label.ini" [Language] CountryDLL, e.g. "DEU.LAN".
+    virtual std::string LanguageFileName() { return {}; }
+    // FORMCHAR_DECDIGIT of the options record.
+    virtual char DecimalDigitFormatChar() { return '^'; }
+    // Printer slot i (0..31) of the configuration: driver name and port text.
+    virtual bool PrinterSlot(int /*index*/, std::string* /*driver*/, std::string* /*port*/) { return false; }
+
+    // Print-status dialog: the print progress bar and the driver's bar.
+    virtual void ProgressBarStart(int /*total*/) {}
+    virtual void ProgressBarSet(int /*value*/) {}
+    virtual void ProgressBarStop() {}
+    virtual void DriverProgressStart(int /*total*/) {}
+    virtual void DriverProgressSet(int /*value*/) {}
+    virtual void DriverProgressStop() {}
+
+    // View and dialog state.
+    virtual bool CurrentFieldPreprinted() { return false; }
+    virtual bool DitherDialogOpen() { return false; }
+    virtual bool AutoBarDialogOpen() { return false; }
+
+    // Print run.
+    virtual void JobCancelled(bool /*setCancelFlag*/) {}  // status -1; cancel flag too when asked
+    virtual void ClearCancelFlags() {}
+    virtual bool LabelHasVariableGraphics() { return false; }
+    virtual bool MatchesFormatChar(char /*c*/, char /*formatChar*/) { return false; }
+
+    // Barcodes (view and the barcode library).
+    virtual int DrawLinearBarcode(BarcodeDrawRequest* /*request*/) { return 0; }
+    virtual int ServiceBarcodeLength(const BarcodeLengthRequest* /*request*/) { return 0; }
+    virtual int UpcECheckDigit(const char* /*data*/) { return 0; }
+    // Shortest Code 128 internal string, ended by 243 and 255; empty on failure.
+    virtual std::string EncodeCode128(const std::string& /*text*/, bool /*fnc1*/) { return {}; }
+    // Internal Code 93 string; false when a character cannot be encoded.
+    virtual bool MakeInternalCode93(const std::string& /*text*/, std::string* /*out*/) { return false; }
+    virtual int BarcodeLibraryIndex(int /*type*/) { return 0; }
+    virtual int QuietZoneWord(int /*barType*/) { return 0; }
+    virtual int CalcSymbolLength(int /*libIndex*/, int /*variant*/, int /*ratio*/, int /*module*/,
+                                 const char* /*data*/, int /*layout1*/, int /*layout2*/, int /*leftQuiet*/,
+                                 int /*rightQuiet*/) {
+        return 0;
+    }
+    virtual int SplitQrCodeData(void* /*record*/) { return 0; }
+
+    // Dates.
+    virtual bool ExpandDateCodes(std::string& /*text*/) { return false; }
+    // Fills the 10-byte date-code record; false when the text holds no date code.
+    virtual bool GetTextDateCodeInfo(std::uint8_t* /*record10*/, const std::string& /*text*/) { return false; }
+    virtual void GetDateChangeRule(std::int32_t rule[4]) { rule[0] = rule[1] = rule[2] = rule[3] = 0; }
+    virtual void GetShiftTable(DriverShiftTable* table) { *table = DriverShiftTable{}; }
+    // selector 0: 7 day names, 1: 12 month names, each NUL-terminated in its slot.
+    virtual void GetDayOrMonthNames(int /*selector*/, char (*/*names*/)[kDsDayNameSlot]) {}
+    virtual char DayCode(int /*weekday*/) { return 0; }
+};
+
+// The host in use; a default one until Tagdesk installs its own.
+void SetPrintHost(PrintHost* host);
+PrintHost& Host();
+
+}  // namespace tgprint

@@ -1,0 +1,327 @@
+// A recording driver plug-in: every call, query, value and argument goes to
+// the log file named by TAGMARO_TESTDRV_LOG, one line each. Answers that
+// tests vary come from environment variables:
+//   TAGMARO_TESTDRV_CAPS   answer to DQ_CAPABILITIES (default 0)
+//   TAGMARO_TESTDRV_ASIS   answer to DQ_TEXT_AS_IS (default 0)
+//   TAGMARO_TESTDRV_INIT   answer to DQ_INIT (default TESTDRV_INIT_ANSWER)
+//   TAGMARO_TESTDRV_WIDTH  answer of GetBarCodeWidth (default 0)
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "tg_driver_contract.h"
+
+#ifndef TESTDRV_INIT_ANSWER
+#define TESTDRV_INIT_ANSWER 1
+#endif
+
+namespace {
+
+DriverServiceCallbackFn g_callback = nullptr;
+
+std::string Env(const char* name) {
+    char buf[1024];
+    DWORD n = GetEnvironmentVariableA(name, buf, sizeof buf);
+    return n && n < sizeof buf ? std::string(buf, n) : std::string();
+}
+
+int EnvInt(const char* name, int fallback) {
+    std::string v = Env(name);
+    return v.empty() ? fallback : static_cast<int>(std::strtol(v.c_str(), nullptr, 0));
+}
+
+void Log(const std::string& line) {
+    std::string path = Env("TAGMARO_TESTDRV_LOG");
+    if (path.empty()) return;
+    HANDLE f = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return;
+    std::string text = line + "\n";
+    DWORD written = 0;
+    WriteFile(f, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(f);
+}
+
+std::string Hex(tg::PtrWord v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "0x%llx", static_cast<unsigned long long>(v));
+    return buf;
+}
+
+std::string Num(long long v) { return std::to_string(v); }
+
+std::string Str(const char* s) { return s ? "\"" + std::string(s) + "\"" : "null"; }
+
+std::string Rect(const RECT* r) {
+    if (!r) return "null";
+    return "(" + Num(r->left) + "," + Num(r->top) + "," + Num(r->right) + "," + Num(r->bottom) + ")";
+}
+
+// Which path a call came through: "PIO <instance>" or "ORD".
+thread_local std::string g_via = "ORD";
+
+void Record(const std::string& op, const std::string& args) { Log(g_via + " " + op + " " + args); }
+
+}  // namespace
+
+extern "C" {
+
+int WINAPI StartPrintLabel(const char* port, const char* document, WORD copies, tg::PtrWord length,
+                           tg::PtrWord width, BYTE charset, BYTE speed, BYTE density, WORD pauseCut) {
+    Record("StartPrintLabel", "port=" + Str(port) + " doc=" + Str(document) + " copies=" + Num(copies) +
+                                  " length=" + Num(length) + " width=" + Num(width) +
+                                  " charset=" + Num(charset) + " speed=" + Num(speed) +
+                                  " density=" + Num(density) + " count=" + Num(pauseCut));
+    return 1;
+}
+
+int WINAPI EndPrintLabel(WORD trailer) {
+    Record("EndPrintLabel", "trailer=" + Num(trailer));
+    return 7;  // the host must not rely on it
+}
+
+int WINAPI NextLabel() {
+    Record("NextLabel", "");
+    return 7;
+}
+
+int WINAPI pBitBlt(tg::PtrWord x, tg::PtrWord y, HBITMAP bitmap) {
+    Record("pBitBlt", "x=" + Hex(x) + " y=" + Hex(y) + " bitmap=" + Hex(reinterpret_cast<tg::PtrWord>(bitmap)));
+    return 1;
+}
+
+int WINAPI pBarCode(RECT* rect, int type, int ratio, int module, int height, int humanReadable,
+                    int rotation, const char* data, tg::PtrWord extra) {
+    Record("pBarCode", "rect=" + Rect(rect) + " type=" + Num(type) + " ratio=" + Num(ratio) +
+                           " module=" + Num(module) + " height=" + Num(height) + " hr=" + Num(humanReadable) +
+                           " rotation=" + Num(rotation) + " data=" + Str(data) + " extra=" + Hex(extra));
+    return 1;
+}
+
+int WINAPI pText(RECT* rect, const char* text, int attribute, int style, int width, int height, int font,
+                 int rotation, int spacing, HDC measure) {
+    Record("pText", "rect=" + Rect(rect) + " text=" + Str(text) + " attr=" + Num(attribute) +
+                        " style=" + Num(style) + " width=" + Num(width) + " height=" + Num(height) +
+                        " font=" + Num(font) + " rotation=" + Num(rotation) + " spacing=" + Num(spacing) +
+                        " hdc=" + Hex(reinterpret_cast<tg::PtrWord>(measure)));
+    return 1;
+}
+
+int WINAPI ActualToPrinter(RECT* out, const RECT* in) {
+    Record("ActualToPrinter", "in=" + Rect(in));
+    if (out && in) *out = RECT{in->left * 8 / 10, in->top * 8 / 10, in->right * 8 / 10, in->bottom * 8 / 10};
+    return 1;
+}
+
+int WINAPI PrinterToActual(RECT* out, const RECT* in) {
+    Record("PrinterToActual", "in=" + Rect(in));
+    if (out && in) *out = RECT{in->left * 10 / 8, in->top * 10 / 8, in->right * 10 / 8, in->bottom * 10 / 8};
+    return 1;
+}
+
+int WINAPI GetPrintOrigin(int lines, int rotation, const RECT* rect, LONG* x, LONG* y) {
+    Record("GetPrintOrigin", "lines=" + Num(lines) + " rotation=" + Num(rotation) + " rect=" + Rect(rect));
+    if (x && rect) *x = rect->left;
+    if (y && rect) *y = rect->top;
+    return 1;
+}
+
+int WINAPI GetBarCodeWidth(int type, int ratioCode, int moduleWord, int length, const char* data) {
+    Record("GetBarCodeWidth", "type=" + Num(type) + " ratio=" + Num(ratioCode) + " module=" + Num(moduleWord) +
+                                  " length=" + Num(length) + " data=" + Str(data));
+    return EnvInt("TAGMARO_TESTDRV_WIDTH", 0);
+}
+
+int WINAPI GetBarCodeHeight(int height, int sizeWord, const RECT* rect) {
+    Record("GetBarCodeHeight", "height=" + Num(height) + " size=" + Num(sizeWord) + " rect=" + Rect(rect));
+    return height;
+}
+
+int WINAPI FieldCharStep(HDC hdc, int font, int width, int height, int style, SIZE* extent,
+                         const char* text, int spacing) {
+    Record("FieldCharStep", "hdc=" + Hex(reinterpret_cast<tg::PtrWord>(hdc)) + " font=" + Num(font) +
+                                " width=" + Num(width) + " height=" + Num(height) + " style=" + Num(style) +
+                                " text=" + Str(text) + " spacing=" + Num(spacing));
+    if (extent) *extent = SIZE{10 * static_cast<LONG>(text ? std::strlen(text) : 0), 20};
+    return 1;
+}
+
+HFONT WINAPI FieldFont(HDC hdc, tg::PtrWord unused, int font, int width, int height, int style, int rotation,
+                       int spacing) {
+    Record("FieldFont", "hdc=" + Hex(reinterpret_cast<tg::PtrWord>(hdc)) + " unused=" + Hex(unused) +
+                            " font=" + Num(font) + " width=" + Num(width) + " height=" + Num(height) +
+                            " style=" + Num(style) + " rotation=" + Num(rotation) + " spacing=" + Num(spacing));
+    return static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+}
+
+int WINAPI GetPrinterFontSize(SIZE* out, int font, int width, int height, const char* text) {
+    Record("GetPrinterFontSize", "font=" + Num(font) + " width=" + Num(width) + " height=" + Num(height) +
+                                     " text=" + Str(text));
+    if (out) *out = SIZE{width, height};
+    return 1;
+}
+
+int WINAPI GetPrintMaxWidth() {
+    Record("GetPrintMaxWidth", "");
+    return 832;
+}
+
+int WINAPI GetPrintMaxHeight() {
+    Record("GetPrintMaxHeight", "");
+    return 9999;
+}
+
+int WINAPI PrinterEnumFonts(char* name, int font) {
+    Record("PrinterEnumFonts", "font=" + Num(font));
+    if (font >= 102) return 0;
+    int next = font ? font + 1 : 100;
+    if (name) std::snprintf(name, 32, "Font %d", next);
+    return next;
+}
+
+int WINAPI GetPrinterName(tg::PtrWord value, int code) {
+    const char* name = DriverQueryCodeName(code);
+    std::string line = "code=" + Num(code) + " " + (name ? name : "?") + " value=" + Hex(value);
+    if (value && DriverQueryTakesText(code)) line += " text=" + Str(reinterpret_cast<const char*>(value));
+    if (value && code == DQ_SET_DATE_INFO) {
+        auto bytes = reinterpret_cast<const unsigned char*>(value);
+        line += " data=";
+        for (int i = 0; i < 10; ++i) {
+            char b[4];
+            std::snprintf(b, sizeof b, "%02x", bytes[i]);
+            line += b;
+        }
+    }
+    Record("GetPrinterName", line);
+    switch (code) {
+    case DQ_DRIVER_NAME:
+        if (value) std::strcpy(reinterpret_cast<char*>(value), "TESTDRV.DRV");
+        return 11;
+    case DQ_CAPABILITIES:
+        return EnvInt("TAGMARO_TESTDRV_CAPS", 0);
+    case DQ_TEXT_AS_IS:
+        return EnvInt("TAGMARO_TESTDRV_ASIS", 0);
+    case DQ_SET_SERVICE_CALLBACK:
+        g_callback = reinterpret_cast<DriverServiceCallbackFn>(value);
+        return 0;
+    case DQ_INIT:
+        return EnvInt("TAGMARO_TESTDRV_INIT", TESTDRV_INIT_ANSWER);
+    case DQ_COLOR_TABLE:
+        return 0;
+    case DQ_COLOR_BITMAPS:
+        return 0;
+    case DQ_GET_ALARM:
+        return -1;
+    default:
+        return 0;
+    }
+}
+
+int WINAPI pRectangle(RECT* rect, int lineWidth, tg::PtrWord unused) {
+    Record("pRectangle", "rect=" + Rect(rect) + " line=" + Num(lineWidth) + " unused=" + Hex(unused));
+    return 1;
+}
+
+int WINAPI pLine(RECT* rect, int direction, int reverse) {
+    Record("pLine", "rect=" + Rect(rect) + " direction=" + Num(direction) + " reverse=" + Num(reverse));
+    return 1;
+}
+
+int WINAPI pCircle(RECT* rect, int lineWidth, tg::PtrWord unused, int fill, int lineColor, int fillColor) {
+    Record("pCircle", "rect=" + Rect(rect) + " line=" + Num(lineWidth) + " unused=" + Hex(unused) +
+                          " fill=" + Num(fill) + " lineColor=" + Num(lineColor) + " fillColor=" + Num(fillColor));
+    return 0;
+}
+
+// Test hook: have the driver call the host's service callback.
+int WINAPI TestDrv_Service(int code, tg::PtrWord arg) {
+    Log("SERVICE code=" + Num(code));
+    return g_callback ? g_callback(code, arg) : -999;
+}
+
+#ifdef TESTDRV_PRNIO
+std::intptr_t WINAPI PrnIOfunction(PrnIORecord* r) {
+    if (!r) return 0;
+    auto W = [r](int i) { return r->args[i - 1]; };
+    auto I = [&](int i) { return PrnIntFromWord(W(i)); };
+    auto P = [&](int i) { return reinterpret_cast<void*>(W(i)); };
+    const int command = PrnIntFromWord(r->command);
+    if (command == PIO_CREATE) {
+        HGLOBAL mem = GlobalAlloc(GHND, 64);
+        auto inst = mem ? static_cast<HGLOBAL*>(GlobalLock(mem)) : nullptr;
+        if (!inst) return 0;
+        *inst = mem;  // the block's first word holds its own handle
+        r->instance = reinterpret_cast<tg::PtrWord>(inst);
+        Log("PIO_CREATE instance=" + Hex(r->instance));
+        return 1;
+    }
+    if (!r->instance) return 0;
+    g_via = "PIO " + Hex(r->instance);
+    std::intptr_t result = 0;
+    switch (command) {
+    case PIO_FREE: {
+        Log("PIO_FREE instance=" + Hex(r->instance));
+        HGLOBAL mem = *reinterpret_cast<HGLOBAL*>(r->instance);
+        GlobalUnlock(mem);
+        GlobalFree(mem);
+        r->instance = 0;
+        result = 1;
+        break;
+    }
+    case PIO_START_PRINT_LABEL:
+        result = StartPrintLabel(static_cast<const char*>(P(1)), static_cast<const char*>(P(2)),
+                                 static_cast<WORD>(W(3)), W(4), W(5), static_cast<BYTE>(W(6)),
+                                 static_cast<BYTE>(W(7)), static_cast<BYTE>(W(8)), static_cast<WORD>(W(9)));
+        break;
+    case PIO_NEXT_LABEL: NextLabel(); result = 1; break;
+    case PIO_END_PRINT_LABEL: EndPrintLabel(static_cast<WORD>(W(1))); result = 1; break;
+    case PIO_BITBLT: result = pBitBlt(W(1), W(2), static_cast<HBITMAP>(P(3))); break;
+    case PIO_BARCODE:
+        pBarCode(static_cast<RECT*>(P(1)), I(2), I(3), I(4), I(5), I(6), I(7), static_cast<const char*>(P(8)), W(9));
+        result = 1;
+        break;
+    case PIO_TEXT:
+        pText(static_cast<RECT*>(P(1)), static_cast<const char*>(P(2)), I(3), I(4), I(5), I(6), I(7), I(8), I(9),
+              static_cast<HDC>(P(10)));
+        result = 1;
+        break;
+    case PIO_RECTANGLE: result = pRectangle(static_cast<RECT*>(P(1)), I(2), W(3)); break;
+    case PIO_LINE: result = pLine(static_cast<RECT*>(P(1)), I(2), I(3)); break;
+    case PIO_CIRCLE: result = pCircle(static_cast<RECT*>(P(1)), I(2), W(3), I(4), I(5), I(6)); break;
+    case PIO_GET_PRINTER_NAME: result = GetPrinterName(W(1), I(2)); break;
+    case PIO_ACTUAL_TO_PRINTER: ActualToPrinter(static_cast<RECT*>(P(1)), static_cast<RECT*>(P(2))); result = 1; break;
+    case PIO_PRINTER_TO_ACTUAL: PrinterToActual(static_cast<RECT*>(P(1)), static_cast<RECT*>(P(2))); result = 1; break;
+    case PIO_GET_PRINT_ORIGIN:
+        GetPrintOrigin(I(1), I(2), static_cast<RECT*>(P(3)), static_cast<LONG*>(P(4)), static_cast<LONG*>(P(5)));
+        result = 1;
+        break;
+    case PIO_GET_BARCODE_WIDTH:
+        result = GetBarCodeWidth(I(1), I(2), I(3), I(4), static_cast<const char*>(P(5)));
+        break;
+    case PIO_GET_BARCODE_HEIGHT: result = GetBarCodeHeight(I(1), I(2), static_cast<RECT*>(P(3))); break;
+    case PIO_FIELD_CHAR_STEP:
+        FieldCharStep(static_cast<HDC>(P(1)), I(2), I(3), I(4), I(5), static_cast<SIZE*>(P(6)),
+                      static_cast<const char*>(P(7)), I(8));
+        result = 1;
+        break;
+    case PIO_GET_PRINT_MAX_WIDTH: result = GetPrintMaxWidth(); break;
+    case PIO_GET_PRINT_MAX_HEIGHT: result = GetPrintMaxHeight(); break;
+    case PIO_FIELD_FONT:
+        result = reinterpret_cast<std::intptr_t>(
+            FieldFont(static_cast<HDC>(P(1)), W(2), I(3), I(4), I(5), I(6), I(7), I(8)));
+        break;
+    case PIO_ENUM_FONTS: result = PrinterEnumFonts(static_cast<char*>(P(1)), I(2)); break;
+    default:
+        Log("PIO unknown command=" + Num(command));
+        result = 0;
+        break;
+    }
+    g_via = "ORD";
+    return result;
+}
+#endif
+
+}  // extern "C"
