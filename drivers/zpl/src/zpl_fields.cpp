@@ -12,8 +12,9 @@ namespace {
 // Replacement prefixes, in order of preference.
 const char kPrefixCandidates[] = "#!:;<=>?_/.-+*)($";
 
-// Longest command line a field may produce; longer texts are refused.
-constexpr std::size_t kMaxFieldText = 4096;
+// ZPL takes at most 3072 bytes of field data; longer texts are refused
+// rather than cut.
+constexpr std::size_t kMaxFieldText = 3072;
 
 std::string Num(long v) { return std::to_string(v); }
 

@@ -260,3 +260,51 @@ TEST(KorminGraphics, WhitePictureDownloadsAndRecalls) {
         DeleteObject(bmp);
     }
 }
+
+namespace {
+int WINAPI AllFunctionBytes(int code, tg::PtrWord arg) {
+    if (code != DS_ENCODE_CODE128) return 0;
+    const unsigned char enc[] = {228, 229, 230, 231, 232, 234, 233, 235, 236, 240, 241, 242, 140, 'A', 243, 'Z', 0};
+    std::memcpy(reinterpret_cast<void*>(arg), enc, sizeof enc);
+    return 1;
+}
+int WINAPI FailingEncoder(int, tg::PtrWord) { return 0; }
+}  // namespace
+
+TEST(KorminFields, Code128InternalValuesBecomeZplEscapes) {
+    Fixture f("140XI");
+    f.drv.Query(reinterpret_cast<tg::PtrWord>(&AllFunctionBytes), DQ_SET_SERVICE_CALLBACK);
+    f.WritingPass();
+    RECT r{0, 0, 100, 100};
+    ASSERT_EQ(f.drv.BarCode(&r, 113, 0, 2, 100, 0, 0, "x", 0), 1);
+    EXPECT_EQ(f.Take(), "^BY2,2.0,80^FO1,1^BCN,80,N,N,N^FD>2>3>4>5>6>6>7>7>8>9>:>;12A^FS\r\n");
+    // An encoding the host could not make prints nothing.
+    f.drv.Query(reinterpret_cast<tg::PtrWord>(&FailingEncoder), DQ_SET_SERVICE_CALLBACK);
+    EXPECT_EQ(f.drv.BarCode(&r, 108, 0, 2, 100, 0, 0, "x", 0), 0);
+    EXPECT_EQ(f.Take(), "");
+}
+
+TEST(KorminGraphics, ColourPictureIsDitheredWithBw) {
+    Fixture f("140XI BW");
+    std::int32_t full = 1;
+    f.drv.Query(reinterpret_cast<tg::PtrWord>(&full), 133);
+    f.drv.Query(0, DQ_SET_EXTRA_FILE);
+    f.drv.StartPrintLabel("LPT1", "job", 1, 0, 0, 0, 0);
+    f.Take();
+    // 16 x 2, left half black, right half white, in 32 bits per pixel.
+    HDC screen = GetDC(nullptr);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, 16, 2);
+    HDC dc = CreateCompatibleDC(screen);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    RECT all{0, 0, 16, 2}, left{0, 0, 8, 2};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    FillRect(dc, &left, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    f.drv.Query(0, DQ_NEXT_PASS);
+    EXPECT_EQ(f.drv.BitBlt(0, 0, bmp), 1);
+    EXPECT_EQ(f.Take(), "~DGBTMAP001,00004,002,\r\nFF00\r\n:\r\n");
+    DeleteObject(bmp);
+    EXPECT_EQ(f.drv.Query(0, 100), 1);
+}
