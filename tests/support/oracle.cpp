@@ -214,4 +214,21 @@ std::vector<Decoded> ZbarRead(const std::string& winPath) {
     return out;
 }
 
+bool RenderZpl(const std::string& zpl, double widthMm, double heightMm, int dotsPerMm,
+               const std::string& pngWinPath) {
+    std::string zplPath = pngWinPath + ".zpl";
+    {
+        std::ofstream f(zplPath, std::ios::binary);
+        f << zpl;
+        if (!f) return false;
+    }
+    std::string script = EnvOr("TAGMARO_SRC", ".") + "/tests/support/zpl_render.cjs";
+    char dims[96];
+    std::snprintf(dims, sizeof dims, " %g %g %d", widthMm, heightMm, dotsPerMm);
+    UnixResult r = RunUnix("TAGMARO_ORACLES=" + ShellQuote(EnvOr("TAGMARO_ORACLES", "")) + " node " +
+                           ShellQuote(script) + " " + ShellQuote(UnixPath(pngWinPath)) + " " +
+                           ShellQuote(UnixPath(zplPath)) + dims);
+    return r.exitCode == 0;
+}
+
 }  // namespace tgtest

@@ -36,6 +36,11 @@ std::vector<Decoded> ZXingRead(const std::string& winPath, const std::string& ex
 // zbarimg -q file; TYPE:text lines.
 std::vector<Decoded> ZbarRead(const std::string& winPath);
 
+// Renders a ZPL stream into a PNG with the npm ZPL renderer; false when
+// the renderer is missing or fails.
+bool RenderZpl(const std::string& zpl, double widthMm, double heightMm, int dotsPerMm,
+               const std::string& pngWinPath);
+
 // Quotes a string for /bin/sh.
 std::string ShellQuote(const std::string& s);
 

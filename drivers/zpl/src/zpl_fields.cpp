@@ -1,0 +1,525 @@
+// Field commands: texts, barcodes, boxes and lines, and the geometry
+// answers the host lays fields out with.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "zpl_driver.h"
+
+namespace kormin {
+namespace {
+
+// Replacement prefixes, in order of preference.
+const char kPrefixCandidates[] = "#!:;<=>?_/.-+*)($";
+
+// ZPL takes at most 3072 bytes of field data; longer texts are refused
+// rather than cut.
+constexpr std::size_t kMaxFieldText = 3072;
+
+std::string Num(long v) { return std::to_string(v); }
+
+int Clamp10(int v) { return v > 10 ? 10 : v; }
+
+// Lines of a text: "\r" ends a line; runs of "\r" and "\n" separate lines.
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string cur;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(cur);
+            cur.clear();
+            while (i + 1 < text.size() && (text[i + 1] == '\r' || text[i + 1] == '\n')) ++i;
+        } else {
+            cur += c;
+        }
+    }
+    lines.push_back(cur);
+    return lines;
+}
+
+}  // namespace
+
+char Driver::Orientation(int rotation) const {
+    static const char kLetters[] = {'N', 'R', 'I', 'B'};
+    rotation &= 3;
+    if (IsOldModel()) {
+        if (rotation == 2) return 'N';
+        if (rotation == 3) return 'R';
+    }
+    return kLetters[rotation];
+}
+
+bool Driver::FieldOrigin(int x, int y) {
+    long fx = static_cast<long>(x) + cfg_.xOffset, fy = static_cast<long>(y) + cfg_.yOffset;
+    fx = fx < 0 ? 1 : fx + 1;
+    fy = fy < 0 ? 1 : fy + 1;
+    return Fmt("FO" + Num(fx) + "," + Num(fy));
+}
+
+bool Driver::WriteData(const std::string& data) {
+    if (counterMark_) {
+        counterMark_ = false;
+        std::string start = data;
+        if (counter_.noLeadingZeros) {
+            size_t i = start.find_first_of("123456789");
+            start = i == std::string::npos ? std::string() : start.substr(i);
+        }
+        serialPrinted_ = true;
+        replicates_ = counter_.labelsPerNumber;
+        int inc = counter_.increment;
+        return Fmt("SN" + start + "," + Num(inc) + "," + (counter_.noLeadingZeros ? "N" : "Y")) && FieldEnd();
+    }
+    bool variable = variableMark_ && !IsHerma();
+    return Fmt(variable ? "FV" : "FD") && Put(data) && FieldEnd();
+}
+
+void Driver::ScanPrefixes(const std::string& text) {
+    auto choose = [&](char current, char& chosen) {
+        if (chosen || text.find(current) == std::string::npos) return;
+        for (const char* c = kPrefixCandidates; *c; ++c) {
+            if (*c == fmtPrefix_ || *c == cmdPrefix_ || taken_.find(*c) != std::string::npos) continue;
+            if (text.find(*c) != std::string::npos) continue;
+            chosen = *c;
+            taken_ += *c;
+            return;
+        }
+    };
+    choose(fmtPrefix_, newFmt_);
+    choose(cmdPrefix_, newCmd_);
+}
+
+std::string Driver::PrepareText(const char* text) {
+    std::string t = TranslateText(charset_, text ? text : "");
+    if (service_ && t.find("<<") != std::string::npos && t.size() < kDsDateTextBuffer) {
+        // The host expands date codes in place, within its buffer size.
+        std::vector<char> buf(kDsDateTextBuffer, 0);
+        std::memcpy(buf.data(), t.data(), t.size());
+        service_(DS_EXPAND_DATE_CODES, reinterpret_cast<tg::PtrWord>(buf.data()));
+        buf.back() = 0;
+        t = buf.data();
+    }
+    return t;
+}
+
+int Driver::Text(RECT* rect, const char* text, int attribute, int style, int width, int height, int font,
+                 int rotation, int spacing, HDC measure) {
+    (void)style;
+    (void)measure;
+    std::string t = (text && *text) ? text : " ";
+    if (t.size() > kMaxFieldText) return 0;
+    const bool inverse = (attribute & kTextInverse) != 0;
+    if (InPass1()) {
+        ScanPrefixes(TranslateText(charset_, t));
+        if (font == 0 && cfg_.trueType && lastFontEntry_ >= 0) DownloadFontFile(fonts_[lastFontEntry_]);
+        return 1;
+    }
+    if (!rect) return 0;
+    bool wasVariable = variableMark_;
+    fieldPrinted_ = true;
+    if (IsCpl() && !wasVariable && !fullSetup_ && !counterMark_) {
+        variableMark_ = false;
+        return 1;
+    }
+    if (font == 105) {
+        counterMark_ = variableMark_ = false;
+        return inverse ? 1 : 0;
+    }
+    t = PrepareText(t.c_str());
+    const FontEntry* downloaded = nullptr;
+    SIZE ext{0, 0};
+    if (font >= 100 && font <= 109) {
+        FieldCharStep(nullptr, font, width, height, 0, &ext, t.c_str(), spacing);
+        ext.cx = UnitsToDots(ext.cx, model_.dotsPer10mm);
+        ext.cy = UnitsToDots(ext.cy, model_.dotsPer10mm);
+    } else if (font == 0) {
+        if (lastFontEntry_ < 0 || !fonts_[lastFontEntry_].downloaded) {
+            counterMark_ = variableMark_ = false;
+            return 0;
+        }
+        downloaded = &fonts_[lastFontEntry_];
+        int fh = rect->bottom - rect->top, fw = rect->right - rect->left;
+        if ((rotation & 3) == 0) rect->top += fh * 16 / 100;
+        if ((rotation & 3) == 3) rect->left += fw * 16 / 100;
+        ext.cx = fw;
+        ext.cy = fh;
+    }
+    switch (rotation & 3) {
+    case 0: rect->right = rect->left + ext.cx; break;
+    case 1: rect->bottom = rect->top + ext.cx; break;
+    case 2: rect->left = rect->right - ext.cx; break;
+    default: rect->top = rect->bottom - ext.cx; break;
+    }
+    bool ok = true;
+    if (inverse) {
+        long w = rect->right - rect->left, h = rect->bottom - rect->top;
+        long l = rect->left - (w + 1) * 5 / 100, r = rect->right + (w + 1) * 5 / 100;
+        long tp = rect->top - (h + 1) * 5 / 100, b = rect->bottom + (h + 1) * 5 / 100;
+        if (l < 1) l = 0;
+        if (tp < 1) tp = 0;
+        if (b > model_.maxLengthDots) b = model_.maxLengthDots;
+        if (r > model_.maxWidthDots) r = model_.maxWidthDots;
+        long bh = b - tp;
+        ok = FieldOrigin(static_cast<int>(l), static_cast<int>(tp)) &&
+             Fmt("GB" + Num(r - l) + "," + Num(bh) + "," + Num(bh)) && FieldEnd();
+    }
+    ok = ok && FieldOrigin(rect->left, rect->top);
+    const char o = Orientation(rotation);
+    if (font >= 100 && font <= 108) {
+        const ResidentFont* rf = FindResidentFont(cfg_, font);
+        static const char kLetter[] = {'A', 'B', 'C', 'D', 'E', 'A', 'F', 'G', 'H'};
+        char letter = kLetter[font - 100];
+        int mh = Clamp10(height - kFontHeightBase), mw = Clamp10(width - kFontWidthBase);
+        ok = ok && Fmt(std::string("A") + letter + o + "," + Num(rf->height * mh) + "," + Num(rf->width * mw));
+    } else if (font == 109) {
+        int hu = (height & kFontSizeAbsolute) ? height - kFontSizeAbsolute : height - kFontHeightBase;
+        int wu = (width & kFontSizeAbsolute) ? width - kFontSizeAbsolute : width - kFontWidthBase;
+        int h = UnitsToDots(hu, model_.dotsPer10mm), w = UnitsToDots(wu, model_.dotsPer10mm);
+        ok = ok && Fmt(std::string("A0") + o + "," + Num(h * 87 / 100) + "," + Num(w * 230 / 100));
+    } else if (downloaded && !IsCpl()) {
+        int h = rect->bottom - rect->top, w = rect->right - rect->left;
+        int hh = h * 87 / 100 * 67 / 58, ww = w * 250 / 100;
+        if (ww == 0) ww = (h * 87 / 100) * 665 / 585;
+        ok = ok && Fmt(std::string("A") + downloaded->letter + o + "," + Num(hh) + "," + Num(ww));
+    }
+    if (inverse) ok = ok && Fmt("FR");
+    ok = ok && WriteData(t);
+    counterMark_ = variableMark_ = false;
+    return ok ? 1 : 0;
+}
+
+std::string Driver::EncodeCode128(const std::string& data, bool ean128) const {
+    if (!service_ || data.size() + 2 > kDsTextBuffer) return std::string();
+    std::vector<char> buf(kDsTextBuffer, 0);
+    buf[0] = ean128 ? 1 : 0;
+    std::memcpy(buf.data() + 1, data.data(), data.size());
+    if (!service_(DS_ENCODE_CODE128, reinterpret_cast<tg::PtrWord>(buf.data()))) return std::string();
+    std::string out;
+    for (size_t i = 0; i < buf.size(); ++i) {
+        unsigned char b = static_cast<unsigned char>(buf[i]);
+        if (b == 243 || b == 255 || b == 0) break;
+        switch (b) {
+        case 228: out += ">2"; break;
+        case 229: out += ">3"; break;
+        case 230: out += ">4"; break;
+        case 231: out += ">5"; break;
+        case 232: case 234: out += ">6"; break;
+        case 233: case 235: out += ">7"; break;
+        case 236: out += ">8"; break;
+        case 240: out += ">9"; break;
+        case 241: out += ">:"; break;
+        case 242: out += ">;"; break;
+        default:
+            if (b >= 128) {
+                char two[8];
+                std::snprintf(two, sizeof two, "%02d", b - 128);
+                out += two;
+            } else {
+                out += static_cast<char>(b);
+            }
+        }
+    }
+    return out;
+}
+
+int Driver::BarCode(RECT* rect, int type, int ratio, int module, int height, int humanReadable, int rotation,
+                    const char* data, tg::PtrWord extra) {
+    if (!data || !*data) return 0;
+    if (std::strlen(data) > kMaxFieldText) return 0;
+    if (InPass1()) return 1;
+    if (!rect) return 0;
+    bool wasVariable = variableMark_;
+    fieldPrinted_ = true;
+    std::string d = PrepareText(data);
+    if (type == 10) {
+        int r = NativePdf417(rect, ratio, module, height, rotation, d, extra);
+        counterMark_ = variableMark_ = false;
+        return r;
+    }
+    if (IsCpl() && !wasVariable && !fullSetup_ && !counterMark_) {
+        variableMark_ = false;
+        return 1;
+    }
+    const int h = UnitsToDots(height, model_.dotsPer10mm);
+    const std::string hr = humanReadable ? "Y" : "N";
+    const std::string hs = Num(h);
+    char letter = '3';
+    std::string params;
+    int ratioUsed = ratio;
+    switch (type) {
+    case 100: {
+        auto se = [](char c) {
+            c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+            return (c >= 'A' && c <= 'D') ? c : 'A';
+        };
+        letter = 'K';
+        params = "N," + hs + "," + hr + ",N," + se(d.front()) + "," + se(d.back());
+        break;
+    }
+    case 102: letter = '2'; params = hs + "," + hr + ",N,N"; break;
+    case 103: letter = 'E'; d = d.substr(0, 12); ratioUsed = 2; params = hs + "," + hr + ",N"; break;
+    case 104: letter = '8'; d = d.substr(0, 7); ratioUsed = 2; params = hs + "," + hr + ",N"; break;
+    case 105: letter = 'I'; ratioUsed = 3; params = hs + "," + hr + ",N"; break;
+    case 108:
+    case 113:
+        letter = 'C';
+        d = EncodeCode128(d, type == 113);
+        if (d.empty()) {
+            counterMark_ = variableMark_ = false;
+            return 0;
+        }
+        ratioUsed = 2;
+        params = hs + "," + hr + ",N,N";
+        break;
+    case 109: letter = 'U'; d = d.substr(0, 11); ratioUsed = 2; params = hs + "," + hr + ",N,Y"; break;
+    case 110: {
+        letter = '9';
+        std::string e = d.size() > 1 ? d.substr(1, 3) : std::string();
+        e += "00000";
+        if (d.size() > 4) e += d.substr(4);
+        d = e.substr(0, 10);
+        ratioUsed = 2;
+        params = hs + "," + hr + ",N," + (checkDigit_ ? "Y" : "N");
+        break;
+    }
+    case 111: letter = 'S'; d = d.substr(0, 2); ratioUsed = 2; params = hs + "," + hr + ",Y"; break;
+    case 112: letter = 'S'; d = d.substr(0, 5); ratioUsed = 2; params = hs + "," + hr + ",Y"; break;
+    case 114: letter = 'A'; ratioUsed = 2; params = hs + "," + hr + ",N,N"; break;
+    default: letter = '3'; params = "N," + hs + "," + hr + ",N"; break;
+    }
+    const char* ratioText = ratioUsed == 0 ? "3.0" : ratioUsed == 1 ? "2.5" : "2.0";
+    long x = rect->left, y = rect->top;
+    const int rot = rotation & 3;
+    if (humanReadable) {
+        const long n = (rot == 1 || rot == 3) ? rect->bottom - rect->top : rect->right - rect->left;
+        if (rot == 1) x += h * 25 / 100;
+        if (rot == 2) y += h * 25 / 100;
+        if (type == 103) {
+            if (rot == 1) y += n * 10 / 100;
+            if (rot == 0) x += n * 10 / 100;
+        } else if (type == 109 || type == 110) {
+            if (rot == 1 || rot == 3) y += n * 10 / 100;
+            else x += n * 10 / 100;
+        } else if (type == 111 || type == 112) {
+            if (rot == 1) x -= 24;
+            else if (rot == 2) y -= 24;
+            else if (rot == 3) x += 24;
+            else y += 24;
+        }
+    }
+    bool ok = Fmt("BY" + Num(module) + "," + ratioText + "," + hs) &&
+              FieldOrigin(static_cast<int>(x), static_cast<int>(y)) &&
+              Fmt(std::string("B") + letter + Orientation(rotation) + "," + params) && WriteData(d);
+    counterMark_ = variableMark_ = false;
+    return ok ? 1 : 0;
+}
+
+int Driver::NativePdf417(const RECT* rect, int ratio, int module, int height, int rotation, const std::string& data,
+                         tg::PtrWord extra) {
+    if (IsCpl() && !fullSetup_ && !variableMark_) return 1;
+    int rows = static_cast<int>(extra & 0xFFFF);
+    std::string body;
+    for (char c : data) {
+        if (c == '\n') body += "\\&";
+        else if (c != '\r') body += c;
+    }
+    bool variable = variableMark_ && !IsHerma();
+    bool ok = Fmt("BY" + Num(module) + "," + Num(height)) && FieldOrigin(rect->left, rect->top) &&
+              Fmt(std::string("B7") + Orientation(rotation) + "," + Num(height) + "," + Num(ratio) + ",," +
+                  Num(rows) + ",N") &&
+              Fmt(variable ? "FV" : "FD") && Put(body) && Fmt("FS");
+    return ok ? 1 : 0;
+}
+
+int Driver::Rectangle(const RECT* rect, int thickness) {
+    if (InPass1()) return 1;
+    if (!rect) return 0;
+    fieldPrinted_ = true;
+    bool ok = FieldOrigin(rect->left, rect->top) &&
+              Fmt("GB" + Num(rect->right - rect->left) + "," + Num(rect->bottom - rect->top) + "," + Num(thickness)) &&
+              FieldEnd();
+    return ok ? 1 : 0;
+}
+
+int Driver::Line(const RECT* rect, int direction, int reverse) {
+    if (InPass1()) return 1;
+    if (!rect) return 0;
+    fieldPrinted_ = true;
+    long w = rect->right - rect->left, h = rect->bottom - rect->top;
+    bool down = (direction == 1 || direction == 3) ? h >= w : h > w;
+    bool ok = true;
+    if (reverse < 0) ok = Fmt("LRY");
+    ok = ok && FieldOrigin(rect->left, rect->top) &&
+         Fmt(down ? "GB0," + Num(h) + "," + Num(w) : "GB" + Num(w) + ",0," + Num(h)) && FieldEnd();
+    if (reverse < 0) ok = ok && Fmt("LRN");
+    return ok ? 1 : 0;
+}
+
+int Driver::ActualToPrinter(RECT* out, const RECT* in) const {
+    const int d = model_.dotsPer10mm;
+    out->left = UnitsToDots(in->left, d);
+    out->top = UnitsToDots(in->top, d);
+    out->right = out->left + UnitsToDots(in->right - in->left, d);
+    out->bottom = out->top + UnitsToDots(in->bottom - in->top, d);
+    return out->bottom;
+}
+
+int Driver::PrinterToActual(RECT* out, const RECT* in) const {
+    const int d = model_.dotsPer10mm;
+    out->left = DotsToUnits(in->left, d);
+    out->top = DotsToUnits(in->top, d);
+    out->right = out->left + DotsToUnits(in->right - in->left, d);
+    out->bottom = out->top + DotsToUnits(in->bottom - in->top, d);
+    return out->bottom;
+}
+
+int Driver::GetPrintOrigin(int lines, int rotation, const RECT* rect, LONG* x, LONG* y) const {
+    if (!rect || !x || !y) return 0;
+    rotation &= 3;
+    long extent = (rotation == 1 || rotation == 3) ? rect->right - rect->left : rect->bottom - rect->top;
+    long d = lines > 0 ? extent * 19 / (lines * 100L) : 0;
+    switch (rotation) {
+    case 0: *x = rect->left; *y = rect->top - d; break;
+    case 1: *x = rect->right + d; *y = rect->top; break;
+    case 2: *x = rect->right; *y = rect->bottom + d; break;
+    default: *x = rect->left - d; *y = rect->bottom; break;
+    }
+    return 1;
+}
+
+int Driver::GetBarCodeWidth(int type, int ratioCode, int moduleWord, int length, const char* data) const {
+    const int ratioTenths = ratioCode == 200 ? 30 : ratioCode == 201 ? 25 : 20;
+    if ((type >= 100 && type <= 104) || type == 106 || (type >= 108 && type <= 114)) {
+        if (!service_) return 0;
+        BarcodeLengthRequest req{};
+        req.type = static_cast<std::uint32_t>(type);
+        req.ratio = static_cast<std::uint32_t>(ratioTenths);
+        req.leftQuiet = 10;
+        req.rightQuiet = 0;
+        req.data = data;
+        req.moduleWidth = static_cast<std::uint32_t>(moduleWord - kFontWidthBase);
+        int dots = service_(DS_BARCODE_LENGTH, reinterpret_cast<tg::PtrWord>(&req));
+        return DotsToUnits(dots, model_.dotsPer10mm);
+    }
+    if (type == 105) {
+        long m = DotsToUnits((moduleWord - kFontWidthBase) * 100, model_.dotsPer10mm);
+        if (ratioCode == 201) m *= 2;
+        int e = ratioCode == 200 ? 6 : ratioCode == 201 ? 5 : 4;
+        return static_cast<int>(m * 2 * (static_cast<long>(length) * (e + 8) + 2 * e + 6) / 200);
+    }
+    return 0;
+}
+
+int Driver::GetBarCodeHeight(int height, int sizeWord, const RECT* rect) const {
+    if (rect) return height + height * 25 / 100;
+    if (fieldBlock_) {
+        std::uint16_t t;
+        std::memcpy(&t, fieldBlock_ + 173, sizeof t);
+        if (t == 103 || t == 104) return height + DotsToUnits(sizeWord * 5 - 1500, model_.dotsPer10mm);
+    }
+    return height;
+}
+
+int Driver::FieldCharStep(HDC hdc, int font, int width, int height, int style, SIZE* out, const char* text,
+                          int spacing) const {
+    if (!out) return 0;
+    const std::string t = text ? text : "";
+    const std::vector<std::string> lines = SplitLines(t);
+    if (font == 109 && hdc) {
+        HFONT f = FieldFont(hdc, font, width, height, style, 0, spacing);
+        HGDIOBJ old = SelectObject(hdc, f);
+        long widest = 0, charHeight = 0;
+        for (const std::string& line : lines) {
+            long w = 0;
+            for (char c : line) {
+                std::string s = c == '-' ? "---" : std::string(1, (static_cast<unsigned char>(c) < 32) ? c + 64 : c);
+                SIZE sz{};
+                GetTextExtentPoint32A(hdc, s.c_str(), static_cast<int>(s.size()), &sz);
+                w += sz.cx;
+                charHeight = std::max<long>(charHeight, sz.cy);
+            }
+            if (!line.empty()) w += static_cast<long>(line.size() - 1) * (spacing - kSpacingBase);
+            widest = std::max(widest, w);
+        }
+        SelectObject(hdc, old);
+        DeleteObject(f);
+        out->cx = widest;
+        out->cy = static_cast<LONG>(lines.size() * charHeight * 85 / 100);
+        return 1;
+    }
+    const ResidentFont* rf = FindResidentFont(cfg_, font == 109 ? 109 : font);
+    if (!rf) rf = FindResidentFont(cfg_, 100);
+    const int mw = width - kFontWidthBase, mh = height - kFontHeightBase;
+    const int extra = UnitsToDots((spacing - kSpacingBase) * mw, model_.dotsPer10mm);
+    long widest = 0;
+    for (const std::string& line : lines) {
+        long n = static_cast<long>(line.size());
+        long w = n * mw * rf->width + (extra + static_cast<long>(mw) * rf->gap) * (n > 0 ? n - 1 : 0);
+        widest = std::max(widest, w);
+    }
+    out->cx = DotsToUnits(static_cast<int>(widest), model_.dotsPer10mm);
+    out->cy = DotsToUnits(static_cast<int>(lines.size() * mh * rf->height), model_.dotsPer10mm);
+    return 1;
+}
+
+int Driver::GetPrinterFontSize(SIZE* out, int font, int width, int height) const {
+    if (!out) return 0;
+    if (font == 109) {
+        out->cx = (width & kFontSizeAbsolute) ? width - kFontSizeAbsolute : width - kFontWidthBase;
+        out->cy = (height & kFontSizeAbsolute) ? height - kFontSizeAbsolute : height - kFontHeightBase;
+        return 1;
+    }
+    if (font > 108) font = 108;
+    const ResidentFont* rf = FindResidentFont(cfg_, font);
+    if (!rf) rf = FindResidentFont(cfg_, 100);
+    int f2 = 135, f1 = 125;
+    if (font == 101) { f2 = 155; f1 = 130; }
+    else if (font == 102 || font == 103 || font == 107) { f2 = 135; f1 = 115; }
+    else if (font == 106) { f2 = 125; f1 = 120; }
+    else if (font == 108) { f2 = 145; f1 = 140; }
+    const int mw = width - kFontWidthBase, mh = height - kFontHeightBase;
+    out->cx = DotsToUnits(rf->width * mw * f1 / 100, model_.dotsPer10mm);
+    out->cy = DotsToUnits(rf->height * mh * f2 / 100, model_.dotsPer10mm);
+    return 1;
+}
+
+HFONT Driver::FieldFont(HDC, int font, int width, int height, int style, int rotation, int) const {
+    LOGFONTA lf{};
+    SIZE size{};
+    if (font == 105) {
+        size.cy = (width - kFontWidthBase) * 353 / 100;
+        size.cx = 0;
+        std::strcpy(lf.lfFaceName, "Courier New");
+    } else {
+        GetPrinterFontSize(&size, font, width, height);
+        if (font == 109) {
+            std::strcpy(lf.lfFaceName, "Arial");
+            lf.lfPitchAndFamily = DEFAULT_PITCH | FF_SWISS;
+            lf.lfWeight = FW_NORMAL;
+        } else {
+            std::strcpy(lf.lfFaceName, "Courier New");
+            lf.lfPitchAndFamily = FIXED_PITCH | FF_SWISS;
+            lf.lfWeight = FW_BOLD;
+        }
+    }
+    lf.lfHeight = size.cy * 110 / 100;
+    lf.lfWidth = size.cx;
+    lf.lfEscapement = lf.lfOrientation = (rotation & 3) ? 3600 - (rotation & 3) * 900 : 0;
+    lf.lfUnderline = (style & 0x1008) == 0x1008;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    return CreateFontIndirectA(&lf);
+}
+
+int Driver::EnumFonts(char* name, int font) const {
+    int n = font == 0 ? 100 : font + 1;
+    const int last = IsOldModel() ? 107 : 109;
+    for (; n <= last; ++n) {
+        const ResidentFont* rf = FindResidentFont(cfg_, n);
+        if (!rf || !rf->name[0]) continue;
+        if (name) std::strcpy(name, rf->name);
+        return n;
+    }
+    return 0;
+}
+
+}  // namespace kormin

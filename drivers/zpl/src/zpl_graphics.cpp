@@ -1,0 +1,250 @@
+// Pictures as downloaded ZPL graphics, and font downloads.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "tg_driver_util.h"
+#include "zpl_driver.h"
+
+namespace kormin {
+namespace {
+
+const char kHex[] = "0123456789ABCDEF";
+
+// Count letters of the compression: "g".."z" for 20..400, "G".."Y" for 1..19.
+std::string RunCount(int k) {
+    std::string out;
+    if (k >= 20) {
+        out += static_cast<char>(102 + k / 20);
+        k %= 20;
+    }
+    if (k >= 1) out += static_cast<char>(70 + k);
+    return out;
+}
+
+}  // namespace
+
+std::string CompressHexRow(const std::string& hex) {
+    std::string out;
+    size_t i = 0;
+    while (i < hex.size()) {
+        size_t j = i;
+        while (j < hex.size() && hex[j] == hex[i] && j - i < 400) ++j;
+        int k = static_cast<int>(j - i);
+        if (k >= 3) out += RunCount(k) + hex[i];
+        else out.append(static_cast<size_t>(k), hex[i]);
+        i = j;
+    }
+    return out;
+}
+
+bool Driver::UseCompression() const {
+    if (IsOldModel()) return false;
+    if (cfg_.zpl2) return true;
+    const int m = cfg_.model;
+    if (m < 90 || m == 92 || m == 93 || m == 96 || (m >= 106 && m <= 113) || m == 140 ||
+        (m >= 142 && m <= 144) || m == 160 || (m >= 165 && m <= 173) || m == 180 || (m >= 219 && m <= 221))
+        return true;
+    return m > 223 && m != 400 && m != 506 && m != 508 && m != 600 && m != 9999;
+}
+
+// rows: one bit per pixel, stored 1 = white, top row first.
+bool Driver::WriteGraphicRows(const std::vector<std::uint8_t>& rows, int rowBytes, int height, int stride) {
+    const bool compress = UseCompression();
+    std::string previous;
+    for (int y = 0; y < height; ++y) {
+        std::string hex;
+        hex.reserve(static_cast<size_t>(rowBytes) * 2);
+        for (int b = 0; b < rowBytes; ++b) {
+            std::uint8_t v = rows[static_cast<size_t>(y) * stride + b];
+            hex += kHex[v >> 4];
+            hex += kHex[v & 15];
+        }
+        bool ok;
+        if (!compress) {
+            ok = Put(hex + "\r\n");
+        } else {
+            std::string c = CompressHexRow(hex);
+            std::string text = (y > 0 && c == previous) ? std::string(":") : c;
+            ok = Put((y > 0 ? "\r\n" : "") + text);
+            previous = c;
+        }
+        if (!ok) return false;
+    }
+    return !compress || Put("\r\n");
+}
+
+bool Driver::DownloadBitmap(const std::vector<std::uint8_t>& bits, int width, int height, int stride) {
+    // Even row length; ink is 1 in ZPL, so invert and clear the padding.
+    const int pictureBytes = (width + 7) / 8;
+    const int rowBytes = (pictureBytes + 1) & ~1;
+    std::vector<std::uint8_t> rows(static_cast<size_t>(rowBytes) * height, 0);
+    const std::uint8_t lastMask = (width % 8) ? static_cast<std::uint8_t>(0xFF << (8 - width % 8)) : 0xFF;
+    for (int y = 0; y < height; ++y)
+        for (int b = 0; b < pictureBytes; ++b) {
+            std::uint8_t v = static_cast<std::uint8_t>(~bits[static_cast<size_t>(y) * stride + b]);
+            if (b == pictureBytes - 1) v &= lastMask;
+            rows[static_cast<size_t>(y) * rowBytes + b] = v;
+        }
+    char head[96];
+    std::snprintf(head, sizeof head, "DGBTMAP%03d,%05d,%03d,", bitmapsLabel_, rowBytes * height, rowBytes);
+    if (!Cmd(std::string(head) + "\r\n")) return false;
+    const bool progress = service_ && !remotePort_ && (height > 100 || width > 100);
+    if (progress) Service(DS_PROGRESS_START, static_cast<tg::PtrWord>(height));
+    bool ok = WriteGraphicRows(rows, rowBytes, height, rowBytes);
+    if (progress) {
+        Service(DS_PROGRESS_SET, static_cast<tg::PtrWord>(height));
+        Service(DS_PROGRESS_END, 0);
+    }
+    return ok;
+}
+
+int Driver::BitBlt(int x, int y, HBITMAP bitmap) {
+    const bool special = counterMark_ || variableMark_;
+    counterMark_ = variableMark_ = false;
+    ++bitmapsLabel_;
+    ++bitmapsJob_;
+    fieldPrinted_ = true;
+    if (InPass1()) {
+        if (!(special || fullSetup_) || !bitmap) return 1;
+        BITMAP bm{};
+        if (!GetObjectA(bitmap, sizeof bm, &bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0) return 0;
+        if (cfg_.blackWhiteBitmaps && (bm.bmPlanes > 1 || bm.bmBitsPixel > 1)) {
+            HGLOBAL dib = tgdrv::CaptureBitmapDib(bitmap, BI_RGB, 24, palette_);
+            if (!dib) {
+                MessageBoxA(nullptr, "Out of memory!", "Print color bitmap", MB_OK);
+                return 0;
+            }
+            auto* head = static_cast<BITMAPINFOHEADER*>(GlobalLock(dib));
+            const int w = head->biWidth, h = head->biHeight < 0 ? -head->biHeight : head->biHeight;
+            const int srcStride = ((w * 24 + 31) / 32) * 4;
+            const int outStride = ((w + 31) / 32) * 4;
+            const auto* src = reinterpret_cast<const std::uint8_t*>(head) + head->biSize +
+                              tgdrv::DibPaletteBytes(head);
+            std::vector<std::uint8_t> out;
+            bool ok = false;
+            try {
+                out.assign(static_cast<size_t>(outStride) * h, 0);
+                ok = tgdrv::DitherFloydSteinberg(w, h, srcStride, src, outStride, out.data()) != 0;
+            } catch (...) {
+                ok = false;
+            }
+            GlobalUnlock(dib);
+            GlobalFree(dib);
+            if (!ok) {
+                MessageBoxA(nullptr, "Out of memory!", "Floyd dithering", MB_OK);
+                return 0;
+            }
+            return DownloadBitmap(out, w, h, outStride) ? 1 : 0;
+        }
+        if (bm.bmBitsPixel != 1 || bm.bmPlanes != 1) return 0;
+        const int stride = ((bm.bmWidth + 15) / 16) * 2;
+        std::vector<std::uint8_t> bits(static_cast<size_t>(stride) * bm.bmHeight);
+        if (GetBitmapBits(bitmap, static_cast<LONG>(bits.size()), bits.data()) <= 0) return 0;
+        return DownloadBitmap(bits, bm.bmWidth, bm.bmHeight, stride) ? 1 : 0;
+    }
+    if (IsCpl() && !special && !fullSetup_) return 1;
+    char name[48];
+    std::snprintf(name, sizeof name, "BTMAP%03d,1,1", bitmapsLabel_);
+    bool ok = FieldOrigin(x, y) && Fmt(std::string((IsCpl() && special) ? "XV" : "XG") + name) && FieldEnd();
+    return ok ? 1 : 0;
+}
+
+void Driver::ReadFontList() {
+    fontListRead_ = true;
+    fonts_.clear();
+    // Beside the driver, not wherever the current folder happens to be.
+    const std::string ini = moduleDir_ + "ZEBRA.INI";
+    for (int i = 1; i <= 100; ++i) {
+        char key[16], value[512];
+        std::snprintf(key, sizeof key, "FONT%d", i);
+        GetPrivateProfileStringA("TTFONTS", key, "", value, sizeof value, ini.c_str());
+        if (!value[0]) break;
+        std::vector<std::string> tokens;
+        std::string cur;
+        for (const char* p = value;; ++p) {
+            if (*p == 0 || *p == ' ' || *p == '=' || *p == ',') {
+                if (!cur.empty()) tokens.push_back(cur);
+                cur.clear();
+                if (!*p) break;
+            } else {
+                cur += *p;
+            }
+        }
+        if (tokens.size() < 2) continue;
+        FontEntry e;
+        e.file = tokens[0];
+        if (GetFileAttributesA(e.file.c_str()) == INVALID_FILE_ATTRIBUTES &&
+            GetFileAttributesA((moduleDir_ + e.file).c_str()) != INVALID_FILE_ATTRIBUTES)
+            e.file = moduleDir_ + e.file;
+        if (GetFileAttributesA(e.file.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+        size_t t = 1;
+        for (; t < tokens.size(); ++t) {
+            std::string u = tokens[t];
+            for (char& c : u) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+            if (u == "BOLD") e.style |= 1;
+            else if (u == "ITALIC") e.style |= 2;
+            else if (u == "UNDERLINE") e.style |= 4;
+            else if (u == "NORMAL") {
+            } else break;
+        }
+        if (t >= tokens.size()) continue;
+        e.face = tokens[t];
+        for (char& c : e.face) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+        fonts_.push_back(e);
+    }
+}
+
+int Driver::DownloadFontQuery(const char* value) {
+    if (!cfg_.trueType || !value) return 0;
+    std::string face = value;
+    const size_t n = face.size();
+    faceFlags_ = static_cast<std::uint8_t>(value[n + 1]);
+    std::uint16_t st;
+    std::memcpy(&st, value + n + 2, sizeof st);
+    faceStyle_ = st;
+    if (face.rfind("::", 0) == 0) face = face.size() > 4 ? face.substr(4) : std::string();
+    faceName_ = face;
+    if (IsCpl()) return 1;
+    if (!fontListRead_) ReadFontList();
+    int style = 0;
+    if ((faceStyle_ & 0x1002) == 0x1002) style = 1;
+    else if ((faceStyle_ & 0x1004) == 0x1004) style = 2;
+    else if ((faceStyle_ & 0x1008) == 0x1008) style = 4;
+    std::string up = face;
+    for (char& c : up) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    lastFontEntry_ = -1;
+    if (downloadedFonts_ > 16) return 0;
+    for (size_t i = 0; i < fonts_.size(); ++i) {
+        if (fonts_[i].style == style && fonts_[i].face == up) {
+            lastFontEntry_ = static_cast<int>(i);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+bool Driver::DownloadFontFile(FontEntry& e) {
+    if (e.downloaded) return true;
+    std::ifstream in(e.file, std::ios::binary);
+    if (!in) return false;
+    std::vector<char> block(16384);
+    while (in) {
+        in.read(block.data(), static_cast<std::streamsize>(block.size()));
+        std::streamsize got = in.gcount();
+        if (got <= 0) break;
+        if (!Put(std::string(block.data(), static_cast<size_t>(got)))) return false;
+    }
+    std::string base = e.file.substr(e.file.find_last_of("\\/:") == std::string::npos ? 0 : e.file.find_last_of("\\/:") + 1);
+    base = base.substr(0, base.find('.'));
+    e.letter = static_cast<char>(74 + downloadedFonts_);
+    bool ok = Put("\r\n") && BeginFormat() && Fmt(std::string("CW") + e.letter + ",R:" + base + ".FNT") &&
+              Fmt("FS") && EndFormat() && Put("\r\n");
+    if (ok) {
+        e.downloaded = true;
+        ++downloadedFonts_;
+    }
+    return ok;
+}
+
+}  // namespace kormin
