@@ -29,6 +29,8 @@ bool AutoSegmentSettled(const std::string& text, Model model, int level, Segment
 
 bool Segmentize(const std::string& text, Model model, int level, int mode, Segmentation& seg, int& version) {
     version = -1;
+    // Mixed mode needs a marker first; other texts are segmented automatically.
+    if (mode == kMixed && (text.empty() || text[0] != '>')) mode = kAutomatic;
     bool ok;
     switch (mode) {
         case kNumeric: case kAlphanumeric: case kByte: case kKanji:

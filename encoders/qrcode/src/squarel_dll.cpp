@@ -95,7 +95,6 @@ HBITMAP Encode(int* error, int moduleSize, int level, int model, int mode, int m
     if (level < 0 || level > 3) return *error = QR_ERROR_LEVEL, nullptr;
     if (mode < 0 || (mode > 4 && mode != 5)) return *error = QR_ERROR_MODE, nullptr;
     if (!data) length = 0;
-    if (mode == QR_MODE_MIXED && (length == 0 || data[0] != '>')) mode = QR_MODE_AUTO;
     if (mask < -1 || mask > 8) return *error = QR_ERROR_MASK, nullptr;
 
     EncoderLock lock;
