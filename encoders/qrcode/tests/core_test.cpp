@@ -68,13 +68,16 @@ TEST(Tables, ByteNumericAndKanjiCapacitiesOfIso18004) {
         {Model::Model2, LevelL, kByte, 2953, 39},  {Model::Model2, LevelH, kByte, 1273, 39},
         {Model::Model2, LevelL, kNumeric, 7089, 39}, {Model::Model2, LevelL, kAlphanumeric, 4296, 39},
         {Model::Model2, LevelM, kByte, 230 - 50, 8}, {Model::Model2, LevelL, kByte, 271, 9},
+        // Model 1: the stream's four opening bits count too.
+        {Model::Model1, LevelL, kByte, 17, 0},     {Model::Model1, LevelH, kByte, 207, 13},
+        {Model::Model1, LevelM, kNumeric, 26, 0},
     };
     for (const Case& c : cases) {
         const char fill = c.mode == kNumeric ? '7' : 'A';
         Symbol s;
         ASSERT_TRUE(EncodeSymbol(std::string(c.chars, fill), c.model, c.level, c.mode, 0, s)) << c.chars;
         EXPECT_EQ(s.version, c.version) << c.chars;
-        EXPECT_FALSE(c.version == 39 && EncodeSymbol(std::string(c.chars + 1, fill), c.model, c.level, c.mode, 0, s));
+        EXPECT_FALSE(c.version == VersionCount(c.model) - 1 && EncodeSymbol(std::string(c.chars + 1, fill), c.model, c.level, c.mode, 0, s));
     }
     Symbol kanji;
     std::string k;
@@ -207,6 +210,9 @@ TEST(Segmentation, MarkedMixedMode) {
     EXPECT_EQ(ModesOf(seg.segments), "B1N0K0");
     ASSERT_TRUE(ParseMixed(">N12x>A3", seg));  // a lone text after ">N12x" is part of it
     EXPECT_EQ(ModesOf(seg.segments), "N3A1");
+    ASSERT_TRUE(ParseMixed(">N12\r\n34>BA\r\n", seg));  // line breaks only where bytes can carry them
+    EXPECT_EQ(seg.text, "1234A\r\n");
+    EXPECT_EQ(ModesOf(seg.segments), "N4B3");
     ASSERT_TRUE(ParseMixed(">N12>", seg));     // a last ">" ends the parse
     EXPECT_EQ(ModesOf(seg.segments), "N2");
     std::string many;
@@ -281,6 +287,8 @@ TEST(Mask, FormatWordsAndForcedMask) {
     Symbol s;
     ASSERT_TRUE(EncodeSymbol("HELLO WORLD", Model::Model2, LevelM, kAutomatic, 2, s));
     EXPECT_EQ(FormatReadBack(s.matrix), 0x5E7Cu);
+    ASSERT_TRUE(EncodeSymbol("MODEL 1", Model::Model1, LevelQ, kAutomatic, 5, s));
+    EXPECT_EQ(FormatReadBack(s.matrix), FormatWord(Model::Model1, 0, LevelQ, 5));
     ASSERT_TRUE(EncodeSymbol("HELLO WORLD", Model::Model2, LevelM, kAutomatic, kNoMask, s));
     EXPECT_EQ(FormatReadBack(s.matrix), 0u);
     for (int i = 0; i < 8; ++i) EXPECT_FALSE(s.matrix.Dark(8, 20 - i));

@@ -132,7 +132,7 @@ TEST(Model2Decode, AutomaticMixedAndForcedMasks) {
         "abc" + Kanji(12, 3) + "123", Kanji(3, 1) + "12345678" + Kanji(3, 2), "x>y<z\tTAB\r\nLINE",
         latin1, Digits(300, 1) + Alphanumerics(200, 2) + Bytes(150, 3) + Kanji(40, 4),
         Alphanumerics(5, 1) + Digits(6, 2) + "lower" + Digits(2, 3) + "UPPER", Bytes(600, 9) + Digits(900, 8),
-        std::string("\0\x01\x02 zero bytes", 15)};
+        std::string("\0\x01\x02 zero bytes", 15), ""};
     for (size_t i = 0; i < automatic.size(); ++i)
         Add(cases, automatic[i], Model::Model2, static_cast<int>(i % 4), kAutomatic, -1, automatic[i]);
 
@@ -198,7 +198,7 @@ TEST(MicroDecode, EveryVersionLevelAndModeAtItsCapacity) {
         Add(cases, text, Model::Micro, LevelL, kAlphanumeric, ref, text);
     }
     const std::vector<std::string> automatic = {"12345", "A", "HELLO", "hello", "123ABC", "ab12",
-                                                "\x93\x5f\xe4\xaa" "12", "x>y", "MICRO QR 2026"};
+                                                "\x93\x5f\xe4\xaa" "12", "x>y", "MICRO QR 2026", ""};
     for (size_t i = 0; i < automatic.size(); ++i)
         Add(cases, automatic[i], Model::Micro, static_cast<int>(i % 2), kAutomatic, -1, automatic[i]);
     Add(cases, ">N12>Aab", Model::Micro, LevelL, kMixed, -1, "12AB");
