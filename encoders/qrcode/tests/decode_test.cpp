@@ -159,6 +159,38 @@ TEST(Model2Decode, AutomaticMixedAndForcedMasks) {
     ExpectAllDecode(cases, "QRCode", "squarel_m2_auto");
 }
 
+// Texts of random runs of digits, capitals, lower case, Kanji and Latin-1
+// bytes, so that every rule of the automatic segmentation comes into play.
+std::string RandomRuns(unsigned& state, int runs) {
+    auto next = [&state](int n) {
+        state = state * 1103515245u + 12345u;
+        return static_cast<int>((state >> 16) % static_cast<unsigned>(n));
+    };
+    static const int kLengths[] = {1, 2, 3, 5, 6, 7, 8, 9, 10, 13, 14, 20};
+    std::string s;
+    for (int r = 0; r < runs; ++r) {
+        const int n = kLengths[next(12)];
+        switch (next(5)) {
+            case 0: s += Digits(n, next(10)); break;
+            case 1: s += Alphanumerics(n, next(45)).substr(0, n); break;
+            case 2: for (int i = 0; i < n; ++i) s += static_cast<char>('a' + next(26)); break;
+            case 3: s += Kanji(n, next(20)); break;
+            default: for (int i = 0; i < n; ++i) s += static_cast<char>(0xA0 + next(96)); break;
+        }
+    }
+    return s;
+}
+
+TEST(Model2Decode, AutomaticSegmentationKeepsRandomRunsIntact) {
+    std::vector<Expected> cases;
+    unsigned state = 2026;
+    for (int i = 0; i < 48; ++i) {
+        const std::string text = RandomRuns(state, 2 + i % 9);
+        Add(cases, text, Model::Model2, i % 4, kAutomatic, -1, text);
+    }
+    ExpectAllDecode(cases, "QRCode", "squarel_m2_random");
+}
+
 TEST(MicroDecode, EveryVersionLevelAndModeAtItsCapacity) {
     // ISO/IEC 18004 Table 7: Micro QR capacities in characters (N, A, B, K),
     // 0 where the version lacks the mode.
