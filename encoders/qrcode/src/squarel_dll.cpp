@@ -17,6 +17,12 @@ static_assert(sizeof(QrSplitRecord) == 2412, "QrSplitRecord is 2,412 bytes");
 static_assert(offsetof(QrSplitRecord, data) == 4 && offsetof(QrSplitRecord, length) == 8 &&
                   offsetof(QrSplitRecord, segments) == 12,
               "QrSplitRecord layout");
+#else
+// The 64-bit build widens the pointers and nothing else.
+static_assert(sizeof(QrSegment) == 16 && offsetof(QrSegment, start) == 8, "QrSegment layout");
+static_assert(offsetof(QrSplitRecord, data) == 8 && offsetof(QrSplitRecord, length) == 16 &&
+                  offsetof(QrSplitRecord, segments) == 24 && sizeof(QrSplitRecord) == 3224,
+              "QrSplitRecord layout");
 #endif
 
 namespace {
