@@ -57,8 +57,8 @@ class Decodes : public ::testing::TestWithParam<std::tuple<DecodeCase, unsigned>
 TEST_P(Decodes, AtEveryRotation) {
     const DecodeCase& c = std::get<0>(GetParam());
     const unsigned rotation = std::get<1>(GetParam());
-    RenderSpec spec{c.type, c.data, c.flags, rotation};
-    const Pixels p = Render(spec);
+    RenderSpec req{c.type, c.data, c.flags, rotation};
+    const Pixels p = Render(req);
     ASSERT_GT(p.width, 0) << c.name << ": refused";
     const std::string path = SaveImage(p, std::string(c.name) + "_" + kRotationNames[rotation]);
     std::vector<tgtest::Decoded> got;
@@ -110,15 +110,15 @@ INSTANTIATE_TEST_SUITE_P(Symbologies, Decodes,
                          CaseAndRotationName());
 
 TEST(Gs1_128, CarriesFnc1AndItsAiStructure) {
-    RenderSpec spec{TGBAR_GS1_128, "0100614141000036" + Bytes({170}) + "10ABC", TGBAR_FLAG_AI_TEXT};
-    const std::string path = SaveImage(Render(spec), "gs1_plain");
+    RenderSpec req{TGBAR_GS1_128, "0100614141000036" + Bytes({170}) + "10ABC", TGBAR_FLAG_AI_TEXT};
+    const std::string path = SaveImage(Render(req), "gs1_plain");
     const tgtest::UnixResult r = tgtest::RunUnix("ZXingReader " + tgtest::ShellQuote(tgtest::UnixPath(path)));
     EXPECT_NE(r.output.find("]C1"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("GS1"), std::string::npos) << r.output;
     // Code 128 through Bar_DisplayBarcode (type 7) never gets the FNC1.
-    spec.type = TGBAR_CODE128;
-    spec.flags = TGBAR_FLAG_FNC1 | TGBAR_FLAG_AI_TEXT;
-    const std::string plain = SaveImage(Render(spec), "code128_not_gs1");
+    req.type = TGBAR_CODE128;
+    req.flags = TGBAR_FLAG_FNC1 | TGBAR_FLAG_AI_TEXT;
+    const std::string plain = SaveImage(Render(req), "code128_not_gs1");
     const tgtest::UnixResult r2 = tgtest::RunUnix("ZXingReader " + tgtest::ShellQuote(tgtest::UnixPath(plain)));
     EXPECT_NE(r2.output.find("]C0"), std::string::npos) << r2.output;
 }
@@ -163,11 +163,11 @@ class BarPatterns : public ::testing::TestWithParam<std::tuple<PatternCase, unsi
 TEST_P(BarPatterns, MatchTheTable) {
     const PatternCase& c = std::get<0>(GetParam());
     const unsigned rotation = std::get<1>(GetParam());
-    RenderSpec spec{c.type, c.data, c.flags, rotation, 2};
-    spec.humanReadable = false;
-    const Pixels p = Render(spec);
+    RenderSpec req{c.type, c.data, c.flags, rotation, 2};
+    req.humanReadable = false;
+    const Pixels p = Render(req);
     ASSERT_GT(p.width, 0) << c.name;
-    EXPECT_EQ(ScanBars(p, rotation, spec.barHeight / 2), Expand(c.elements, 2, 30)) << c.name;
+    EXPECT_EQ(ScanBars(p, rotation, req.barHeight / 2), Expand(c.elements, 2, 30)) << c.name;
 }
 
 const PatternCase kPatternCases[] = {
@@ -293,11 +293,11 @@ TEST(ModuleArithmetic, Ean13WithTextAndNoQuietZoneKeepsRoomForTheFirstDigit) {
 TEST(TextLine, ControlCharactersShowInverse) {
     // Byte 1 is shown as an inverse "A": its cell is dark where a plain "A" is light.
     auto textInk = [](const std::string& text) {
-        RenderSpec spec{TGBAR_CODE128, text, 0, 0, 3};
-        spec.quietZones = false;
-        const Pixels p = Render(spec);
+        RenderSpec req{TGBAR_CODE128, text, 0, 0, 3};
+        req.quietZones = false;
+        const Pixels p = Render(req);
         int n = 0;
-        for (int y = spec.barHeight + 1; y < p.height; ++y)
+        for (int y = req.barHeight + 1; y < p.height; ++y)
             for (int x = 0; x < p.width; ++x) n += p.At(x, y);
         return n;
     };
@@ -346,9 +346,9 @@ TEST(ModuleArithmetic, BitmapRatioOutsideTheThreeBecomesThree) {
 
 TEST(ModuleArithmetic, InterleavedOddLengthDrawsALeadingZero) {
     auto bars = [](const char* text) {
-        RenderSpec spec{TGBAR_INTERLEAVED_2OF5, text, 0, 0, 2};
-        spec.humanReadable = false;
-        return ScanBars(Render(spec), 0, 20);
+        RenderSpec req{TGBAR_INTERLEAVED_2OF5, text, 0, 0, 2};
+        req.humanReadable = false;
+        return ScanBars(Render(req), 0, 20);
     };
     EXPECT_EQ(bars("123"), bars("0123"));
     // The text line holds three characters: it is narrower than that of "0123".

@@ -26,7 +26,7 @@ struct RenderSpec {
 
 // Draws the symbol at its own size (Bar_CalcBarcodeRectangle) through
 // Bar_BarToBitmap; empty pixels when the library refuses.
-Pixels Render(const RenderSpec& spec);
+Pixels Render(const RenderSpec& req);
 Pixels ReadBitmap(HBITMAP bmp);
 // Saves with a white margin; returns the Windows path.
 std::string SaveImage(const Pixels& p, const std::string& name, int margin = 20);
