@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <regex>
 
 #include "memory_port.h"
 #include "oracle.h"
+#include "squarel.h"
 #include "zpl_driver.h"
 
 namespace {
@@ -55,4 +57,44 @@ TEST(KorminRender, LabelBarcodesDecodeFromTheRenderedStream) {
     EXPECT_TRUE(has("Code39:TG-42")) << ::testing::PrintToString(texts);
     EXPECT_TRUE(has("Code128:Label 7")) << ::testing::PrintToString(texts);
     EXPECT_TRUE(has("EAN-13:4006381333931")) << ::testing::PrintToString(texts);
+}
+
+TEST(KorminRender, DownloadedPictureOfASymbolDecodes) {
+    // A QR Code symbol from Squarel travels as a compressed ZPL graphic.
+    HMODULE squarel = LoadLibraryA("Squarel.dll");
+    ASSERT_NE(squarel, nullptr);
+    auto encode = reinterpret_cast<QrCodeEncodeFn>(reinterpret_cast<void*>(GetProcAddress(squarel, "QrCode_Encode")));
+    ASSERT_NE(encode, nullptr);
+    int error = 1;
+    const char text[] = "TAGMARO LABEL 0042";
+    HBITMAP symbol = encode(&error, 6, QR_LEVEL_M, QR_MODEL_2, QR_MODE_AUTO, QR_MASK_AUTO, text, sizeof text - 1);
+    ASSERT_NE(symbol, nullptr) << error;
+
+    auto sink = std::make_shared<kormin_test::Sink>();
+    kormin::Driver drv(kormin_test::MemoryFactory(sink));
+    drv.wait = [](int) {};
+    drv.Query(reinterpret_cast<tg::PtrWord>("140XI"), DQ_SET_OPTIONS);
+    std::int32_t full = 1;
+    drv.Query(reinterpret_cast<tg::PtrWord>(&full), 133);
+    drv.Query(0, DQ_SET_EXTRA_FILE);
+    ASSERT_EQ(drv.StartPrintLabel("LPT1", "job", 1, 0, 0, 0, 0), 1);
+    for (int pass = 0; pass < 2; ++pass) {
+        drv.Query(0, DQ_NEXT_PASS);
+        EXPECT_EQ(drv.BitBlt(60, 60, symbol), 1);
+    }
+    drv.Query(0, DQ_NEXT_PASS);
+    drv.EndPrintLabel(0);
+    DeleteObject(symbol);
+    FreeLibrary(squarel);
+    EXPECT_NE(sink->bytes.find("~DGBTMAP001,"), std::string::npos);
+
+    // Printers take "BTMAP001" as R:BTMAP001.GRF; the renderer wants the
+    // device and extension spelled out.
+    std::string zpl = std::regex_replace(sink->bytes, std::regex("(~DG|\\^XG)(BTMAP[0-9]{3})"), "$1R:$2.GRF");
+    std::string png = tgtest::TempDir("kormin_render_qr") + "\\qr.png";
+    ASSERT_TRUE(tgtest::RenderZpl(zpl, 60, 60, 8, png));
+    std::vector<tgtest::Decoded> found = tgtest::ZXingRead(png);
+    ASSERT_EQ(found.size(), 1u) << sink->bytes.substr(0, 400);
+    EXPECT_EQ(found[0].format, "QRCode");
+    EXPECT_EQ(found[0].text, text);
 }
