@@ -1,5 +1,7 @@
 // Renders a ZPL file to PNG: zpl_render.cjs OUT.png IN.zpl widthMm heightMm dotsPerMm
 const path = process.argv[2];
+// Node 18 (Debian 12) has WebCrypto only as a module.
+if (!globalThis.crypto) globalThis.crypto = require('crypto').webcrypto;
 const { ready } = require(process.env.TAGMARO_ORACLES + '/zpl-renderer-js');
 const fs = require('fs');
 (async () => {
