@@ -1,0 +1,264 @@
+// The label model: the open label's field table, undo and redo, field
+// content access and the attribute operations shared by view, dialogs and
+// print engine. One model state per program (Model()); the rest of the
+// program reaches in through the functions below and is reached through
+// ModelHooks, which the program fills and tests fake.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tg_field_record.h"
+#include "tg_label_settings.h"
+
+namespace tg {
+
+// What the model asks of the shell, view, print engine, dialogs, formulas
+// and command server. Every hook may stay empty: the model then does the
+// least that keeps its own state right (no drawing, no messages).
+struct ModelHooks {
+    // Shell.
+    std::function<void(int message, int argumentText)> showMessage;
+    std::function<void()> beep;
+    // An undo or redo list could not grow: the change is not undoable.
+    std::function<void(bool redoList)> undoHistoryFull;
+
+    // Label view.
+    std::function<void(const RECT& labelRect)> invalidateFieldRect;
+    std::function<void()> invalidateAll;
+    std::function<void()> updateMainWindow;
+    std::function<void()> hideSelectionMarks;
+    std::function<void()> showSelectionMarks;
+    std::function<void()> drawTrackRect;                     // toggles the sizing frame
+    std::function<void(const RECT& deviceRect)> setTrackRect;
+    std::function<RECT(const RECT& labelRect)> labelToDevice;  // default: unchanged
+    std::function<void(int index)> updateFieldStatus;          // -1 hides
+    std::function<void()> refreshFieldStatus;
+    std::function<POINT(int left, int top, int right, int bottom, int alignment, int rotation)> anchorPoint;
+    std::function<void(RECT& rect, int width, int height, int rotation)> setRectSizeRotated;
+    std::function<void(FieldRecord& rec, int dx, int dy, int index)> offsetFieldRectBy;
+    std::function<RECT()> selectionScreenRect;
+    std::function<void(int index)> rotateFieldBitmap;
+
+    // Print engine.
+    std::function<int(void* value, int code)> drvQuery;
+    std::function<std::uint32_t()> drvGetCapabilities;  // DriverCaps word
+    std::function<HBITMAP(const char* path, int rotation, int index)> loadFieldPicture;
+
+    // Field property dialogs.
+    std::function<int(int index, const char* text, KindData& kd, int rotation, std::uint8_t noPrint,
+                      RECT* outRect, const char* fontName)> applyTextFieldToLabel;
+    std::function<int(const KindData& kd, const char* oldContent, const char* newContent, int rotation)>
+        barcodeContentChangesSize;
+    std::function<void(int index, const char* content, KindData& kd, int rotation, std::uint8_t noPrint,
+                       RECT* outRect)> buildBarcodeField;
+    std::function<int(HWND owner)> lineFieldProperties;
+    std::function<int(HWND owner)> rectangleFieldProperties;
+    std::function<int(HWND owner)> circleFieldProperties;
+    std::function<void(HWND dialog, int limit)> limitSourceListText;
+    std::function<int(int barType, int ratio)> barAllowsOddWidth;
+    // Whether the barcode size menu would offer module width `size` (1..40)
+    // for the barcode working attribute block.
+    std::function<bool(int size)> barcodeSizeEnabled;
+    // Size of a multi-line text with new attributes in the real-size mapping
+    // (label units); zero when it cannot be measured.
+    std::function<void(const KindData& kd, const char* text, int& width, int& height)> measureMultiText;
+
+    // Formulas and references.
+    std::function<bool(const char* expression)> formulaIsValid;
+    std::function<int(const char* part)> findFieldInExpression;  // default: by name
+    std::function<void(std::vector<std::string>& names)> formulaEnumNames;
+    std::function<void(const char* format, char& decimal, char& thousands)> scanNumberFormat;
+    std::function<void(char* text)> uppercaseOutsideDateCodes;
+
+    // Command server.
+    std::function<int(int first, int link, char* out)> getServerName;
+};
+
+struct Selection {
+    int count = 0;
+    std::vector<int> indices;
+    int focused = -1;
+};
+
+// Undo list: record copies and their index entries, one step per outermost
+// unlock.
+struct UndoIndexEntry {
+    std::int32_t step;   // -1: free
+    std::int32_t field;
+    std::int32_t kind;
+};
+struct UndoList {
+    std::vector<FieldRecord> records;
+    std::vector<UndoIndexEntry> index;
+    std::int32_t stepCounter = 0;
+    bool disabled = false;  // could not grow; the older steps are kept
+};
+
+enum UndoCopyType : std::uint32_t {
+    kCopyCachedBitmap = 0,
+    kCopyMetafile = 1,
+    kCopyBitmap = 2,
+    kCopyPalette = 3,
+    kCopyGlobal = 4,
+};
+struct UndoHandleEntry {
+    std::uint32_t type;
+    std::uint32_t key;
+    std::uint32_t copy;  // slot value as records store it; 0: free
+};
+
+struct UndoState {
+    UndoList undo;
+    UndoList redo;
+    std::vector<UndoHandleEntry> handles;
+    std::uint32_t keyCounter = 0;
+    std::vector<std::uint8_t> snapshot;  // empty: none
+    bool haveSnapshot = false;
+    int snapshotSlots = 0;
+    bool running = false;   // Undo runs: its step goes to the redo list
+    bool reAdding = false;  // Undo/Redo re-creates a field through AddField
+    std::size_t listLimit = 0;  // entries a list may hold; 0: no limit
+};
+
+struct WorkingBlocks {
+    KindData text{}, multi{}, barcode{}, picture{}, pdf417{}, dataMatrix{}, qr{}, maxi{}, codablock{},
+        stripe{}, rfid{}, circle{}, shape{};
+};
+
+struct ModelState {
+    // Field table.
+    HGLOBAL table = nullptr;
+    FieldRecord* tablePtr = nullptr;
+    int slotCount = 0;
+    bool fieldsExist = false;
+    int lastAdded = -1;
+    int lockNesting = 0;
+    Selection selection;
+    int editedField = -1;
+    bool labelChanged = false;
+    bool loading = false;
+    bool saving = false;
+    int repaintSuppress = 0;
+    bool viewMovesFields = false;    // the view suppresses field invalidation
+    bool readingOrAnalysing = false;  // the label reader or print analysis draws
+    int enumCursor = 0;
+
+    // Label-wide.
+    LabelSettings settings{};
+    LinkBlock links{};
+    bool frontShown = true;
+    bool backShown = false;
+    int secondPageOffset = 0;  // label units
+
+    // Options and directories.
+    bool enableMirror = false;
+    std::string labelDirectory;
+    std::string graphicDirectory;
+    bool allowPicturePathsOutside = false;  // remote picture names may leave the directories
+
+    // Print engine memories kept here.
+    std::uint32_t driverFontCacheKind = 0;
+    int counterDigitsStart = 0;
+
+    WorkingBlocks working;
+    UndoState undo;
+    ModelHooks hooks;
+};
+
+ModelState& Model();
+// Frees the table, the undo lists and every copy, and resets the state
+// (hooks and options stay).
+void ResetModel();
+
+// ---- Field table ----
+FieldRecord* FieldTableLock(HGLOBAL table);
+int FieldTableUnlock(HGLOBAL table);
+void AddField(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom, const KindData* kd,
+              std::uint16_t kind, std::int16_t rotation, std::uint32_t longData, std::uint8_t noPrint, int resort);
+void DeleteField(int index);  // -1: all fields
+void FreeFieldData(FieldRecord& rec);
+void DropLongValueRefs(std::uint16_t kind, KindData& kd);
+void DropLongValueRefs(FieldRecord& rec);
+int ApplyWorkingAttributes(int index, int width, int height);
+KindData& WorkingBlock(int kind);  // the kind group's working attribute block
+int GetFieldKind(int index);
+int GetFieldFontNumber(int index);
+int GetFieldAlignment(int index);
+int GetFieldFlags(int index);
+int IsFieldLocked(int index);
+int EnumFieldNames(int restart, char* outName);  // outName: 14 bytes
+std::int32_t MulDiv64(std::int32_t a, std::int32_t b, std::int32_t c);
+void SetFocusedField(int index);
+int EditLineField(HWND parent);
+int EditBoxField(HWND parent);
+int EditCircleField(HWND parent);
+// A copy of the table for readers that must not lock (tests, diagnostics).
+std::vector<FieldRecord> TableCopy();
+
+// ---- Undo and redo ----
+void UndoInit();
+void UndoFree();
+void UndoFreeSnapshot();
+void UndoClear();
+int CanUndo();
+int CanRedo();
+int Undo();
+int Redo();
+HMETAFILE DupMetafile(HMETAFILE mf);
+HBITMAP DupBitmap(HBITMAP bmp);
+HPALETTE DupPalette(HPALETTE pal);
+HGLOBAL DupGlobalBlock(HGLOBAL mem);
+std::size_t UndoCopyCount();  // copies held in the handle table
+
+// ---- Field content ----
+void SetFieldSourceName(int kind, KindData& kd, const char* name, int longName);
+int GetFieldSourceName(int kind, const KindData& kd, char* out);  // out: >= 101 bytes
+int GetLinkedValueText(char* out, const void* slot, int max);
+void GetSourceExpression(const char* source, char* out);
+void GetSourceDecimals(const char* source, int* out);
+int IsSourceDecimalPointOn(const char* source);
+void FillSourceNameList(HWND dialog, int control, char marker, const char* current, int server);
+void FillSourceNameListEx(HWND dialog, int control, char marker, const char* current, int server, int limit,
+                          int lineTokens);
+const char* GetWorkingSourceName(int kind);
+void SetWorkingSourceMarker(int kind, char marker);
+char GetWorkingSourceMarker(int kind);
+void SetWorkingDbColumn(int kind, int link);
+char* GetWorkingMask(int kind, int* outLength);
+int FindFieldByName(const char* name);
+int SetFieldDataByName(const char* name, const char* value);
+void StripLeadingZeros(char* text, const char* format);
+int HasFormatChars(const char* text);
+void ResetDriverFontCache(std::uint32_t value);
+int GetCounterDigitsStart();
+// Turns a picture name from outside into a path inside the label or graphic
+// directory; false when the name would leave them (unless allowed).
+bool ResolvePicturePath(const std::string& name, std::string& path);
+
+// ---- Attributes and evaluation order ----
+int IsFieldMirrored(const KindData& kd, int kind);
+void SetFieldMirrored(KindData& kd, int kind, int on);
+int IsFieldInverse(const KindData& kd, int kind);
+void SetFieldInverse(KindData& kd, int kind, int on);
+int TextRectFollowsContent(const KindData& kd);
+int CheckDbMultiText(const KindData& kd);
+std::int32_t ScaleCoordinatePerMille(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d,
+                                     std::int32_t e, std::int32_t f);
+int DriverKindCapability(int kind);
+void UppercaseDriverFontTexts();
+int NextEnabledSizeStep(const KindData& barcode, int size, int direction);
+void GrowRectForFramedMultiText(RECT& rect);
+void BreakReferenceLoop(int index);
+void AlignSelectionToLabel(HWND window, int command, const int* selected, int count, int focused);
+void ApplyTextChanges(int target, int source, const FieldRecord& oldCopy);
+void ResetFieldMarks();
+
+// Driver query helpers: 0 when no driver is bound.
+int ModelDrvQuery(void* value, int code);
+int ModelDrvQueryInt(int value, int code);
+
+}  // namespace tg

@@ -1,0 +1,421 @@
+// The field table: one movable block of 308-byte slots, grown and shrunk
+// only at its end, reached through the nesting lock that takes undo
+// snapshots.
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "model_internal.h"
+
+namespace tg {
+
+using detail::PeekTable;
+using detail::UnpeekTable;
+
+namespace {
+
+constexpr int kMsgError = 2;
+constexpr int kTextNoMemory = 19;
+
+// Deletes a drawing object held in a slot; the slot's new value (0).
+std::uint32_t DeleteGdi(std::uint32_t slot) {
+    if (slot) DeleteObject(SlotToHandle(slot));
+    return 0;
+}
+
+void FreeTextBlocks(FieldRecord& rec) {
+    for (const auto& s : detail::TextBlockSlots(rec.kind, rec.kd)) {
+        if (std::uint32_t key = detail::SlotKey(s)) {
+            detail::ReleaseTextBlock(key, &rec);
+            detail::ClearSlot(s);
+        }
+    }
+}
+
+void FreeLongDataBlock(FieldRecord& rec) {
+    detail::FreeBlock(rec.longData);
+    rec.longData = 0;
+}
+
+// Frees the table block whatever lock counts it still holds.
+void FreeTable() {
+    ModelState& m = Model();
+    while (GlobalFlags(m.table) & GMEM_LOCKCOUNT) {
+        if (!GlobalUnlock(m.table)) break;
+    }
+    GlobalFree(m.table);
+    m.table = nullptr;
+    m.tablePtr = nullptr;
+}
+
+POINT DefaultAnchor(const FieldRecord& rec) {
+    POINT p{rec.left, rec.top};
+    if (rec.kd.text.alignment == 1562) p.x = (rec.left + rec.right) / 2;
+    if (rec.kd.text.alignment == 1563) p.x = rec.right;
+    return p;
+}
+
+}  // namespace
+
+FieldRecord* FieldTableLock(HGLOBAL table) {
+    if (!table) return nullptr;
+    ModelState& m = Model();
+    auto* p = static_cast<FieldRecord*>(GlobalLock(table));
+    if (m.loading) {
+        m.lockNesting = 0;
+    } else if (m.saving || m.undo.reAdding) {
+        // Only locked, as the matching unlock only unlocks: the nesting
+        // stays balanced when these locks come inside another one.
+    } else if (m.lockNesting) {
+        ++m.lockNesting;
+    } else {
+        m.lockNesting = 1;
+        if (p) detail::TakeSnapshot(p, m.slotCount);
+    }
+    m.tablePtr = p;
+    return p;
+}
+
+int FieldTableUnlock(HGLOBAL table) {
+    if (!table) return 1;
+    ModelState& m = Model();
+    if (m.loading || m.saving || m.undo.reAdding) {
+        GlobalUnlock(table);
+        return 1;
+    }
+    if (m.lockNesting > 0) --m.lockNesting;
+    if (m.lockNesting == 0) detail::RecordTableDiff();
+    if (GlobalFlags(table) & GMEM_LOCKCOUNT) GlobalUnlock(table);
+    return 1;
+}
+
+void AddField(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom, const KindData* kd,
+              std::uint16_t kind, std::int16_t rotation, std::uint32_t longData, std::uint8_t noPrint, int resort) {
+    ModelState& m = Model();
+    if (m.selection.count) {
+        if (m.hooks.hideSelectionMarks) m.hooks.hideSelectionMarks();
+        m.selection.count = 0;
+        m.selection.indices.clear();
+    }
+    int slot = 0;
+    if (m.table) {
+        FieldRecord* t = PeekTable();
+        bool lastInUse = t && t[m.slotCount - 1].inUse;
+        UnpeekTable();
+        slot = m.slotCount - 1;
+        if (lastInUse) {
+            HGLOBAL grown = GlobalReAlloc(m.table, (m.slotCount + 1) * kFieldRecordSize, GMEM_MOVEABLE | GMEM_ZEROINIT);
+            if (!grown) {
+                if (m.hooks.showMessage) m.hooks.showMessage(kMsgError, kTextNoMemory);
+                return;
+            }
+            m.table = grown;
+            slot = m.slotCount++;
+        }
+    } else {
+        m.table = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kFieldRecordSize);
+        if (!m.table) {
+            if (m.hooks.showMessage) m.hooks.showMessage(kMsgError, kTextNoMemory);
+            return;
+        }
+        m.slotCount = 1;
+    }
+
+    FieldRecord* t = FieldTableLock(m.table);
+    if (!t) return;
+    FieldRecord& rec = t[slot];
+    // A reused slot's stale bytes (undo keys above all) must not carry over.
+    std::memset(&rec, 0, sizeof rec);
+    rec.left = left;
+    rec.top = top;
+    rec.right = left + std::max<std::int32_t>(1, right - left);
+    rec.bottom = top + std::max<std::int32_t>(1, bottom - top);
+    rec.kind = kind;
+    if (kd) std::memcpy(&rec.kd, kd, sizeof rec.kd);
+    rec.inUse = 1;
+    rec.rotation = rotation;
+    rec.noPrint = noPrint;
+    if (!m.loading) {
+        if (m.backShown && !m.frontShown) rec.kd.common.flags |= kFlagBackPage;
+        if (m.backShown && m.frontShown && left >= m.secondPageOffset) rec.kd.common.flags |= kFlagBackPage;
+    }
+    if (kind == kKindText || kind == kKindCounterText) {
+        POINT p = m.hooks.anchorPoint
+                      ? m.hooks.anchorPoint(rec.left, rec.top, rec.right, rec.bottom, rec.kd.text.alignment, rotation)
+                      : DefaultAnchor(rec);
+        rec.anchorX = p.x;
+        rec.anchorY = p.y;
+    }
+    rec.longData = longData;
+    m.fieldsExist = true;
+    m.lastAdded = slot;
+    if (!m.loading) m.labelChanged = true;
+    if (!m.viewMovesFields && !m.readingOrAnalysing) detail::InvalidateRectHook(rec);
+    FieldTableUnlock(m.table);
+    if (m.hooks.refreshFieldStatus) m.hooks.refreshFieldStatus();
+    if (resort) ResetFieldMarks();
+}
+
+void FreeFieldData(FieldRecord& rec) {
+    switch (rec.kind) {
+    case kKindText:
+        if (IsFreeAngle(rec.rotation)) rec.cachedBitmap = DeleteGdi(rec.cachedBitmap);
+        FreeTextBlocks(rec);
+        break;
+    case kKindBarcode: FreeTextBlocks(rec); break;
+    case kKindPicture:
+        if (rec.longData) DeleteMetaFile(static_cast<HMETAFILE>(SlotToHandle(rec.longData)));
+        rec.longData = 0;
+        FreeTextBlocks(rec);
+        break;
+    case kKindBitmap:
+        rec.kd.picture.mapModeOrBitmap2 = DeleteGdi(rec.kd.picture.mapModeOrBitmap2);
+        rec.longData = DeleteGdi(rec.longData);
+        if (IsFreeAngle(rec.rotation)) rec.cachedBitmap = DeleteGdi(rec.cachedBitmap);
+        if (rec.kd.picture.paletteValid) rec.kd.picture.palette = DeleteGdi(rec.kd.picture.palette);
+        FreeTextBlocks(rec);
+        break;
+    default:
+        if (detail::HasDataBlock(rec.kind)) {
+            FreeLongDataBlock(rec);
+            FreeTextBlocks(rec);
+        }
+        break;
+    }
+}
+
+void DropLongValueRefs(std::uint16_t kind, KindData& kd) {
+    // Only real references are cleared: a plain short name in the slot stays.
+    for (const auto& s : detail::TextBlockSlots(kind, kd))
+        if (s.isRef && HoldsLongValueRef(s.at)) detail::ClearSlot(s);
+}
+
+void DropLongValueRefs(FieldRecord& rec) { DropLongValueRefs(rec.kind, rec.kd); }
+
+void DeleteField(int index) {
+    ModelState& m = Model();
+    if (!m.fieldsExist) return;
+    if (index == -1 || index == 0xFFFF) {
+        if (m.table) {
+            if (FieldRecord* t = PeekTable()) {
+                for (int i = 0; i < m.slotCount; ++i) {
+                    if (!t[i].inUse) continue;
+                    FreeFieldData(t[i]);
+                    t[i].inUse = 0;
+                }
+            }
+            FreeTable();
+        }
+        m.fieldsExist = false;
+        m.selection = Selection{};
+        m.slotCount = 0;
+        if (m.hooks.invalidateAll) m.hooks.invalidateAll();
+        m.labelChanged = true;
+        return;
+    }
+    if (!m.table || index < 0 || index >= m.slotCount) return;
+    FieldRecord* t = FieldTableLock(m.table);
+    if (!t) return;
+    FieldRecord& rec = t[index];
+    RECT area = detail::RecordRect(rec);
+    FreeFieldData(rec);
+    rec.inUse = 0;
+    if (m.selection.count) {
+        if (m.selection.focused >= 0 && m.selection.focused < m.slotCount && m.hooks.setTrackRect)
+            m.hooks.setTrackRect(detail::ToDevice(detail::RecordRect(t[m.selection.focused])));
+        if (m.hooks.updateFieldStatus) m.hooks.updateFieldStatus(-1);
+        m.selection.count = 0;
+        m.selection.indices.clear();
+    }
+    FieldTableUnlock(m.table);
+    if (!m.readingOrAnalysing && m.hooks.invalidateFieldRect) m.hooks.invalidateFieldRect(area);
+    if (index == m.slotCount - 1) {
+        if (m.slotCount == 1) {
+            FreeTable();
+            m.fieldsExist = false;
+        } else if (HGLOBAL shrunk = GlobalReAlloc(m.table, (m.slotCount - 1) * kFieldRecordSize, GMEM_MOVEABLE)) {
+            m.table = shrunk;
+        }
+        --m.slotCount;
+    }
+    m.labelChanged = true;
+}
+
+KindData& WorkingBlock(int kind) {
+    WorkingBlocks& w = Model().working;
+    switch (kind) {
+    case kKindText:
+    case kKindCounterText: return w.text;
+    case kKindMultiText: return w.multi;
+    case kKindBarcode:
+    case kKindCounterBarcode: return w.barcode;
+    case kKindPicture:
+    case kKindBitmap: return w.picture;
+    case kKindPdf417: return w.pdf417;
+    case kKindDataMatrix: return w.dataMatrix;
+    case kKindQrCode: return w.qr;
+    case kKindMaxiCode: return w.maxi;
+    case kKindCodablock: return w.codablock;
+    case kKindMagstripe: return w.stripe;
+    case kKindRfid: return w.rfid;
+    case kKindCircle: return w.circle;
+    default: return w.shape;
+    }
+}
+
+int ApplyWorkingAttributes(int index, int width, int height) {
+    ModelState& m = Model();
+    if (!m.table || index < 0 || index >= m.slotCount) return 0;
+    FieldRecord* t = FieldTableLock(m.table);
+    if (!t) return 0;
+    FieldRecord& rec = t[index];
+    detail::InvalidateRectHook(rec);
+    if (rec.kind != kKindPicture && rec.kind != kKindBitmap) {
+        RECT r = detail::RecordRect(rec);
+        if (m.hooks.setRectSizeRotated) {
+            m.hooks.setRectSizeRotated(r, width, height, rec.rotation);
+        } else {
+            bool across = rec.rotation == 1 || rec.rotation == 3;
+            r.right = r.left + (across ? height : width);
+            r.bottom = r.top + (across ? width : height);
+        }
+        rec.left = r.left, rec.top = r.top, rec.right = r.right, rec.bottom = r.bottom;
+        std::memcpy(&rec.kd, &WorkingBlock(rec.kind), KindDataSize(rec.kind));
+    }
+    if (!m.repaintSuppress) {
+        detail::InvalidateRectHook(rec);
+        if (m.hooks.drawTrackRect) m.hooks.drawTrackRect();
+        if (m.hooks.setTrackRect) m.hooks.setTrackRect(detail::ToDevice(detail::RecordRect(rec)));
+    }
+    return FieldTableUnlock(m.table);
+}
+
+namespace {
+
+// Runs f on an in-use record read straight from the block; fallback when
+// the slot is free or outside the table.
+template <typename F>
+int ReadField(int index, int fallback, F f) {
+    ModelState& m = Model();
+    if (index < 0 || index >= m.slotCount) return fallback;
+    FieldRecord* t = PeekTable();
+    if (!t) return fallback;
+    int result = t[index].inUse ? f(t[index]) : fallback;
+    UnpeekTable();
+    return result;
+}
+
+}  // namespace
+
+int GetFieldKind(int index) {
+    return ReadField(index, -1, [](const FieldRecord& r) { return static_cast<int>(r.kind); });
+}
+
+int GetFieldFontNumber(int index) {
+    return ReadField(index, -1, [](const FieldRecord& r) {
+        if (r.kind == kKindText || r.kind == kKindCounterText) return static_cast<int>(r.kd.text.fontNumber);
+        if (r.kind == kKindMultiText) return static_cast<int>(r.kd.multi.fontNumber);
+        return -1;
+    });
+}
+
+int GetFieldAlignment(int index) {
+    return ReadField(index, -1, [](const FieldRecord& r) {
+        if (r.kind == kKindText || r.kind == kKindCounterText) return static_cast<int>(r.kd.text.alignment);
+        if (r.kind == kKindMultiText) return static_cast<int>(r.kd.multi.alignment);
+        if (r.kind == kKindBarcode) return static_cast<int>(r.kd.barcode.textAlignment);
+        return -1;
+    });
+}
+
+int GetFieldFlags(int index) {
+    return ReadField(index, 0, [](const FieldRecord& r) {
+        return (r.kind >= 1 && r.kind <= 17) ? static_cast<int>(r.kd.common.flags) : 0;
+    });
+}
+
+int IsFieldLocked(int index) {
+    return ReadField(index, 0, [](const FieldRecord& r) -> int {
+        const KindData& k = r.kd;
+        switch (r.kind) {
+        case kKindText:
+        case kKindCounterText: return k.text.attributes & 0x02;
+        case kKindBarcode:
+        case kKindCounterBarcode: return k.barcode.flags & 0x10;
+        case kKindBitmap: return k.picture.flags2 & 0x02;
+        case kKindMultiText: return k.multi.attributes & 0x02;
+        case kKindRectangle:
+        case kKindLine: return k.shape.options & 0x02;
+        case kKindCircle: return k.circle.options & 0x02;
+        case kKindPdf417: return k.pdf417.options & 0x10;
+        case kKindDataMatrix: return k.dataMatrix.options & 0x10;
+        case kKindCodablock: return k.codablock.options & 0x10;
+        case kKindQrCode: return k.qr.options & 0x10;
+        case kKindMaxiCode: return k.maxi.options & 0x10;
+        case kKindMagstripe: return k.stripe.options & 0x10;
+        case kKindRfid: return k.rfid.options & 0x10;
+        default: return 0;
+        }
+    });
+}
+
+int EnumFieldNames(int restart, char* outName) {
+    ModelState& m = Model();
+    if (restart) m.enumCursor = 0;
+    FieldRecord* t = PeekTable();
+    if (!t) return 0;
+    int found = 0;
+    while (!found && m.enumCursor < m.slotCount) {
+        const FieldRecord& r = t[m.enumCursor++];
+        bool named = r.kind == kKindText || r.kind == kKindBarcode || r.kind == kKindCounterText ||
+                     r.kind == kKindCounterBarcode || r.kind == kKindCodablock;
+        if (r.inUse && named && r.kd.common.name[0]) {
+            std::string name = detail::NameOf(r.kd);
+            std::memcpy(outName, name.c_str(), name.size() + 1);
+            found = 1;
+        }
+    }
+    UnpeekTable();
+    return found;
+}
+
+std::int32_t MulDiv64(std::int32_t a, std::int32_t b, std::int32_t c) {
+    if (c == 0) return 0;
+    // The product needs 64 bits; the quotient is clamped to the result type.
+    std::int64_t q = static_cast<std::int64_t>(a) * b / c;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(q, INT32_MIN, INT32_MAX));
+}
+
+void SetFocusedField(int index) {
+    ModelState& m = Model();
+    if (!m.selection.count) return;
+    if (m.hooks.drawTrackRect) m.hooks.drawTrackRect();
+    m.selection.focused = index;
+}
+
+int EditLineField(HWND parent) {
+    auto& h = Model().hooks;
+    return h.lineFieldProperties ? h.lineFieldProperties(parent) : 0;
+}
+
+int EditBoxField(HWND parent) {
+    auto& h = Model().hooks;
+    return h.rectangleFieldProperties ? h.rectangleFieldProperties(parent) : 0;
+}
+
+int EditCircleField(HWND parent) {
+    auto& h = Model().hooks;
+    return h.circleFieldProperties ? h.circleFieldProperties(parent) : 0;
+}
+
+std::vector<FieldRecord> TableCopy() {
+    ModelState& m = Model();
+    std::vector<FieldRecord> copy;
+    if (FieldRecord* t = PeekTable()) {
+        copy.assign(t, t + m.slotCount);
+        UnpeekTable();
+    }
+    return copy;
+}
+
+}  // namespace tg
