@@ -138,6 +138,37 @@ TEST_F(UndoRedo, UndoOfDeletedBitmapRestoresAWorkingDuplicate) {
     EXPECT_EQ(GetObjectType(tg::SlotToHandle(At(i).longData)), static_cast<DWORD>(OBJ_BITMAP));
 }
 
+TEST_F(UndoRedo, UndoRestoresMetafilePaletteAndSecondBitmap) {
+    HDC rec = CreateMetaFileA(nullptr);
+    Rectangle(rec, 0, 0, 20, 10);
+    HMETAFILE mf = CloseMetaFile(rec);
+    int pic = Add(tg::kKindPicture, Named("MF"), 0, 0, 20, 10, tg::HandleToSlot(mf));
+
+    LOGPALETTE lp{0x300, 1, {{10, 20, 30, 0}}};
+    tg::KindData kd = Named("BMP");
+    kd.picture.paletteValid = 1;
+    kd.picture.palette = tg::HandleToSlot(CreatePalette(&lp));
+    kd.picture.mapModeOrBitmap2 = tg::HandleToSlot(CreateBitmap(3, 3, 1, 1, nullptr));
+    int bmp = Add(tg::kKindBitmap, kd, 0, 0, 8, 8, tg::HandleToSlot(CreateBitmap(8, 8, 1, 1, nullptr)));
+
+    tg::FieldTableLock(tg::Model().table);  // one step for both deletions
+    tg::DeleteField(pic);
+    tg::DeleteField(bmp);
+    tg::FieldTableUnlock(tg::Model().table);
+    EXPECT_EQ(GetObjectType(mf), 0u);
+    ASSERT_EQ(tg::Undo(), 1);
+    EXPECT_EQ(GetObjectType(tg::SlotToHandle(At(pic).longData)), static_cast<DWORD>(OBJ_METAFILE));
+    tg::FieldRecord b = At(bmp);
+    HPALETTE pal = static_cast<HPALETTE>(tg::SlotToHandle(b.kd.picture.palette));
+    ASSERT_EQ(GetObjectType(pal), static_cast<DWORD>(OBJ_PAL));
+    PALETTEENTRY e{};
+    GetPaletteEntries(pal, 0, 1, &e);
+    EXPECT_EQ(e.peGreen, 20);
+    BITMAP info{};
+    ASSERT_NE(GetObjectA(tg::SlotToHandle(b.kd.picture.mapModeOrBitmap2), sizeof info, &info), 0);
+    EXPECT_EQ(info.bmWidth, 3);
+}
+
 TEST_F(UndoRedo, UndoOfDeletedBlockFieldRestoresItsData) {
     tg::KindData kd = Named("M");
     kd.multi.marker = '"';
