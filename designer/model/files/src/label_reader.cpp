@@ -111,7 +111,11 @@ public:
         for (std::size_t s : FileSlotOffsets(rec.kind)) {
             std::uint8_t* slot = rec.kd.raw + (s == 93 ? 113 : s);
             std::uint16_t n = U16(slot + 8);
-            if (U32(slot) == kLongValueMagic && n) LongData(pos, n, slot, nullptr, nullptr);
+            if (U32(slot) == kLongValueMagic && n) {
+                LongData(pos, n, slot, nullptr, nullptr);
+                // The size served the file only.
+                slot[8] = slot[9] = 0;
+            }
         }
     }
 
