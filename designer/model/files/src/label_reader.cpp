@@ -182,6 +182,9 @@ void ConvertOldSettings(LabelSettings& s) {
     s.speed = 0;
     s.density = 0;
     s.driverName[0] = 0;
+    s.flags = 0;
+    s.printerIndex = 0;
+    s.down = 0;
 }
 
 struct ParsedLabel {
@@ -286,10 +289,12 @@ void ParseImage(const std::vector<std::uint8_t>& image, const char* name, Parsed
         throw LoadError{nullptr};
     }
     out.settings = h.settings;
+    // The old layout has no flags byte: what stands there is part of a size.
+    bool old = IsOldSettings(out.settings);
+    if (old) ConvertOldSettings(out.settings);
     if ((out.settings.flags & kLabelPassword) && Doc().hooks.askEditPassword && !Doc().hooks.askEditPassword())
         throw LoadError{nullptr};
-    if (IsOldSettings(out.settings)) {
-        ConvertOldSettings(out.settings);
+    if (old) {
         files::Message(kMsgInfo, "Old label version", MB_OK | MB_ICONINFORMATION);
         out.old = true;
     }
