@@ -35,7 +35,9 @@ constexpr int kSaveExisting = 7;
 constexpr int kSaveFlagDetach = 4660;  // SaveCurrentLabel: make database fields fixed first
 
 struct FilesHooks {
-    // Shell. showMessage returns the button chosen (IDOK when it only informs).
+    // Shell. showMessage returns the button chosen (IDOK when it only informs);
+    // message is a message-table number, or for the question before database
+    // fields are made fixed the language text kTextDetachQuestion.
     std::function<int(int message, const char* argument, UINT flags)> showMessage;
     std::function<void()> beep;
     std::function<std::string(int textId)> loadText;
@@ -156,6 +158,8 @@ void LoadFieldFontOverride(int index, const char* face);
 // Whole-file access; false on any shortfall. Files above the limit fail.
 constexpr std::size_t kMaxLabelFile = 64u << 20;
 bool ReadWholeFile(const char* path, std::vector<std::uint8_t>& out, std::size_t limit = kMaxLabelFile);
+// At most n bytes from the start of a file; false when it cannot be opened.
+bool ReadFileHead(const char* path, std::size_t n, std::vector<std::uint8_t>& out);
 // Writes beside the target and replaces it only when every byte is written.
 bool ReplaceFileWith(const char* path, const std::vector<std::uint8_t>& bytes);
 

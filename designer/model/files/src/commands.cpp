@@ -113,7 +113,10 @@ int SaveLabelAs(HWND owner, int nameOnly) {
         CannotCreate(chosen);
         return 0;
     }
-    if (d.stockMode) return 0;
+    if (d.stockMode) {
+        if (!existed) DeleteFileA(chosen.c_str());
+        return 0;
+    }
     if (d.hooks.destroyPrintModeWindows) d.hooks.destroyPrintModeWindows();
     if (!WriteLabel(chosen.c_str(), mode)) return 0;
     UndoClear();

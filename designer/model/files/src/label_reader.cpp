@@ -489,6 +489,21 @@ bool ReadWholeFile(const char* path, std::vector<std::uint8_t>& out, std::size_t
     return ok;
 }
 
+bool ReadFileHead(const char* path, std::size_t n, std::vector<std::uint8_t>& out) {
+    out.assign(n, 0);
+    HANDLE f = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) {
+        out.clear();
+        return false;
+    }
+    DWORD got = 0;
+    if (!ReadFile(f, out.data(), static_cast<DWORD>(n), &got, nullptr)) got = 0;
+    CloseHandle(f);
+    out.resize(got);
+    return true;
+}
+
 int ReadLabelImage(const std::vector<std::uint8_t>& image, const char* name) {
     try {
         ParsedLabel parsed;

@@ -97,7 +97,7 @@ int ReadStockFile(const char* fileName) {
     LabelDoc& d = Doc();
     std::string path = fileName ? fileName : d.openFile;
     std::vector<std::uint8_t> bytes;
-    if (!ReadWholeFile(path.c_str(), bytes) && bytes.empty()) {
+    if (!ReadFileHead(path.c_str(), kHeaderSize, bytes)) {
         if (fileName) return 0;
         files::ErrorMessage("read:stock");
         return 0;
