@@ -182,3 +182,41 @@ TEST_F(ReaderDetailTest, ReaderInformsDriverViewAndSymbols) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace tgtest_files;
+
+class LongDataFileTest : public FilesTest {};
+
+TEST_F(LongDataFileTest, BadChunkInAFileFailsTheRead) {
+    tg::KindData kd = Named("Long");
+    kd.text.fontNumber = 1;
+    std::strcpy(kd.text.value, std::string(60, 'v').c_str());
+    Add(tg::kKindText, kd, 0, 0, 10, 10);
+    std::string file = Path("CHUNK.LBL");
+    ASSERT_EQ(tg::WriteLabel(file.c_str(), tg::kSaveNew), 1);
+    auto bytes = FileBytes(file);
+    ASSERT_EQ(bytes[544], 0xAA);
+    bytes[544] = 0xAB;
+    WriteBytes(file, bytes);
+    tg::Model().labelChanged = true;
+    EXPECT_EQ(tg::ReadLabelFile(file.c_str(), "CHUNK.LBL"), 0);
+    EXPECT_TRUE(Shows(tg::kMsgError, "Get Long Data: Bad Data Block"));
+    ASSERT_EQ(tg::TableCopy().size(), 1u) << "the open label stays";
+    EXPECT_TRUE(tg::Model().labelChanged);
+}
+
+TEST_F(LongDataFileTest, TextsTooLongForTheFileFailTheSave) {
+    tg::KindData kd = Named("Maxi");
+    kd.maxi.markers[0] = '#';
+    tg::StoreLongValueRef(kd.maxi.parts[0], TextBlock(std::string(70000, 'p')));
+    Add(tg::kKindMaxiCode, kd, 0, 0, 10, 10, TextBlock("data"));
+    std::string file = Path("HUGE.LBL");
+    WriteBytes(file, {'o', 'l', 'd'});
+    EXPECT_EQ(tg::WriteLabel(file.c_str(), tg::kSaveExisting), 0);
+    EXPECT_TRUE(Shows(tg::kMsgError, "File write"));
+    EXPECT_EQ(FileBytes(file), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+}
+
+}  // namespace
