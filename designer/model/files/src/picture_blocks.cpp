@@ -1,0 +1,157 @@
+#include "picture_blocks.h"
+
+#include <cstring>
+
+namespace tg {
+namespace files {
+
+namespace {
+
+constexpr int kMaxSide = 32767;  // the file keeps sides as 16-bit values
+
+struct ScreenDc {
+    HDC dc = GetDC(nullptr);
+    ~ScreenDc() {
+        if (dc) ReleaseDC(nullptr, dc);
+    }
+};
+
+int DibColours(const BITMAPINFOHEADER& h) {
+    if (h.biBitCount > 8) return h.biCompression == BI_BITFIELDS ? 3 : 0;
+    int full = 1 << h.biBitCount;
+    return h.biClrUsed && static_cast<int>(h.biClrUsed) < full ? static_cast<int>(h.biClrUsed) : full;
+}
+
+}  // namespace
+
+bool MetafileBits(HMETAFILE mf, std::vector<std::uint8_t>& out) {
+    if (!mf) return false;
+    UINT size = GetMetaFileBitsEx(mf, 0, nullptr);
+    if (!size) return false;
+    out.resize(size);
+    return GetMetaFileBitsEx(mf, size, out.data()) == size;
+}
+
+HMETAFILE MetafileFromBits(const std::uint8_t* p, std::size_t size) {
+    if (size < sizeof(METAHEADER)) return nullptr;
+    METAHEADER h;
+    std::memcpy(&h, p, sizeof h);
+    if ((h.mtType != 1 && h.mtType != 2) || h.mtHeaderSize != sizeof(METAHEADER) / 2) return nullptr;
+    if (static_cast<std::uint64_t>(h.mtSize) * 2 > size || h.mtSize * 2ull < sizeof h) return nullptr;
+    // Every record must stand inside the stated size; the last one ends it.
+    std::size_t pos = sizeof h, end = static_cast<std::size_t>(h.mtSize) * 2;
+    bool ended = false;
+    while (pos + 6 <= end) {
+        std::uint32_t words;
+        std::uint16_t fn;
+        std::memcpy(&words, p + pos, 4);
+        std::memcpy(&fn, p + pos + 4, 2);
+        if (words < 3 || words > (end - pos) / 2) return nullptr;
+        if (fn == 0) {
+            ended = true;
+            break;
+        }
+        pos += static_cast<std::size_t>(words) * 2;
+    }
+    if (!ended) return nullptr;
+    return SetMetaFileBitsEx(static_cast<UINT>(end), p);
+}
+
+bool MonoBits(HBITMAP bmp, const BITMAP& bm, std::vector<std::uint8_t>& out) {
+    std::size_t size = static_cast<std::size_t>(bm.bmWidthBytes) * bm.bmHeight;
+    out.assign(size, 0);
+    return size && GetBitmapBits(bmp, static_cast<LONG>(size), out.data()) == static_cast<LONG>(size);
+}
+
+HBITMAP MonoBitmapFromRows(int width, int height, int stride, const std::uint8_t* p, std::size_t size) {
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return nullptr;
+    int aligned = ((width + 7) / 8 + 1) & ~1;
+    if (stride < (width + 7) / 8 || static_cast<std::uint64_t>(stride) * height > size) return nullptr;
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(aligned) * height, 0);
+    int copy = stride < aligned ? stride : aligned;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(rows.data() + static_cast<std::size_t>(y) * aligned, p + static_cast<std::size_t>(y) * stride, copy);
+    return CreateBitmap(width, height, 1, 1, rows.data());
+}
+
+bool PackedDibFromBitmap(HBITMAP bmp, HPALETTE palette, std::vector<std::uint8_t>& out) {
+    BITMAP bm{};
+    if (!GetObjectA(bmp, sizeof bm, &bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0) return false;
+    int bits = bm.bmPlanes * bm.bmBitsPixel;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) bits = 24;
+    BITMAPINFOHEADER h{};
+    h.biSize = sizeof h;
+    h.biWidth = bm.bmWidth;
+    h.biHeight = bm.bmHeight;
+    h.biPlanes = 1;
+    h.biBitCount = static_cast<WORD>(bits);
+    h.biCompression = BI_RGB;
+    int colours = DibColours(h);
+    std::size_t stride = ((static_cast<std::size_t>(bm.bmWidth) * bits + 31) / 32) * 4;
+    std::size_t head = sizeof h + colours * sizeof(RGBQUAD);
+    out.assign(head + stride * bm.bmHeight, 0);
+    std::memcpy(out.data(), &h, sizeof h);
+    ScreenDc screen;
+    HPALETTE old = palette ? SelectPalette(screen.dc, palette, FALSE) : nullptr;
+    if (palette) RealizePalette(screen.dc);
+    int lines = GetDIBits(screen.dc, bmp, 0, bm.bmHeight, out.data() + head, reinterpret_cast<BITMAPINFO*>(out.data()),
+                          DIB_RGB_COLORS);
+    if (palette) SelectPalette(screen.dc, old, FALSE);
+    // GetDIBits may fill in the image size and colour counts: keep the
+    // header as built so the block is the same every time.
+    std::memcpy(out.data(), &h, sizeof h);
+    return lines == bm.bmHeight;
+}
+
+HBITMAP BitmapFromPackedDib(const std::uint8_t* p, std::size_t size, HPALETTE* palette) {
+    if (palette) *palette = nullptr;
+    if (size < sizeof(BITMAPINFOHEADER)) return nullptr;
+    BITMAPINFOHEADER h;
+    std::memcpy(&h, p, sizeof h);
+    if (h.biSize != sizeof h || h.biPlanes != 1 || h.biWidth <= 0 || h.biWidth > kMaxSide || h.biHeight == 0 ||
+        h.biHeight > kMaxSide || h.biHeight < -kMaxSide)
+        return nullptr;
+    int bits = h.biBitCount;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return nullptr;
+    if (h.biCompression != BI_RGB && !(h.biCompression == BI_BITFIELDS && (bits == 16 || bits == 32))) return nullptr;
+    if (bits <= 8 && h.biClrUsed > (1u << bits)) return nullptr;
+    int colours = DibColours(h);
+    int height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+    std::uint64_t stride = ((static_cast<std::uint64_t>(h.biWidth) * bits + 31) / 32) * 4;
+    std::uint64_t head = sizeof h + static_cast<std::uint64_t>(colours) * 4;
+    if (head + stride * height > size) return nullptr;
+    // A copy that owns its header: the stored image size is not trusted.
+    std::vector<std::uint8_t> dib(p, p + head + stride * height);
+    reinterpret_cast<BITMAPINFOHEADER*>(dib.data())->biSizeImage = 0;
+    const auto* info = reinterpret_cast<const BITMAPINFO*>(dib.data());
+    ScreenDc screen;
+    HPALETTE pal = nullptr, old = nullptr;
+    if (palette && bits <= 8) {
+        std::vector<std::uint8_t> lp(sizeof(LOGPALETTE) + colours * sizeof(PALETTEENTRY));
+        auto* log = reinterpret_cast<LOGPALETTE*>(lp.data());
+        log->palVersion = 0x300;
+        log->palNumEntries = static_cast<WORD>(colours);
+        for (int i = 0; i < colours; ++i) {
+            const RGBQUAD& q = info->bmiColors[i];
+            log->palPalEntry[i] = PALETTEENTRY{q.rgbRed, q.rgbGreen, q.rgbBlue, 0};
+        }
+        pal = CreatePalette(log);
+        if (pal) {
+            old = SelectPalette(screen.dc, pal, FALSE);
+            RealizePalette(screen.dc);
+        }
+    }
+    void* bitsOut = nullptr;
+    HBITMAP bmp = CreateDIBSection(screen.dc, info, DIB_RGB_COLORS, &bitsOut, nullptr, 0);
+    if (bmp && bitsOut) std::memcpy(bitsOut, dib.data() + head, static_cast<std::size_t>(stride * height));
+    if (pal) SelectPalette(screen.dc, old, FALSE);
+    if (!bmp) {
+        if (pal) DeleteObject(pal);
+        return nullptr;
+    }
+    if (palette) *palette = pal;
+    return bmp;
+}
+
+}  // namespace files
+}  // namespace tg

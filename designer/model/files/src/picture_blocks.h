@@ -1,0 +1,28 @@
+// Pictures as file bytes: metafile bits, monochrome rows and packed
+// device-independent bitmaps. Every reader checks the sizes it is given.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace tg {
+namespace files {
+
+bool MetafileBits(HMETAFILE mf, std::vector<std::uint8_t>& out);
+// null when the bytes are no sound metafile.
+HMETAFILE MetafileFromBits(const std::uint8_t* p, std::size_t size);
+
+// Word-aligned rows of a monochrome bitmap.
+bool MonoBits(HBITMAP bmp, const BITMAP& bm, std::vector<std::uint8_t>& out);
+// Rows of stored size stride repacked to word-aligned rows; null when the
+// sizes do not fit.
+HBITMAP MonoBitmapFromRows(int width, int height, int stride, const std::uint8_t* p, std::size_t size);
+
+bool PackedDibFromBitmap(HBITMAP bmp, HPALETTE palette, std::vector<std::uint8_t>& out);
+// Checks the header, colour table and bits against size. palette (may be
+// null) receives a palette made from the colour table when asked for.
+HBITMAP BitmapFromPackedDib(const std::uint8_t* p, std::size_t size, HPALETTE* palette);
+
+}  // namespace files
+}  // namespace tg
