@@ -238,7 +238,7 @@ TEST_F(CommandsTest, RealSaveDialog) {
                     GetWindowThreadProcessId(w, &pid);
                     char cls[16] = {};
                     GetClassNameA(w, cls, sizeof cls);
-                    if (pid == GetCurrentProcessId() && std::strcmp(cls, "#32770") == 0 && IsWindowVisible(w)) {
+                    if (pid == GetCurrentProcessId() && std::strcmp(cls, "#32770") == 0) {
                         *reinterpret_cast<HWND*>(out) = w;
                         return FALSE;
                     }
@@ -250,6 +250,7 @@ TEST_F(CommandsTest, RealSaveDialog) {
                 PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
                 continue;
             }
+            if (!IsWindowVisible(dlg)) continue;
             HWND edit = GetDlgItem(dlg, 0x47C);        // file name combo box
             if (!edit) edit = GetDlgItem(dlg, 0x480);  // file name edit
             if (!edit) continue;
