@@ -322,6 +322,7 @@ void CommitField(ParsedField& p) {
     case kKindCounterText:
         std::memcpy(&WorkingBlock(kind), &rec.kd, 202);
         ModelDrvQuery(&WorkingBlock(kind), 72);
+        std::memcpy(&rec.kd, &WorkingBlock(kind), 202);  // as the driver left it
         break;
     case kKindBarcode:
     case kKindCounterBarcode: std::memcpy(&WorkingBlock(kind), &rec.kd, 209); break;
@@ -376,6 +377,7 @@ void CommitField(ParsedField& p) {
             if (kind == kKindMultiText) {
                 std::memcpy(&WorkingBlock(kind), &rec.kd, 103);
                 ModelDrvQuery(&WorkingBlock(kind), 73);
+                std::memcpy(&rec.kd, &WorkingBlock(kind), 103);
             }
             if (kind == kKindDataMatrix && rec.kd.dataMatrix.paramsMarker != 0x55AA && h.initDataMatrixParams)
                 h.initDataMatrixParams(rec.kd, mem);

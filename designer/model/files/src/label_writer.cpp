@@ -174,6 +174,9 @@ void WriteField(ImageWriter& w, LabelDirEntry& e, FieldRecord& rec) {
 
 bool BuildLabelImage(std::vector<std::uint8_t>& out) {
     ModelState& m = Model();
+    // Moving back-page fields for the save form is no undo step.
+    bool wasSaving = m.saving;
+    m.saving = true;
     if (m.backShown)
         m.settings.flags |= kLabelBackShown;
     else
@@ -221,6 +224,7 @@ bool BuildLabelImage(std::vector<std::uint8_t>& out) {
     }
     if (table) GlobalUnlock(m.table);
     LeaveBothPages();
+    m.saving = wasSaving;
     return ok;
 }
 

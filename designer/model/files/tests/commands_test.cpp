@@ -227,27 +227,35 @@ TEST_F(CommandsTest, RealSaveDialog) {
     std::string target = Path("DIALOG.LBL");
     std::atomic<bool> done{false};
     std::thread driver([&] {
-        for (int i = 0; i < 400 && !done; ++i) {
-            Sleep(50);
+        // Until the dialog has gone: fill in the name and press OK; a dialog
+        // still open after half a minute is cancelled so the test cannot hang.
+        for (int i = 0; !done; ++i) {
+            Sleep(100);
             HWND dlg = nullptr;
-            EnumThreadWindows(
-                GetWindowThreadProcessId(GetForegroundWindow(), nullptr),
+            EnumWindows(
                 [](HWND w, LPARAM out) {
-                    char cls[16];
+                    DWORD pid = 0;
+                    GetWindowThreadProcessId(w, &pid);
+                    char cls[16] = {};
                     GetClassNameA(w, cls, sizeof cls);
-                    if (std::strcmp(cls, "#32770") == 0) *reinterpret_cast<HWND*>(out) = w;
+                    if (pid == GetCurrentProcessId() && std::strcmp(cls, "#32770") == 0) {
+                        *reinterpret_cast<HWND*>(out) = w;
+                        return FALSE;
+                    }
                     return TRUE;
                 },
                 reinterpret_cast<LPARAM>(&dlg));
-            if (!dlg) dlg = FindWindowA("#32770", nullptr);
             if (!dlg) continue;
-            HWND edit = GetDlgItem(dlg, 0x47C);  // file name combo box
+            if (i > 300) {
+                PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                continue;
+            }
+            if (!IsWindowVisible(dlg)) continue;
+            HWND edit = GetDlgItem(dlg, 0x47C);        // file name combo box
             if (!edit) edit = GetDlgItem(dlg, 0x480);  // file name edit
             if (!edit) continue;
-            SetWindowTextA(edit, target.c_str());
             SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(target.c_str()));
             PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, IDOK)));
-            return;
         }
     });
     int r = tg::SaveLabelAs(nullptr, 0);

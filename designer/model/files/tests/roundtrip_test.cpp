@@ -379,8 +379,10 @@ TEST_F(RoundTripTest, BackPageFieldsAreStoredPageLocal) {
     EXPECT_EQ(tg::FieldPosOnPage(rec), 50);
 
     std::string file = Path("TWO.LBL");
-    ASSERT_EQ(tg::WriteLabel(file.c_str(), tg::kSaveNew), 1);
+    tg::UndoClear();
+    ASSERT_EQ(tg::WriteLabelFileLocked(file.c_str(), tg::kSaveNew), 1);
     EXPECT_EQ(tg::TableCopy()[b].left, 650) << "the save leaves the view as it was";
+    EXPECT_FALSE(tg::CanUndo()) << "the save form's moves are no undo step";
     auto bytes = FileBytes(file);
     std::int16_t left;
     std::memcpy(&left, &bytes[142 + 201 + 10 + 155], 2);
