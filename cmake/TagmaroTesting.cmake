@@ -39,7 +39,7 @@ function(tagmaro_add_test name)
     set(T_TIMEOUT 600)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "TAGMARO_BIN=${TAGMARO_BIN};TAGMARO_SRC=${CMAKE_SOURCE_DIR};TAGMARO_BUILD=${CMAKE_BINARY_DIR};TAGMARO_ORACLES=${CMAKE_SOURCE_DIR}/build/oracles/node_modules")
+    ENVIRONMENT "TAGMARO_BIN=${TAGMARO_BIN};TAGMARO_SRC=${CMAKE_SOURCE_DIR};TAGMARO_BUILD=${CMAKE_BINARY_DIR};TAGMARO_ORACLES=${CMAKE_SOURCE_DIR}/build/oracles/node_modules;TAGMARO_WINE_RETRY=1")
 endfunction()
 
 # Test support: image writing and the outside decoders.

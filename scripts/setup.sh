@@ -73,6 +73,9 @@ start_wine() {
     /usr/lib/wine/wineserver -w
   fi
   /usr/lib/wine/wineserver -p >/dev/null 2>&1 || true
+  # One idle Wine program keeps the prefix's services and desktop up while
+  # the tests start side by side; wineserver -k ends it.
+  /usr/lib/wine/wine64 ping -n 100000 127.0.0.1 </dev/null >/dev/null 2>&1 &
 }
 
 install_packages
