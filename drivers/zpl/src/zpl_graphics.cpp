@@ -160,16 +160,12 @@ void Driver::ReadFontList() {
         std::snprintf(key, sizeof key, "FONT%d", i);
         GetPrivateProfileStringA("TTFONTS", key, "", value, sizeof value, ini.c_str());
         if (!value[0]) break;
+        // Tokens end at blanks, "=" or ",".
         std::vector<std::string> tokens;
-        std::string cur;
-        for (const char* p = value;; ++p) {
-            if (*p == 0 || *p == ' ' || *p == '=' || *p == ',') {
-                if (!cur.empty()) tokens.push_back(cur);
-                cur.clear();
-                if (!*p) break;
-            } else {
-                cur += *p;
-            }
+        char token[512];
+        for (const char* p = value; *(p = tgdrv::OptSkipBlanks(p));) {
+            p = tgdrv::OptReadToken(token, sizeof token, p, ',');
+            if (token[0]) tokens.push_back(token);
         }
         if (tokens.size() < 2) continue;
         FontEntry e;
