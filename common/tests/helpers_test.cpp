@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "tg_bytes.h"
+#include "tg_charset.h"
+#include "tg_localtime.h"
+
+namespace {
+
+TEST(Bytes, LittleEndianRoundTrip) {
+    unsigned char b[4];
+    tg::PutU32LE(b, 0x12345678u);
+    EXPECT_EQ(b[0], 0x78);
+    EXPECT_EQ(b[3], 0x12);
+    EXPECT_EQ(tg::GetU32LE(b), 0x12345678u);
+    tg::PutU16LE(b, 0xFFFE);
+    EXPECT_EQ(tg::GetI16LE(b), -2);
+}
+
+TEST(Charset, OSlashPairIsFixedBothWays) {
+    const char ansi[] = {static_cast<char>(216), static_cast<char>(248), 'A', 0};
+    char oem[4];
+    tg::AnsiToOem(ansi, oem);
+    EXPECT_EQ(static_cast<unsigned char>(oem[0]), 157);
+    EXPECT_EQ(static_cast<unsigned char>(oem[1]), 155);
+    EXPECT_EQ(oem[2], 'A');
+    char back[4];
+    tg::OemToAnsi(oem, back);
+    EXPECT_EQ(std::memcmp(back, ansi, 4), 0);
+    EXPECT_EQ(tg::OemToAnsi(tg::AnsiToOem(std::string(ansi))), std::string(ansi));
+}
+
+TEST(LocalTime, RecordIsInRange) {
+    int r[tg::kTimeFieldCount];
+    tg::GetLocalTimeRecord(r);
+    EXPECT_GE(r[tg::kTimeYear], 2000);
+    EXPECT_GE(r[tg::kTimeMonth], 1);
+    EXPECT_LE(r[tg::kTimeMonth], 12);
+    EXPECT_LE(r[tg::kTimeDayOfWeek], 6);
+}
+
+}  // namespace
