@@ -104,8 +104,9 @@ TEST_F(RssTest, OmnidirectionalReadsInBothReaders) {
     EXPECT_EQ(info.bmBitsPixel, 1);
     const std::string path = SaveWithMargin(b, "omni");
     DeleteObject(b);
+    // ZXingReader gives the GTIN alone, zbarimg with its AI.
     const auto z = tgtest::ZXingRead(path, "-format DataBar");
-    EXPECT_TRUE(ReadsAs(z, kGtin)) << Joined(z);
+    EXPECT_TRUE(ReadsAs(z, kGtin + 2)) << Joined(z);
     const auto zb = tgtest::ZbarRead(path);
     EXPECT_TRUE(ReadsAs(zb, kGtin)) << Joined(zb);
 }
@@ -114,7 +115,7 @@ TEST_F(RssTest, ExpandedReadsWithItsApplicationIdentifiers) {
     for (int segments : {0, 4}) {
         int scratch = -1, lo = 0, hi = 0;
         const std::string text = kAis;
-        HBITMAP b = dll_.expanded(&scratch, &lo, &hi, 3, 1, segments, segments ? 3 * (34 * 2 + 3) : 34 * 3, 0, 1,
+        HBITMAP b = dll_.expanded(&scratch, &lo, &hi, 3, 1, segments, segments ? 3 * (34 * 3 + 6) : 34 * 3, 0, 1,
                                   text.c_str(), static_cast<int>(text.size()), nullptr);
         ASSERT_NE(b, nullptr) << segments << " scratch " << scratch << " min " << lo;
         const std::string path = SaveWithMargin(b, "expanded" + std::to_string(segments));
@@ -124,9 +125,9 @@ TEST_F(RssTest, ExpandedReadsWithItsApplicationIdentifiers) {
         if (segments == 0) {
             EXPECT_TRUE(ReadsAs(z, kAis)) << Joined(z);
             EXPECT_TRUE(ReadsAs(zb, "0198898765432106320201234515991231")) << Joined(zb);
-        } else {
-            EXPECT_TRUE(ReadsAs(z, kAis) || ReadsAs(zb, "0198898765432106320201234515991231"))
-                << Joined(z) << Joined(zb);
+        } else {  // only zxing-wasm reads the stacked form
+            const std::string w = WasmRead(path);
+            EXPECT_NE(w.find("DataBarExpStk 0198898765432106320201234515991231"), std::string::npos) << w;
         }
     }
 }
@@ -142,18 +143,22 @@ TEST_F(RssTest, LimitedReadsInZxingWasm) {
     const std::string path = SaveWithMargin(b, "limited");
     DeleteObject(b);
     const std::string out = WasmRead(path);
-    EXPECT_NE(out.find("DataBarLimited"), std::string::npos) << out;
+    EXPECT_NE(out.find("DataBarLtd"), std::string::npos) << out;
     EXPECT_NE(out.find("0115012345678907"), std::string::npos) << out;
 }
 
-TEST_F(RssTest, StackedOmnidirectionalReadsInAReader) {
-    HBITMAP b = Rss14(RSS_STACKED_OMNI, 3 * (33 * 2 + 3));
-    ASSERT_NE(b, nullptr);
-    const std::string path = SaveWithMargin(b, "stackedomni");
-    DeleteObject(b);
-    const auto z = tgtest::ZXingRead(path, "-format DataBar");
-    const auto zb = tgtest::ZbarRead(path);
-    EXPECT_TRUE(ReadsAs(z, kGtin) || ReadsAs(zb, kGtin)) << Joined(z) << Joined(zb);
+TEST_F(RssTest, StackedVariantsReadInAReader) {
+    for (int variant : {RSS_STACKED, RSS_STACKED_OMNI}) {
+        HBITMAP b = Rss14(variant, variant == RSS_STACKED ? 3 * 13 : 3 * (33 * 2 + 3));
+        ASSERT_NE(b, nullptr) << variant;
+        const std::string path = SaveWithMargin(b, "stacked" + std::to_string(variant));
+        DeleteObject(b);
+        const auto z = tgtest::ZXingRead(path, "-format DataBar");
+        const auto zb = tgtest::ZbarRead(path);
+        const std::string w = WasmRead(path);
+        EXPECT_TRUE(ReadsAs(z, kGtin + 2) || ReadsAs(zb, kGtin) || w.find(kGtin) != std::string::npos)
+            << variant << " " << Joined(z) << Joined(zb) << w;
+    }
 }
 
 // Truncated and Stacked against the layout of ISO/IEC 24724 5.3: the same
