@@ -68,7 +68,7 @@ TEST(SymbolLoaders, MissingFilesAndIncompleteLibrariesGiveNoHandle) {
     EXPECT_EQ(tg::RssLoad(ProgramPath(tg::kCodeletFile).c_str()), nullptr);
     EXPECT_EQ(tg::PharmacodeLoad(ProgramPath(tg::kRssFile).c_str()), nullptr);
     EXPECT_EQ(tg::LoadPdf417Encoder(ProgramPath(tg::kCodeletFile).c_str()), nullptr);
-    // Without a library the wrappers answer as the Parts of the program expect.
+    // Without a library the wrappers answer as its callers expect of a missing one.
     Pdf417Params p{};
     p.signature = STACKEL_SIGNATURE;
     p.moduleWidth = 2;
@@ -195,7 +195,7 @@ TEST_F(SymbolLibs, RssMeasureAndTheSegmentsOfExpandedStacked) {
 TEST_F(SymbolLibs, PharmacodeMeasuresAndDraws) {
     SIZE s{};
     EXPECT_NE(tg::PharmacodeMeasure(&s, 2, 20, reinterpret_cast<tg::PtrWord>("91"), 0, 0), 0);
-    // "91" is N W W W N N: 4 narrow, 2... widths 1+3+3+3+1+1 and five gaps of 2, at 2 dots.
+    // "91" is N W W W N N: bars of 1, 3, 3, 3, 1, 1 modules and five gaps of 2, at 2 dots.
     EXPECT_EQ(s.cx, (1 + 3 + 3 + 3 + 1 + 1 + 5 * 2) * 2);
     EXPECT_EQ(s.cy, 20);
     SIZE bad{3, 3};
