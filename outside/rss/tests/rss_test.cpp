@@ -1,0 +1,265 @@
+// rss.dll: symbols read back by the outside readers where one reads the
+// variant, and module patterns checked against the standard's layout.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "databar.h"
+#include "oracle.h"
+#include "rss.h"
+
+namespace {
+
+class RssDll {
+public:
+    RssDll() : module_(LoadLibraryA("rss.dll")) {
+        if (!module_) return;
+        rss14 = reinterpret_cast<RSS14_Encode_t>(reinterpret_cast<void*>(GetProcAddress(module_, "RSS14_Encode")));
+        limited = reinterpret_cast<RSS_Limited_Encode_t>(
+            reinterpret_cast<void*>(GetProcAddress(module_, "RSS_Limited_Encode")));
+        expanded = reinterpret_cast<RSS_Enhanced_Encode_t>(
+            reinterpret_cast<void*>(GetProcAddress(module_, "RSS_Enhanced_Encode")));
+    }
+    ~RssDll() {
+        if (module_) FreeLibrary(module_);
+    }
+    RSS14_Encode_t rss14 = nullptr;
+    RSS_Limited_Encode_t limited = nullptr;
+    RSS_Enhanced_Encode_t expanded = nullptr;
+
+private:
+    HMODULE module_;
+};
+
+const char kGtin[] = "0100614141999996";
+const char kAis[] = "(01)98898765432106(3202)012345(15)991231";
+
+// The bitmap on a white page with a quiet zone, as a BMP file.
+std::string SaveWithMargin(HBITMAP bmp, const std::string& name) {
+    BITMAP info{};
+    GetObjectA(bmp, sizeof info, &info);
+    const int margin = 30;
+    HDC screen = GetDC(nullptr);
+    HDC src = CreateCompatibleDC(screen), dst = CreateCompatibleDC(screen);
+    HBITMAP page = CreateCompatibleBitmap(screen, info.bmWidth + 2 * margin, info.bmHeight + 2 * margin);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ o1 = SelectObject(src, bmp), o2 = SelectObject(dst, page);
+    PatBlt(dst, 0, 0, info.bmWidth + 2 * margin, info.bmHeight + 2 * margin, WHITENESS);
+    BitBlt(dst, margin, margin, info.bmWidth, info.bmHeight, src, 0, 0, SRCCOPY);
+    SelectObject(src, o1);
+    SelectObject(dst, o2);
+    DeleteDC(src);
+    DeleteDC(dst);
+    const std::string path = tgtest::TempDir("rss") + "\\" + name + ".bmp";
+    EXPECT_TRUE(tgtest::SaveBitmap(page, path));
+    DeleteObject(page);
+    return path;
+}
+
+std::string WasmRead(const std::string& path) {
+    const char* modules = std::getenv("TAGMARO_ORACLES");
+    const char* src = std::getenv("TAGMARO_SRC");
+    if (!modules || !*modules || !src || !*src) return "<no zxing-wasm>";
+    const std::string script = std::string(src) + "/outside/rss/tests/zxing_wasm_read.cjs";
+    return tgtest::RunUnix("node " + tgtest::ShellQuote(script) + " " + tgtest::ShellQuote(modules) + " " +
+                           tgtest::ShellQuote(tgtest::UnixPath(path)))
+        .output;
+}
+
+bool ReadsAs(const std::vector<tgtest::Decoded>& d, const std::string& text) {
+    for (const auto& x : d)
+        if (x.text == text) return true;
+    return false;
+}
+
+std::string Joined(const std::vector<tgtest::Decoded>& d) {
+    std::string s;
+    for (const auto& x : d) s += x.format + ":" + x.text + " ";
+    return s;
+}
+
+class RssTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dll_.rss14 && dll_.limited && dll_.expanded) << "rss.dll or an entry point is missing";
+    }
+    HBITMAP Rss14(int variant, int height, const std::string& text = kGtin, int* minH = nullptr, int* maxH = nullptr) {
+        int scratch = -1, lo = 0, hi = 0;
+        HBITMAP b = dll_.rss14(&scratch, minH ? minH : &lo, maxH ? maxH : &hi, 3, 1, height, 0, variant,
+                               text.c_str(), static_cast<int>(text.size()), nullptr);
+        return b;
+    }
+    RssDll dll_;
+};
+
+TEST_F(RssTest, OmnidirectionalReadsInBothReaders) {
+    HBITMAP b = Rss14(RSS_OMNI, 33 * 3);
+    ASSERT_NE(b, nullptr);
+    BITMAP info{};
+    GetObjectA(b, sizeof info, &info);
+    EXPECT_EQ(info.bmWidth, 96 * 3);
+    EXPECT_EQ(info.bmBitsPixel, 1);
+    const std::string path = SaveWithMargin(b, "omni");
+    DeleteObject(b);
+    // ZXingReader gives the GTIN alone, zbarimg with its AI.
+    const auto z = tgtest::ZXingRead(path, "-format DataBar");
+    EXPECT_TRUE(ReadsAs(z, kGtin + 2)) << Joined(z);
+    const auto zb = tgtest::ZbarRead(path);
+    EXPECT_TRUE(ReadsAs(zb, kGtin)) << Joined(zb);
+}
+
+TEST_F(RssTest, ExpandedReadsWithItsApplicationIdentifiers) {
+    for (int segments : {0, 4}) {
+        int scratch = -1, lo = 0, hi = 0;
+        const std::string text = kAis;
+        HBITMAP b = dll_.expanded(&scratch, &lo, &hi, 3, 1, segments, segments ? 3 * (34 * 3 + 6) : 34 * 3, 0, 1,
+                                  text.c_str(), static_cast<int>(text.size()), nullptr);
+        ASSERT_NE(b, nullptr) << segments << " scratch " << scratch << " min " << lo;
+        const std::string path = SaveWithMargin(b, "expanded" + std::to_string(segments));
+        DeleteObject(b);
+        const auto z = tgtest::ZXingRead(path, "-format DataBarExpanded");
+        const auto zb = tgtest::ZbarRead(path);
+        if (segments == 0) {
+            EXPECT_TRUE(ReadsAs(z, kAis)) << Joined(z);
+            EXPECT_TRUE(ReadsAs(zb, "0198898765432106320201234515991231")) << Joined(zb);
+        } else {  // only zxing-wasm reads the stacked form
+            const std::string w = WasmRead(path);
+            EXPECT_NE(w.find("DataBarExpStk 0198898765432106320201234515991231"), std::string::npos) << w;
+        }
+    }
+}
+
+TEST_F(RssTest, LimitedReadsInZxingWasm) {
+    int scratch = -1, lo = 0;
+    const std::string text = "0115012345678907";
+    HBITMAP b = dll_.limited(&scratch, &lo, 3, 10 * 3, 0, text.c_str(), static_cast<int>(text.size()), nullptr);
+    ASSERT_NE(b, nullptr) << scratch;
+    BITMAP info{};
+    GetObjectA(b, sizeof info, &info);
+    EXPECT_EQ(info.bmWidth, 79 * 3);
+    const std::string path = SaveWithMargin(b, "limited");
+    DeleteObject(b);
+    const std::string out = WasmRead(path);
+    EXPECT_NE(out.find("DataBarLtd"), std::string::npos) << out;
+    EXPECT_NE(out.find("0115012345678907"), std::string::npos) << out;
+}
+
+TEST_F(RssTest, StackedVariantsReadInAReader) {
+    for (int variant : {RSS_STACKED, RSS_STACKED_OMNI}) {
+        HBITMAP b = Rss14(variant, variant == RSS_STACKED ? 3 * 13 : 3 * (33 * 2 + 3));
+        ASSERT_NE(b, nullptr) << variant;
+        const std::string path = SaveWithMargin(b, "stacked" + std::to_string(variant));
+        DeleteObject(b);
+        const auto z = tgtest::ZXingRead(path, "-format DataBar");
+        const auto zb = tgtest::ZbarRead(path);
+        const std::string w = WasmRead(path);
+        EXPECT_TRUE(ReadsAs(z, kGtin + 2) || ReadsAs(zb, kGtin) || w.find(kGtin) != std::string::npos)
+            << variant << " " << Joined(z) << Joined(zb) << w;
+    }
+}
+
+// Truncated and Stacked against the layout of ISO/IEC 24724 5.3: the same
+// 46 elements as the omnidirectional row that the readers accept, one row
+// of 13X, or characters 1 and 2 over 4 and 3 with the guards at both ends.
+TEST(RssCore, TruncatedAndStackedRowsFollowTheOmnidirectionalElements) {
+    rss::Request r;
+    r.text = kGtin;
+    rss::Symbol omni, truncated, stacked, stackedOmni;
+    ASSERT_EQ(rss::Encode(r, omni), rss::Status::kOk);
+    r.variant = rss::kTruncated;
+    ASSERT_EQ(rss::Encode(r, truncated), rss::Status::kOk);
+    r.variant = rss::kStacked;
+    ASSERT_EQ(rss::Encode(r, stacked), rss::Status::kOk);
+    r.variant = rss::kStackedOmni;
+    ASSERT_EQ(rss::Encode(r, stackedOmni), rss::Status::kOk);
+    ASSERT_EQ(omni.rows.size(), 1u);
+    const std::vector<bool>& row = omni.rows[0].dark;
+    ASSERT_EQ(row.size(), 96u);
+    EXPECT_EQ(omni.rows[0].minModules, 33);
+    ASSERT_EQ(truncated.rows.size(), 1u);
+    EXPECT_EQ(truncated.rows[0].dark, row);
+    EXPECT_EQ(truncated.rows[0].minModules, 13);
+
+    // Stacked: top row = guard + modules 2..47 + bar, space; bottom = bar, space + modules 48..93 + guard.
+    struct Expect {
+        const rss::Symbol* s;
+        size_t rows, top, bottom;
+        int topHeight, bottomHeight;
+    } cases[] = {{&stacked, 3, 0, 2, 5, 7}, {&stackedOmni, 5, 0, 4, 33, 33}};
+    for (const Expect& e : cases) {
+        ASSERT_EQ(e.s->rows.size(), e.rows);
+        const std::vector<bool>& top = e.s->rows[e.top].dark;
+        const std::vector<bool>& bottom = e.s->rows[e.bottom].dark;
+        ASSERT_EQ(top.size(), 50u);
+        ASSERT_EQ(bottom.size(), 50u);
+        std::vector<bool> wantTop(row.begin(), row.begin() + 48);
+        wantTop.insert(wantTop.end(), {true, false});
+        std::vector<bool> wantBottom = {true, false};
+        wantBottom.insert(wantBottom.end(), row.begin() + 48, row.end());
+        EXPECT_EQ(top, wantTop);
+        EXPECT_EQ(bottom, wantBottom);
+        EXPECT_EQ(e.s->rows[e.top].minModules, e.topHeight);
+        EXPECT_EQ(e.s->rows[e.bottom].minModules, e.bottomHeight);
+        for (size_t i = e.top + 1; i < e.bottom; ++i) {
+            EXPECT_TRUE(e.s->rows[i].separator);
+            for (size_t x = 0; x < 4; ++x) EXPECT_FALSE(e.s->rows[i].dark[x]);  // light margins
+        }
+    }
+    // The guards and finders of the omnidirectional row (5.2.3): space, bar
+    // at each end; each finder ends with 1X, 1X.
+    EXPECT_FALSE(row[0]);
+    EXPECT_TRUE(row[1]);
+    EXPECT_FALSE(row[94]);
+    EXPECT_TRUE(row[95]);
+}
+
+// Element widths: every value of a group gets its own pattern of the right
+// total, none wider than allowed.
+TEST(RssCore, ElementWidthsAreDistinctAndWithinBounds) {
+    struct Case {
+        int n, elements, maxWidth;
+        bool noNarrow;
+        int count;
+    } cases[] = {{12, 4, 8, true, 161}, {4, 4, 1, false, 1}, {10, 4, 7, true, 84}, {5, 4, 2, false, 4},
+                 {17, 7, 6, true, 6538}, {12, 4, 7, false, 87}};
+    for (const Case& c : cases) {
+        std::vector<std::vector<int>> seen;
+        for (int v = 0; v < c.count; ++v) {
+            const std::vector<int> w = rss::ElementWidths(v, c.n, c.elements, c.maxWidth, c.noNarrow);
+            int sum = 0;
+            bool narrow = false;
+            for (int x : w) {
+                sum += x;
+                narrow |= x == 1;
+                EXPECT_GE(x, 1);
+                EXPECT_LE(x, c.maxWidth);
+            }
+            EXPECT_EQ(sum, c.n);
+            if (!c.noNarrow) {
+                EXPECT_TRUE(narrow);
+            }
+            seen.push_back(w);
+        }
+        for (size_t i = 1; i < seen.size(); ++i) EXPECT_NE(seen[i], seen[i - 1]);
+    }
+}
+
+TEST_F(RssTest, HeightsOutsideTheBoundsAreRefusedWithTheBounds) {
+    int lo = 0, hi = 0;
+    EXPECT_EQ(Rss14(RSS_OMNI, 10, kGtin, &lo, &hi), nullptr);
+    EXPECT_EQ(lo, 33 * 3);
+    EXPECT_GT(hi, lo);
+    EXPECT_EQ(Rss14(RSS_OMNI, hi + 1, kGtin, &lo, &hi), nullptr);
+    HBITMAP b = Rss14(RSS_OMNI, lo);
+    EXPECT_NE(b, nullptr);
+    DeleteObject(b);
+    // Wrong check digit, letters, an unknown variant.
+    EXPECT_EQ(Rss14(RSS_OMNI, 200, "0100614141999997"), nullptr);
+    EXPECT_EQ(Rss14(RSS_OMNI, 200, "01ABC"), nullptr);
+    EXPECT_EQ(Rss14(7, 200), nullptr);
+}
+
+}  // namespace
