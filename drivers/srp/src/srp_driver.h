@@ -172,8 +172,10 @@ private:
         SrpFieldRecord* record = nullptr;  // null: nothing to record
         bool refused = false;              // the field list is full
     };
-    // A counter mark on a symbol or an image makes it a variable.
-    Recording BeginField(FieldKind kind, bool noCounter = false);
+    // A counter mark on a symbol or an image makes it a variable. Outside
+    // template mode only changing fields find their record, or every field
+    // with findFixed.
+    Recording BeginField(FieldKind kind, bool noCounter = false, bool findFixed = false);
     void TakeAttributes(SrpFieldRecord& rec, bool counter, bool variable, int counterNumber, int variableNumber);
 
     // Stream: every line goes through SendLine; a short write stops all

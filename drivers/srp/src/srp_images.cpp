@@ -75,7 +75,8 @@ int Driver::BitBlt(int x, int y, HBITMAP bitmap) {
     }
     if (labelLength_ > 0 && y + rows > labelLength_) rows = std::max(0, labelLength_ - y);
     const bool fresh = templateMode_;
-    Recording r = BeginField(FieldKind::kImage, true);
+    // Without flash memory every image goes again with every label.
+    Recording r = BeginField(FieldKind::kImage, true, !cfg_.flash);
     if (r.refused) return 0;
     if (!r.record) return 1;
     SrpFieldRecord& rec = *r.record;

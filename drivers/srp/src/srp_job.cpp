@@ -260,7 +260,7 @@ void Driver::SendValues() {
     }
 }
 
-Driver::Recording Driver::BeginField(FieldKind kind, bool noCounter) {
+Driver::Recording Driver::BeginField(FieldKind kind, bool noCounter, bool findFixed) {
     bool counter = counterMark_;
     bool variable = variableMark_;
     counterMark_ = variableMark_ = false;
@@ -292,7 +292,7 @@ Driver::Recording Driver::BeginField(FieldKind kind, bool noCounter) {
         r.record = &rec;
         return r;
     }
-    if (!(counter || variable)) return r;  // the template label's record is used again
+    if (!(counter || variable || findFixed)) return r;  // the template label's record is used again
     for (SrpFieldRecord& rec : fields_)
         if (rec.kind == kind && rec.number == number) r.record = &rec;
     return r;
