@@ -40,6 +40,17 @@ void Origin(const RECT& r, int rotation, LONG* x, LONG* y) {
     }
 }
 
+// Left and top converted; right and bottom from the converted width and
+// height, so that a rectangle keeps its converted size.
+RECT ConvertKeepingSize(const RECT& r, int (*convert)(int value, int dotsPer10mm)) {
+    RECT out;
+    out.left = convert(r.left, kDotsPer10mm);
+    out.top = convert(r.top, kDotsPer10mm);
+    out.right = out.left + convert(r.right - r.left, kDotsPer10mm);
+    out.bottom = out.top + convert(r.bottom - r.top, kDotsPer10mm);
+    return out;
+}
+
 int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 // The room an EAN or UPC symbol leaves for its first readable digit.
@@ -305,20 +316,12 @@ void Driver::EmitBox(const SrpFieldRecord& rec) {
 // ---- Measuring.
 
 int Driver::ActualToPrinter(RECT* out, const RECT* in) const {
-    const RECT r = *in;
-    out->left = LabelToDots(r.left, kDotsPer10mm);
-    out->top = LabelToDots(r.top, kDotsPer10mm);
-    out->right = out->left + LabelToDots(r.right - r.left, kDotsPer10mm);
-    out->bottom = out->top + LabelToDots(r.bottom - r.top, kDotsPer10mm);
+    *out = ConvertKeepingSize(*in, LabelToDots);
     return 1;
 }
 
 int Driver::PrinterToActual(RECT* out, const RECT* in) const {
-    const RECT r = *in;
-    out->left = DotsToLabel(r.left, kDotsPer10mm);
-    out->top = DotsToLabel(r.top, kDotsPer10mm);
-    out->right = out->left + DotsToLabel(r.right - r.left, kDotsPer10mm);
-    out->bottom = out->top + DotsToLabel(r.bottom - r.top, kDotsPer10mm);
+    *out = ConvertKeepingSize(*in, DotsToLabel);
     return 1;
 }
 
