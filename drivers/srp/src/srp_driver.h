@@ -1,0 +1,287 @@
+// One Pelo driver instance: the SRP models and options, the field list that
+// the field operations fill while Tagdesk renders a label, and the command
+// stream written from it when the label is printed.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "srp_config.h"
+#include "tg_driver_contract.h"
+
+// Not yet in tg_driver_contract.h
+constexpr int DQ_CAPABILITY_62 = 62;  // unnamed capability probe; Pelo answers 1
+
+namespace pelo {
+
+// The 16-bit barcode type in the field block of DQ_SET_FIELD.
+constexpr int kFieldBlockBarType = 173;
+
+// Where the command stream goes. The plug-in binds it to the output
+// channel library; tests bind it to memory.
+class Port {
+public:
+    virtual ~Port() = default;
+    // Opens the job's channel (a kept one is taken as it is) and starts its
+    // page. A cancelled write sets *abortFlag. false when it cannot be opened.
+    virtual bool Open(const std::string& port, const std::string& document, bool overwrite, int* abortFlag) = 0;
+    // false when fewer bytes went out (error, cancel or abort).
+    virtual bool Write(const void* data, std::size_t length) = 0;
+    // Ends the page and closes the channel, or keeps it when it is marked so.
+    virtual void Close() = 0;
+    virtual bool IsOpen() const = 0;
+    virtual void SetAbort() = 0;
+    virtual void SetKeepOpen(int flag) = 0;
+    virtual void SetStatusCallback(DriverServiceCallbackFn callback) = 0;
+    // Closes a channel kept from an earlier job.
+    virtual void CloseKept() = 0;
+};
+
+class Driver;
+
+// What the driver shows and reads on the window side; the plug-in binds it
+// to its resources and dialogs.
+class Screen {
+public:
+    virtual ~Screen() = default;
+    // A text of the driver's resources by its number; false when it has none.
+    virtual bool LoadText(int /*number*/, std::string* /*out*/) { return false; }
+    // The DRIVERINFO dialog over the active window.
+    virtual void ShowDriverInfo(const Driver& /*driver*/) {}
+    virtual void StopMessage(const char* /*text*/, const char* /*caption*/) {}
+};
+
+enum class FieldKind { kText = 0, kBarcode = 1, kImage = 2, kLine = 3, kBox = 4 };
+
+constexpr std::size_t kMaxFields = 800;
+constexpr int kMaxVariables = 99;
+constexpr int kMaxCounters = 10;
+constexpr std::size_t kLongestRun = 27;  // the longest variable value
+
+// Two-dimensional symbols in the type word of pBarCode.
+constexpr int kTypePdf417 = 10;
+constexpr int kTypeQrCode = 14;
+constexpr int kTypeMaxiCode = 15;
+
+// Tagdesk's linear barcode types that the B1 command knows.
+constexpr int kTypeCodabar = 100;
+constexpr int kTypeCode39 = 101;
+constexpr int kTypeEan13 = 103;
+constexpr int kTypeEan8 = 104;
+constexpr int kTypeCode128 = 108;
+constexpr int kTypeUpcA = 109;
+constexpr int kTypeUpcE = 110;
+constexpr int kTypeEan128 = 113;
+
+// One recorded field.
+struct SrpFieldRecord {
+    int number = 0;  // running number in the label, from 1
+    FieldKind kind = FieldKind::kText;
+    RECT rect{};     // dots
+    int rotation = 0;
+    bool counter = false;
+    bool variable = false;
+    DriverCounterRecord counterDescription{};
+    int counterNumber = 0;   // from 1
+    int variableNumber = 0;  // from 0
+    std::string name;
+    std::string dataText;
+    std::string mask;
+    std::string text;
+    // Texts.
+    bool reverse = false;
+    int style = 0;
+    int widthWord = 0;
+    int heightWord = 0;
+    int font = 0;
+    int spacingWord = 0;
+    // Barcodes.
+    int type = 0;
+    int ratio = 0;
+    int module = 0;
+    int height = 0;  // 0.1 mm
+    bool humanReadable = false;
+    tg::PtrWord extra = 0;
+    std::string addOn;
+    int fieldBarType = 0;
+    tg::PtrWord checkDigit = 0;
+    // Images.
+    int imageNumber = 0;
+    std::string imageName;
+    // Boxes and lines.
+    int lineWidth = 0;
+};
+
+// SrpRunOfMask: the characters of text under the first run of c in mask.
+struct MaskRun {
+    std::string chars;  // at most the last 27
+    int first = -1;
+    int last = -1;
+    int length() const { return first < 0 ? 0 : last - first + 1; }
+};
+MaskRun RunOfMask(char c, const std::string& text, const std::string& mask);
+std::string CounterExpression(const std::string& text, const std::string& mask, int counterNumber);
+// Tagdesk's Code 128 internal string as B1 data.
+std::string Code128ToSrp(const std::uint8_t* internal, std::size_t size);
+// A digit at either end of Codabar data gets the start or stop "A".
+std::string CodabarData(const std::string& data);
+
+class Driver {
+public:
+    Driver(std::unique_ptr<Port> port, Screen& screen);
+
+    // Contract operations. Geometry in dots unless noted.
+    int StartPrintLabel(const char* port, const char* document, int copies, int length, int width, int codePage,
+                        int speed, int density, int cutCount);
+    int NextLabel();
+    int EndPrintLabel(int trailer);
+    int BitBlt(int x, int y, HBITMAP bitmap);
+    int BarCode(const RECT* rect, int type, int ratio, int module, int height, int humanReadable, int rotation,
+                const char* data, tg::PtrWord extra);
+    int Text(const RECT* rect, const char* text, int attribute, int style, int width, int height, int font,
+             int rotation, int spacing);
+    int Rectangle(const RECT* rect, int lineWidth);
+    int Line(const RECT* rect);
+    int Circle() const { return 0; }
+    int ActualToPrinter(RECT* out, const RECT* in) const;
+    int PrinterToActual(RECT* out, const RECT* in) const;
+    int GetPrintOrigin(int rotation, const RECT* rect, LONG* x, LONG* y) const;
+    int GetBarCodeWidth(int type, int ratioCode, int moduleWord, const char* data) const;
+    int GetBarCodeHeight(int height, int moduleWord, bool humanReadable) const;
+    int FieldCharStep(int font, int width, int height, SIZE* out, const char* text, int spacing) const;
+    HFONT FieldFont(int font, int width, int height, int style, int rotation) const;
+    int PrintMaxWidth() const { return cfg_.maxWidth; }
+    int PrintMaxHeight() const { return cfg_.maxLength; }
+    int EnumFonts(char* name, int font) const;
+    std::intptr_t Query(tg::PtrWord value, int code);
+
+    const Config& config() const { return cfg_; }
+    int language() const { return language_; }
+    // A text in the driver's language; false when it does not load.
+    bool LanguageText(int number, std::string* out) const;
+    // The same, falling back to the English wording.
+    std::string TextOf(int number) const;
+    const std::vector<SrpFieldRecord>& fields() const { return fields_; }
+    bool templateMode() const { return templateMode_; }
+
+private:
+    struct Recording {
+        SrpFieldRecord* record = nullptr;  // null: nothing to record
+        bool refused = false;              // the field list is full
+    };
+    // A counter mark on a symbol or an image makes it a variable. Outside
+    // template mode only changing fields find their record, or every field
+    // with findFixed.
+    Recording BeginField(FieldKind kind, bool noCounter = false, bool findFixed = false);
+    void TakeAttributes(SrpFieldRecord& rec, bool counter, bool variable, int counterNumber, int variableNumber);
+
+    // Stream: every line goes through SendLine; a short write stops all
+    // later writes of the job.
+    bool Put(const void* data, std::size_t length);
+    bool Put(const std::string& bytes) { return Put(bytes.data(), bytes.size()); }
+    bool SendLine(const std::string& text) { return Put(text + "\r\n"); }
+    bool SendSetup(int speed, int density);
+    int PrintLabel(int quantity);
+    bool HoldsTemplateFields() const;
+    void EmitFields(bool inTemplate);
+    void EmitCounterDefinitions(bool inTemplate);
+    void EmitRecord(const SrpFieldRecord& rec, bool inTemplate);
+    void EmitText(const SrpFieldRecord& rec, bool inTemplate);
+    void EmitLinear(const SrpFieldRecord& rec, int srpType, bool inTemplate);
+    void EmitPdf417(const SrpFieldRecord& rec);
+    void EmitQrCode(const SrpFieldRecord& rec);
+    void EmitMaxiCode(const SrpFieldRecord& rec);
+    void EmitBox(const SrpFieldRecord& rec);
+    // ",..." after the attributes of a T or B1 line; a variable in a
+    // template writes its definition line first.
+    std::string DataPart(const SrpFieldRecord& rec, const std::string& fixedData, bool inTemplate);
+    std::string VariableExpression(const SrpFieldRecord& rec);
+    void SendValues();
+    std::string LinearData(const SrpFieldRecord& rec) const;
+
+    // Images.
+    bool ImageRows(HBITMAP bitmap, int* width, int* rows, std::vector<std::uint8_t>* bits, int* stride);
+    bool StoreImage(const SrpFieldRecord& rec, const std::vector<std::uint8_t>& bits, int stride, int width,
+                    int rows, bool progress);
+    bool LoadImage(int x, int y, const std::vector<std::uint8_t>& bits, int stride, int width, int rows,
+                   bool progress);
+    // Writes rows (ending at rowEnds) in tenths, reporting progress.
+    bool PutRows(const std::vector<std::uint8_t>& bytes, const std::vector<std::size_t>& rowEnds, bool progress);
+    void Progress(int code, int value) const;
+
+    int Service(int code, tg::PtrWord arg) const { return service_ ? service_(code, arg) : 0; }
+    void ReadLanguage();
+    void ResetNumbering();
+    void ReleaseChannel();
+
+    std::unique_ptr<Port> port_;
+    Screen& screen_;
+    DriverServiceCallbackFn service_ = nullptr;
+
+    std::string options_;
+    std::string printerEntry_;
+    std::string portName_;
+    std::string labelName_;
+    std::string extraFile_;
+    Config cfg_;
+    DWORD systemVersion_ = 0;
+    int language_ = 0;
+
+    // Set-up of the next job.
+    int codePage_ = 0;
+    int labelLength_ = 0;  // query 29, dots
+    int labelWidth_ = 0;
+    int jobRows_ = 0;
+    int jobColumns_ = 0;
+    int jobPitchX_ = 0;
+    int jobPitchY_ = 0;
+    int jobOffsetX_ = 0;
+    int jobOffsetY_ = 0;
+    int jobContinuous_ = 0;
+    int jobCutAtEnd_ = 0;
+    int mediaTracking_ = 0;
+    int gapDots_ = 0;
+    int mediaType_ = 0;
+    int nextTemplateMode_ = 0;  // query 133
+    int keepOpen_ = 0;
+    HPALETTE palette_ = nullptr;
+    std::string downloadFace_;
+    int downloadFlags_ = 0;
+
+    // The job.
+    bool templateMode_ = false;
+    int copies_ = 0;
+    int cutCount_ = 0;
+    int jobLength_ = 0;
+    int jobWidth_ = 0;
+    bool progressAllowed_ = false;
+    bool downloadMark_ = false;
+    int abort_ = 0;
+    bool writeFailed_ = false;
+
+    // The current field.
+    bool counterMark_ = false;
+    DriverCounterRecord counterDescription_{};
+    bool variableMark_ = false;
+    std::string dataText_;
+    std::string mask_;
+    std::string fieldName_;
+    std::string addOn_;
+    tg::PtrWord checkDigit_ = 0;
+    bool haveFieldBlock_ = false;
+    int fieldBarType_ = 0;
+
+    // Running numbers of the label.
+    int fieldNumber_ = 0;
+    int imageNumber_ = 0;
+    int variableCount_ = 0;
+    int counterCount_ = 0;
+    int emittedVariables_ = 0;
+
+    std::vector<SrpFieldRecord> fields_;
+};
+
+}  // namespace pelo
