@@ -254,3 +254,70 @@ TEST(VostelMeasure, BarcodeWidthAskTheHost) {
     j.drv.Query(Word(block), DQ_SET_FIELD);
     EXPECT_EQ(j.drv.GetBarCodeHeight(100, 302, false), 100 + 10 * 100 / 80 + 1);  // 10 dots of guard bars
 }
+
+TEST(VostelFields, VariableGraphicsTravelWithTheDataAndColourIsDithered) {
+    Job j("TLP-2844 BW");
+    j.SetUp(400, 30);
+    j.drv.StartPrintLabel("X", "L.LBL", 1, 0, 0, 0, 0);
+    // 16 x 2 in colour: the left half black, the right half white.
+    HDC screen = GetDC(nullptr);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, 16, 2);
+    HDC dc = CreateCompatibleDC(screen);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    RECT all{0, 0, 16, 2}, left{0, 0, 8, 2};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    FillRect(dc, &left, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    j.Render([&] {
+        j.drv.Query(0, DQ_FIELD_VARIABLE);
+        EXPECT_EQ(j.drv.BitBlt(3, 4, bmp), 1);
+    });
+    j.drv.EndPrintLabel(0);
+    DeleteObject(bmp);
+    const std::string s = j.Take();
+    EXPECT_EQ(s.find("GM"), std::string::npos) << "not stored in the printer";
+    EXPECT_NE(s.find(std::string("O\r\nGW3,4,2,2,\x00\xFF\x00\xFF\r\nP1\r\n", 23)), std::string::npos) << s;
+}
+
+TEST(VostelFields, QbPrintersWithoutFlashTakeGraphicsDirectly) {
+    Job j("QB-440");
+    j.SetUp(400, 30);
+    j.drv.StartPrintLabel("X", "L.LBL", 1, 0, 0, 0, 0);
+    const std::uint8_t white[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+    HBITMAP bmp = CreateBitmap(16, 2, 1, 1, white);
+    j.drv.Query(0, DQ_NEXT_PASS);
+    j.Take();
+    EXPECT_EQ(j.drv.BitBlt(7, 9, bmp), 1);
+    EXPECT_EQ(j.Take(), "") << "nothing in the first rendering";
+    j.drv.Query(0, DQ_NEXT_PASS);
+    j.Take();
+    EXPECT_EQ(j.drv.BitBlt(7, 9, bmp), 1);
+    const std::string s = j.Take();
+    // 128 bytes of header, then each row of two white bytes as one run.
+    EXPECT_EQ(s.substr(0, 12), std::string("GX7,9,132\x0A\x01\x01", 12));
+    EXPECT_EQ(s.substr(s.size() - 4), "\xC2\xFF\xC2\xFF");
+    DeleteObject(bmp);
+}
+
+TEST(VostelFields, LargeGraphicsReportProgressOnLocalPorts) {
+    for (const char* port : {"LPT1", "lpt2:", "C:\\OUT.PRN"}) {
+        SCOPED_TRACE(port);
+        Job j("TLP-2642");
+        j.SetUp(400, 30);
+        j.drv.StartPrintLabel(port, "L.LBL", 1, 0, 0, 0, 0);
+        std::vector<std::uint8_t> white(static_cast<std::size_t>(2) * 120, 0xFF);
+        HBITMAP bmp = CreateBitmap(16, 120, 1, 1, white.data());
+        j.drv.Query(0, DQ_NEXT_PASS);
+        EXPECT_EQ(j.drv.BitBlt(0, 0, bmp), 1);
+        DeleteObject(bmp);
+        std::vector<std::pair<int, int>> expect;
+        if (std::string(port) == "LPT1") {
+            expect.emplace_back(DS_PROGRESS_START, 120);
+            for (int r = 0; r < 120; r += 12) expect.emplace_back(DS_PROGRESS_SET, r);
+            expect.emplace_back(DS_PROGRESS_END, 0);
+        }
+        EXPECT_EQ(Host().progress, expect);
+    }
+}

@@ -22,6 +22,32 @@ std::vector<std::string> Decode(const eplread::Label& label, const std::string& 
     return out;
 }
 
+// A picture of Interleaved 2 of 5 "123456", narrow 3 and wide 9 pixels.
+HBITMAP ItfPicture() {
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    ReleaseDC(nullptr, screen);
+    HBITMAP bmp = CreateBitmap(400, 120, 1, 1, nullptr);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    RECT all{0, 0, 400, 120};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    const char* runs = "1111" "3113111133" "3131131113" "3113331111" "311";  // start, 12, 34, 56, stop
+    int x = 30;
+    bool dark = true;
+    for (const char* p = runs; *p; ++p) {
+        const int w = (*p - '0') * 3;
+        if (dark) {
+            RECT b{x, 10, x + w, 110};
+            FillRect(dc, &b, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        }
+        x += w;
+        dark = !dark;
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return bmp;
+}
+
 }  // namespace
 
 TEST(VostelRender, WorkedJobCode128Decodes) {
@@ -101,28 +127,7 @@ TEST(VostelRender, TurnedBarcodesAndAVariableGraphicDecode) {
     Job j("TLP-2844");
     j.SetUp(800, 30);
     j.drv.StartPrintLabel("X", "TURN.LBL", 1, 0, 0, 0, 0);
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    ReleaseDC(nullptr, screen);
-    HBITMAP bmp = CreateBitmap(400, 120, 1, 1, nullptr);
-    HGDIOBJ old = SelectObject(dc, bmp);
-    RECT all{0, 0, 400, 120};
-    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    // Interleaved 2 of 5 "123456" as bars and spaces, narrow 3, wide 9.
-    const char* runs = "1111" "3113111133" "3131131113" "3113331111" "311";  // start, 12, 34, 56, stop
-    int x = 30;
-    bool dark = true;
-    for (const char* p = runs; *p; ++p) {
-        const int w = (*p - '0') * 3;
-        if (dark) {
-            RECT b{x, 10, x + w, 110};
-            FillRect(dc, &b, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-        }
-        x += w;
-        dark = !dark;
-    }
-    SelectObject(dc, old);
-    DeleteDC(dc);
+    HBITMAP bmp = ItfPicture();
     j.Render([&] {
         RECT r{700, 50, 780, 400};
         j.drv.BarCode(&r, 108, 0, 3, 100, 0, 1, "TURNED", 0);
@@ -137,4 +142,21 @@ TEST(VostelRender, TurnedBarcodesAndAVariableGraphicDecode) {
     EXPECT_TRUE(r.problems.empty()) << ::testing::PrintToString(r.problems);
     ASSERT_EQ(r.labels.size(), 1u);
     EXPECT_EQ(Decode(r.labels[0], "turned"), (std::vector<std::string>{"Code128:TURNED", "ITF:123456"}));
+}
+
+TEST(VostelRender, AStoredGraphicDecodes) {
+    Job j("TLP-2642");
+    j.SetUp(400, 30);
+    j.drv.StartPrintLabel("X", "PIC.LBL", 1, 0, 0, 0, 0);
+    HBITMAP bmp = ItfPicture();
+    j.Render([&] { j.drv.BitBlt(200, 150, bmp); });
+    j.drv.EndPrintLabel(0);
+    DeleteObject(bmp);
+    const std::string stream = j.Take();
+    EXPECT_NE(stream.find("GM\"BM001\""), std::string::npos);
+    EXPECT_NE(stream.find("GG200,150,\"BM001\""), std::string::npos);
+    const eplread::Result r = eplread::ReadEpl(stream, 832, 400);
+    EXPECT_TRUE(r.problems.empty()) << ::testing::PrintToString(r.problems);
+    ASSERT_EQ(r.labels.size(), 1u);
+    EXPECT_EQ(Decode(r.labels[0], "stored"), std::vector<std::string>{"ITF:123456"});
 }

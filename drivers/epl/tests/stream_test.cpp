@@ -1,7 +1,10 @@
 // Whole jobs as EPL streams, compared byte for byte.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "job.h"
+#include "oracle.h"
 
 using namespace vostel_test;
 
@@ -315,4 +318,19 @@ TEST(VostelStream, FormVariablePrintersRecallTheStoredForm) {
     j.drv.EndPrintLabel(0);
     EXPECT_EQ(j.Take(), "A50,200,0,1,1,1,N,V00\r\nO\r\n?\r\nb\r\nP1\r\n");
     EXPECT_FALSE(j.ports.log->opens.back().overwrite) << "appends when the form stays";
+}
+
+TEST(VostelStream, TheExtraDataFileFollowsTheSetUp) {
+    const std::string path = tgtest::TempDir("vostel_extra") + "\\extra.txt";
+    const std::string content(1300, 'e');
+    {
+        std::ofstream f(path, std::ios::binary);
+        f << content;
+    }
+    Job j(kWorkedOptions);
+    j.SetUp(400, 30);
+    j.drv.Query(Word(path.c_str()), DQ_SET_EXTRA_FILE);
+    ASSERT_EQ(j.drv.StartPrintLabel("X", "LABEL1.LBL", 1, 1, 0, 10, 0), 1);
+    EXPECT_EQ(j.Take(), "JB\r\n" + content);
+    j.drv.EndPrintLabel(0);
 }
