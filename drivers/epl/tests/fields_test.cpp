@@ -259,17 +259,21 @@ TEST(VostelFields, VariableGraphicsTravelWithTheDataAndColourIsDithered) {
     Job j("TLP-2844 BW");
     j.SetUp(400, 30);
     j.drv.StartPrintLabel("X", "L.LBL", 1, 0, 0, 0, 0);
-    // 16 x 2 in colour: the left half black, the right half white.
-    HDC screen = GetDC(nullptr);
-    HBITMAP bmp = CreateCompatibleBitmap(screen, 16, 2);
-    HDC dc = CreateCompatibleDC(screen);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ old = SelectObject(dc, bmp);
-    RECT all{0, 0, 16, 2}, left{0, 0, 8, 2};
-    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    FillRect(dc, &left, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    SelectObject(dc, old);
-    DeleteDC(dc);
+    // 16 x 2 true-colour pixels: the left half black, the right half white.
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = 16;
+    info.bmiHeader.biHeight = -2;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    void* pixels = nullptr;
+    HBITMAP bmp = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+    ASSERT_NE(bmp, nullptr);
+    for (int row = 0; row < 2; ++row) {
+        auto* line = static_cast<std::uint8_t*>(pixels) + row * 48;
+        std::memset(line, 0, 24);
+        std::memset(line + 24, 0xFF, 24);
+    }
     j.Render([&] {
         j.drv.Query(0, DQ_FIELD_VARIABLE);
         EXPECT_EQ(j.drv.BitBlt(3, 4, bmp), 1);
