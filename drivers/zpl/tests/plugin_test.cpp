@@ -54,10 +54,10 @@ TEST(KorminPlugin, WorkedJobThroughTheOrdinalsToAFilePort) {
     std::string out = tgtest::TempDir("kormin_plugin") + "\\job.prn";
     query(reinterpret_cast<tg::PtrWord>("140XI"), DQ_SET_OPTIONS);
     std::int32_t full = 1;
-    query(reinterpret_cast<tg::PtrWord>(&full), 133);
+    query(reinterpret_cast<tg::PtrWord>(&full), DQ_FULL_SETUP_FLAG);
     query(0, DQ_SET_EXTRA_FILE);
-    query(1, 96);
-    query(1, 97);
+    query(1, DQ_SET_MEDIA_TYPE);
+    query(1, DQ_SET_PRINT_MODE);
     query(0, DQ_SET_MEDIA_TRACKING);
     ASSERT_EQ(start(out.c_str(), "job", 5, 0, 0, 0, 3, 31, 0), 1);
     for (int pass = 0; pass < 2; ++pass) {
