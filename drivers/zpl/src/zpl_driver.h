@@ -188,8 +188,8 @@ private:
     int Calibrate(const DriverPrinterRequest* request);
     int RfidReadTest(const RfidDriverRecord* record);
     int ShowDriverInfo();
-    friend INT_PTR CALLBACK DriverInfoProc(HWND, UINT, WPARAM, LPARAM);
-    friend INT_PTR CALLBACK ReadTestProc(HWND, UINT, WPARAM, LPARAM);
+    friend INT_PTR DriverInfoProcBody(HWND, UINT, WPARAM, LPARAM);
+    friend INT_PTR ReadTestProcBody(HWND, UINT, WPARAM, LPARAM);
 
     // ---- Query answers (zpl_queries.cpp).
     std::intptr_t StatefulAnswer(tg::PtrWord value, int code, bool* known);

@@ -134,7 +134,10 @@ std::intptr_t Driver::StatefulAnswer(tg::PtrWord value, int code, bool* known) {
         options_ = text ? text : "";
         ParseModelOptions(options_.c_str(), moduleBase_, cfg_);
         Derive();
-        if (!job_.open) out_.prefixes = Prefixes{cfg_.formatPrefix, cfg_.commandPrefix};
+        if (!job_.open) {
+            out_.prefixes = Prefixes{cfg_.formatPrefix, cfg_.commandPrefix};
+            out_.binaryShortcuts = cfg_.binaryShortcuts;
+        }
         return 0;
     case DQ_SET_PRINTER_NAME:
         printerEntry_ = text ? text : "";

@@ -74,7 +74,7 @@ void FillListFromStrings(HWND list, HINSTANCE module, UINT first) {
     }
 }
 
-INT_PTR CALLBACK InfoListProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR InfoListProcBody(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG: {
         auto module = reinterpret_cast<HINSTANCE>(lParam);
@@ -92,6 +92,16 @@ INT_PTR CALLBACK InfoListProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) EndDialog(dialog, LOWORD(wParam));
         return TRUE;
     default:
+        return FALSE;
+    }
+}
+
+// No exception leaves a dialog procedure.
+INT_PTR CALLBACK InfoListProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    try {
+        return InfoListProcBody(dialog, message, wParam, lParam);
+    } catch (...) {
+        if (message == WM_INITDIALOG || message == WM_COMMAND) EndDialog(dialog, IDCANCEL);
         return FALSE;
     }
 }
@@ -192,7 +202,7 @@ void Driver::SetPrinterClock(HWND owner) {
     messageBox(owner, ("Clock set in Zebra printer at port " + printerEntry_).c_str(), "OK", MB_OK);
 }
 
-INT_PTR CALLBACK DriverInfoProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR DriverInfoProcBody(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* d = reinterpret_cast<Driver*>(GetWindowLongPtrA(dialog, DWLP_USER));
     switch (message) {
     case WM_INITDIALOG:
@@ -225,6 +235,16 @@ INT_PTR CALLBACK DriverInfoProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
             return FALSE;
         }
     default:
+        return FALSE;
+    }
+}
+
+// No exception leaves a dialog procedure.
+INT_PTR CALLBACK DriverInfoProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    try {
+        return DriverInfoProcBody(dialog, message, wParam, lParam);
+    } catch (...) {
+        if (message == WM_INITDIALOG || message == WM_COMMAND) EndDialog(dialog, IDCANCEL);
         return FALSE;
     }
 }
@@ -282,7 +302,7 @@ ReadTestSettings SettingsFromDialog(HWND dialog, const ReadTestSettings& base) {
 
 }  // namespace
 
-INT_PTR CALLBACK ReadTestProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR ReadTestProcBody(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* d = reinterpret_cast<Driver*>(GetWindowLongPtrA(dialog, DWLP_USER));
     switch (message) {
     case WM_INITDIALOG: {
@@ -333,6 +353,16 @@ INT_PTR CALLBACK ReadTestProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         return TRUE;
     }
     default:
+        return FALSE;
+    }
+}
+
+// No exception leaves a dialog procedure.
+INT_PTR CALLBACK ReadTestProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    try {
+        return ReadTestProcBody(dialog, message, wParam, lParam);
+    } catch (...) {
+        if (message == WM_INITDIALOG || message == WM_COMMAND) EndDialog(dialog, IDCANCEL);
         return FALSE;
     }
 }
