@@ -24,6 +24,19 @@ namespace {
 
 const char kReadTestSection[] = "ReadTest";
 
+using DialogBody = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
+
+// No exception leaves a dialog procedure.
+template <DialogBody Body>
+INT_PTR CALLBACK Guarded(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    try {
+        return Body(dialog, message, wParam, lParam);
+    } catch (...) {
+        if (message == WM_INITDIALOG || message == WM_COMMAND) EndDialog(dialog, IDCANCEL);
+        return FALSE;
+    }
+}
+
 // A decimal number and nothing else.
 bool ParseNumber(const char* text, int* out) {
     if (!text || !*text) return false;
@@ -92,16 +105,6 @@ INT_PTR InfoListProcBody(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) EndDialog(dialog, LOWORD(wParam));
         return TRUE;
     default:
-        return FALSE;
-    }
-}
-
-// No exception leaves a dialog procedure.
-INT_PTR CALLBACK InfoListProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    try {
-        return InfoListProcBody(dialog, message, wParam, lParam);
-    } catch (...) {
-        if (message == WM_INITDIALOG || message == WM_COMMAND) EndDialog(dialog, IDCANCEL);
         return FALSE;
     }
 }
@@ -217,11 +220,11 @@ INT_PTR DriverInfoProcBody(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDC_COUNTRY_BUTTON:
-            DialogBoxParamA(d->resources_, "COUNTRYINFO", dialog, InfoListProc,
+            DialogBoxParamA(d->resources_, "COUNTRYINFO", dialog, Guarded<InfoListProcBody>,
                             reinterpret_cast<LPARAM>(d->resources_));
             return TRUE;
         case IDC_MODEL_BUTTON:
-            DialogBoxParamA(d->resources_, "MODELINFO", dialog, InfoListProc,
+            DialogBoxParamA(d->resources_, "MODELINFO", dialog, Guarded<InfoListProcBody>,
                             reinterpret_cast<LPARAM>(d->resources_));
             return TRUE;
         case IDC_SET_CLOCK:
@@ -239,23 +242,14 @@ INT_PTR DriverInfoProcBody(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
     }
 }
 
-// No exception leaves a dialog procedure.
-INT_PTR CALLBACK DriverInfoProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    try {
-        return DriverInfoProcBody(dialog, message, wParam, lParam);
-    } catch (...) {
-        if (message == WM_INITDIALOG || message == WM_COMMAND) EndDialog(dialog, IDCANCEL);
-        return FALSE;
-    }
-}
-
 int Driver::ShowDriverInfo() {
     const bool cpl = cfg_.model == kModelCpl;
     if (cpl)
-        DialogBoxParamA(resources_, "CPLINFO", GetActiveWindow(), InfoListProc,
+        DialogBoxParamA(resources_, "CPLINFO", GetActiveWindow(), Guarded<InfoListProcBody>,
                         reinterpret_cast<LPARAM>(resources_));
     else
-        DialogBoxParamA(resources_, "DRIVERINFO", GetActiveWindow(), DriverInfoProc, reinterpret_cast<LPARAM>(this));
+        DialogBoxParamA(resources_, "DRIVERINFO", GetActiveWindow(), Guarded<DriverInfoProcBody>,
+                        reinterpret_cast<LPARAM>(this));
     return 1;
 }
 
@@ -357,20 +351,10 @@ INT_PTR ReadTestProcBody(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
     }
 }
 
-// No exception leaves a dialog procedure.
-INT_PTR CALLBACK ReadTestProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    try {
-        return ReadTestProcBody(dialog, message, wParam, lParam);
-    } catch (...) {
-        if (message == WM_INITDIALOG || message == WM_COMMAND) EndDialog(dialog, IDCANCEL);
-        return FALSE;
-    }
-}
-
 int Driver::RfidReadTest(const RfidDriverRecord* record) {
     readTest_ = *record;
     HWND owner = record->owner && IsWindow(record->owner) ? record->owner : GetActiveWindow();
-    DialogBoxParamA(resources_, "READTEST", owner, ReadTestProc, reinterpret_cast<LPARAM>(this));
+    DialogBoxParamA(resources_, "READTEST", owner, Guarded<ReadTestProcBody>, reinterpret_cast<LPARAM>(this));
     return 1;
 }
 
