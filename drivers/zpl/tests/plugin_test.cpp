@@ -24,6 +24,12 @@ struct Plugin {
         return reinterpret_cast<F>(
             reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCEA(ordinal))));
     }
+    // The calls a job makes.
+    GetPrinterNameFn Query() const { return Ord<GetPrinterNameFn>(ORD_GET_PRINTER_NAME); }
+    StartPrintLabelFn Start() const { return Ord<StartPrintLabelFn>(ORD_START_PRINT_LABEL); }
+    NextLabelFn Next() const { return Ord<NextLabelFn>(ORD_NEXT_LABEL); }
+    EndPrintLabelFn End() const { return Ord<EndPrintLabelFn>(ORD_END_PRINT_LABEL); }
+    RectangleFn Box() const { return Ord<RectangleFn>(ORD_RECTANGLE); }
 };
 
 std::string ReadAll(const std::string& path) {
@@ -311,11 +317,11 @@ int WINAPI StatusHost(int code, tg::PtrWord arg) {
 TEST(KorminPlugin, PortFailingMidJobAsksAndFailsTheJob) {
     Plugin p;
     ASSERT_NE(p.module, nullptr);
-    auto query = p.Ord<GetPrinterNameFn>(ORD_GET_PRINTER_NAME);
-    auto start = p.Ord<StartPrintLabelFn>(ORD_START_PRINT_LABEL);
-    auto next = p.Ord<NextLabelFn>(ORD_NEXT_LABEL);
-    auto end = p.Ord<EndPrintLabelFn>(ORD_END_PRINT_LABEL);
-    auto box = p.Ord<RectangleFn>(ORD_RECTANGLE);
+    const GetPrinterNameFn query = p.Query();
+    const RectangleFn box = p.Box();
+    const StartPrintLabelFn start = p.Start();
+    const NextLabelFn next = p.Next();
+    const EndPrintLabelFn end = p.End();
     query(reinterpret_cast<tg::PtrWord>("140XI"), DQ_SET_OPTIONS);
     query(reinterpret_cast<tg::PtrWord>(&StatusHost), DQ_SET_SERVICE_CALLBACK);
     const std::string pipe = "\\\\.\\pipe\\tagmaro_kormin_midjob";
