@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "channel_internal.h"
+#include "tg_pump.h"
 
 #include <winspool.h>
 #include "tg_wirelo.h"
@@ -231,7 +232,7 @@ DWORD WriteBlock(ChannelRecord* rec, const BYTE* data, DWORD length) {
             ok = WritePrinter(rec->os, const_cast<BYTE*>(data), length, &done) && done == length;
             break;
         case kKindPrintServer:
-            PumpMessages(&rec->abort);
+            tg::PumpMessages(&rec->abort);
             ok = g_server.sendData && g_server.sendData(g_server.client, data, static_cast<int>(length)) == 0;
             done = ok ? length : 0;
             break;
@@ -245,7 +246,7 @@ DWORD WriteBlock(ChannelRecord* rec, const BYTE* data, DWORD length) {
         if (rec->kind == kKindSerial) SerialSetAbortFlag(static_cast<HGLOBAL>(rec->os), &rec->abort);
         if (rec->kind == kKindPrintServer) {
             if (g_server.setAbortFlag) g_server.setAbortFlag(g_server.client, 0);
-            PumpMessages(nullptr);
+            tg::PumpMessages(nullptr);
         }
     }
 }
@@ -295,13 +296,6 @@ ChannelRecord* FindChannel(Channel channel) {
     return static_cast<ChannelRecord*>(TableFind(channel, kTagChannel));
 }
 
-void PumpMessages(volatile LONG* stopFlag) {
-    MSG msg;
-    while (!(stopFlag && *stopFlag) && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
 
 // ---- Interface.
 

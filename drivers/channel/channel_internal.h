@@ -40,6 +40,5 @@ void TableFree(HGLOBAL handle);  // removes, unlocks and frees
 HGLOBAL TableFirst(TableTag tag);
 
 ChannelRecord* FindChannel(Channel channel);
-void PumpMessages(volatile LONG* stopFlag);
 
 }  // namespace tgchan

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "channel_internal.h"
+#include "tg_pump.h"
 
 namespace tgchan {
 
@@ -112,7 +113,7 @@ int SerialWrite(HGLOBAL object, const void* data, int length, DWORD* lineStatus)
                 break;
             }
             Sleep(0);
-            PumpMessages(s->abortFlag);
+            tg::PumpMessages(s->abortFlag);
             continue;
         }
         stallStart = GetTickCount();
@@ -134,7 +135,7 @@ int SerialWrite(HGLOBAL object, const void* data, int length, DWORD* lineStatus)
                     break;
                 }
                 Sleep(0);
-                PumpMessages(s->abortFlag);
+                tg::PumpMessages(s->abortFlag);
             }
         }
         if (s->lineStatus) break;

@@ -1,6 +1,8 @@
 // Thin system wrappers of the drivers.
 #include "tg_driver_util.h"
 
+#include "tg_localtime.h"
+
 namespace tgdrv {
 
 void CenterDialog(HWND window) {
@@ -17,16 +19,6 @@ BOOL TextExtentPoint(HDC hdc, const char* text, int length, SIZE* size) {
     return GetTextExtentPoint32A(hdc, text, length, size);
 }
 
-void DriverLocalTime(int record[7]) {
-    SYSTEMTIME t;
-    GetLocalTime(&t);
-    record[0] = t.wDay;
-    record[1] = t.wDayOfWeek;
-    record[2] = t.wMonth;
-    record[3] = t.wYear;
-    record[4] = t.wHour;
-    record[5] = t.wMinute;
-    record[6] = t.wSecond;
-}
+void DriverLocalTime(int record[7]) { tg::GetLocalTimeRecord(record); }
 
 }  // namespace tgdrv

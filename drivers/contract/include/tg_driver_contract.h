@@ -190,149 +190,198 @@ typedef int(WINAPI* CircleFn)(RECT* rect, int lineWidth, tg::PtrWord unused, int
 
 // ---------------------------------------------------------------------------
 // Query codes of GetPrinterName. A driver answers 0 for a code it does not
-// know; the host reads 0 as "no" for every yes/no code.
+// know; the host reads 0 as "no" for every yes/no code. One list makes the
+// enum and the names.
+
+#define TG_DRIVER_QUERY_CODES(X)                                                     \
+    X(DQ_DRIVER_NAME, 0)             /* buffer: the driver's name; its length */      \
+    X(DQ_CAPABILITIES, 1)            /* DriverCaps */                                 \
+    X(DQ_TEXT_HOOK, 2)               /* text the driver may change before output */   \
+    X(DQ_SPEED_RANGE, 3)             /* maximum x 256 + minimum */                    \
+    X(DQ_DENSITY_RANGE, 4)                                                            \
+    X(DQ_DEFAULT_FONT, 5)            /* printer font of new text fields */            \
+    X(DQ_SET_SERVICE_CALLBACK, 6)                                                     \
+    X(DQ_NEXT_PASS, 7)               /* 1: render the label once more */              \
+    X(DQ_CHECK_ROTATION, 8)          /* negative: the turn is refused */              \
+    X(DQ_IS_DOUBLE_BYTE_FONT, 9)                                                      \
+    X(DQ_IS_SCALABLE_FONT, 10)                                                        \
+    X(DQ_DISABLE_MENU_ITEMS, 11)                                                      \
+    X(DQ_DISABLE_MORE_MENU_ITEMS, 12)                                                 \
+    X(DQ_SET_COUNTER_FIELD, 13)      /* DriverCounterRecord */                        \
+    X(DQ_MAX_VARIABLE_LENGTH, 14)    /* longest variable value */                     \
+    X(DQ_MAX_CHAR_EXTENT_ACROSS, 16)                                                  \
+    X(DQ_MAX_CHAR_EXTENT_ALONG, 17)                                                   \
+    X(DQ_RECT_TO_DEVICE, 19)                                                          \
+    X(DQ_CAPABILITY_PROBE, 20)                                                        \
+    X(DQ_LEFT_ORIGIN, 22)            /* left offset of the label on the head */       \
+    X(DQ_FIXED_VALUE, 23)            /* a constant of the driver (10) */              \
+    X(DQ_ADJUST_BARCODE_MENU, 25)                                                     \
+    X(DQ_DRIVER_FONT_HEIGHT, 26)     /* character height of a printer font size */    \
+    X(DQ_ADJUST_BARCODE_DIALOG, 27)                                                   \
+    X(DQ_SET_LABEL_SIZE, 29)         /* length low 16, width high 16, dots */         \
+    X(DQ_SET_OPTIONS, 30)                                                             \
+    X(DQ_SET_PRINTER_NAME, 31)                                                        \
+    X(DQ_IS_UPPERCASE_FONT, 32)                                                       \
+    X(DQ_SET_FIELD, 33)              /* the field's kind data */                      \
+    X(DQ_OUTPUT_NAME, 35)                                                             \
+    X(DQ_SET_JOB, 36)                /* PrintJobParams */                             \
+    X(DQ_SET_EXTRA_FILE, 37)                                                          \
+    X(DQ_SET_EXTRA_FILE_BYTE, 38)                                                     \
+    X(DQ_CAN_STOP_PRINTER, 39)                                                        \
+    X(DQ_STOP_PRINTER, 40)                                                            \
+    X(DQ_DRIVER_INFO_DIALOG, 41)                                                      \
+    X(DQ_CHECK_DIGIT_FLAG, 42)                                                        \
+    X(DQ_FILL_BUFFER_DIGITS, 43)     /* Kormin writes "0" and "3" into the buffer */  \
+    X(DQ_ADJUST_FONT_MENU, 44)                                                        \
+    X(DQ_DEFAULT_COUNTER_BARCODE, 45) /* 0: new counter barcodes start as 101 */      \
+    X(DQ_SET_DATE_INFO, 46)                                                           \
+    X(DQ_GET_MARGINS, 47)                                                             \
+    X(DQ_PACKED_PAIR, 48)            /* a packed pair of the driver */                \
+    X(DQ_FONT_SIZE_CODE, 49)         /* 0 makes the driver size code 400 */           \
+    X(DQ_BARCODE_ORIENTATION, 50)                                                     \
+    X(DQ_TEXT_FILTER, 51)                                                             \
+    X(DQ_MAX_LINE_WIDTH, 52)                                                          \
+    X(DQ_ADJUST_FIELD_BLOCK, 56)                                                      \
+    X(DQ_IS_FIXED_FONT, 57)                                                           \
+    X(DQ_ABORT, 58)                                                                   \
+    X(DQ_SENSOR_MAX, 59)                                                              \
+    X(DQ_SET_MEDIA_TRACKING, 60)                                                      \
+    X(DQ_MODEL_CLASS, 63)            /* a number by model */                          \
+    X(DQ_MODEL_LEVEL, 64)            /* a number by model */                          \
+    X(DQ_USES_PRINT_BANDS, 65)       /* with foil saving: bands are computed */       \
+    X(DQ_SET_FOIL_SAVER, 66)                                                          \
+    X(DQ_BAND_OFFSET, 67)                                                             \
+    X(DQ_SET_BANDS, 68)                                                               \
+    X(DQ_SET_GAP_OFFSET_PAIR, 70)    /* gap high 16, gap offset low 16 */             \
+    X(DQ_LABEL_FILE_VERSION, 71)                                                      \
+    X(DQ_READ_TEXT_BLOCK, 72)        /* text attributes of a field being read */      \
+    X(DQ_READ_MULTILINE_BLOCK, 73)   /* multi-line attributes of a field being read */\
+    X(DQ_KEEPS_BITMAPS, 74)          /* the printer reuses the bitmaps it holds */    \
+    X(DQ_FIELD_VARIABLE, 76)                                                          \
+    X(DQ_NO_INTERSPACING, 77)        /* printer fonts take no interspacing */         \
+    X(DQ_NO_COUNTER_BARCODE, 79)     /* counter barcodes are not offered */           \
+    X(DQ_PRINTER_COUNTER, 80)                                                         \
+    X(DQ_ADDON_TEXT, 82)                                                              \
+    X(DQ_SET_HEAD_PRESSURE, 84)                                                       \
+    X(DQ_FIELD_MASK, 85)                                                              \
+    X(DQ_TEXT_AS_IS, 87)                                                              \
+    X(DQ_BARCODE_QUIET_ZONE, 89)                                                      \
+    X(DQ_CAPABILITIES2, 91)          /* DriverCaps2 */                                \
+    X(DQ_COLOR_TABLE, 92)                                                             \
+    X(DQ_SET_COLOR, 93)                                                               \
+    X(DQ_ZPL2_TEST, 94)                                                               \
+    X(DQ_PRINT_MODE_COUNT, 95)                                                        \
+    X(DQ_SET_MEDIA_TYPE, 96)                                                          \
+    X(DQ_SET_PRINT_MODE, 97)                                                          \
+    X(DQ_SET_PAGE_SIZE, 98)                                                           \
+    X(DQ_BARCODE_TYPE_SUPPORTED, 99)                                                  \
+    X(DQ_COLOR_BITMAPS, 100)                                                          \
+    X(DQ_TEXT_FONT_QUERY, 101)       /* {font, ..., text at offset 20} */             \
+    X(DQ_SPEED_CHECK, 103)                                                            \
+    X(DQ_SPEED_LIMITS, 104)                                                           \
+    X(DQ_DENSITY_CHECK, 105)                                                          \
+    X(DQ_DENSITY_LIMITS, 106)                                                         \
+    X(DQ_ADJUST_COPIES, 107)         /* job options: the driver may change copies */  \
+    X(DQ_DOWNLOAD_FONT, 108)                                                          \
+    X(DQ_SET_THERMAL_PAPER, 109)                                                      \
+    X(DQ_SET_SKIP_SPEED, 112)                                                         \
+    X(DQ_PASS_COUNT, 113)                                                             \
+    X(DQ_QUANTITY_LIMIT, 114)                                                         \
+    X(DQ_CLEAR_COUNTER_MARK, 115)                                                     \
+    X(DQ_SET_BITMAP_PALETTE, 116)                                                     \
+    X(DQ_SELECT_COLOR_TABLE, 117)                                                     \
+    X(DQ_PAGE_STEP, 120)             /* pages per step of the print run */            \
+    X(DQ_SET_ORIENTATION, 121)                                                        \
+    X(DQ_FILL_MEDIA_TYPES, 122)                                                       \
+    X(DQ_HAS_DEFAULT_PRINT_MODE, 123) /* the model has its own default (code 125) */  \
+    X(DQ_FILL_PRINT_MODES, 124)                                                       \
+    X(DQ_DEFAULT_PRINT_MODE, 125)                                                     \
+    X(DQ_FILL_SENSOR_TYPES, 126)                                                      \
+    X(DQ_SET_LABEL_COUNT, 127)                                                        \
+    X(DQ_SET_FIELD_NAME, 128)                                                         \
+    X(DQ_SET_CODE_PAGE, 129)                                                          \
+    X(DQ_BEGIN_PARAGRAPH, 131)                                                        \
+    X(DQ_END_PARAGRAPH, 132)                                                          \
+    X(DQ_FULL_SETUP_FLAG, 133)                                                        \
+    X(DQ_SET_DOUBLE_CUT, 135)                                                         \
+    X(DQ_DEFAULT_GAP, 136)                                                            \
+    X(DQ_SET_GAP_LENGTH, 137)                                                         \
+    X(DQ_SET_LABEL_OFFSET, 138)                                                       \
+    X(DQ_MODEL_TABLE, 139)                                                            \
+    X(DQ_START_POSITION_RANGE, 140)                                                   \
+    X(DQ_CUT_POSITION_RANGE, 141)                                                     \
+    X(DQ_CLOCK_FIELD_TEST, 143)                                                       \
+    X(DQ_NO_COUNTER_GROUPS, 145)     /* the printer cannot count in groups */         \
+    X(DQ_NATIVE_PDF417, 146)                                                          \
+    X(DQ_SET_GAP_AND_OFFSET, 147)    /* gap offset high 16, gap low 16 */             \
+    X(DQ_END_JOB, 148)                                                                \
+    X(DQ_ADJUST_PRINT_DIALOG, 152)                                                    \
+    X(DQ_ADJUST_Y_POSITION, 155)                                                      \
+    X(DQ_ADJUST_X_POSITION, 156)                                                      \
+    X(DQ_NATIVE_DATAMATRIX, 157)                                                      \
+    X(DQ_INSTALL_EDIT_MENU, 158)                                                      \
+    X(DQ_INSTALL_PRINT_MENU, 159)                                                     \
+    X(DQ_REMOVE_MENU, 160)                                                            \
+    X(DQ_MENU_COMMAND, 161)          /* 161..165: the driver's commands 250..254 */   \
+    X(DQ_MENU_COMMAND_LAST, 165)                                                      \
+    X(DQ_KEEP_CHANNEL_OPEN, 170)                                                      \
+    X(DQ_CLOSE_CHANNEL, 171)                                                          \
+    X(DQ_SET_PRINT_SIDE, 172)                                                         \
+    X(DQ_SET_PRINT_OFFSETS, 173)                                                      \
+    X(DQ_DRIVER_COMMAND, 175)                                                         \
+    X(DQ_BEGIN_FIELD, 176)                                                            \
+    X(DQ_SET_DATE_CHANGE, 177)                                                        \
+    X(DQ_ALWAYS_DOWNLOAD_FONTS, 178)                                                  \
+    X(DQ_NO_BATCH_LABELS, 179)                                                        \
+    X(DQ_TEXT_END_CHECK, 180)        /* 1: empty, or not ended by "^" */              \
+    X(DQ_NATIVE_CODABLOCK, 181)                                                       \
+    X(DQ_GET_ALARM, 182)                                                              \
+    X(DQ_GET_RIBBON_LENGTH, 183)                                                      \
+    X(DQ_PRINTER_REQUEST, 185)       /* DriverPrinterRequest */                       \
+    X(DQ_GET_MAX_RIBBON_LENGTH, 186)                                                  \
+    X(DQ_NATIVE_QRCODE, 187)                                                          \
+    X(DQ_FIELD_FIXED, 188)                                                            \
+    X(DQ_SET_HUMAN_READABLE, 189)                                                     \
+    X(DQ_NATIVE_MAXICODE, 190)                                                        \
+    X(DQ_MAGSTRIPE_SUPPORT, 191)                                                      \
+    X(DQ_RFID_SUPPORT, 192)                                                           \
+    X(DQ_MAGSTRIPE_WRITE, 193)                                                        \
+    X(DQ_RFID_WRITE, 194)                                                             \
+    X(DQ_FILL_RFID_TYPES, 195)                                                        \
+    X(DQ_RFID_BLOCK_SIZE, 196)                                                        \
+    X(DQ_RFID_BLOCK_COUNT, 197)                                                       \
+    X(DQ_SHOW_RFID_TEST, 198)                                                         \
+    X(DQ_RFID_READ_TEST, 199)                                                         \
+    X(DQ_OUTPUT_GROUP, 202)                                                           \
+    X(DQ_IS_2844_FAMILY, 203)                                                         \
+    X(DQ_RFID_ANTENNA_OFFSET, 204)                                                    \
+    X(DQ_RFID_CHIP_OFFSET, 205)                                                       \
+    X(DQ_BITMAP_COLOR_KEY, 207)                                                       \
+    X(DQ_THIRD_ENTRY_SELECTED, 208)  /* combo box: its third entry is selected */     \
+    X(DQ_FONT_CHARSET, 253)                                                           \
+    X(DQ_INIT, 254)                                                                   \
+    X(DQ_EXIT, 255)
 
 enum DriverQueryCode : int {
-    DQ_DRIVER_NAME = 0,
-    DQ_CAPABILITIES = 1,
-    DQ_TEXT_HOOK = 2,
-    DQ_SPEED_RANGE = 3,
-    DQ_DENSITY_RANGE = 4,
-    DQ_DEFAULT_FONT = 5,
-    DQ_SET_SERVICE_CALLBACK = 6,
-    DQ_NEXT_PASS = 7,
-    DQ_CHECK_ROTATION = 8,
-    DQ_IS_DOUBLE_BYTE_FONT = 9,
-    DQ_IS_SCALABLE_FONT = 10,
-    DQ_DISABLE_MENU_ITEMS = 11,
-    DQ_DISABLE_MORE_MENU_ITEMS = 12,
-    DQ_SET_COUNTER_FIELD = 13,
-    DQ_MAX_VARIABLE_LENGTH = 14,
-    DQ_MAX_CHAR_EXTENT_ACROSS = 16,
-    DQ_MAX_CHAR_EXTENT_ALONG = 17,
-    DQ_RECT_TO_DEVICE = 19,
-    DQ_CAPABILITY_PROBE = 20,
-    DQ_LEFT_ORIGIN = 22,
-    DQ_CONSTANT_23 = 23,
-    DQ_ADJUST_BARCODE_MENU = 25,
-    DQ_DRIVER_FONT_HEIGHT = 26,
-    DQ_ADJUST_BARCODE_DIALOG = 27,
-    DQ_SET_LABEL_SIZE = 29,
-    DQ_SET_OPTIONS = 30,
-    DQ_SET_PRINTER_NAME = 31,
-    DQ_IS_UPPERCASE_FONT = 32,
-    DQ_SET_FIELD = 33,
-    DQ_OUTPUT_NAME = 35,
-    DQ_SET_JOB = 36,
-    DQ_SET_EXTRA_FILE = 37,
-    DQ_SET_EXTRA_FILE_BYTE = 38,
-    DQ_CAN_STOP_PRINTER = 39,
-    DQ_STOP_PRINTER = 40,
-    DQ_DRIVER_INFO_DIALOG = 41,
-    DQ_CHECK_DIGIT_FLAG = 42,
-    DQ_ADJUST_FONT_MENU = 44,
-    DQ_SET_DATE_INFO = 46,
-    DQ_GET_MARGINS = 47,
-    DQ_PACKED_PAIR_48 = 48,
-    DQ_BARCODE_ORIENTATION = 50,
-    DQ_TEXT_FILTER = 51,
-    DQ_MAX_LINE_WIDTH = 52,
-    DQ_ADJUST_FIELD_BLOCK = 56,
-    DQ_IS_FIXED_FONT = 57,
-    DQ_ABORT = 58,
-    DQ_SENSOR_MAX = 59,
-    DQ_SET_MEDIA_TRACKING = 60,
-    DQ_MODEL_NUMBER_63 = 63,
-    DQ_MODEL_NUMBER_64 = 64,
-    DQ_SET_VALUE_66 = 66,
-    DQ_BAND_OFFSET = 67,
-    DQ_SET_BANDS = 68,
-    DQ_FIELD_VARIABLE = 76,
-    DQ_BARCODE_TYPE_79 = 79,
-    DQ_PRINTER_COUNTER = 80,
-    DQ_ADDON_TEXT = 82,
-    DQ_FIELD_MASK = 85,
-    DQ_TEXT_AS_IS = 87,
-    DQ_BARCODE_QUIET_ZONE = 89,
-    DQ_CAPABILITIES2 = 91,
-    DQ_COLOR_TABLE = 92,
-    DQ_SET_COLOR = 93,
-    DQ_ZPL2_TEST = 94,
-    DQ_PRINT_MODE_COUNT = 95,
-    DQ_SET_MEDIA_TYPE = 96,
-    DQ_SET_PRINT_MODE = 97,
-    DQ_SET_PAGE_SIZE = 98,
-    DQ_BARCODE_TYPE_99 = 99,
-    DQ_COLOR_BITMAPS = 100,
-    DQ_TEXT_QUERY_101 = 101,
-    DQ_SPEED_CHECK = 103,
-    DQ_SPEED_LIMITS = 104,
-    DQ_DENSITY_CHECK = 105,
-    DQ_DENSITY_LIMITS = 106,
-    DQ_DOWNLOAD_FONT = 108,
-    DQ_PASS_COUNT = 113,
-    DQ_CLEAR_COUNTER_MARK = 115,
-    DQ_SET_BITMAP_PALETTE = 116,
-    DQ_SELECT_COLOR_TABLE = 117,
-    DQ_SET_ORIENTATION = 121,
-    DQ_FILL_MEDIA_TYPES = 122,
-    DQ_MODEL_GROUP_123 = 123,
-    DQ_FILL_PRINT_MODES = 124,
-    DQ_DEFAULT_PRINT_MODE = 125,
-    DQ_FILL_SENSOR_TYPES = 126,
-    DQ_SET_FIELD_NAME = 128,
-    DQ_SET_CODE_PAGE = 129,
-    DQ_BEGIN_PARAGRAPH = 131,
-    DQ_END_PARAGRAPH = 132,
-    DQ_FULL_SETUP_FLAG = 133,
-    DQ_DEFAULT_GAP = 136,
-    DQ_SET_GAP_LENGTH = 137,
-    DQ_SET_LABEL_OFFSET = 138,
-    DQ_MODEL_TABLE = 139,
-    DQ_START_POSITION_RANGE = 140,
-    DQ_CUT_POSITION_RANGE = 141,
-    DQ_CLOCK_FIELD_TEST = 143,
-    DQ_NATIVE_PDF417 = 146,
-    DQ_SET_GAP_AND_OFFSET = 147,
-    DQ_NATIVE_DATAMATRIX = 157,
-    DQ_INSTALL_EDIT_MENU = 158,
-    DQ_INSTALL_PRINT_MENU = 159,
-    DQ_REMOVE_MENU = 160,
-    DQ_MENU_COMMAND = 161,       // 161..165: the driver's menu commands 250..254
-    DQ_MENU_COMMAND_LAST = 165,
-    DQ_KEEP_CHANNEL_OPEN = 170,
-    DQ_CLOSE_CHANNEL = 171,
-    DQ_SET_PRINT_SIDE = 172,
-    DQ_SET_PRINT_OFFSETS = 173,
-    DQ_DRIVER_COMMAND = 175,
-    DQ_BEGIN_FIELD = 176,
-    DQ_TEXT_QUERY_180 = 180,
-    DQ_GET_ALARM = 182,
-    DQ_GET_RIBBON_LENGTH = 183,
-    DQ_PRINTER_REQUEST = 185,
-    DQ_GET_MAX_RIBBON_LENGTH = 186,
-    DQ_NATIVE_QRCODE = 187,
-    DQ_FIELD_FIXED = 188,
-    DQ_SET_HUMAN_READABLE = 189,
-    DQ_NATIVE_MAXICODE = 190,
-    DQ_MAGSTRIPE_SUPPORT = 191,
-    DQ_RFID_SUPPORT = 192,
-    DQ_RFID_WRITE = 194,
-    DQ_FILL_RFID_TYPES = 195,
-    DQ_RFID_BLOCK_SIZE = 196,
-    DQ_RFID_BLOCK_COUNT = 197,
-    DQ_SHOW_RFID_TEST = 198,
-    DQ_RFID_READ_TEST = 199,
-    DQ_MODEL_GROUP_203 = 203,
-    DQ_RFID_ANTENNA_OFFSET = 204,
-    DQ_RFID_CHIP_OFFSET = 205,
-    DQ_BITMAP_COLOR_KEY = 207,
-    DQ_COMBO_QUERY_208 = 208,
-    DQ_FONT_CHARSET = 253,
-    DQ_INIT = 254,
-    DQ_EXIT = 255,
+#define TG_DQ_ENUM(name, value) name = value,
+    TG_DRIVER_QUERY_CODES(TG_DQ_ENUM)
+#undef TG_DQ_ENUM
 };
 
+// Earlier placeholder names, kept until every driver uses the names above.
+// Remove once the EPL and SRP drivers have moved over.
+constexpr DriverQueryCode DQ_CONSTANT_23 = DQ_FIXED_VALUE;             // deprecated
+constexpr DriverQueryCode DQ_PACKED_PAIR_48 = DQ_PACKED_PAIR;          // deprecated
+constexpr DriverQueryCode DQ_MODEL_NUMBER_63 = DQ_MODEL_CLASS;         // deprecated
+constexpr DriverQueryCode DQ_MODEL_NUMBER_64 = DQ_MODEL_LEVEL;         // deprecated
+constexpr DriverQueryCode DQ_SET_VALUE_66 = DQ_SET_FOIL_SAVER;         // deprecated
+constexpr DriverQueryCode DQ_BARCODE_TYPE_79 = DQ_NO_COUNTER_BARCODE;  // deprecated
+constexpr DriverQueryCode DQ_BARCODE_TYPE_99 = DQ_BARCODE_TYPE_SUPPORTED;  // deprecated
+constexpr DriverQueryCode DQ_TEXT_QUERY_101 = DQ_TEXT_FONT_QUERY;      // deprecated
+constexpr DriverQueryCode DQ_MODEL_GROUP_123 = DQ_HAS_DEFAULT_PRINT_MODE;  // deprecated
+constexpr DriverQueryCode DQ_TEXT_QUERY_180 = DQ_TEXT_END_CHECK;       // deprecated
+constexpr DriverQueryCode DQ_MODEL_GROUP_203 = DQ_IS_2844_FAMILY;      // deprecated
+constexpr DriverQueryCode DQ_COMBO_QUERY_208 = DQ_THIRD_ENTRY_SELECTED;  // deprecated
 
 // Answer to DQ_CAPABILITIES.
 enum DriverCaps : unsigned {
@@ -356,6 +405,7 @@ enum DriverCaps : unsigned {
 
 // Answer to DQ_CAPABILITIES2.
 enum DriverCaps2 : unsigned {
+    DC2_SUB_PRINTER = 0x0001,          // sub-printer number
     DC2_GAP_ROW = 0x0002,
     DC2_THERMAL_PAPER = 0x0004,
     DC2_FORMAT_STAYS = 0x0008,
@@ -365,16 +415,21 @@ enum DriverCaps2 : unsigned {
     DC2_SKIP_LABEL = 0x0080,
     DC2_GAP_QUERY = 0x0100,
     DC2_HIDE_EXTRA_FILE = 0x0200,
-    DC2_DRAW_PATH_400 = 0x0400,
-    DC2_DRAW_PATH_800 = 0x0800,
+    DC2_NO_BITMAPS = 0x0400,           // with 0x1000 boxes and lines are not printed
+    DC2_BARCODES_AS_BITMAPS = 0x0800,  // also locks the barcode dialog's printer controls
     DC2_NATIVE_BOXES = 0x1000,
     DC2_BARCODE_MENU_122 = 0x2000,
     DC2_NATIVE_CIRCLES = 0x4000,
     DC2_DATE_FLAG = 0x8000,
     DC2_NATIVE_LINES = 0x10000,
-    DC2_RESERVED_20000 = 0x20000,
-    DC2_RESERVED_40000 = 0x40000,
+    DC2_TEXTS_LAST = 0x20000,          // texts are ordered after the other fields
+    DC2_TRANSPARENT_TEXT = 0x40000,    // text backgrounds may be transparent
 };
+// Earlier placeholder names; remove once every driver uses the names above.
+constexpr DriverCaps2 DC2_DRAW_PATH_400 = DC2_NO_BITMAPS;           // deprecated
+constexpr DriverCaps2 DC2_DRAW_PATH_800 = DC2_BARCODES_AS_BITMAPS;  // deprecated
+constexpr DriverCaps2 DC2_RESERVED_20000 = DC2_TEXTS_LAST;          // deprecated
+constexpr DriverCaps2 DC2_RESERVED_40000 = DC2_TRANSPARENT_TEXT;    // deprecated
 
 // ---------------------------------------------------------------------------
 // The host's service callback (handed over with DQ_SET_SERVICE_CALLBACK).
@@ -487,6 +542,130 @@ struct DriverRangeRecord {
 static_assert(sizeof(DriverRangeRecord) == 12, "DriverRangeRecord");
 
 // ---------------------------------------------------------------------------
+// Tagdesk's barcode type codes (a field's symbology; the type argument of
+// pBarCode). Strikod numbers its own symbologies 0..18 (strikod.h).
+enum BarcodeTypeCode : int {
+    BC_CODABAR = 100,
+    BC_CODE39 = 101,
+    BC_INTERLEAVED_2OF5 = 102,
+    BC_EAN13 = 103,
+    BC_EAN8 = 104,
+    BC_INDUSTRIAL_2OF5 = 105,
+    BC_MATRIX_2OF5 = 106,
+    BC_EXTENSION = 107,        // replaced by the extension hook's answer
+    BC_CODE128 = 108,
+    BC_UPCA = 109,
+    BC_UPCE = 110,
+    BC_ADDON2 = 111,
+    BC_ADDON5 = 112,
+    BC_EAN128 = 113,
+    BC_CODE93 = 114,
+    BC_ITF = 115,              // ITF (DUN14); 102 unless DC_KEEPS_TYPE_115
+    BC_CODE32 = 116,
+    BC_MSI = 117,
+    BC_CODE39_MOD10 = 118,     // reaches a driver as 101
+    BC_MS7 = 119,
+    BC_AI_EAN128 = 120,        // EAN-128 from application identifiers; drawn as 113
+    BC_RSS = 121,              // GS1 DataBar
+    BC_PHARMACODE = 122,
+    BC_FIRST = BC_CODABAR,
+    BC_LAST = BC_PHARMACODE,
+};
+
+// Two-dimensional symbols that reach a driver's pBarCode as themselves.
+enum NativeSymbolType : int {
+    NS_PDF417 = 10,            // extra word: rows low 16, data columns high 16
+    NS_DATAMATRIX = 11,
+    NS_QRCODE = 14,
+    NS_MAXICODE = 15,
+};
+
+// ---------------------------------------------------------------------------
+// DQ_SET_JOB: the job record, copied whole by the driver. 92 bytes,
+// little-endian, the same in both builds.
+constexpr std::uint32_t kPrintJobMarker = 0x12345678;
+
+struct PrintJobParams {
+    std::uint8_t rows;               // labels down per page (0 sent as 1)
+    std::uint8_t columns;            // labels across per page (0 sent as 1)
+    std::uint8_t reserved2[2];
+    std::int32_t horizontalPitch;    // dots
+    std::int32_t verticalPitch;      // dots
+    std::int32_t horizontalOffset;   // print offsets, dots
+    std::int32_t verticalOffset;
+    std::int32_t continuous;         // 1 for continuous stock
+    std::int32_t gap;                // sign-extended
+    std::int32_t gapOffset;          // sign-extended
+    std::uint8_t skipLabel;          // 1 when the head pressure is 0
+    std::uint8_t tubeDiameter;
+    std::uint8_t tubeLength;
+    std::uint8_t tubeLabelPosition;
+    std::uint8_t cutAtEnd;
+    std::uint8_t reserved37[3];
+    std::uint32_t marker;            // kPrintJobMarker
+    std::int32_t cutInterval;        // labels: interval x rows x columns
+    std::int32_t quantity;           // of the run
+    std::uint8_t reserved52[40];
+};
+static_assert(sizeof(PrintJobParams) == 92, "PrintJobParams is 92 bytes");
+static_assert(offsetof(PrintJobParams, rows) == 0 && offsetof(PrintJobParams, columns) == 1 &&
+                  offsetof(PrintJobParams, reserved2) == 2 && offsetof(PrintJobParams, horizontalPitch) == 4 &&
+                  offsetof(PrintJobParams, verticalPitch) == 8 && offsetof(PrintJobParams, horizontalOffset) == 12 &&
+                  offsetof(PrintJobParams, verticalOffset) == 16 && offsetof(PrintJobParams, continuous) == 20 &&
+                  offsetof(PrintJobParams, gap) == 24 && offsetof(PrintJobParams, gapOffset) == 28 &&
+                  offsetof(PrintJobParams, skipLabel) == 32 && offsetof(PrintJobParams, tubeDiameter) == 33 &&
+                  offsetof(PrintJobParams, tubeLength) == 34 && offsetof(PrintJobParams, tubeLabelPosition) == 35 &&
+                  offsetof(PrintJobParams, cutAtEnd) == 36 && offsetof(PrintJobParams, reserved37) == 37 &&
+                  offsetof(PrintJobParams, marker) == 40 && offsetof(PrintJobParams, cutInterval) == 44 &&
+                  offsetof(PrintJobParams, quantity) == 48 && offsetof(PrintJobParams, reserved52) == 52,
+              "PrintJobParams layout");
+
+// ---------------------------------------------------------------------------
+// DQ_PRINTER_REQUEST: {kind, value, text, two more words}.
+constexpr std::uint32_t kPrinterRequestCalibrate = 12;  // text: "CAL" + port name
+
+struct DriverPrinterRequest {
+    std::uint32_t kind;
+    std::int32_t value;
+    const char* text;
+    std::uint32_t extra[2];
+};
+static_assert(offsetof(DriverPrinterRequest, value) == 4 && offsetof(DriverPrinterRequest, text) == 8,
+              "DriverPrinterRequest layout");
+
+// DQ_RFID_WRITE and DQ_RFID_READ_TEST: the RFID field's kind data with the
+// print-time slots behind it. Pointer slots are pointer-width: the 32-bit
+// build has the 100-byte layout, the 64-bit build widens it.
+struct RfidDriverRecord {
+    std::uint8_t head[47];
+    std::uint8_t hexData;            // 47: data is hexadecimal byte pairs
+    std::uint8_t transponder;        // 48: index into the driver's type list
+    std::uint8_t startBlock;         // 49: from 0
+    std::uint8_t writeProtect;       // 50
+    std::uint8_t doNotDisplay;       // 51
+    std::uint32_t antennaOffset;     // 52, 0.1 mm
+    std::uint32_t chipOffset;        // 56, 0.1 mm
+    const char* data;                // print time: the data text
+    std::uint16_t x;                 // print time: position
+    std::uint16_t y;
+    const char* port;                // read test: the printer's port text
+    HWND owner;                      // read test: the page window
+#if !defined(_WIN64)
+    std::uint8_t reserved76[24];
+#endif
+};
+static_assert(offsetof(RfidDriverRecord, hexData) == 47 && offsetof(RfidDriverRecord, transponder) == 48 &&
+                  offsetof(RfidDriverRecord, startBlock) == 49 && offsetof(RfidDriverRecord, writeProtect) == 50 &&
+                  offsetof(RfidDriverRecord, chipOffset) == 56,
+              "RfidDriverRecord head");
+#if !defined(_WIN64)
+static_assert(offsetof(RfidDriverRecord, data) == 60 && offsetof(RfidDriverRecord, x) == 64 &&
+                  offsetof(RfidDriverRecord, port) == 68 && offsetof(RfidDriverRecord, owner) == 72 &&
+                  sizeof(RfidDriverRecord) == 100,
+              "RfidDriverRecord is 100 bytes in the 32-bit build");
+#endif
+
+// ---------------------------------------------------------------------------
 // Units.
 
 // Label units (0.1 mm) <-> dots with dots per 10 mm, rounded as MulDiv does.
@@ -514,7 +693,7 @@ inline bool DriverQueryTakesText(int code) {
     switch (code) {
     case DQ_TEXT_HOOK: case DQ_SET_OPTIONS: case DQ_SET_PRINTER_NAME: case DQ_OUTPUT_NAME:
     case DQ_SET_EXTRA_FILE: case DQ_CAN_STOP_PRINTER: case DQ_STOP_PRINTER: case DQ_ADDON_TEXT:
-    case DQ_FIELD_MASK: case DQ_SET_FIELD_NAME: case DQ_CLOCK_FIELD_TEST: case DQ_TEXT_QUERY_180:
+    case DQ_FIELD_MASK: case DQ_SET_FIELD_NAME: case DQ_CLOCK_FIELD_TEST: case DQ_TEXT_END_CHECK:
     case DQ_SET_HUMAN_READABLE: case DQ_DOWNLOAD_FONT:
         return true;
     default:
@@ -526,57 +705,10 @@ inline bool DriverQueryTakesText(int code) {
 // code without a name.
 inline const char* DriverQueryCodeName(int code) {
     switch (code) {
-#define TG_DQ_NAME(n) case n: return #n;
-    TG_DQ_NAME(DQ_DRIVER_NAME) TG_DQ_NAME(DQ_CAPABILITIES) TG_DQ_NAME(DQ_TEXT_HOOK)
-    TG_DQ_NAME(DQ_SPEED_RANGE) TG_DQ_NAME(DQ_DENSITY_RANGE) TG_DQ_NAME(DQ_DEFAULT_FONT)
-    TG_DQ_NAME(DQ_SET_SERVICE_CALLBACK) TG_DQ_NAME(DQ_NEXT_PASS) TG_DQ_NAME(DQ_CHECK_ROTATION)
-    TG_DQ_NAME(DQ_IS_DOUBLE_BYTE_FONT) TG_DQ_NAME(DQ_IS_SCALABLE_FONT)
-    TG_DQ_NAME(DQ_DISABLE_MENU_ITEMS) TG_DQ_NAME(DQ_DISABLE_MORE_MENU_ITEMS)
-    TG_DQ_NAME(DQ_SET_COUNTER_FIELD) TG_DQ_NAME(DQ_MAX_VARIABLE_LENGTH)
-    TG_DQ_NAME(DQ_MAX_CHAR_EXTENT_ACROSS) TG_DQ_NAME(DQ_MAX_CHAR_EXTENT_ALONG)
-    TG_DQ_NAME(DQ_RECT_TO_DEVICE) TG_DQ_NAME(DQ_CAPABILITY_PROBE) TG_DQ_NAME(DQ_LEFT_ORIGIN)
-    TG_DQ_NAME(DQ_CONSTANT_23) TG_DQ_NAME(DQ_ADJUST_BARCODE_MENU) TG_DQ_NAME(DQ_DRIVER_FONT_HEIGHT)
-    TG_DQ_NAME(DQ_ADJUST_BARCODE_DIALOG) TG_DQ_NAME(DQ_SET_LABEL_SIZE) TG_DQ_NAME(DQ_SET_OPTIONS)
-    TG_DQ_NAME(DQ_SET_PRINTER_NAME) TG_DQ_NAME(DQ_IS_UPPERCASE_FONT) TG_DQ_NAME(DQ_SET_FIELD)
-    TG_DQ_NAME(DQ_OUTPUT_NAME) TG_DQ_NAME(DQ_SET_JOB) TG_DQ_NAME(DQ_SET_EXTRA_FILE)
-    TG_DQ_NAME(DQ_SET_EXTRA_FILE_BYTE) TG_DQ_NAME(DQ_CAN_STOP_PRINTER) TG_DQ_NAME(DQ_STOP_PRINTER)
-    TG_DQ_NAME(DQ_DRIVER_INFO_DIALOG) TG_DQ_NAME(DQ_CHECK_DIGIT_FLAG) TG_DQ_NAME(DQ_ADJUST_FONT_MENU)
-    TG_DQ_NAME(DQ_SET_DATE_INFO) TG_DQ_NAME(DQ_GET_MARGINS) TG_DQ_NAME(DQ_PACKED_PAIR_48)
-    TG_DQ_NAME(DQ_BARCODE_ORIENTATION) TG_DQ_NAME(DQ_TEXT_FILTER) TG_DQ_NAME(DQ_MAX_LINE_WIDTH)
-    TG_DQ_NAME(DQ_ADJUST_FIELD_BLOCK) TG_DQ_NAME(DQ_IS_FIXED_FONT) TG_DQ_NAME(DQ_ABORT)
-    TG_DQ_NAME(DQ_SENSOR_MAX) TG_DQ_NAME(DQ_SET_MEDIA_TRACKING) TG_DQ_NAME(DQ_MODEL_NUMBER_63)
-    TG_DQ_NAME(DQ_MODEL_NUMBER_64) TG_DQ_NAME(DQ_SET_VALUE_66) TG_DQ_NAME(DQ_BAND_OFFSET)
-    TG_DQ_NAME(DQ_SET_BANDS) TG_DQ_NAME(DQ_FIELD_VARIABLE) TG_DQ_NAME(DQ_BARCODE_TYPE_79)
-    TG_DQ_NAME(DQ_PRINTER_COUNTER) TG_DQ_NAME(DQ_ADDON_TEXT) TG_DQ_NAME(DQ_FIELD_MASK)
-    TG_DQ_NAME(DQ_TEXT_AS_IS) TG_DQ_NAME(DQ_BARCODE_QUIET_ZONE) TG_DQ_NAME(DQ_CAPABILITIES2)
-    TG_DQ_NAME(DQ_COLOR_TABLE) TG_DQ_NAME(DQ_SET_COLOR) TG_DQ_NAME(DQ_ZPL2_TEST)
-    TG_DQ_NAME(DQ_PRINT_MODE_COUNT) TG_DQ_NAME(DQ_SET_MEDIA_TYPE) TG_DQ_NAME(DQ_SET_PRINT_MODE)
-    TG_DQ_NAME(DQ_SET_PAGE_SIZE) TG_DQ_NAME(DQ_BARCODE_TYPE_99) TG_DQ_NAME(DQ_COLOR_BITMAPS)
-    TG_DQ_NAME(DQ_TEXT_QUERY_101) TG_DQ_NAME(DQ_SPEED_CHECK) TG_DQ_NAME(DQ_SPEED_LIMITS)
-    TG_DQ_NAME(DQ_DENSITY_CHECK) TG_DQ_NAME(DQ_DENSITY_LIMITS) TG_DQ_NAME(DQ_DOWNLOAD_FONT)
-    TG_DQ_NAME(DQ_PASS_COUNT) TG_DQ_NAME(DQ_CLEAR_COUNTER_MARK) TG_DQ_NAME(DQ_SET_BITMAP_PALETTE)
-    TG_DQ_NAME(DQ_SELECT_COLOR_TABLE) TG_DQ_NAME(DQ_SET_ORIENTATION) TG_DQ_NAME(DQ_FILL_MEDIA_TYPES)
-    TG_DQ_NAME(DQ_MODEL_GROUP_123) TG_DQ_NAME(DQ_FILL_PRINT_MODES) TG_DQ_NAME(DQ_DEFAULT_PRINT_MODE)
-    TG_DQ_NAME(DQ_FILL_SENSOR_TYPES) TG_DQ_NAME(DQ_SET_FIELD_NAME) TG_DQ_NAME(DQ_SET_CODE_PAGE)
-    TG_DQ_NAME(DQ_BEGIN_PARAGRAPH) TG_DQ_NAME(DQ_END_PARAGRAPH) TG_DQ_NAME(DQ_FULL_SETUP_FLAG)
-    TG_DQ_NAME(DQ_DEFAULT_GAP) TG_DQ_NAME(DQ_SET_GAP_LENGTH) TG_DQ_NAME(DQ_SET_LABEL_OFFSET)
-    TG_DQ_NAME(DQ_MODEL_TABLE) TG_DQ_NAME(DQ_START_POSITION_RANGE) TG_DQ_NAME(DQ_CUT_POSITION_RANGE)
-    TG_DQ_NAME(DQ_CLOCK_FIELD_TEST) TG_DQ_NAME(DQ_NATIVE_PDF417) TG_DQ_NAME(DQ_SET_GAP_AND_OFFSET)
-    TG_DQ_NAME(DQ_NATIVE_DATAMATRIX) TG_DQ_NAME(DQ_INSTALL_EDIT_MENU)
-    TG_DQ_NAME(DQ_INSTALL_PRINT_MENU) TG_DQ_NAME(DQ_REMOVE_MENU) TG_DQ_NAME(DQ_MENU_COMMAND)
-    case 162: case 163: case 164: return "DQ_MENU_COMMAND";
-    TG_DQ_NAME(DQ_MENU_COMMAND_LAST)
-    TG_DQ_NAME(DQ_KEEP_CHANNEL_OPEN) TG_DQ_NAME(DQ_CLOSE_CHANNEL) TG_DQ_NAME(DQ_SET_PRINT_SIDE)
-    TG_DQ_NAME(DQ_SET_PRINT_OFFSETS) TG_DQ_NAME(DQ_DRIVER_COMMAND) TG_DQ_NAME(DQ_BEGIN_FIELD)
-    TG_DQ_NAME(DQ_TEXT_QUERY_180) TG_DQ_NAME(DQ_GET_ALARM) TG_DQ_NAME(DQ_GET_RIBBON_LENGTH)
-    TG_DQ_NAME(DQ_PRINTER_REQUEST) TG_DQ_NAME(DQ_GET_MAX_RIBBON_LENGTH) TG_DQ_NAME(DQ_NATIVE_QRCODE)
-    TG_DQ_NAME(DQ_FIELD_FIXED) TG_DQ_NAME(DQ_SET_HUMAN_READABLE) TG_DQ_NAME(DQ_NATIVE_MAXICODE)
-    TG_DQ_NAME(DQ_MAGSTRIPE_SUPPORT) TG_DQ_NAME(DQ_RFID_SUPPORT) TG_DQ_NAME(DQ_RFID_WRITE)
-    TG_DQ_NAME(DQ_FILL_RFID_TYPES) TG_DQ_NAME(DQ_RFID_BLOCK_SIZE) TG_DQ_NAME(DQ_RFID_BLOCK_COUNT)
-    TG_DQ_NAME(DQ_SHOW_RFID_TEST) TG_DQ_NAME(DQ_RFID_READ_TEST) TG_DQ_NAME(DQ_MODEL_GROUP_203)
-    TG_DQ_NAME(DQ_RFID_ANTENNA_OFFSET) TG_DQ_NAME(DQ_RFID_CHIP_OFFSET) TG_DQ_NAME(DQ_BITMAP_COLOR_KEY)
-    TG_DQ_NAME(DQ_COMBO_QUERY_208) TG_DQ_NAME(DQ_FONT_CHARSET) TG_DQ_NAME(DQ_INIT) TG_DQ_NAME(DQ_EXIT)
+#define TG_DQ_NAME(name, value) case value: return #name;
+    TG_DRIVER_QUERY_CODES(TG_DQ_NAME)
 #undef TG_DQ_NAME
+    case DQ_MENU_COMMAND + 1: case DQ_MENU_COMMAND + 2: case DQ_MENU_COMMAND + 3: return "DQ_MENU_COMMAND";
     default:
         return nullptr;
     }

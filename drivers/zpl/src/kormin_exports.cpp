@@ -32,7 +32,9 @@ std::string ModuleDir() {
 }
 
 std::unique_ptr<kormin::Driver> NewDriver() {
-    return std::make_unique<kormin::Driver>(kormin::ChannelPortFactory(), ModuleBase(), ModuleDir());
+    auto d = std::make_unique<kormin::Driver>(kormin::ChannelPortFactory(), ModuleBase(), ModuleDir());
+    d->SetResourceModule(g_module);
+    return d;
 }
 
 kormin::Driver& Static() {

@@ -72,7 +72,7 @@ private:
 }  // namespace
 
 PortFactory ChannelPortFactory() {
-    return [] { return std::make_unique<ChannelPort>(); };
+    return [] { return std::make_unique<BufferedPort>(std::make_unique<ChannelPort>()); };
 }
 
 }  // namespace kormin

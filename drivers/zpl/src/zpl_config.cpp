@@ -247,9 +247,9 @@ void ParseModelOptions(const char* text, const std::string& moduleBase, Config& 
         else if (w == "L6020") cfg.model = kModelCpl;
         else if (w == "R300") cfg.cplResolution = 300;
         else if (w == "R600") cfg.cplResolution = 600;
-        else if (w == "OLD140") { cfg.model = 139; cfg.oldModel = false; }
+        else if (w == "OLD140") { cfg.model = kModelOld140; cfg.oldModel = false; }
         else if (w == "R402") ApplyWord(w, cfg);
-        else if (w == "T402") { cfg.model = 402; cfg.zpl2 = true; cfg.oldModel = false; }
+        else if (w == "T402") { cfg.model = kModelT402; cfg.zpl2 = true; cfg.oldModel = false; }
         else if (w == "HERMA") { cfg.model = kModelHerma; cfg.oldModel = false; }
         else if (StartsWith(w, "AX")) { if (ParseDecimal(w.substr(2), n)) cfg.xOffset = n; }
         else if (StartsWith(w, "AY")) { if (ParseDecimal(w.substr(2), n)) cfg.yOffset = n; }
@@ -340,10 +340,33 @@ std::string TranslateText(int charset, const std::string& text) {
     return out;
 }
 
+bool Is105SClass(int m) { return m == 106 || m == 107 || m == 108 || m == 160; }
+
+bool Is105Series(int m) { return (m >= 106 && m <= 113) || m == 160; }
+
+bool GreysFontCOnly(int m) {
+    return m == 89 || m == 91 || m == 140 || (m >= 142 && m <= 144) || (m >= 219 && m <= 223);
+}
+
+bool KeepsEveryFont(int m) {
+    return (m >= 106 && m <= 113) || m == 130 || m == 160 || m == 170 || m == 171 || m == 400 || m == 402 ||
+           m == 506 || m == 508 || m == 600 || m == kModelHerma;
+}
+
+bool UsesHexCompression(const Config& cfg) {
+    if (cfg.oldModel) return false;
+    if (cfg.zpl2) return true;
+    const int m = cfg.model;
+    if (m < 90 || m == 92 || m == 93 || m == 96 || (m >= 106 && m <= 113) || m == 140 ||
+        (m >= 142 && m <= 144) || m == 160 || (m >= 165 && m <= 173) || m == 180 || (m >= 219 && m <= 221))
+        return true;
+    return m > 223 && m != 400 && m != 506 && m != 508 && m != 600 && m != kModelHerma;
+}
+
 int PrintModeCount(const Config& cfg) {
     if (cfg.model == kModelHerma) return 5;
     if (!cfg.zpl2) return 0;
-    return cfg.model == 170 ? 3 : 5;
+    return cfg.model == kModel170 ? 3 : 5;
 }
 
 const char* const* ModelWordList() { return kModelWords; }

@@ -9,6 +9,12 @@ namespace kormin {
 constexpr int kModelCpl = 6020;
 constexpr int kModelHerma = 9999;
 constexpr int kModelRfid = 1000;
+constexpr int kModelOld140 = 139;
+constexpr int kModelT402 = 402;
+constexpr int kModel170 = 170;
+
+constexpr int kDummyFont = 105;   // "DUMMY": writes nothing
+constexpr int kVectorFont = 109;  // scalable "^A0"
 
 struct Config {
     int model = 140;
@@ -77,6 +83,19 @@ const ResidentFont* FindResidentFont(const Config& cfg, int number);
 // Translates one byte through international character set n.
 unsigned char TranslateCharset(int charset, unsigned char c);
 std::string TranslateText(int charset, const std::string& text);
+
+// Model groups.
+// 105S, 105S6, 105S12 and 160: media tracking commands and a pause at the
+// end of a job.
+bool Is105SClass(int model);
+// 105S to 105SL12 and 160: print mode 2 by default.
+bool Is105Series(int model);
+// Plain ZPL models whose font menu keeps only font C (code 44 greys 102).
+bool GreysFontCOnly(int model);
+// Plain ZPL models whose font menu keeps every font.
+bool KeepsEveryFont(int model);
+// ZPL hexadecimal compression of downloaded graphics.
+bool UsesHexCompression(const Config& cfg);
 
 // Print-mode count of the model (0 when it has no print modes).
 int PrintModeCount(const Config& cfg);

@@ -1,38 +1,45 @@
 // One Kormin driver instance: configuration, job state and the operations
-// of the driver contract, writing ZPL through an output port.
+// of the driver contract, writing ZPL through its command stream.
 #pragma once
 #include <windows.h>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "tg_driver_contract.h"
+#include "zpl_clock.h"
 #include "zpl_config.h"
+#include "zpl_stream.h"
 
 namespace kormin {
 
-// Where the command stream goes. The plug-in binds it to the output channel
-// library; tests bind it to memory.
-class Port {
-public:
-    virtual ~Port() = default;
-    virtual bool Open(const std::string& port, const std::string& document, bool overwrite) = 0;
-    // false when fewer bytes went out (error, cancel or abort).
-    virtual bool Write(const char* data, std::size_t length) = 0;
-    virtual void Close() = 0;
-    virtual void SetAbort() = 0;
-    virtual bool IsOpen() const = 0;
-    // A kept channel survives Close for the next job.
-    virtual void SetKeepOpen(int) {}
-    virtual void SetStatusCallback(DriverServiceCallbackFn) {}
-    // Closes the open and the kept channel.
-    virtual void Forget() { Close(); }
+// RFID transponder types, in the order of the host's list.
+struct RfidType {
+    const char* name;
+    int tagType;
+    int blockSize;
+    int firstBlock;
+    int lastBlock;
 };
+extern const RfidType kRfidTypes[];
+extern const int kRfidTypeCount;
 
-using PortFactory = std::function<std::unique_ptr<Port>()>;
+// The read test's settings: ZEBRA.INI [ReadTest] beside the driver.
+struct ReadTestSettings {
+    int readTagId = 0;
+    int fromBlock = 1;
+    int noBlocks = 1;
+    int xPos = 100;
+    int yPos = 100;
+    int fontSize = 20;
+    int noLabels = 1;
+    void Load(const std::string& iniPath);
+    void Save(const std::string& iniPath) const;
+};
 
 struct FontEntry {
     bool downloaded = false;
@@ -40,6 +47,52 @@ struct FontEntry {
     std::string face;  // upper case
     std::string file;
     int style = 0;     // 1 bold, 2 italic, 4 underline
+};
+
+// What a job holds from StartPrintLabel to EndPrintLabel, and the settings
+// the host hands over for it.
+struct JobState {
+    bool open = false;
+    int pass = 0;                  // 0, then 1 (scan) and 2 (write) per label
+    bool fieldPrinted = false;
+    int bitmapsJob = 0;
+    int bitmapsLabel = 0;
+    bool fullSetup = false;
+    int fullSetupValue = 0;        // code 133, taken by code 37
+    int copies = 1;
+    int pause = 0;
+    int charset = 0;
+    bool remotePort = false;       // no waits and no progress reports
+    std::string portName;
+    std::string document;
+    bool refused = false;          // a field's data could not be sent safely
+
+    // Prefixes: the configured ones, the characters the label's data uses
+    // (pass 1) and the replacements chosen for the label.
+    std::string labelData;
+    Prefixes labelPrefixes;        // in use for the label's fields
+    bool prefixesChosen = false;
+
+    DriverCounterRecord counter{};
+    bool counterMark = false;
+    bool serialPrinted = false;
+    int replicates = 0;
+    bool variableMark = false;
+    bool checkDigit = false;
+
+    int mediaType = 0;
+    int printMode = 0;
+    int tracking = 0;
+    bool inverted = false;
+    int labelLength = 0;
+    int labelWidth = 0;
+    int pageSize = 0;
+    PrintJobParams params{};
+    bool haveParams = false;
+    std::string extraFile;
+    std::uint8_t extraFileByte = 0;
+
+    ClockLabelState clock;
 };
 
 class Driver {
@@ -75,51 +128,78 @@ public:
 
     const Config& config() const { return cfg_; }
     const ModelParams& model() const { return model_; }
+    const std::string& copyName() const { return out_.copyName(); }
+    // The dialogs' templates and strings live in this module.
+    void SetResourceModule(HINSTANCE module) { resources_ = module; }
+    std::string ReadTestIniPath() const { return moduleDir_ + "ZEBRA.INI"; }
+    // The read test's command on a port; false when it cannot be opened.
+    bool SendReadTest(const ReadTestSettings& settings, int transponder, const std::string& port);
+    // Button 206 of the information dialog.
+    void SetPrinterClock(HWND owner);
     // Waits pump messages; tests may replace them.
     std::function<void(int ms)> wait;
+    // Dialogs and message boxes; tests may replace them.
+    std::function<int(HWND owner, const char* text, const char* caption, UINT type)> messageBox;
 
 private:
-    // Stream helpers: every write goes through Put; a short write stops all
-    // later writes until the next full set-up or close.
-    bool Put(const std::string& bytes);
-    bool Fmt(const std::string& text) { return Put(std::string(1, fmtPrefix_) + text); }
-    bool Cmd(const std::string& text) { return Put(std::string(1, cmdPrefix_) + text); }
-    bool BeginFormat();
-    bool EndFormat();
-    bool FieldEnd();
-    bool FieldOrigin(int x, int y);
-    bool WriteData(const std::string& data);
-    bool Quantity(int copies, int pause, char callerOverride);
-    bool RestorePrefixes();
+    // ---- Job stream (zpl_job.cpp).
     bool OpenChannel();
     void CloseChannel();
+    void Wait(int ms);
     void SendExtraFile();
-    void Service(int code, tg::PtrWord arg) const;
-    void ScanPrefixes(const std::string& text);
-    bool InPass1() const { return jobOpen_ && pass_ < 2; }
-    std::string PrepareText(const char* text);
+    bool Quantity(int copies, int pause, char callerOverride);
+    bool RestorePrefixes();
+    std::intptr_t NextPassQuery();
+    bool InPass1() const { return job_.open && job_.pass < 2; }
+    void ChooseLabelPrefixes();
+
+    // ---- Field commands (zpl_fields.cpp).
+    bool FieldOrigin(int x, int y);
+    bool WriteData(const std::string& data);
+    // Data bound for the printer: noted in pass 1, checked in pass 2.
+    bool FieldDataSafe(const std::string& data);
+    std::string PrepareText(const char* text, bool* clockFields);
     std::string EncodeCode128(const std::string& data, bool ean128) const;
+    std::string BarcodeData(int type, const std::string& data) const;
     int NativePdf417(const RECT* rect, int ratio, int module, int height, int rotation, const std::string& data,
                      tg::PtrWord extra);
+    void EndField() { job_.counterMark = job_.variableMark = false; }
+    char Orientation(int rotation) const;
+    bool ClockIndicators();
+    static std::string Pdf417Body(const std::string& data);
+
+    // ---- Clock fields (zpl_clock.cpp).
+    // The text with its date codes as the clock prints them, or false when
+    // the host must expand them.
+    bool ClockText(const std::string& text, std::string* out);
+    int ClockFieldTest(const char* text) const;
+
+    // ---- Graphics and fonts (zpl_graphics.cpp).
     bool DownloadBitmap(const std::vector<std::uint8_t>& rows, int widthPixels, int height, int stride);
-    bool WriteGraphicRows(const std::vector<std::uint8_t>& rows, int rowBytes, int height, int stride);
-    bool UseCompression() const;
+    bool WriteGraphicRows(const std::vector<std::uint8_t>& rows, int rowBytes, int height, int stride,
+                          bool progress);
     int DownloadFontQuery(const char* value);
     void ReadFontList();
     bool DownloadFontFile(FontEntry& entry);
-    char Orientation(int rotation) const;
-    bool IsOldModel() const { return cfg_.oldModel; }
-    bool IsCpl() const { return cfg_.model == kModelCpl; }
-    bool IsHerma() const { return cfg_.model == kModelHerma; }
-    bool ContinuousStock() const { return haveJob_ && job_[20] != 0; }
-    void Derive() { model_ = DerivePrinterParameters(cfg_, ContinuousStock()); }
+    int DownloadTrueTypeFile();
 
-    std::intptr_t NextPassQuery();
+    // ---- RFID, calibration, clock set, dialogs (zpl_service.cpp).
+    int RfidWrite(const RfidDriverRecord* record);
+    int Calibrate(const DriverPrinterRequest* request);
+    int RfidReadTest(const RfidDriverRecord* record);
+    int ShowDriverInfo();
+    friend INT_PTR DriverInfoProcBody(HWND, UINT, WPARAM, LPARAM);
+    friend INT_PTR ReadTestProcBody(HWND, UINT, WPARAM, LPARAM);
 
-    PortFactory factory_;
-    std::unique_ptr<Port> port_;
-    std::string portName_;
-    std::string document_;
+    // ---- Query answers (zpl_queries.cpp).
+    std::intptr_t StatefulAnswer(tg::PtrWord value, int code, bool* known);
+
+    void Service(int code, tg::PtrWord arg) const {
+        if (service_) service_(code, arg);
+    }
+    void Derive() { model_ = DerivePrinterParameters(cfg_, job_.haveParams && job_.params.continuous != 0); }
+
+    StreamWriter out_;
     std::string moduleBase_;
     std::string moduleDir_;
     DriverServiceCallbackFn service_ = nullptr;
@@ -127,44 +207,8 @@ private:
     std::string options_;
     Config cfg_;
     ModelParams model_;
-
-    // Job state.
-    bool jobOpen_ = false;
-    int pass_ = 0;
-    bool fieldPrinted_ = false;
-    int bitmapsJob_ = 0;
-    int bitmapsLabel_ = 0;
-    bool fullSetup_ = false;
-    int fullSetupValue_ = 0;
-    bool writeFailed_ = false;
-    bool formatOpen_ = false;
-    int copies_ = 1;
-    int pause_ = 0;
-    int charset_ = 0;
-    bool remotePort_ = false;
-    char fmtPrefix_ = '^';
-    char cmdPrefix_ = '~';
-    char newFmt_ = 0;
-    char newCmd_ = 0;
-    std::string taken_;
-    DriverCounterRecord counter_{};
-    bool counterMark_ = false;
-    bool serialPrinted_ = false;
-    int replicates_ = 0;
-    bool variableMark_ = false;
-    bool checkDigit_ = false;
-    int mediaType_ = 0;
-    int printMode_ = 0;
-    int tracking_ = 0;
-    bool inverted_ = false;
-    int labelLength_ = 0;
-    int labelWidth_ = 0;
-    int pageSize_ = 0;
-    std::uint8_t job_[92] = {};
-    bool haveJob_ = false;
+    JobState job_;
     const std::uint8_t* fieldBlock_ = nullptr;
-    std::string extraFile_;
-    std::uint8_t extraFileByte_ = 0;
     std::string printerEntry_;
     HPALETTE palette_ = nullptr;
     int keepOpen_ = 0;
@@ -177,6 +221,12 @@ private:
     std::vector<FontEntry> fonts_;
     int downloadedFonts_ = 0;
     int lastFontEntry_ = -1;
+    std::set<std::string> trueTypeSent_;  // CPL: faces whose files went out
+
+    // RFID read test.
+    HWND rfidTestButton_ = nullptr;
+    RfidDriverRecord readTest_{};
+    HINSTANCE resources_ = nullptr;
 };
 
 // ZPL hexadecimal row compression.

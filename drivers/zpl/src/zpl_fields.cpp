@@ -4,13 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "strikod.h"
 #include "zpl_driver.h"
 
 namespace kormin {
 namespace {
-
-// Replacement prefixes, in order of preference.
-const char kPrefixCandidates[] = "#!:;<=>?_/.-+*)($";
 
 // ZPL takes at most 3072 bytes of field data; longer texts are refused
 // rather than cut.
@@ -43,7 +41,7 @@ std::vector<std::string> SplitLines(const std::string& text) {
 char Driver::Orientation(int rotation) const {
     static const char kLetters[] = {'N', 'R', 'I', 'B'};
     rotation &= 3;
-    if (IsOldModel()) {
+    if (cfg_.oldModel) {
         if (rotation == 2) return 'N';
         if (rotation == 3) return 'R';
     }
@@ -54,44 +52,50 @@ bool Driver::FieldOrigin(int x, int y) {
     long fx = static_cast<long>(x) + cfg_.xOffset, fy = static_cast<long>(y) + cfg_.yOffset;
     fx = fx < 0 ? 1 : fx + 1;
     fy = fy < 0 ? 1 : fy + 1;
-    return Fmt("FO" + Num(fx) + "," + Num(fy));
+    return out_.Fmt("FO" + Num(fx) + "," + Num(fy));
+}
+
+bool Driver::FieldDataSafe(const std::string& data) {
+    if (InPass1()) {
+        job_.labelData += data;
+        return true;
+    }
+    const Prefixes& p = out_.prefixes;
+    bool safe = data.find(p.format) == std::string::npos && data.find(p.command) == std::string::npos;
+    // With binary shortcuts these bytes begin and end formats and fields.
+    if (out_.binaryShortcuts) safe = safe && data.find_first_of(std::string("\x02\x03\x0F", 3)) == std::string::npos;
+    if (!safe) job_.refused = true;
+    return safe;
 }
 
 bool Driver::WriteData(const std::string& data) {
-    if (counterMark_) {
-        counterMark_ = false;
+    if (job_.counterMark) {
+        job_.counterMark = false;
         std::string start = data;
-        if (counter_.noLeadingZeros) {
+        if (job_.counter.noLeadingZeros) {
             size_t i = start.find_first_of("123456789");
             start = i == std::string::npos ? std::string() : start.substr(i);
         }
-        serialPrinted_ = true;
-        replicates_ = counter_.labelsPerNumber;
-        int inc = counter_.increment;
-        return Fmt("SN" + start + "," + Num(inc) + "," + (counter_.noLeadingZeros ? "N" : "Y")) && FieldEnd();
+        job_.serialPrinted = true;
+        job_.replicates = job_.counter.labelsPerNumber;
+        return out_.Fmt("SN" + start + "," + Num(job_.counter.increment) + "," +
+                        (job_.counter.noLeadingZeros ? "N" : "Y")) &&
+               out_.FieldEnd();
     }
-    bool variable = variableMark_ && !IsHerma();
-    return Fmt(variable ? "FV" : "FD") && Put(data) && FieldEnd();
+    const bool variable = job_.variableMark && cfg_.model != kModelHerma;
+    return out_.Fmt(variable ? "FV" : "FD") && out_.Put(data) && out_.FieldEnd();
 }
 
-void Driver::ScanPrefixes(const std::string& text) {
-    auto choose = [&](char current, char& chosen) {
-        if (chosen || text.find(current) == std::string::npos) return;
-        for (const char* c = kPrefixCandidates; *c; ++c) {
-            if (*c == fmtPrefix_ || *c == cmdPrefix_ || taken_.find(*c) != std::string::npos) continue;
-            if (text.find(*c) != std::string::npos) continue;
-            chosen = *c;
-            taken_ += *c;
-            return;
-        }
-    };
-    choose(fmtPrefix_, newFmt_);
-    choose(cmdPrefix_, newCmd_);
-}
-
-std::string Driver::PrepareText(const char* text) {
-    std::string t = TranslateText(charset_, text ? text : "");
-    if (service_ && t.find("<<") != std::string::npos && t.size() < kDsDateTextBuffer) {
+std::string Driver::PrepareText(const char* text, bool* clockFields) {
+    std::string t = TranslateText(job_.charset, text ? text : "");
+    *clockFields = false;
+    if (t.find("<<") == std::string::npos) return t;
+    std::string clocked;
+    if (cfg_.clock && ClockText(t, &clocked)) {
+        *clockFields = true;
+        return clocked;
+    }
+    if (service_ && t.size() < kDsDateTextBuffer) {
         // The host expands date codes in place, within its buffer size.
         std::vector<char> buf(kDsDateTextBuffer, 0);
         std::memcpy(buf.data(), t.data(), t.size());
@@ -104,37 +108,48 @@ std::string Driver::PrepareText(const char* text) {
 
 int Driver::Text(RECT* rect, const char* text, int attribute, int style, int width, int height, int font,
                  int rotation, int spacing, HDC measure) {
-    (void)style;
-    (void)measure;
     std::string t = (text && *text) ? text : " ";
     if (t.size() > kMaxFieldText) return 0;
     const bool inverse = (attribute & kTextInverse) != 0;
+    bool clock = false;
     if (InPass1()) {
-        ScanPrefixes(TranslateText(charset_, t));
-        if (font == 0 && cfg_.trueType && lastFontEntry_ >= 0) DownloadFontFile(fonts_[lastFontEntry_]);
+        if (font != kDummyFont) FieldDataSafe(PrepareText(t.c_str(), &clock));
+        if (font == 0 && cfg_.trueType) {
+            if (cfg_.model == kModelCpl) {
+                if (DownloadTrueTypeFile() < 0) return -1;
+            } else if (lastFontEntry_ >= 0) {
+                DownloadFontFile(fonts_[lastFontEntry_]);
+            }
+        }
         return 1;
     }
     if (!rect) return 0;
-    bool wasVariable = variableMark_;
-    fieldPrinted_ = true;
-    if (IsCpl() && !wasVariable && !fullSetup_ && !counterMark_) {
-        variableMark_ = false;
+    const bool wasVariable = job_.variableMark;
+    job_.fieldPrinted = true;
+    if (cfg_.model == kModelCpl && !wasVariable && !job_.fullSetup && !job_.counterMark) {
+        job_.variableMark = false;
         return 1;
     }
-    if (font == 105) {
-        counterMark_ = variableMark_ = false;
+    if (font == kDummyFont) {
+        EndField();
         return inverse ? 1 : 0;
     }
-    t = PrepareText(t.c_str());
+    t = PrepareText(t.c_str(), &clock);
+    if (!FieldDataSafe(t)) {
+        EndField();
+        return 0;
+    }
     const FontEntry* downloaded = nullptr;
     SIZE ext{0, 0};
-    if (font >= 100 && font <= 109) {
-        FieldCharStep(nullptr, font, width, height, 0, &ext, t.c_str(), spacing);
+    if (font >= kFirstPrinterFont && font <= kVectorFont) {
+        // The vector font is measured on the caller's context, as it shows.
+        FieldCharStep(font == kVectorFont ? measure : nullptr, font, width, height, style, &ext, t.c_str(),
+                      spacing);
         ext.cx = UnitsToDots(ext.cx, model_.dotsPer10mm);
         ext.cy = UnitsToDots(ext.cy, model_.dotsPer10mm);
     } else if (font == 0) {
         if (lastFontEntry_ < 0 || !fonts_[lastFontEntry_].downloaded) {
-            counterMark_ = variableMark_ = false;
+            EndField();
             return 0;
         }
         downloaded = &fonts_[lastFontEntry_];
@@ -161,58 +176,69 @@ int Driver::Text(RECT* rect, const char* text, int attribute, int style, int wid
         if (r > model_.maxWidthDots) r = model_.maxWidthDots;
         long bh = b - tp;
         ok = FieldOrigin(static_cast<int>(l), static_cast<int>(tp)) &&
-             Fmt("GB" + Num(r - l) + "," + Num(bh) + "," + Num(bh)) && FieldEnd();
+             out_.Fmt("GB" + Num(r - l) + "," + Num(bh) + "," + Num(bh)) && out_.FieldEnd();
     }
+    if (clock) ok = ok && ClockIndicators();
     ok = ok && FieldOrigin(rect->left, rect->top);
     const char o = Orientation(rotation);
-    if (font >= 100 && font <= 108) {
+    if (font >= kFirstPrinterFont && font < kVectorFont) {
         const ResidentFont* rf = FindResidentFont(cfg_, font);
         static const char kLetter[] = {'A', 'B', 'C', 'D', 'E', 'A', 'F', 'G', 'H'};
-        char letter = kLetter[font - 100];
+        char letter = kLetter[font - kFirstPrinterFont];
         int mh = Clamp10(height - kFontHeightBase), mw = Clamp10(width - kFontWidthBase);
-        ok = ok && Fmt(std::string("A") + letter + o + "," + Num(rf->height * mh) + "," + Num(rf->width * mw));
-    } else if (font == 109) {
+        ok = ok && out_.Fmt(std::string("A") + letter + o + "," + Num(rf->height * mh) + "," + Num(rf->width * mw));
+    } else if (font == kVectorFont) {
         int hu = (height & kFontSizeAbsolute) ? height - kFontSizeAbsolute : height - kFontHeightBase;
         int wu = (width & kFontSizeAbsolute) ? width - kFontSizeAbsolute : width - kFontWidthBase;
         int h = UnitsToDots(hu, model_.dotsPer10mm), w = UnitsToDots(wu, model_.dotsPer10mm);
-        ok = ok && Fmt(std::string("A0") + o + "," + Num(h * 87 / 100) + "," + Num(w * 230 / 100));
-    } else if (downloaded && !IsCpl()) {
+        ok = ok && out_.Fmt(std::string("A0") + o + "," + Num(h * 87 / 100) + "," + Num(w * 230 / 100));
+    } else if (downloaded && cfg_.model != kModelCpl) {
         int h = rect->bottom - rect->top, w = rect->right - rect->left;
         int hh = h * 87 / 100 * 67 / 58, ww = w * 250 / 100;
         if (ww == 0) ww = (h * 87 / 100) * 665 / 585;
-        ok = ok && Fmt(std::string("A") + downloaded->letter + o + "," + Num(hh) + "," + Num(ww));
+        ok = ok && out_.Fmt(std::string("A") + downloaded->letter + o + "," + Num(hh) + "," + Num(ww));
     }
-    if (inverse) ok = ok && Fmt("FR");
+    if (inverse) ok = ok && out_.Fmt("FR");
     ok = ok && WriteData(t);
-    counterMark_ = variableMark_ = false;
+    EndField();
     return ok ? 1 : 0;
 }
 
+bool Driver::ClockIndicators() {
+    const char* c = cfg_.clockIndicators;
+    return out_.Fmt(std::string("FC") + c[0] + "," + c[1] + "," + c[2]);
+}
+
+// The host's encoding, read from the request buffer whatever the callback
+// answers: a start value, the symbol characters, the stop value and 255.
 std::string Driver::EncodeCode128(const std::string& data, bool ean128) const {
-    if (!service_ || data.size() + 2 > kDsTextBuffer) return std::string();
-    std::vector<char> buf(kDsTextBuffer, 0);
+    if (!service_ || data.size() + 2 > kDsCode128Request) return std::string();
+    std::vector<unsigned char> buf(kDsCode128Request, 0);
     buf[0] = ean128 ? 1 : 0;
     std::memcpy(buf.data() + 1, data.data(), data.size());
-    if (!service_(DS_ENCODE_CODE128, reinterpret_cast<tg::PtrWord>(buf.data()))) return std::string();
+    service_(DS_ENCODE_CODE128, reinterpret_cast<tg::PtrWord>(buf.data()));
+    if (buf[0] < TGC128_INT_STARTA || buf[0] > TGC128_INT_STARTC) return std::string();
+    std::size_t stop = 1;
+    while (stop + 1 < buf.size() && !(buf[stop] == TGC128_INT_STOP && buf[stop + 1] == TGC128_INT_END)) ++stop;
+    if (stop + 1 >= buf.size()) return std::string();
     std::string out;
-    for (size_t i = 0; i < buf.size(); ++i) {
-        unsigned char b = static_cast<unsigned char>(buf[i]);
-        if (b == 243 || b == 255 || b == 0) break;
+    for (std::size_t i = 0; i < stop; ++i) {
+        const unsigned char b = buf[i];
         switch (b) {
-        case 228: out += ">2"; break;
-        case 229: out += ">3"; break;
-        case 230: out += ">4"; break;
-        case 231: out += ">5"; break;
-        case 232: case 234: out += ">6"; break;
-        case 233: case 235: out += ">7"; break;
-        case 236: out += ">8"; break;
-        case 240: out += ">9"; break;
-        case 241: out += ">:"; break;
-        case 242: out += ">;"; break;
+        case TGC128_INT_FNC3: out += ">2"; break;
+        case TGC128_INT_FNC2: out += ">3"; break;
+        case TGC128_INT_SHIFT: out += ">4"; break;
+        case TGC128_INT_CODEC: out += ">5"; break;
+        case TGC128_INT_CODEB: case TGC128_INT_FNC4B: out += ">6"; break;
+        case TGC128_INT_CODEA: case TGC128_INT_FNC4A: out += ">7"; break;
+        case TGC128_INT_FNC1: out += ">8"; break;
+        case TGC128_INT_STARTA: out += ">9"; break;
+        case TGC128_INT_STARTB: out += ">:"; break;
+        case TGC128_INT_STARTC: out += ">;"; break;
         default:
-            if (b >= 128) {
+            if (b >= TGC128_INT_PAIR0) {
                 char two[8];
-                std::snprintf(two, sizeof two, "%02d", b - 128);
+                std::snprintf(two, sizeof two, "%02d", b - TGC128_INT_PAIR0);
                 out += two;
             } else {
                 out += static_cast<char>(b);
@@ -222,23 +248,53 @@ std::string Driver::EncodeCode128(const std::string& data, bool ean128) const {
     return out;
 }
 
+// The data a symbology writes; empty when it cannot be made.
+std::string Driver::BarcodeData(int type, const std::string& d) const {
+    switch (type) {
+    case BC_EAN13: return d.substr(0, 12);
+    case BC_EAN8: return d.substr(0, 7);
+    case BC_CODE128:
+    case BC_EAN128: return EncodeCode128(d, type == BC_EAN128);
+    case BC_UPCA: return d.substr(0, 11);
+    case BC_UPCE: {
+        std::string e = d.size() > 1 ? d.substr(1, 3) : std::string();
+        e += "00000";
+        if (d.size() > 4) e += d.substr(4);
+        return e.substr(0, 10);
+    }
+    case BC_ADDON2: return d.substr(0, 2);
+    case BC_ADDON5: return d.substr(0, 5);
+    default: return d;
+    }
+}
+
 int Driver::BarCode(RECT* rect, int type, int ratio, int module, int height, int humanReadable, int rotation,
                     const char* data, tg::PtrWord extra) {
     if (!data || !*data) return 0;
     if (std::strlen(data) > kMaxFieldText) return 0;
-    if (InPass1()) return 1;
+    bool clock = false;
+    if (InPass1()) {
+        const std::string d = PrepareText(data, &clock);
+        FieldDataSafe(type == NS_PDF417 ? Pdf417Body(d) : BarcodeData(type, d));
+        return 1;
+    }
     if (!rect) return 0;
-    bool wasVariable = variableMark_;
-    fieldPrinted_ = true;
-    std::string d = PrepareText(data);
-    if (type == 10) {
-        int r = NativePdf417(rect, ratio, module, height, rotation, d, extra);
-        counterMark_ = variableMark_ = false;
+    const bool wasVariable = job_.variableMark;
+    job_.fieldPrinted = true;
+    const std::string prepared = PrepareText(data, &clock);
+    if (type == NS_PDF417) {
+        const int r = NativePdf417(rect, ratio, module, height, rotation, prepared, extra);
+        EndField();
         return r;
     }
-    if (IsCpl() && !wasVariable && !fullSetup_ && !counterMark_) {
-        variableMark_ = false;
+    if (cfg_.model == kModelCpl && !wasVariable && !job_.fullSetup && !job_.counterMark) {
+        job_.variableMark = false;
         return 1;
+    }
+    const std::string d = BarcodeData(type, prepared);
+    if (d.empty() || !FieldDataSafe(d)) {
+        EndField();
+        return 0;
     }
     const int h = UnitsToDots(height, model_.dotsPer10mm);
     const std::string hr = humanReadable ? "Y" : "N";
@@ -247,7 +303,7 @@ int Driver::BarCode(RECT* rect, int type, int ratio, int module, int height, int
     std::string params;
     int ratioUsed = ratio;
     switch (type) {
-    case 100: {
+    case BC_CODABAR: {
         auto se = [](char c) {
             c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
             return (c >= 'A' && c <= 'D') ? c : 'A';
@@ -256,35 +312,21 @@ int Driver::BarCode(RECT* rect, int type, int ratio, int module, int height, int
         params = "N," + hs + "," + hr + ",N," + se(d.front()) + "," + se(d.back());
         break;
     }
-    case 102: letter = '2'; params = hs + "," + hr + ",N,N"; break;
-    case 103: letter = 'E'; d = d.substr(0, 12); ratioUsed = 2; params = hs + "," + hr + ",N"; break;
-    case 104: letter = '8'; d = d.substr(0, 7); ratioUsed = 2; params = hs + "," + hr + ",N"; break;
-    case 105: letter = 'I'; ratioUsed = 3; params = hs + "," + hr + ",N"; break;
-    case 108:
-    case 113:
-        letter = 'C';
-        d = EncodeCode128(d, type == 113);
-        if (d.empty()) {
-            counterMark_ = variableMark_ = false;
-            return 0;
-        }
-        ratioUsed = 2;
-        params = hs + "," + hr + ",N,N";
-        break;
-    case 109: letter = 'U'; d = d.substr(0, 11); ratioUsed = 2; params = hs + "," + hr + ",N,Y"; break;
-    case 110: {
+    case BC_INTERLEAVED_2OF5: letter = '2'; params = hs + "," + hr + ",N,N"; break;
+    case BC_EAN13: letter = 'E'; ratioUsed = 2; params = hs + "," + hr + ",N"; break;
+    case BC_EAN8: letter = '8'; ratioUsed = 2; params = hs + "," + hr + ",N"; break;
+    case BC_INDUSTRIAL_2OF5: letter = 'I'; ratioUsed = 3; params = hs + "," + hr + ",N"; break;
+    case BC_CODE128:
+    case BC_EAN128: letter = 'C'; ratioUsed = 2; params = hs + "," + hr + ",N,N"; break;
+    case BC_UPCA: letter = 'U'; ratioUsed = 2; params = hs + "," + hr + ",N,Y"; break;
+    case BC_UPCE:
         letter = '9';
-        std::string e = d.size() > 1 ? d.substr(1, 3) : std::string();
-        e += "00000";
-        if (d.size() > 4) e += d.substr(4);
-        d = e.substr(0, 10);
         ratioUsed = 2;
-        params = hs + "," + hr + ",N," + (checkDigit_ ? "Y" : "N");
+        params = hs + "," + hr + ",N," + (job_.checkDigit ? "Y" : "N");
         break;
-    }
-    case 111: letter = 'S'; d = d.substr(0, 2); ratioUsed = 2; params = hs + "," + hr + ",Y"; break;
-    case 112: letter = 'S'; d = d.substr(0, 5); ratioUsed = 2; params = hs + "," + hr + ",Y"; break;
-    case 114: letter = 'A'; ratioUsed = 2; params = hs + "," + hr + ",N,N"; break;
+    case BC_ADDON2:
+    case BC_ADDON5: letter = 'S'; ratioUsed = 2; params = hs + "," + hr + ",Y"; break;
+    case BC_CODE93: letter = 'A'; ratioUsed = 2; params = hs + "," + hr + ",N,N"; break;
     default: letter = '3'; params = "N," + hs + "," + hr + ",N"; break;
     }
     const char* ratioText = ratioUsed == 0 ? "3.0" : ratioUsed == 1 ? "2.5" : "2.0";
@@ -294,64 +336,73 @@ int Driver::BarCode(RECT* rect, int type, int ratio, int module, int height, int
         const long n = (rot == 1 || rot == 3) ? rect->bottom - rect->top : rect->right - rect->left;
         if (rot == 1) x += h * 25 / 100;
         if (rot == 2) y += h * 25 / 100;
-        if (type == 103) {
+        if (type == BC_EAN13) {
             if (rot == 1) y += n * 10 / 100;
             if (rot == 0) x += n * 10 / 100;
-        } else if (type == 109 || type == 110) {
+        } else if (type == BC_UPCA || type == BC_UPCE) {
             if (rot == 1 || rot == 3) y += n * 10 / 100;
             else x += n * 10 / 100;
-        } else if (type == 111 || type == 112) {
+        } else if (type == BC_ADDON2 || type == BC_ADDON5) {
             if (rot == 1) x -= 24;
             else if (rot == 2) y -= 24;
             else if (rot == 3) x += 24;
             else y += 24;
         }
     }
-    bool ok = Fmt("BY" + Num(module) + "," + ratioText + "," + hs) &&
-              FieldOrigin(static_cast<int>(x), static_cast<int>(y)) &&
-              Fmt(std::string("B") + letter + Orientation(rotation) + "," + params) && WriteData(d);
-    counterMark_ = variableMark_ = false;
+    bool ok = out_.Fmt("BY" + Num(module) + "," + ratioText + "," + hs);
+    if (clock) ok = ok && ClockIndicators();
+    ok = ok && FieldOrigin(static_cast<int>(x), static_cast<int>(y)) &&
+         out_.Fmt(std::string("B") + letter + Orientation(rotation) + "," + params) && WriteData(d);
+    EndField();
     return ok ? 1 : 0;
 }
 
-int Driver::NativePdf417(const RECT* rect, int ratio, int module, int height, int rotation, const std::string& data,
-                         tg::PtrWord extra) {
-    if (IsCpl() && !fullSetup_ && !variableMark_) return 1;
-    int rows = static_cast<int>(extra & 0xFFFF);
+// PDF417 data: line feeds as "\&", carriage returns dropped.
+std::string Driver::Pdf417Body(const std::string& data) {
     std::string body;
     for (char c : data) {
         if (c == '\n') body += "\\&";
         else if (c != '\r') body += c;
     }
-    bool variable = variableMark_ && !IsHerma();
-    bool ok = Fmt("BY" + Num(module) + "," + Num(height)) && FieldOrigin(rect->left, rect->top) &&
-              Fmt(std::string("B7") + Orientation(rotation) + "," + Num(height) + "," + Num(ratio) + ",," +
-                  Num(rows) + ",N") &&
-              Fmt(variable ? "FV" : "FD") && Put(body) && Fmt("FS");
+    return body;
+}
+
+int Driver::NativePdf417(const RECT* rect, int ratio, int module, int height, int rotation, const std::string& data,
+                         tg::PtrWord extra) {
+    if (cfg_.model == kModelCpl && !job_.fullSetup && !job_.variableMark) return 1;
+    const int rows = static_cast<int>(extra & 0xFFFF);
+    const std::string body = Pdf417Body(data);
+    if (!FieldDataSafe(body)) return 0;
+    const bool variable = job_.variableMark && cfg_.model != kModelHerma;
+    const bool ok = out_.Fmt("BY" + Num(module) + "," + Num(height)) && FieldOrigin(rect->left, rect->top) &&
+                    out_.Fmt(std::string("B7") + Orientation(rotation) + "," + Num(height) + "," + Num(ratio) +
+                             ",," + Num(rows) + ",N") &&
+                    out_.Fmt(variable ? "FV" : "FD") && out_.Put(body) && out_.FieldSeparator();
     return ok ? 1 : 0;
 }
 
 int Driver::Rectangle(const RECT* rect, int thickness) {
     if (InPass1()) return 1;
     if (!rect) return 0;
-    fieldPrinted_ = true;
+    job_.fieldPrinted = true;
     bool ok = FieldOrigin(rect->left, rect->top) &&
-              Fmt("GB" + Num(rect->right - rect->left) + "," + Num(rect->bottom - rect->top) + "," + Num(thickness)) &&
-              FieldEnd();
+              out_.Fmt("GB" + Num(rect->right - rect->left) + "," + Num(rect->bottom - rect->top) + "," +
+                       Num(thickness)) &&
+              out_.FieldEnd();
     return ok ? 1 : 0;
 }
 
 int Driver::Line(const RECT* rect, int direction, int reverse) {
     if (InPass1()) return 1;
     if (!rect) return 0;
-    fieldPrinted_ = true;
+    job_.fieldPrinted = true;
     long w = rect->right - rect->left, h = rect->bottom - rect->top;
     bool down = (direction == 1 || direction == 3) ? h >= w : h > w;
     bool ok = true;
-    if (reverse < 0) ok = Fmt("LRY");
+    if (reverse < 0) ok = out_.Fmt("LRY");
     ok = ok && FieldOrigin(rect->left, rect->top) &&
-         Fmt(down ? "GB0," + Num(h) + "," + Num(w) : "GB" + Num(w) + ",0," + Num(h)) && FieldEnd();
-    if (reverse < 0) ok = ok && Fmt("LRN");
+         out_.Fmt(down ? "GB0," + Num(h) + "," + Num(w) : "GB" + Num(w) + ",0," + Num(h)) && out_.FieldEnd();
+    if (reverse < 0) ok = ok && out_.Fmt("LRN");
     return ok ? 1 : 0;
 }
 
@@ -425,7 +476,7 @@ int Driver::FieldCharStep(HDC hdc, int font, int width, int height, int style, S
     if (!out) return 0;
     const std::string t = text ? text : "";
     const std::vector<std::string> lines = SplitLines(t);
-    if (font == 109 && hdc) {
+    if (font == kVectorFont && hdc) {
         HFONT f = FieldFont(hdc, font, width, height, style, 0, spacing);
         HGDIOBJ old = SelectObject(hdc, f);
         long widest = 0, charHeight = 0;
@@ -447,7 +498,7 @@ int Driver::FieldCharStep(HDC hdc, int font, int width, int height, int style, S
         out->cy = static_cast<LONG>(lines.size() * charHeight * 85 / 100);
         return 1;
     }
-    const ResidentFont* rf = FindResidentFont(cfg_, font == 109 ? 109 : font);
+    const ResidentFont* rf = FindResidentFont(cfg_, font);
     if (!rf) rf = FindResidentFont(cfg_, 100);
     const int mw = width - kFontWidthBase, mh = height - kFontHeightBase;
     const int extra = UnitsToDots((spacing - kSpacingBase) * mw, model_.dotsPer10mm);
@@ -464,7 +515,7 @@ int Driver::FieldCharStep(HDC hdc, int font, int width, int height, int style, S
 
 int Driver::GetPrinterFontSize(SIZE* out, int font, int width, int height) const {
     if (!out) return 0;
-    if (font == 109) {
+    if (font == kVectorFont) {
         out->cx = (width & kFontSizeAbsolute) ? width - kFontSizeAbsolute : width - kFontWidthBase;
         out->cy = (height & kFontSizeAbsolute) ? height - kFontSizeAbsolute : height - kFontHeightBase;
         return 1;
@@ -486,13 +537,13 @@ int Driver::GetPrinterFontSize(SIZE* out, int font, int width, int height) const
 HFONT Driver::FieldFont(HDC, int font, int width, int height, int style, int rotation, int) const {
     LOGFONTA lf{};
     SIZE size{};
-    if (font == 105) {
+    if (font == kDummyFont) {
         size.cy = (width - kFontWidthBase) * 353 / 100;
         size.cx = 0;
         std::strcpy(lf.lfFaceName, "Courier New");
     } else {
         GetPrinterFontSize(&size, font, width, height);
-        if (font == 109) {
+        if (font == kVectorFont) {
             std::strcpy(lf.lfFaceName, "Arial");
             lf.lfPitchAndFamily = DEFAULT_PITCH | FF_SWISS;
             lf.lfWeight = FW_NORMAL;
@@ -512,7 +563,7 @@ HFONT Driver::FieldFont(HDC, int font, int width, int height, int style, int rot
 
 int Driver::EnumFonts(char* name, int font) const {
     int n = font == 0 ? 100 : font + 1;
-    const int last = IsOldModel() ? 107 : 109;
+    const int last = cfg_.oldModel ? 107 : 109;
     for (; n <= last; ++n) {
         const ResidentFont* rf = FindResidentFont(cfg_, n);
         if (!rf || !rf->name[0]) continue;

@@ -38,19 +38,12 @@ std::string CompressHexRow(const std::string& hex) {
     return out;
 }
 
-bool Driver::UseCompression() const {
-    if (IsOldModel()) return false;
-    if (cfg_.zpl2) return true;
-    const int m = cfg_.model;
-    if (m < 90 || m == 92 || m == 93 || m == 96 || (m >= 106 && m <= 113) || m == 140 ||
-        (m >= 142 && m <= 144) || m == 160 || (m >= 165 && m <= 173) || m == 180 || (m >= 219 && m <= 221))
-        return true;
-    return m > 223 && m != 400 && m != 506 && m != 508 && m != 600 && m != 9999;
-}
-
 // rows: one bit per pixel, stored 1 = white, top row first.
-bool Driver::WriteGraphicRows(const std::vector<std::uint8_t>& rows, int rowBytes, int height, int stride) {
-    const bool compress = UseCompression();
+bool Driver::WriteGraphicRows(const std::vector<std::uint8_t>& rows, int rowBytes, int height, int stride,
+                              bool progress) {
+    const bool compress = UsesHexCompression(cfg_);
+    // The driver's progress bar moves every tenth of the rows.
+    const int step = height >= 10 ? height / 10 : 1;
     std::string previous;
     for (int y = 0; y < height; ++y) {
         std::string hex;
@@ -62,16 +55,17 @@ bool Driver::WriteGraphicRows(const std::vector<std::uint8_t>& rows, int rowByte
         }
         bool ok;
         if (!compress) {
-            ok = Put(hex + "\r\n");
+            ok = out_.Put(hex + "\r\n");
         } else {
             std::string c = CompressHexRow(hex);
             std::string text = (y > 0 && c == previous) ? std::string(":") : c;
-            ok = Put((y > 0 ? "\r\n" : "") + text);
+            ok = out_.Put((y > 0 ? "\r\n" : "") + text);
             previous = c;
         }
         if (!ok) return false;
+        if (progress && (y + 1) % step == 0 && y + 1 < height) Service(DS_PROGRESS_SET, static_cast<tg::PtrWord>(y + 1));
     }
-    return !compress || Put("\r\n");
+    return !compress || out_.Put("\r\n");
 }
 
 bool Driver::DownloadBitmap(const std::vector<std::uint8_t>& bits, int width, int height, int stride) {
@@ -87,11 +81,11 @@ bool Driver::DownloadBitmap(const std::vector<std::uint8_t>& bits, int width, in
             rows[static_cast<size_t>(y) * rowBytes + b] = v;
         }
     char head[96];
-    std::snprintf(head, sizeof head, "DGBTMAP%03d,%05d,%03d,", bitmapsLabel_, rowBytes * height, rowBytes);
-    if (!Cmd(std::string(head) + "\r\n")) return false;
-    const bool progress = service_ && !remotePort_ && (height > 100 || width > 100);
+    std::snprintf(head, sizeof head, "DGBTMAP%03d,%05d,%03d,", job_.bitmapsLabel, rowBytes * height, rowBytes);
+    if (!out_.Cmd(std::string(head) + "\r\n")) return false;
+    const bool progress = service_ && !job_.remotePort && (height > 100 || width > 100);
     if (progress) Service(DS_PROGRESS_START, static_cast<tg::PtrWord>(height));
-    bool ok = WriteGraphicRows(rows, rowBytes, height, rowBytes);
+    bool ok = WriteGraphicRows(rows, rowBytes, height, rowBytes, progress);
     if (progress) {
         Service(DS_PROGRESS_SET, static_cast<tg::PtrWord>(height));
         Service(DS_PROGRESS_END, 0);
@@ -100,19 +94,19 @@ bool Driver::DownloadBitmap(const std::vector<std::uint8_t>& bits, int width, in
 }
 
 int Driver::BitBlt(int x, int y, HBITMAP bitmap) {
-    const bool special = counterMark_ || variableMark_;
-    counterMark_ = variableMark_ = false;
-    ++bitmapsLabel_;
-    ++bitmapsJob_;
-    fieldPrinted_ = true;
+    const bool special = job_.counterMark || job_.variableMark;
+    EndField();
+    ++job_.bitmapsLabel;
+    ++job_.bitmapsJob;
+    job_.fieldPrinted = true;
     if (InPass1()) {
-        if (!(special || fullSetup_) || !bitmap) return 1;
+        if (!(special || job_.fullSetup) || !bitmap) return 1;
         BITMAP bm{};
         if (!GetObjectA(bitmap, sizeof bm, &bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0) return 0;
         if (cfg_.blackWhiteBitmaps && (bm.bmPlanes > 1 || bm.bmBitsPixel > 1)) {
             HGLOBAL dib = tgdrv::CaptureBitmapDib(bitmap, BI_RGB, 24, palette_);
             if (!dib) {
-                MessageBoxA(nullptr, "Out of memory!", "Print color bitmap", MB_OK);
+                messageBox(nullptr, "Out of memory!", "Print color bitmap", MB_OK);
                 return 0;
             }
             auto* head = static_cast<BITMAPINFOHEADER*>(GlobalLock(dib));
@@ -132,7 +126,7 @@ int Driver::BitBlt(int x, int y, HBITMAP bitmap) {
             GlobalUnlock(dib);
             GlobalFree(dib);
             if (!ok) {
-                MessageBoxA(nullptr, "Out of memory!", "Floyd dithering", MB_OK);
+                messageBox(nullptr, "Out of memory!", "Floyd dithering", MB_OK);
                 return 0;
             }
             return DownloadBitmap(out, w, h, outStride) ? 1 : 0;
@@ -143,10 +137,11 @@ int Driver::BitBlt(int x, int y, HBITMAP bitmap) {
         if (GetBitmapBits(bitmap, static_cast<LONG>(bits.size()), bits.data()) <= 0) return 0;
         return DownloadBitmap(bits, bm.bmWidth, bm.bmHeight, stride) ? 1 : 0;
     }
-    if (IsCpl() && !special && !fullSetup_) return 1;
+    const bool cpl = cfg_.model == kModelCpl;
+    if (cpl && !special && !job_.fullSetup) return 1;
     char name[48];
-    std::snprintf(name, sizeof name, "BTMAP%03d,1,1", bitmapsLabel_);
-    bool ok = FieldOrigin(x, y) && Fmt(std::string((IsCpl() && special) ? "XV" : "XG") + name) && FieldEnd();
+    std::snprintf(name, sizeof name, "BTMAP%03d,1,1", job_.bitmapsLabel);
+    bool ok = FieldOrigin(x, y) && out_.Fmt(std::string((cpl && special) ? "XV" : "XG") + name) && out_.FieldEnd();
     return ok ? 1 : 0;
 }
 
@@ -201,7 +196,7 @@ int Driver::DownloadFontQuery(const char* value) {
     faceStyle_ = st;
     if (face.rfind("::", 0) == 0) face = face.size() > 4 ? face.substr(4) : std::string();
     faceName_ = face;
-    if (IsCpl()) return 1;
+    if (cfg_.model == kModelCpl) return 1;
     if (!fontListRead_) ReadFontList();
     int style = 0;
     if ((faceStyle_ & 0x1002) == 0x1002) style = 1;
@@ -229,18 +224,55 @@ bool Driver::DownloadFontFile(FontEntry& e) {
         in.read(block.data(), static_cast<std::streamsize>(block.size()));
         std::streamsize got = in.gcount();
         if (got <= 0) break;
-        if (!Put(std::string(block.data(), static_cast<size_t>(got)))) return false;
+        if (!out_.Put(std::string(block.data(), static_cast<size_t>(got)))) return false;
     }
     std::string base = e.file.substr(e.file.find_last_of("\\/:") == std::string::npos ? 0 : e.file.find_last_of("\\/:") + 1);
     base = base.substr(0, base.find('.'));
     e.letter = static_cast<char>(74 + downloadedFonts_);
-    bool ok = Put("\r\n") && BeginFormat() && Fmt(std::string("CW") + e.letter + ",R:" + base + ".FNT") &&
-              Fmt("FS") && EndFormat() && Put("\r\n");
+    bool ok = out_.Put("\r\n") && out_.BeginFormat() &&
+              out_.Fmt(std::string("CW") + e.letter + ",R:" + base + ".FNT") && out_.Fmt("FS") &&
+              out_.EndFormat() && out_.Put("\r\n");
     if (ok) {
         e.downloaded = true;
         ++downloadedFonts_;
     }
     return ok;
+}
+
+}  // namespace kormin
+
+namespace kormin {
+
+// CPL: the Windows TrueType file of the face asked for last, sent once per
+// job as "~DT" face "," size ",". -1 when the file cannot be opened.
+int Driver::DownloadTrueTypeFile() {
+    if (faceName_.empty() || trueTypeSent_.count(faceName_)) return 0;
+    char value[30] = {};
+    const std::string key = faceName_ + " (TrueType)";
+    GetProfileStringA("fonts", key.c_str(), "", value, sizeof value);
+    if (!value[0]) return 0;
+    std::string file = value;
+    const std::size_t dot = file.find('.');
+    if (dot != std::string::npos) file = file.substr(0, dot);
+    file += ".TTF";
+    char system[MAX_PATH] = {};
+    GetSystemDirectoryA(system, MAX_PATH);
+    file = std::string(system) + "\\" + file;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return -1;
+    in.seekg(0, std::ios::end);
+    const long long size = static_cast<long long>(in.tellg());
+    in.seekg(0, std::ios::beg);
+    bool ok = out_.Cmd("DT" + faceName_ + "," + std::to_string(size) + ",");
+    std::vector<char> block(16384);
+    while (ok && in) {
+        in.read(block.data(), static_cast<std::streamsize>(block.size()));
+        const std::streamsize got = in.gcount();
+        if (got <= 0) break;
+        ok = out_.Put(std::string(block.data(), static_cast<size_t>(got)));
+    }
+    if (ok) trueTypeSent_.insert(faceName_);
+    return ok ? 1 : 0;
 }
 
 }  // namespace kormin

@@ -3,24 +3,14 @@
 #include <cstring>
 #include <fstream>
 
+#include "tg_pump.h"
 #include "zpl_driver.h"
 
 namespace kormin {
 namespace {
 
-void PumpWait(int ms) {
-    DWORD end = GetTickCount() + static_cast<DWORD>(ms);
-    for (;;) {
-        MSG m;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessageA(&m);
-        }
-        DWORD now = GetTickCount();
-        if (static_cast<int>(end - now) <= 0) break;
-        Sleep(10);
-    }
-}
+// Replacement prefixes, in order of preference.
+const char kPrefixCandidates[] = "#!:;<=>?_/.-+*)($";
 
 bool IsLocalPortName(const std::string& p) {
     if (p.size() != 4) return false;
@@ -29,225 +19,220 @@ bool IsLocalPortName(const std::string& p) {
     return (u.compare(0, 3, "COM") == 0 || u.compare(0, 3, "LPT") == 0) && u[3] >= '1' && u[3] <= '4';
 }
 
+bool IsComPort(const std::string& p) { return p.size() == 4 && (p[0] == 'C' || p[0] == 'c'); }
+
 }  // namespace
 
 Driver::Driver(PortFactory factory, std::string moduleBase, std::string moduleDir)
-    : wait(PumpWait), factory_(std::move(factory)), moduleBase_(std::move(moduleBase)),
-      moduleDir_(std::move(moduleDir)) {
+    : wait([](int ms) { tg::PumpWait(static_cast<DWORD>(ms)); }),
+      messageBox([](HWND owner, const char* text, const char* caption, UINT type) {
+          return MessageBoxA(owner, text, caption, type);
+      }),
+      out_(std::move(factory)), moduleBase_(std::move(moduleBase)), moduleDir_(std::move(moduleDir)) {
     ParseModelOptions("", moduleBase_, cfg_);
     Derive();
-    fmtPrefix_ = cfg_.formatPrefix;
-    cmdPrefix_ = cfg_.commandPrefix;
+    out_.prefixes = Prefixes{cfg_.formatPrefix, cfg_.commandPrefix};
 }
 
-bool Driver::Put(const std::string& bytes) {
-    if (writeFailed_ || !port_ || !port_->IsOpen()) return false;
-    if (!port_->Write(bytes.data(), bytes.size())) {
-        writeFailed_ = true;
-        return false;
-    }
-    return true;
-}
-
-bool Driver::BeginFormat() {
-    if (formatOpen_) return true;
-    bool ok = cfg_.binaryShortcuts ? Put("\x02") : Fmt("XA");
-    if (ok) formatOpen_ = true;
-    return ok;
-}
-
-bool Driver::EndFormat() {
-    if (!formatOpen_) return true;
-    formatOpen_ = false;
-    return cfg_.binaryShortcuts ? Put("\x03") : Fmt("XZ");
-}
-
-bool Driver::FieldEnd() {
-    return (cfg_.binaryShortcuts ? Put("\x0F") : Fmt("FS")) && Put("\r\n");
-}
-
-void Driver::Service(int code, tg::PtrWord arg) const {
-    if (service_) service_(code, arg);
+// The printer must have taken what came before a wait.
+void Driver::Wait(int ms) {
+    out_.Flush();
+    wait(ms);
 }
 
 bool Driver::OpenChannel() {
-    if (port_ && port_->IsOpen() && !fullSetup_) return true;
-    if (!port_) {
-        port_ = factory_ ? factory_() : nullptr;
-        if (!port_) return false;
-        port_->SetKeepOpen(keepOpen_);
-        port_->SetStatusCallback(service_);
-    }
-    if (port_->IsOpen()) port_->Close();
-    return port_->Open(portName_, document_, fullSetup_);
+    if (out_.IsOpen() && !job_.fullSetup) return true;
+    out_.SetCopyFolder(moduleDir_, cfg_.copyToFile);
+    return out_.Open(job_.portName, job_.document, job_.fullSetup);
 }
 
 void Driver::CloseChannel() {
-    if (port_ && port_->IsOpen()) {
-        if (IsOldModel() && !remotePort_ && portName_.size() == 4 &&
-            (portName_[0] == 'C' || portName_[0] == 'c'))
-            wait(2000);
-        port_->Close();
-    }
-    writeFailed_ = false;
-    formatOpen_ = false;
+    if (out_.IsOpen() && cfg_.oldModel && !job_.remotePort && IsComPort(job_.portName)) Wait(2000);
+    out_.Close();
 }
 
 void Driver::SendExtraFile() {
-    if (extraFile_.empty()) return;
-    std::ifstream in(extraFile_, std::ios::binary);
+    if (job_.extraFile.empty()) return;
+    std::ifstream in(job_.extraFile, std::ios::binary);
     char block[512];
     while (in) {
         in.read(block, sizeof block);
         std::streamsize n = in.gcount();
-        if (n <= 0 || !Put(std::string(block, static_cast<size_t>(n)))) break;
+        if (n <= 0 || !out_.Put(std::string(block, static_cast<size_t>(n)))) break;
     }
 }
 
 bool Driver::Quantity(int copies, int pause, char callerOverride) {
     if (cfg_.hasPauseOverride) pause = cfg_.pauseOverride;
-    int replicates = serialPrinted_ ? replicates_ : 0;
-    char over = cfg_.quantityOverride ? cfg_.quantityOverride : callerOverride;
+    const int replicates = job_.serialPrinted ? job_.replicates : 0;
+    const char over = cfg_.quantityOverride ? cfg_.quantityOverride : callerOverride;
     char buf[96];
     std::snprintf(buf, sizeof buf, "PQ%d,%d,%d,%c", copies, pause, replicates, over);
-    return Fmt(buf);
+    return out_.Fmt(buf);
 }
 
 bool Driver::RestorePrefixes() {
-    bool fmt = fmtPrefix_ != cfg_.formatPrefix, cmd = cmdPrefix_ != cfg_.commandPrefix;
-    taken_.clear();
+    Prefixes& in = out_.prefixes;
+    const bool fmt = in.format != cfg_.formatPrefix, cmd = in.command != cfg_.commandPrefix;
+    job_.labelData.clear();
+    job_.prefixesChosen = false;
     if (!fmt && !cmd) return true;
-    bool ok = BeginFormat();
+    bool ok = out_.BeginFormat();
     if (fmt) {
-        ok = ok && Fmt(std::string("CC") + cfg_.formatPrefix);
-        fmtPrefix_ = cfg_.formatPrefix;
+        ok = ok && out_.Fmt(std::string("CC") + cfg_.formatPrefix);
+        in.format = cfg_.formatPrefix;
     }
     if (cmd) {
-        ok = ok && Fmt(std::string("CT") + cfg_.commandPrefix);
-        cmdPrefix_ = cfg_.commandPrefix;
+        ok = ok && out_.Fmt(std::string("CT") + cfg_.commandPrefix);
+        in.command = cfg_.commandPrefix;
     }
-    return EndFormat() && ok;
+    return out_.EndFormat() && ok;
+}
+
+// Every field's data of the label went through pass 1: a prefix that occurs
+// in any of it is replaced by one that occurs in none. When every candidate
+// occurs, the prefix stays and the fields that hold it are refused.
+void Driver::ChooseLabelPrefixes() {
+    const std::string& data = job_.labelData;
+    const Prefixes current = out_.prefixes;
+    std::string taken{current.format, current.command};
+    auto choose = [&](char prefix) {
+        if (data.find(prefix) == std::string::npos) return prefix;
+        for (const char* c = kPrefixCandidates; *c; ++c) {
+            if (taken.find(*c) != std::string::npos || data.find(*c) != std::string::npos) continue;
+            taken += *c;
+            return *c;
+        }
+        return prefix;
+    };
+    job_.labelPrefixes.format = choose(current.format);
+    job_.labelPrefixes.command = choose(current.command);
+    job_.prefixesChosen = true;
 }
 
 int Driver::StartPrintLabel(const char* port, const char* document, int copies, int charset, int speed,
                             int density, int pauseCount) {
-    jobOpen_ = true;
-    bitmapsJob_ = bitmapsLabel_ = 0;
-    pass_ = 0;
-    serialPrinted_ = false;
-    fieldPrinted_ = false;
-    if (fullSetup_) writeFailed_ = false;
-    if (writeFailed_) return 0;
-    copies_ = copies;
-    pause_ = static_cast<unsigned short>(copies < pauseCount ? copies : pauseCount);
-    charset_ = charset;
-    portName_ = port ? port : "";
-    document_ = document ? document : "";
-    remotePort_ = !IsLocalPortName(portName_);
+    job_.open = true;
+    job_.bitmapsJob = job_.bitmapsLabel = 0;
+    job_.pass = 0;
+    job_.serialPrinted = false;
+    job_.fieldPrinted = false;
+    job_.refused = false;
+    job_.clock = ClockLabelState{};
+    job_.labelData.clear();
+    job_.prefixesChosen = false;
+    if (job_.fullSetup) out_.ClearFailed();
+    if (out_.failed()) return 0;
+    job_.copies = copies;
+    job_.pause = static_cast<unsigned short>(copies < pauseCount ? copies : pauseCount);
+    job_.charset = charset;
+    job_.portName = port ? port : "";
+    job_.document = document ? document : "";
+    job_.remotePort = !IsLocalPortName(job_.portName);
+    out_.binaryShortcuts = cfg_.binaryShortcuts;
     if (!OpenChannel()) return 0;
-    fmtPrefix_ = cfg_.formatPrefix;
-    cmdPrefix_ = cfg_.commandPrefix;
-    formatOpen_ = false;
+    out_.prefixes = Prefixes{cfg_.formatPrefix, cfg_.commandPrefix};
+    out_.formatOpen = false;
     if (cfg_.extraFileFirst) SendExtraFile();
 
     bool ok = true;
     const bool zpl2 = cfg_.zpl2;
+    const bool herma = cfg_.model == kModelHerma, cpl = cfg_.model == kModelCpl;
     auto localWait = [&](int ms) {
-        if (IsOldModel() && !remotePort_) wait(ms);
+        if (cfg_.oldModel && !job_.remotePort) Wait(ms);
     };
-    if (IsHerma()) {
-        ok = ok && Cmd("JX");
-        wait(1000);
-        ok = ok && BeginFormat() && Fmt("PT15");
+    if (herma) {
+        ok = ok && out_.Cmd("JX");
+        Wait(1000);
+        ok = ok && out_.BeginFormat() && out_.Fmt("PT15");
         if (cfg_.resetBeforeLabel) {
-            ok = ok && Fmt("PS") && EndFormat();
-            wait(5000);
-            ok = ok && BeginFormat() && Fmt("IDR:*.*");
+            ok = ok && out_.Fmt("PS") && out_.EndFormat();
+            Wait(5000);
+            ok = ok && out_.BeginFormat() && out_.Fmt("IDR:*.*");
         }
-        ok = ok && EndFormat();
+        ok = ok && out_.EndFormat();
     }
-    if (IsCpl()) ok = ok && Fmt(fullSetup_ ? "MCY" : "MCN");
+    if (cpl) ok = ok && out_.Fmt(job_.fullSetup ? "MCY" : "MCN");
     if (cfg_.resetBeforeLabel) {
-        ok = ok && Cmd("JP");
-        port_->Close();
+        ok = ok && out_.Cmd("JP");
+        out_.Close();
         wait(2000);
-        if (!port_->Open(portName_, document_, fullSetup_)) {
+        if (!out_.Open(job_.portName, job_.document, job_.fullSetup)) {
             CloseChannel();
             return 0;
         }
-        if (!IsHerma()) {
-            ok = ok && Cmd("PS");
+        if (!herma) {
+            ok = ok && out_.Cmd("PS");
             localWait(500);
-            ok = ok && BeginFormat() && Cmd("EF") && Cmd("EG") && EndFormat();
+            ok = ok && out_.BeginFormat() && out_.Cmd("EF") && out_.Cmd("EG") && out_.EndFormat();
             localWait(1500);
         }
-        fullSetup_ = true;
+        job_.fullSetup = true;
     }
-    if (zpl2 || IsHerma() || IsOldModel()) {
-        ok = ok && BeginFormat() && Fmt(inverted_ ? "POI" : "PON") && EndFormat();
+    if (zpl2 || herma || cfg_.oldModel) {
+        ok = ok && out_.BeginFormat() && out_.Fmt(job_.inverted ? "POI" : "PON") && out_.EndFormat();
     }
-    if (IsHerma()) {
-        ok = ok && BeginFormat() && Fmt("PRB") && Fmt("MMR") && EndFormat();
+    if (herma) {
+        ok = ok && out_.BeginFormat() && out_.Fmt("PRB") && out_.Fmt("MMR") && out_.EndFormat();
     } else if (zpl2) {
-        ok = ok && BeginFormat() && Fmt("SZ2");
-        char media = mediaType_ == 1 ? 'T' : mediaType_ == 2 ? 'D' : 0;
+        ok = ok && out_.BeginFormat() && out_.Fmt("SZ2");
+        char media = job_.mediaType == 1 ? 'T' : job_.mediaType == 2 ? 'D' : 0;
         if (cfg_.mediaTypeLetter) media = cfg_.mediaTypeLetter;
-        if (media) ok = ok && Fmt(std::string("MT") + media);
-        int modes = PrintModeCount(cfg_);
+        if (media) ok = ok && out_.Fmt(std::string("MT") + media);
+        const int modes = PrintModeCount(cfg_);
         char letter = 0;
-        int n = printMode_;
+        int n = job_.printMode;
         if (n && n <= modes) {
-            if (pause_ == 0 && n == 4) n = 1;
-            letter = n == 2 ? 'R' : n == 3 ? 'P' : n == 4 ? 'C' : (n == 5 && IsHerma()) ? 'R' : 'T';
-            if (cfg_.backfeedOnCut && (pause_ || n == 5) && !IsHerma()) ok = ok && Fmt("XB");
+            if (job_.pause == 0 && n == 4) n = 1;
+            letter = n == 2 ? 'R' : n == 3 ? 'P' : n == 4 ? 'C' : (n == 5 && herma) ? 'R' : 'T';
+            if (cfg_.backfeedOnCut && (job_.pause || n == 5) && !herma) ok = ok && out_.Fmt("XB");
         }
         if (cfg_.printModeLetter) letter = cfg_.printModeLetter;
-        if (letter) ok = ok && Fmt(std::string("MM") + letter);
-        ok = ok && EndFormat();
+        if (letter) ok = ok && out_.Fmt(std::string("MM") + letter);
+        ok = ok && out_.EndFormat();
     }
-    if (cfg_.model == 139 && fullSetup_) ok = ok && Put("~EG");
+    if (cfg_.model == kModelOld140 && job_.fullSetup) ok = ok && out_.Put("~EG");
     bool doubleSpeed = false;
     if (cfg_.t312m) {
-        ok = ok && BeginFormat() && Fmt(std::string("SK") + (cfg_.he ? 'Y' : 'N')) && EndFormat();
+        ok = ok && out_.BeginFormat() && out_.Fmt(std::string("SK") + (cfg_.he ? 'Y' : 'N')) && out_.EndFormat();
         doubleSpeed = cfg_.he && !cfg_.hs;
     }
     char buf[64];
     if (speed && speed <= model_.maxSpeed) {
         if (zpl2) std::snprintf(buf, sizeof buf, "PR%d", (speed + 1) * (doubleSpeed ? 2 : 1));
         else std::snprintf(buf, sizeof buf, "PR%c", static_cast<char>(64 + speed));
-        ok = ok && BeginFormat() && Fmt(buf) && EndFormat();
+        ok = ok && out_.BeginFormat() && out_.Fmt(buf) && out_.EndFormat();
     }
     if (density && density <= model_.maxDensity) {
-        int g = (model_.maxDensity + 1) / 2;
+        const int g = (model_.maxDensity + 1) / 2;
         if (density >= g) std::snprintf(buf, sizeof buf, "MD%d", density - g);
         else std::snprintf(buf, sizeof buf, "MD-%d", g - density);
-        ok = ok && BeginFormat() && Fmt(buf) && EndFormat();
+        ok = ok && out_.BeginFormat() && out_.Fmt(buf) && out_.EndFormat();
     }
     if (!ok) {
         CloseChannel();
         return 0;
     }
-    if (fullSetup_) {
-        ok = BeginFormat();
-        if (!IsHerma()) ok = ok && Fmt("IA6");
-        const int m = cfg_.model;
-        const bool tracked = zpl2 || m == 106 || m == 107 || m == 108 || m == 160;
-        if (IsCpl()) {
-            std::snprintf(buf, sizeof buf, "LL%d", labelLength_);
-            ok = ok && Fmt(buf);
-        } else if (ContinuousStock()) {
-            if (tracked) ok = ok && Fmt("MNN");
-            if (cfg_.trueType) ok = ok && Fmt("COY,300");
-            std::snprintf(buf, sizeof buf, "LL%d", labelLength_);
-            ok = ok && Fmt(buf);
+    if (job_.fullSetup) {
+        ok = out_.BeginFormat();
+        if (!herma) ok = ok && out_.Fmt("IA6");
+        const bool tracked = zpl2 || Is105SClass(cfg_.model);
+        if (cpl) {
+            std::snprintf(buf, sizeof buf, "LL%d", job_.labelLength);
+            ok = ok && out_.Fmt(buf);
+        } else if (job_.haveParams && job_.params.continuous) {
+            if (tracked) ok = ok && out_.Fmt("MNN");
+            if (cfg_.trueType) ok = ok && out_.Fmt("COY,300");
+            std::snprintf(buf, sizeof buf, "LL%d", job_.labelLength);
+            ok = ok && out_.Fmt(buf);
         } else if (tracked) {
-            if (tracking_ == 1) ok = ok && Fmt("MNM");
-            else if (tracking_ == 0) ok = ok && Fmt("MNY");
+            if (job_.tracking == 1) ok = ok && out_.Fmt("MNM");
+            else if (job_.tracking == 0) ok = ok && out_.Fmt("MNY");
         }
-        ok = ok && EndFormat();
-        if (!IsHerma()) {
-            std::snprintf(buf, sizeof buf, "CI%d", charset_);
-            ok = ok && BeginFormat() && Fmt(buf) && EndFormat();
+        ok = ok && out_.EndFormat();
+        if (!herma) {
+            std::snprintf(buf, sizeof buf, "CI%d", job_.charset);
+            ok = ok && out_.BeginFormat() && out_.Fmt(buf) && out_.EndFormat();
         }
         if (!ok) return 0;
     }
@@ -256,81 +241,88 @@ int Driver::StartPrintLabel(const char* port, const char* document, int copies, 
 }
 
 std::intptr_t Driver::NextPassQuery() {
-    ++pass_;
-    bitmapsLabel_ = 0;
-    if (pass_ == 1) return 1;
-    if (pass_ == 2) {
-        if (newFmt_ || newCmd_) {
-            BeginFormat();
-            if (newFmt_ && newFmt_ != fmtPrefix_) {
-                Fmt(std::string("CC") + newFmt_);
-                fmtPrefix_ = newFmt_;
+    ++job_.pass;
+    job_.bitmapsLabel = 0;
+    if (job_.pass == 1) {
+        job_.labelData.clear();
+        return 1;
+    }
+    if (job_.pass == 2) {
+        ChooseLabelPrefixes();
+        const Prefixes chosen = job_.labelPrefixes;
+        Prefixes& in = out_.prefixes;
+        if (chosen.format != in.format || chosen.command != in.command) {
+            out_.BeginFormat();
+            if (chosen.format != in.format) {
+                out_.Fmt(std::string("CC") + chosen.format);
+                in.format = chosen.format;
             }
-            if (newCmd_ && newCmd_ != cmdPrefix_) {
-                Fmt(std::string("CT") + newCmd_);
-                cmdPrefix_ = newCmd_;
+            if (chosen.command != in.command) {
+                out_.Fmt(std::string("CT") + chosen.command);
+                in.command = chosen.command;
             }
-            EndFormat();
-            newFmt_ = newCmd_ = 0;
+            out_.EndFormat();
         }
-        BeginFormat();
+        out_.BeginFormat();
         return 1;
     }
     return 0;
 }
 
 int Driver::NextLabel() {
-    fullSetup_ = false;
-    bitmapsLabel_ = 0;
-    if (IsCpl()) Fmt("MCN");
-    int pause = printMode_ == 5 ? 1 : pause_;
+    job_.fullSetup = false;
+    job_.bitmapsLabel = 0;
+    job_.clock = ClockLabelState{};
+    if (cfg_.model == kModelCpl) out_.Fmt("MCN");
+    const int pause = job_.printMode == 5 ? 1 : job_.pause;
     bool ok = false;
-    if (Quantity(1, pause, pause_ ? 'Y' : 'N')) {
-        EndFormat();
+    if (Quantity(1, pause, job_.pause ? 'Y' : 'N')) {
+        out_.EndFormat();
+        out_.Flush();
         RestorePrefixes();
-        ok = BeginFormat();
+        ok = out_.BeginFormat();
     }
-    pass_ = 0;
+    job_.pass = 0;
     return ok ? 1 : 0;
 }
 
 int Driver::EndPrintLabel(int trailer) {
-    if (!fieldPrinted_) {
-        pass_ = 2;
+    auto blankText = [&] {
+        job_.pass = 2;
         RECT r{0, 0, 0, 0};
-        Text(&r, " ", 0, 0, 301, 351, 100, 0, 400, nullptr);
-    }
-    if (IsCpl()) Fmt("MCY");
-    int pause = pause_;
-    char over = pause_ ? 'Y' : 'N';
-    if (IsHerma()) {
+        Text(&r, " ", 0, 0, kFontWidthBase + 1, kFontHeightBase + 1, kFirstPrinterFont, 0, kSpacingBase, nullptr);
+    };
+    if (!job_.fieldPrinted) blankText();
+    if (cfg_.model == kModelCpl) out_.Fmt("MCY");
+    int pause = job_.pause;
+    char over = job_.pause ? 'Y' : 'N';
+    if (cfg_.model == kModelHerma) {
         over = 'Y';
         pause = 0;
     }
-    if (printMode_ == 5) pause = 1;
+    if (job_.printMode == 5) pause = 1;
     if (cfg_.printModeLetter == 'T') pause = 1;
-    bool ok = Quantity(copies_, pause, over) && EndFormat();
+    const bool ok = Quantity(job_.copies, pause, over) && out_.EndFormat();
     if (ok) {
-        const int m = cfg_.model;
-        if ((m == 106 || m == 107 || m == 108 || m == 160) && !remotePort_) wait(1000);
+        if (Is105SClass(cfg_.model) && !job_.remotePort) Wait(1000);
         RestorePrefixes();
         if (trailer) {
-            BeginFormat();
-            pass_ = 2;
-            RECT r{0, 0, 0, 0};
-            Text(&r, " ", 0, 0, 301, 351, 100, 0, 400, nullptr);
-            int tp = (haveJob_ && job_[36]) ? 0 : pause_;
-            if (printMode_ == 5) tp = 1;
-            Quantity(copies_, tp, tp ? 'Y' : 'N');
-            EndFormat();
+            out_.BeginFormat();
+            blankText();
+            int tp = (job_.haveParams && job_.params.cutAtEnd) ? 0 : job_.pause;
+            if (job_.printMode == 5) tp = 1;
+            Quantity(job_.copies, tp, tp ? 'Y' : 'N');
+            out_.EndFormat();
         }
     }
     // A write that failed during the job fails the job: the rest of it was
-    // dropped, and the host must not count it as printed.
-    const bool failed = writeFailed_;
-    jobOpen_ = false;
-    fullSetup_ = false;
-    pass_ = 0;
+    // dropped, and the host must not count it as printed. So does a field
+    // whose data could not be sent safely.
+    out_.Flush();
+    const bool failed = out_.failed() || job_.refused;
+    job_.open = false;
+    job_.fullSetup = false;
+    job_.pass = 0;
     CloseChannel();
     return failed ? 0 : 1;
 }

@@ -42,3 +42,46 @@ inline kormin::PortFactory MemoryFactory(const std::shared_ptr<Sink>& sink) {
 }
 
 }  // namespace kormin_test
+
+namespace kormin_test {
+
+// A driver on a memory port with its waits skipped.
+struct Job {
+    std::shared_ptr<Sink> sink = std::make_shared<Sink>();
+    kormin::Driver drv;
+    explicit Job(const char* options, const std::string& moduleDir = "")
+        : drv(MemoryFactory(sink), "LKORMIN", moduleDir) {
+        drv.wait = [](int) {};
+        drv.Query(reinterpret_cast<tg::PtrWord>(options), DQ_SET_OPTIONS);
+    }
+    void Service(DriverServiceCallbackFn callback) {
+        drv.Query(reinterpret_cast<tg::PtrWord>(callback), DQ_SET_SERVICE_CALLBACK);
+    }
+    // One label: both passes of fields(), as the host renders it twice.
+    template <class F>
+    int Label(F fields) {
+        drv.Query(0, DQ_NEXT_PASS);
+        fields();
+        drv.Query(0, DQ_NEXT_PASS);
+        fields();
+        drv.Query(0, DQ_NEXT_PASS);
+        return 1;
+    }
+    // A whole job of one label; EndPrintLabel's answer.
+    template <class F>
+    int Run(F fields, bool fullSetup = false) {
+        std::int32_t full = fullSetup ? 1 : 0;
+        drv.Query(reinterpret_cast<tg::PtrWord>(&full), DQ_FULL_SETUP_FLAG);
+        drv.Query(0, DQ_SET_EXTRA_FILE);
+        if (drv.StartPrintLabel("LPT1", "job", 1, 0, 0, 0, 0) != 1) return -1;
+        Label(fields);
+        return drv.EndPrintLabel(0);
+    }
+    std::string Take() {
+        std::string s = sink->bytes;
+        sink->bytes.clear();
+        return s;
+    }
+};
+
+}  // namespace kormin_test

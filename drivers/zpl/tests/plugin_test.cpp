@@ -2,9 +2,12 @@
 // ordinals and through PrnIOfunction, writing to a file port.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "oracle.h"
 #include "tg_driver_contract.h"
@@ -21,6 +24,12 @@ struct Plugin {
         return reinterpret_cast<F>(
             reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCEA(ordinal))));
     }
+    // The calls a job makes.
+    GetPrinterNameFn Query() const { return Ord<GetPrinterNameFn>(ORD_GET_PRINTER_NAME); }
+    StartPrintLabelFn Start() const { return Ord<StartPrintLabelFn>(ORD_START_PRINT_LABEL); }
+    NextLabelFn Next() const { return Ord<NextLabelFn>(ORD_NEXT_LABEL); }
+    EndPrintLabelFn End() const { return Ord<EndPrintLabelFn>(ORD_END_PRINT_LABEL); }
+    RectangleFn Box() const { return Ord<RectangleFn>(ORD_RECTANGLE); }
 };
 
 std::string ReadAll(const std::string& path) {
@@ -54,10 +63,10 @@ TEST(KorminPlugin, WorkedJobThroughTheOrdinalsToAFilePort) {
     std::string out = tgtest::TempDir("kormin_plugin") + "\\job.prn";
     query(reinterpret_cast<tg::PtrWord>("140XI"), DQ_SET_OPTIONS);
     std::int32_t full = 1;
-    query(reinterpret_cast<tg::PtrWord>(&full), 133);
+    query(reinterpret_cast<tg::PtrWord>(&full), DQ_FULL_SETUP_FLAG);
     query(0, DQ_SET_EXTRA_FILE);
-    query(1, 96);
-    query(1, 97);
+    query(1, DQ_SET_MEDIA_TYPE);
+    query(1, DQ_SET_PRINT_MODE);
     query(0, DQ_SET_MEDIA_TRACKING);
     ASSERT_EQ(start(out.c_str(), "job", 5, 0, 0, 0, 3, 31, 0), 1);
     for (int pass = 0; pass < 2; ++pass) {
@@ -131,4 +140,223 @@ TEST(KorminPlugin, APortThatCannotBeCreatedFailsTheJob) {
     auto start = p.Ord<StartPrintLabelFn>(ORD_START_PRINT_LABEL);
     std::string bad = tgtest::TempDir("kormin_plugin_bad") + "\\no\\such\\folder\\x.prn";
     EXPECT_EQ(start(bad.c_str(), "job", 1, 0, 0, 0, 0, 0, 0), 0);
+}
+
+namespace {
+
+// A dialog of this process with the caption, once it is shown; null after
+// ten seconds.
+HWND WaitForDialog(const char* caption) {
+    struct Search {
+        const char* caption;
+        HWND found;
+    };
+    for (int i = 0; i < 500; ++i) {
+        Search s{caption, nullptr};
+        EnumWindows(
+            [](HWND w, LPARAM l) -> BOOL {
+                auto* s = reinterpret_cast<Search*>(l);
+                DWORD pid = 0;
+                GetWindowThreadProcessId(w, &pid);
+                char title[128] = {}, cls[32] = {};
+                GetWindowTextA(w, title, sizeof title);
+                GetClassNameA(w, cls, sizeof cls);
+                if (pid == GetCurrentProcessId() && IsWindowVisible(w) && std::string(cls) == "#32770" &&
+                    std::string(title) == s->caption) {
+                    s->found = w;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&s));
+        if (s.found) return s.found;
+        Sleep(20);
+    }
+    return nullptr;
+}
+
+void CloseAndWait(HWND dialog, int id) {
+    PostMessageA(dialog, WM_COMMAND, id, 0);
+    for (int i = 0; i < 500 && IsWindow(dialog); ++i) Sleep(20);
+}
+
+std::string ListItem(HWND list, int index) {
+    char text[256] = {};
+    SendMessageA(list, LB_GETTEXT, index, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+std::string ChildWithText(HWND dialog, const char* text) {
+    struct Find {
+        const char* text;
+        bool found;
+    } f{text, false};
+    EnumChildWindows(
+        dialog,
+        [](HWND w, LPARAM l) -> BOOL {
+            auto* f = reinterpret_cast<Find*>(l);
+            char t[128] = {};
+            GetWindowTextA(w, t, sizeof t);
+            if (std::string(t) == f->text) f->found = true;
+            return !f->found;
+        },
+        reinterpret_cast<LPARAM>(&f));
+    return f.found ? text : "";
+}
+
+std::string DriverFolder(HMODULE module) {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(module, path, MAX_PATH);
+    std::string p = path;
+    return p.substr(0, p.find_last_of("\\/") + 1);
+}
+
+}  // namespace
+
+TEST(KorminPlugin, InformationDialogsShowTheirDataAndCloseWithOk) {
+    Plugin p;
+    ASSERT_NE(p.module, nullptr);
+    auto query = p.Ord<GetPrinterNameFn>(ORD_GET_PRINTER_NAME);
+    query(reinterpret_cast<tg::PtrWord>("140XI"), DQ_SET_OPTIONS);
+    int options = 0, models = 0;
+    std::string firstOption, header, firstModel, country;
+    std::thread operator_([&] {
+        HWND info = WaitForDialog("ZPL printer driver");
+        if (!info) return;
+        HWND list = GetDlgItem(info, 205);
+        options = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+        firstOption = ListItem(list, 0);
+        PostMessageA(info, WM_COMMAND, 201, 0);
+        if (HWND m = WaitForDialog("Printer models")) {
+            char text[128] = {};
+            GetDlgItemTextA(m, 204, text, sizeof text);
+            header = text;
+            models = static_cast<int>(SendDlgItemMessageA(m, 202, LB_GETCOUNT, 0, 0));
+            firstModel = ListItem(GetDlgItem(m, 202), 0);
+            CloseAndWait(m, IDOK);
+        }
+        PostMessageA(info, WM_COMMAND, 200, 0);
+        if (HWND c = WaitForDialog("International character sets")) {
+            country = ChildWithText(c, "13 Code Page 850");
+            CloseAndWait(c, IDOK);
+        }
+        CloseAndWait(info, IDOK);
+    });
+    EXPECT_EQ(query(0, DQ_DRIVER_INFO_DIALOG), 1);
+    operator_.join();
+    EXPECT_GT(options, 20);
+    EXPECT_EQ(firstOption, "Use the Format Setup command, to specify on of the");
+    EXPECT_EQ(header, "Param.      Model                 Resolution (DPI)");
+    EXPECT_EQ(models, 65);
+    EXPECT_EQ(firstModel.rfind("90 ", 0), 0u) << firstModel;
+    EXPECT_EQ(country, "13 Code Page 850");
+
+    query(reinterpret_cast<tg::PtrWord>("L6020"), DQ_SET_OPTIONS);
+    std::string cpl;
+    std::thread second([&] {
+        if (HWND c = WaitForDialog("CPL printer driver")) {
+            cpl = ChildWithText(c, "R600   : 600 dpi resolution");
+            CloseAndWait(c, IDOK);
+        }
+    });
+    EXPECT_EQ(query(0, DQ_DRIVER_INFO_DIALOG), 1);
+    second.join();
+    EXPECT_EQ(cpl, "R600   : 600 dpi resolution");
+}
+
+TEST(KorminPlugin, ReadTestKeepsItsFieldsOnlyOnOk) {
+    Plugin p;
+    ASSERT_NE(p.module, nullptr);
+    auto query = p.Ord<GetPrinterNameFn>(ORD_GET_PRINTER_NAME);
+    const std::string ini = DriverFolder(p.module) + "ZEBRA.INI";
+    WritePrivateProfileStringA("ReadTest", nullptr, nullptr, ini.c_str());
+    query(reinterpret_cast<tg::PtrWord>("R402"), DQ_SET_OPTIONS);
+    RfidDriverRecord rec{};
+    rec.transponder = 1;
+    rec.port = "LPT1";
+    auto run = [&](const char* x, int button, std::string* port, bool* blocksHidden, bool* testEnabled) {
+        std::thread operator_([&] {
+            HWND d = WaitForDialog("RFID read test");
+            if (!d) return;
+            char text[64] = {};
+            GetDlgItemTextA(d, 312, text, sizeof text);
+            *port = text;
+            SetDlgItemTextA(d, 308, x);
+            SetDlgItemTextA(d, 306, "abc");
+            *testEnabled = IsWindowEnabled(GetDlgItem(d, 316)) != FALSE;
+            SendMessageA(GetDlgItem(d, 302), BM_CLICK, 0, 0);
+            *blocksHidden = !IsWindowVisible(GetDlgItem(d, 303));
+            SetDlgItemTextA(d, 306, "2");
+            CloseAndWait(d, button);
+        });
+        EXPECT_EQ(query(reinterpret_cast<tg::PtrWord>(&rec), DQ_RFID_READ_TEST), 1);
+        operator_.join();
+    };
+    std::string port;
+    bool hidden = false, enabled = true;
+    run("123", IDCANCEL, &port, &hidden, &enabled);
+    EXPECT_EQ(port, "LPT1");
+    EXPECT_TRUE(hidden);
+    EXPECT_FALSE(enabled) << "a field without a number offers no test";
+    EXPECT_EQ(GetPrivateProfileIntA("ReadTest", "xPos", -1, ini.c_str()), -1) << "Cancel keeps nothing";
+    run("321", IDOK, &port, &hidden, &enabled);
+    EXPECT_EQ(GetPrivateProfileIntA("ReadTest", "xPos", -1, ini.c_str()), 321);
+    EXPECT_EQ(GetPrivateProfileIntA("ReadTest", "ReadTagId", -1, ini.c_str()), 1);
+    EXPECT_EQ(GetPrivateProfileIntA("ReadTest", "NoBlocks", -1, ini.c_str()), 2);
+    DeleteFileA(ini.c_str());
+}
+
+namespace {
+std::atomic<int> g_cancelReports{0};
+int WINAPI StatusHost(int code, tg::PtrWord arg) {
+    if (code == DS_JOB_CANCELLED && arg == 0) ++g_cancelReports;
+    return 1;
+}
+}  // namespace
+
+TEST(KorminPlugin, PortFailingMidJobAsksAndFailsTheJob) {
+    Plugin p;
+    ASSERT_NE(p.module, nullptr);
+    const GetPrinterNameFn query = p.Query();
+    const RectangleFn box = p.Box();
+    const StartPrintLabelFn start = p.Start();
+    const NextLabelFn next = p.Next();
+    const EndPrintLabelFn end = p.End();
+    query(reinterpret_cast<tg::PtrWord>("140XI"), DQ_SET_OPTIONS);
+    query(reinterpret_cast<tg::PtrWord>(&StatusHost), DQ_SET_SERVICE_CALLBACK);
+    const std::string pipe = "\\\\.\\pipe\\tagmaro_kormin_midjob";
+    HANDLE server = CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 65536, 65536,
+                                     0, nullptr);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    ASSERT_EQ(start(pipe.c_str(), "job", 1, 0, 0, 0, 0, 0, 0), 1);
+    ConnectNamedPipe(server, nullptr);
+    auto label = [&] {
+        for (int pass = 0; pass < 2; ++pass) {
+            query(0, DQ_NEXT_PASS);
+            RECT r{0, 0, 20, 20};
+            box(&r, 2, 0);
+        }
+        query(0, DQ_NEXT_PASS);
+    };
+    label();
+    EXPECT_EQ(next(), 1);
+    char buf[4096];
+    DWORD n = 0;
+    ReadFile(server, buf, sizeof buf, &n, nullptr);
+    EXPECT_EQ(std::string(buf, n).rfind("^XA^PON^XZ", 0), 0u) << "the first label went out at its end";
+    CloseHandle(server);  // the printer goes away
+
+    g_cancelReports = 0;
+    bool asked = false;
+    std::thread operator_([&] {
+        if (HWND d = WaitForDialog("Critical Error!")) {
+            asked = true;
+            CloseAndWait(d, IDCANCEL);
+        }
+    });
+    label();
+    EXPECT_EQ(end(0), 0) << "the job reports the lost printer";
+    operator_.join();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(g_cancelReports.load(), 1);
 }

@@ -31,16 +31,16 @@ TEST(KorminQueries, NamesCapsAndRanges) {
     EXPECT_EQ(plain(DQ_CAPABILITIES), 0x1C2E | 0x40);
     EXPECT_EQ(plain(DQ_DENSITY_RANGE), 0);  // plain ZPL has no density choice
     EXPECT_EQ(plain(DQ_SPEED_RANGE), 4 * 256 + 1);
-    EXPECT_EQ(plain(121, 1), 0);             // no inverted printing on plain ZPL
+    EXPECT_EQ(plain(DQ_SET_ORIENTATION, 1), 0);             // no inverted printing on plain ZPL
     EXPECT_EQ(plain(DQ_CAPABILITIES2), 0x10008);
 
     Q zpl2("140XI CL");
     EXPECT_EQ(zpl2(DQ_CAPABILITIES), 0x1DAE | 0x40);
     EXPECT_EQ(zpl2(DQ_DENSITY_RANGE), 61 * 256 + 1);
     EXPECT_EQ(zpl2(DQ_CAPABILITIES2), 0x10018);
-    EXPECT_EQ(zpl2(121, 1), 1);
-    EXPECT_EQ(zpl2(94), 2);
-    EXPECT_EQ(zpl2(95), 5);
+    EXPECT_EQ(zpl2(DQ_SET_ORIENTATION, 1), 1);
+    EXPECT_EQ(zpl2(DQ_ZPL2_TEST), 2);
+    EXPECT_EQ(zpl2(DQ_PRINT_MODE_COUNT), 5);
     EXPECT_EQ(zpl2(DQ_DEFAULT_FONT), 109);
 
     Q cpl("L6020");
@@ -60,10 +60,10 @@ TEST(KorminQueries, TableOfFixedAnswers) {
     };
     const Row rows[] = {
         {DQ_IS_DOUBLE_BYTE_FONT, 104, 1}, {DQ_IS_DOUBLE_BYTE_FONT, 102, 0}, {DQ_IS_SCALABLE_FONT, 109, 1},
-        {DQ_MAX_VARIABLE_LENGTH, 0, 12},  {20, 0, 1},   {51, 0, 1},   {74, 0, 1},  {77, 0, 1},
-        {DQ_IS_UPPERCASE_FONT, 101, 1},   {DQ_IS_UPPERCASE_FONT, 100, 0},           {45, 0, 108},
-        {57, 109, 0},  {57, 100, 1},      {59, 0, 2},   {113, 0, 2},  {146, 0, 1}, {182, 0, -1},
-        {185, 3, 0},   {254, 0, 1},       {123, 0, 0},  {125, 0, 0},  {100, 0, 0}, {9999, 0, 0},
+        {DQ_MAX_VARIABLE_LENGTH, 0, 12},  {DQ_CAPABILITY_PROBE, 0, 1},   {DQ_TEXT_FILTER, 0, 1},   {DQ_KEEPS_BITMAPS, 0, 1},  {DQ_NO_INTERSPACING, 0, 1},
+        {DQ_IS_UPPERCASE_FONT, 101, 1},   {DQ_IS_UPPERCASE_FONT, 100, 0},           {DQ_DEFAULT_COUNTER_BARCODE, 0, 108},
+        {DQ_IS_FIXED_FONT, 109, 0},  {DQ_IS_FIXED_FONT, 100, 1},      {DQ_SENSOR_MAX, 0, 2},   {DQ_PASS_COUNT, 0, 2},  {DQ_NATIVE_PDF417, 0, 1}, {DQ_GET_ALARM, 0, -1},
+        {DQ_PRINTER_REQUEST, 3, 0},   {DQ_INIT, 0, 1},       {DQ_HAS_DEFAULT_PRINT_MODE, 0, 0},  {DQ_DEFAULT_PRINT_MODE, 0, 0},  {DQ_COLOR_BITMAPS, 0, 0}, {9999, 0, 0},
         {DQ_NEXT_PASS, 0, 1},
     };
     for (const Row& r : rows) {
@@ -71,9 +71,9 @@ TEST(KorminQueries, TableOfFixedAnswers) {
         EXPECT_EQ(q(r.code, r.value), r.answer);
     }
     Q s105("105S BW");
-    EXPECT_EQ(s105(123), 1);
-    EXPECT_EQ(s105(125), 2);
-    EXPECT_EQ(s105(100), 1);
+    EXPECT_EQ(s105(DQ_HAS_DEFAULT_PRINT_MODE), 1);
+    EXPECT_EQ(s105(DQ_DEFAULT_PRINT_MODE), 2);
+    EXPECT_EQ(s105(DQ_COLOR_BITMAPS), 1);
 }
 
 TEST(KorminQueries, LeftOriginBuffersAndModelList) {
@@ -86,7 +86,7 @@ TEST(KorminQueries, LeftOriginBuffersAndModelList) {
     EXPECT_EQ(plain(DQ_LEFT_ORIGIN, 800), 0);
 
     char buf[8] = "xxxxxxx";
-    EXPECT_EQ(plain(43, reinterpret_cast<tg::PtrWord>(buf)), 1);
+    EXPECT_EQ(plain(DQ_FILL_BUFFER_DIGITS, reinterpret_cast<tg::PtrWord>(buf)), 1);
     EXPECT_EQ(buf[0], '0');
     EXPECT_EQ(buf[6], '3');
 
@@ -97,7 +97,7 @@ TEST(KorminQueries, LeftOriginBuffersAndModelList) {
 
     HWND combo = CreateWindowA("COMBOBOX", "", CBS_DROPDOWNLIST, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(combo, nullptr);
-    EXPECT_EQ(plain(124, reinterpret_cast<tg::PtrWord>(combo)), 1);
+    EXPECT_EQ(plain(DQ_FILL_PRINT_MODES, reinterpret_cast<tg::PtrWord>(combo)), 1);
     EXPECT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 6);
     DestroyWindow(combo);
 }
@@ -141,7 +141,7 @@ TEST(KorminQueries, DownloadFontNeedsTrueTypeAndAListedFace) {
     drv.Query(reinterpret_cast<tg::PtrWord>("140XI TT"), DQ_SET_OPTIONS);
     EXPECT_EQ(query("Face1", 0x1004), 0);  // listed bold only
     std::int32_t full = 1;
-    drv.Query(reinterpret_cast<tg::PtrWord>(&full), 133);
+    drv.Query(reinterpret_cast<tg::PtrWord>(&full), DQ_FULL_SETUP_FLAG);
     drv.Query(0, DQ_SET_EXTRA_FILE);
     drv.StartPrintLabel("LPT1", "job", 1, 0, 0, 0, 0);
     drv.Query(0, DQ_NEXT_PASS);

@@ -20,7 +20,7 @@ int WINAPI Code128B(int code, tg::PtrWord arg) {
     std::string data = reinterpret_cast<const char*>(b + 1);
     std::string out = "\xF1" + data + "\xF3\xFF";
     std::memcpy(b, out.c_str(), out.size() + 1);
-    return 1;
+    return 0;  // the contract's answer: the result is in the buffer
 }
 
 }  // namespace
@@ -75,7 +75,7 @@ TEST(KorminRender, DownloadedPictureOfASymbolDecodes) {
     drv.wait = [](int) {};
     drv.Query(reinterpret_cast<tg::PtrWord>("140XI"), DQ_SET_OPTIONS);
     std::int32_t full = 1;
-    drv.Query(reinterpret_cast<tg::PtrWord>(&full), 133);
+    drv.Query(reinterpret_cast<tg::PtrWord>(&full), DQ_FULL_SETUP_FLAG);
     drv.Query(0, DQ_SET_EXTRA_FILE);
     ASSERT_EQ(drv.StartPrintLabel("LPT1", "job", 1, 0, 0, 0, 0), 1);
     for (int pass = 0; pass < 2; ++pass) {

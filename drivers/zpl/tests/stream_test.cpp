@@ -31,14 +31,14 @@ struct Fixture {
     }
 };
 
-// The host's Code 128 encoder as the service callback gives it.
+// The host's Code 128 encoder as the service callback gives it: the result
+// in the request buffer, and 0 as the answer.
 int WINAPI FakeService(int code, tg::PtrWord arg) {
     if (code == DS_ENCODE_CODE128) {
         // "12" -> start C, 12, stop
         unsigned char* b = reinterpret_cast<unsigned char*>(arg);
         const unsigned char enc[] = {242, 140, 241, 'A', 243, 255, 0};
         std::memcpy(b, enc, sizeof enc);
-        return 1;
     }
     return 0;
 }
@@ -48,10 +48,10 @@ int WINAPI FakeService(int code, tg::PtrWord arg) {
 TEST(KorminStream, WorkedJobIsByteExact) {
     Fixture f("140XI");
     std::int32_t full = 1;
-    f.drv.Query(reinterpret_cast<tg::PtrWord>(&full), 133);
+    f.drv.Query(reinterpret_cast<tg::PtrWord>(&full), DQ_FULL_SETUP_FLAG);
     f.drv.Query(0, DQ_SET_EXTRA_FILE);
-    f.drv.Query(1, 96);
-    f.drv.Query(1, 97);
+    f.drv.Query(1, DQ_SET_MEDIA_TYPE);
+    f.drv.Query(1, DQ_SET_PRINT_MODE);
     f.drv.Query(0, DQ_SET_MEDIA_TRACKING);
     ASSERT_EQ(f.drv.StartPrintLabel("LPT1", "job", 5, 0, 3, 31, 0), 1);
     EXPECT_EQ(f.Take(), "^XA^PON^XZ^XA^SZ2^MTT^MMT^XZ^XA^PR4^XZ^XA^MD0^XZ^XA^IA6^MNY^XZ^XA^CI0^XZ");
@@ -239,7 +239,7 @@ TEST(KorminGraphics, WhitePictureDownloadsAndRecalls) {
     for (bool compressed : {false, true}) {
         Fixture f(compressed ? "140XI" : "OLD140");
         std::int32_t full = 1;
-        f.drv.Query(reinterpret_cast<tg::PtrWord>(&full), 133);
+        f.drv.Query(reinterpret_cast<tg::PtrWord>(&full), DQ_FULL_SETUP_FLAG);
         f.drv.Query(0, DQ_SET_EXTRA_FILE);
         f.drv.StartPrintLabel("LPT1", "job", 1, 0, 0, 0, 0);
         f.Take();
@@ -262,11 +262,12 @@ TEST(KorminGraphics, WhitePictureDownloadsAndRecalls) {
 }
 
 namespace {
+// A result as the contract has it: a start value first, 243 and 255 last.
 int WINAPI AllFunctionBytes(int code, tg::PtrWord arg) {
     if (code != DS_ENCODE_CODE128) return 0;
-    const unsigned char enc[] = {228, 229, 230, 231, 232, 234, 233, 235, 236, 240, 241, 242, 140, 'A', 243, 'Z', 0};
+    const unsigned char enc[] = {240, 228, 229, 230, 231, 232, 234, 233, 235, 236, 241, 242, 140, 'A', 243, 255, 'Z', 0};
     std::memcpy(reinterpret_cast<void*>(arg), enc, sizeof enc);
-    return 1;
+    return 0;
 }
 int WINAPI FailingEncoder(int, tg::PtrWord) { return 0; }
 }  // namespace
@@ -277,7 +278,7 @@ TEST(KorminFields, Code128InternalValuesBecomeZplEscapes) {
     f.WritingPass();
     RECT r{0, 0, 100, 100};
     ASSERT_EQ(f.drv.BarCode(&r, 113, 0, 2, 100, 0, 0, "x", 0), 1);
-    EXPECT_EQ(f.Take(), "^BY2,2.0,80^FO1,1^BCN,80,N,N,N^FD>2>3>4>5>6>6>7>7>8>9>:>;12A^FS\r\n");
+    EXPECT_EQ(f.Take(), "^BY2,2.0,80^FO1,1^BCN,80,N,N,N^FD>9>2>3>4>5>6>6>7>7>8>:>;12A^FS\r\n");
     // An encoding the host could not make prints nothing.
     f.drv.Query(reinterpret_cast<tg::PtrWord>(&FailingEncoder), DQ_SET_SERVICE_CALLBACK);
     EXPECT_EQ(f.drv.BarCode(&r, 108, 0, 2, 100, 0, 0, "x", 0), 0);
@@ -287,7 +288,7 @@ TEST(KorminFields, Code128InternalValuesBecomeZplEscapes) {
 TEST(KorminGraphics, ColourPictureIsDitheredWithBw) {
     Fixture f("140XI BW");
     std::int32_t full = 1;
-    f.drv.Query(reinterpret_cast<tg::PtrWord>(&full), 133);
+    f.drv.Query(reinterpret_cast<tg::PtrWord>(&full), DQ_FULL_SETUP_FLAG);
     f.drv.Query(0, DQ_SET_EXTRA_FILE);
     f.drv.StartPrintLabel("LPT1", "job", 1, 0, 0, 0, 0);
     f.Take();
@@ -306,5 +307,5 @@ TEST(KorminGraphics, ColourPictureIsDitheredWithBw) {
     EXPECT_EQ(f.drv.BitBlt(0, 0, bmp), 1);
     EXPECT_EQ(f.Take(), "~DGBTMAP001,00004,002,\r\nFF00\r\n:\r\n");
     DeleteObject(bmp);
-    EXPECT_EQ(f.drv.Query(0, 100), 1);
+    EXPECT_EQ(f.drv.Query(0, DQ_COLOR_BITMAPS), 1);
 }

@@ -1,0 +1,26 @@
+// Control and string numbers of Kormin's dialogs.
+#pragma once
+
+#define IDC_COUNTRY_BUTTON 200
+#define IDC_MODEL_BUTTON 201
+#define IDC_MODEL_LIST 202
+#define IDC_MODEL_HEADER 204
+#define IDC_OPTION_LIST 205
+#define IDC_SET_CLOCK 206
+
+#define IDC_READ_BLOCKS 301
+#define IDC_READ_TAG_ID 302
+#define IDC_FIRST_BLOCK 303
+#define IDC_FIRST_BLOCK_LABEL 304
+#define IDC_BLOCKS_LABEL 305
+#define IDC_BLOCK_COUNT 306
+#define IDC_X_POSITION 308
+#define IDC_Y_POSITION 310
+#define IDC_READ_PORT 312
+#define IDC_LABEL_COUNT 315
+#define IDC_READ_TEST 316
+#define IDC_FONT_SIZE 318
+
+#define IDS_MODEL_HEADER 1039
+#define IDS_MODEL_FIRST 1040
+#define IDS_OPTION_FIRST 1200

@@ -1,0 +1,130 @@
+#include "zpl_stream.h"
+
+namespace kormin {
+
+bool BufferedPort::Write(const char* data, std::size_t length) {
+    if (failed_ || !inner_->IsOpen()) return false;
+    buffer_.append(data, length);
+    return buffer_.size() < kBlockSize || Flush();
+}
+
+bool BufferedPort::Flush() {
+    if (failed_) return false;
+    if (buffer_.empty()) return true;
+    failed_ = !inner_->Write(buffer_.data(), buffer_.size());
+    buffer_.clear();
+    return !failed_;
+}
+
+std::string CopyFileName(const SYSTEMTIME& t) {
+    char name[32];
+    std::snprintf(name, sizeof name, "z%02u%02u%02u-%02u%02u%02u.prn", t.wYear % 100u, t.wMonth, t.wDay,
+                  t.wHour, t.wMinute, t.wSecond);
+    return name;
+}
+
+void StreamWriter::SetKeepOpen(int flag) {
+    keepOpen_ = flag;
+    if (port_) port_->SetKeepOpen(flag);
+}
+
+void StreamWriter::SetStatusCallback(DriverServiceCallbackFn callback) {
+    status_ = callback;
+    if (port_) port_->SetStatusCallback(callback);
+}
+
+bool StreamWriter::Open(const std::string& port, const std::string& document, bool overwrite) {
+    if (!port_) {
+        port_ = factory_ ? factory_() : nullptr;
+        if (!port_) return false;
+        port_->SetKeepOpen(keepOpen_);
+        port_->SetStatusCallback(status_);
+    }
+    if (port_->IsOpen()) Close();
+    if (copyEnabled_) OpenCopy();
+    formatOpen = false;
+    if (port_->Open(port, document, overwrite)) return true;
+    CloseCopy();
+    return false;
+}
+
+void StreamWriter::Close() {
+    if (port_ && port_->IsOpen()) {
+        Flush();
+        port_->Close();
+    }
+    CloseCopy();
+    failed_ = false;
+    formatOpen = false;
+}
+
+void StreamWriter::Forget() {
+    if (port_) {
+        Flush();
+        port_->Forget();
+    }
+    CloseCopy();
+}
+
+void StreamWriter::SetAbort() {
+    if (port_) port_->SetAbort();
+}
+
+bool StreamWriter::Flush() {
+    if (!port_ || !port_->IsOpen()) return !failed_;
+    if (!port_->Flush()) failed_ = true;
+    return !failed_;
+}
+
+bool StreamWriter::Put(const std::string& bytes) {
+    if (failed_ || !port_ || !port_->IsOpen()) return false;
+    if (!port_->Write(bytes.data(), bytes.size())) {
+        failed_ = true;
+        return false;
+    }
+    if (copy_ != INVALID_HANDLE_VALUE) {
+        DWORD written = 0;
+        WriteFile(copy_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    }
+    return true;
+}
+
+bool StreamWriter::BeginFormat() {
+    if (formatOpen) return true;
+    const bool ok = binaryShortcuts ? Put("\x02") : Fmt("XA");
+    if (ok) formatOpen = true;
+    return ok;
+}
+
+bool StreamWriter::EndFormat() {
+    if (!formatOpen) return true;
+    formatOpen = false;
+    return binaryShortcuts ? Put("\x03") : Fmt("XZ");
+}
+
+bool StreamWriter::FieldEnd() { return FieldSeparator() && Put("\r\n"); }
+
+void StreamWriter::OpenCopy() {
+    CloseCopy();
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    const std::string base = CopyFileName(now);
+    // Two jobs in one second must not share a copy: later ones get a counter.
+    for (int n = 0; n < 1000 && copy_ == INVALID_HANDLE_VALUE; ++n) {
+        std::string name = base;
+        if (n) name.insert(name.size() - 4, "_" + std::to_string(n));
+        const std::string path = copyFolder_ + name;
+        copy_ = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (copy_ != INVALID_HANDLE_VALUE) copyName_ = name;
+        else if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
+    }
+}
+
+void StreamWriter::CloseCopy() {
+    if (copy_ == INVALID_HANDLE_VALUE) return;
+    CloseHandle(copy_);
+    copy_ = INVALID_HANDLE_VALUE;
+}
+
+}  // namespace kormin

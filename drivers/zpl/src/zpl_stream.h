@@ -1,0 +1,144 @@
+// Kormin's command stream: the port it goes to, the prefixes in use, the
+// format brackets, the write-failed state and the output copy. Every byte
+// of a job passes through here, in send order.
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "tg_driver_contract.h"
+
+namespace kormin {
+
+// Where the command stream goes. The plug-in binds it to the output channel
+// library; tests bind it to memory.
+class Port {
+public:
+    virtual ~Port() = default;
+    virtual bool Open(const std::string& port, const std::string& document, bool overwrite) = 0;
+    // false when fewer bytes went out (error, cancel or abort).
+    virtual bool Write(const char* data, std::size_t length) = 0;
+    // Sends what a buffering port holds; false when that write failed.
+    virtual bool Flush() { return true; }
+    virtual void Close() = 0;
+    virtual void SetAbort() = 0;
+    virtual bool IsOpen() const = 0;
+    // A kept channel survives Close for the next job.
+    virtual void SetKeepOpen(int) {}
+    virtual void SetStatusCallback(DriverServiceCallbackFn) {}
+    // Closes the open and the kept channel.
+    virtual void Forget() { Close(); }
+};
+
+using PortFactory = std::function<std::unique_ptr<Port>()>;
+
+// Holds the stream and hands it to the port in large blocks: when the
+// buffer fills and at every Flush (label ends, waits, closing). A failed
+// block fails that write and every later one, as a direct write would.
+class BufferedPort : public Port {
+public:
+    static constexpr std::size_t kBlockSize = 32768;
+    explicit BufferedPort(std::unique_ptr<Port> inner) : inner_(std::move(inner)) {}
+    bool Open(const std::string& port, const std::string& document, bool overwrite) override {
+        buffer_.clear();
+        failed_ = false;
+        return inner_->Open(port, document, overwrite);
+    }
+    bool Write(const char* data, std::size_t length) override;
+    bool Flush() override;
+    void Close() override {
+        Flush();
+        buffer_.clear();
+        inner_->Close();
+    }
+    void SetAbort() override { inner_->SetAbort(); }
+    bool IsOpen() const override { return inner_->IsOpen(); }
+    void SetKeepOpen(int flag) override { inner_->SetKeepOpen(flag); }
+    void SetStatusCallback(DriverServiceCallbackFn callback) override { inner_->SetStatusCallback(callback); }
+    void Forget() override {
+        Flush();
+        buffer_.clear();
+        inner_->Forget();
+    }
+
+private:
+    std::unique_ptr<Port> inner_;
+    std::string buffer_;
+    bool failed_ = false;
+};
+
+// The format and command prefix characters of a label.
+struct Prefixes {
+    char format = '^';
+    char command = '~';
+};
+
+class StreamWriter {
+public:
+    explicit StreamWriter(PortFactory factory) : factory_(std::move(factory)) {}
+    ~StreamWriter() { CloseCopy(); }
+
+    // Output copy ("-D"): a file per opening, in this folder.
+    void SetCopyFolder(std::string folder, bool enabled) {
+        copyFolder_ = std::move(folder);
+        copyEnabled_ = enabled;
+    }
+    void SetKeepOpen(int flag);
+    void SetStatusCallback(DriverServiceCallbackFn callback);
+
+    bool IsOpen() const { return port_ && port_->IsOpen(); }
+    bool Open(const std::string& port, const std::string& document, bool overwrite);
+    // Sends what the port holds, then closes it (a kept channel stays).
+    void Close();
+    // Closes the open and the kept channel.
+    void Forget();
+    void SetAbort();
+    // Sends what a buffering port holds: before waits and at label ends.
+    bool Flush();
+
+    // A short write stops every later write until ClearFailed.
+    bool failed() const { return failed_; }
+    void ClearFailed() { failed_ = false; }
+
+    bool binaryShortcuts = false;
+    Prefixes prefixes;           // in use
+    bool formatOpen = false;
+
+    // Raw bytes, as they are.
+    bool Put(const std::string& bytes);
+    // A command word with the format or the command prefix in front.
+    bool Fmt(const std::string& text) { return Put(std::string(1, prefixes.format) + text); }
+    bool Cmd(const std::string& text) { return Put(std::string(1, prefixes.command) + text); }
+    // "^XA" (0x02 with binary shortcuts); nothing while a format is open.
+    bool BeginFormat();
+    // "^XZ" (0x03); nothing while no format is open.
+    bool EndFormat();
+    // "^FS" (0x0F) and a line break.
+    bool FieldEnd();
+    // "^FS" without the line break.
+    bool FieldSeparator() { return binaryShortcuts ? Put("\x0F") : Fmt("FS"); }
+
+    // The name of the copy file last created (empty when none).
+    const std::string& copyName() const { return copyName_; }
+
+private:
+    void OpenCopy();
+    void CloseCopy();
+
+    PortFactory factory_;
+    std::unique_ptr<Port> port_;
+    int keepOpen_ = 0;
+    DriverServiceCallbackFn status_ = nullptr;
+    bool failed_ = false;
+    std::string copyFolder_;
+    bool copyEnabled_ = false;
+    HANDLE copy_ = INVALID_HANDLE_VALUE;
+    std::string copyName_;
+};
+
+// The copy file's name for a local time: "z" YYMMDD "-" HHMMSS ".prn".
+std::string CopyFileName(const SYSTEMTIME& t);
+
+}  // namespace kormin

@@ -1,0 +1,68 @@
+// Kormin driven by Tagdesk's own service callback, whose Code 128 encoding
+// goes through Strikod: the result is in the request buffer and the
+// callback answers 0.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "memory_port.h"
+#include "oracle.h"
+#include "strikod.h"
+#include "tg_print_driver.h"
+
+namespace {
+
+class StrikodHost : public tgprint::PrintHost {
+public:
+    std::string EncodeCode128(const std::string& text, bool fnc1) override {
+        std::vector<char> out(2 * text.size() + 8, 0);
+        if (!TgBar_EncodeShortestCode128FromAscii(out.data(), text.c_str(), fnc1 ? 1 : 0)) return {};
+        const auto end = std::find(out.begin(), out.end(), '\xFF');
+        return end == out.end() ? std::string() : std::string(out.begin(), end + 1);
+    }
+};
+
+struct HostJob : kormin_test::Job {
+    StrikodHost host;
+    HostJob() : Job("140XI") {
+        tgprint::SetPrintHost(&host);
+        Service(tgprint::DriverServiceCallback);
+    }
+    ~HostJob() { tgprint::SetPrintHost(nullptr); }
+};
+
+}  // namespace
+
+TEST(KorminWithTagdesk, Code128AndGs1128AreWrittenAndDecode) {
+    HostJob job;
+    int code128 = 0, gs1 = 0;
+    ASSERT_EQ(job.Run([&] {
+        RECT a{40, 40, 600, 190}, b{40, 260, 600, 410};
+        code128 = job.drv.BarCode(&a, BC_CODE128, 0, 3, 150, 0, 0, "Label 7", 0);
+        gs1 = job.drv.BarCode(&b, BC_EAN128, 0, 3, 150, 0, 0, "0112345678901231", 0);
+    }), 1);
+    EXPECT_EQ(code128, 1);
+    EXPECT_EQ(gs1, 1);
+    const std::string zpl = job.sink->bytes;
+    EXPECT_NE(zpl.find("^BCN,120,N,N,N^FD>:Label 7^FS"), std::string::npos) << zpl;
+    EXPECT_NE(zpl.find("^FD>;>80112345678901231^FS"), std::string::npos) << zpl;
+
+    const std::string png = tgtest::TempDir("kormin_host") + "\\label.png";
+    ASSERT_TRUE(tgtest::RenderZpl(zpl, 100, 60, 8, png)) << zpl;
+    std::vector<std::string> texts;
+    for (const auto& d : tgtest::ZXingRead(png, "-noscale")) texts.push_back(d.format + ":" + d.text);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Code128:Label 7"), texts.end()) << ::testing::PrintToString(texts);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Code128:0112345678901231"), texts.end())
+        << ::testing::PrintToString(texts);
+}
+
+TEST(KorminWithTagdesk, DatesExpandInPlaceWhateverTheAnswer) {
+    // The callback answers 0 when the text holds no macro it knows; the
+    // text in the buffer is what prints.
+    HostJob job;
+    ASSERT_EQ(job.Run([&] {
+        RECT r{0, 0, 100, 30};
+        job.drv.Text(&r, "A<<B", 0, 0, 301, 351, 100, 0, 400, nullptr);
+    }), 1);
+    EXPECT_NE(job.sink->bytes.find("^FDA<<B^FS"), std::string::npos) << job.sink->bytes;
+}
