@@ -3,6 +3,8 @@
 if(NOT TAGMARO_TESTS)
   function(tagmaro_add_test)
   endfunction()
+  function(tagmaro_add_bench)
+  endfunction()
   return()
 endif()
 
@@ -18,15 +20,30 @@ foreach(t gtest gtest_main gmock gmock_main)
   endif()
 endforeach()
 
-if(CMAKE_CROSSCOMPILING)
+# The tests run on x86_64 only (no 32-bit Wine here); the i686 build
+# compiles them so that both builds keep them warning-free.
+set(TAGMARO_RUN_TESTS ON)
+if(TAGMARO_32)
+  set(TAGMARO_RUN_TESTS OFF)
+endif()
+
+# Outside checkers installed by npm (scripts/setup.sh puts them here).
+set(TAGMARO_ORACLE_DIR ${CMAKE_BINARY_DIR}/oracles CACHE PATH "Folder whose node_modules holds the npm checkers")
+
+if(TAGMARO_RUN_TESTS)
   configure_file(${CMAKE_SOURCE_DIR}/scripts/wine-run.in ${CMAKE_BINARY_DIR}/wine-run @ONLY
                  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run CACHE FILEPATH "" FORCE)
+  # Set-up step every test requires: the prefix is created once, before any
+  # test starts, however the tests are started (ctest -j, -R ...).
+  add_test(NAME tagmaro_wine_prefix COMMAND ${CMAKE_BINARY_DIR}/wine-run --prepare)
+  set_tests_properties(tagmaro_wine_prefix PROPERTIES FIXTURES_SETUP tagmaro_wine_prefix TIMEOUT 600)
 endif()
 
 # tagmaro_add_test(<name> SOURCES ... [LIBS ...] [DEPENDS targets] [TIMEOUT s])
 # Test programs sit in the program directory so that they load the
-# deliverables exactly as Tagdesk does.
+# deliverables exactly as Tagdesk does. Their scratch folders are under
+# TAGMARO_BUILD (tgtest::TempDir).
 function(tagmaro_add_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;DEPENDS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -34,13 +51,53 @@ function(tagmaro_add_test name)
   if(T_DEPENDS)
     add_dependencies(${name} ${T_DEPENDS})
   endif()
+  if(NOT TAGMARO_RUN_TESTS)
+    return()
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "TAGMARO_BIN=${TAGMARO_BIN};TAGMARO_SRC=${CMAKE_SOURCE_DIR};TAGMARO_BUILD=${CMAKE_BINARY_DIR};TAGMARO_ORACLES=${CMAKE_SOURCE_DIR}/build/oracles/node_modules;TAGMARO_WINE_RETRY=1")
+    FIXTURES_REQUIRED tagmaro_wine_prefix
+    ENVIRONMENT "TAGMARO_BIN=${TAGMARO_BIN};TAGMARO_SRC=${CMAKE_SOURCE_DIR};TAGMARO_BUILD=${CMAKE_BINARY_DIR};TAGMARO_ORACLES=${TAGMARO_ORACLE_DIR}/node_modules;TAGMARO_WINE_RETRY=1")
 endfunction()
+
+# tagmaro_add_bench(bench_<name> SOURCES ... [LIBS ...] [DEPENDS targets])
+# A benchmark program: built with the tests, never run by CTest (speed
+# targets are not test assertions); scripts/bench.sh runs every bench_*.
+function(tagmaro_add_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  if(NOT name MATCHES "^bench_")
+    message(FATAL_ERROR "tagmaro_add_bench(${name}): benchmark targets are named bench_*")
+  endif()
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} tagmaro_testsupport)
+  if(B_DEPENDS)
+    add_dependencies(${name} ${B_DEPENDS})
+  endif()
+endfunction()
+
+# The benchmark programs of the whole tree, by target name (bench_*), with
+# their files, for scripts/bench.sh: written once every folder is read.
+function(tagmaro_list_benches)
+  set(lines "")
+  set(dirs ${CMAKE_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(t IN LISTS targets)
+      get_target_property(type ${t} TYPE)
+      if(t MATCHES "^bench_" AND type STREQUAL "EXECUTABLE")
+        string(APPEND lines "${t}\t$<TARGET_FILE:${t}>\n")
+      endif()
+    endforeach()
+  endwhile()
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/benchmarks.txt CONTENT "${lines}")
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL tagmaro_list_benches)
 
 # Test support: image writing and the outside decoders.
 add_subdirectory(${CMAKE_SOURCE_DIR}/tests/support ${CMAKE_BINARY_DIR}/tests/support)

@@ -3,13 +3,16 @@
 #   run   starts Tagdesk under Wine (the default)
 #   test  builds the x86_64 and i686 targets and runs every test
 #   build builds both targets only
+# Both targets are built with their tests; only x86_64 runs them.
+# TAGMARO_JOBS sets how many compile and test jobs run at once (all cores).
 set -euo pipefail
 mode=${1:-run}
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-jobs=$(nproc)
+jobs=${TAGMARO_JOBS:-$(nproc)}
+oracles=$root/build/x86_64/oracles
 
 packages=(cmake ninja-build g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
-          wine wine64 xvfb xauth googletest zxing-cpp-tools zbar-tools imagemagick
+          wine wine64 xvfb xauth x11-utils googletest zxing-cpp-tools zbar-tools imagemagick
           ghostscript nodejs npm)
 
 install_packages() {
@@ -32,21 +35,29 @@ install_packages() {
 }
 
 install_oracles() {
-  # Outside checkers from the npm registry, kept inside the build tree.
-  local dir=$root/build/oracles
-  if [ ! -f "$dir/.installed" ] || [ "$root/tools/oracles/package.json" -nt "$dir/.installed" ]; then
-    mkdir -p "$dir"
-    cp "$root/tools/oracles/package.json" "$root/tools/oracles/package-lock.json" "$dir/"
-    (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
-    touch "$dir/.installed"
-  fi
+  # Outside checkers from the npm registry, kept in the build folder the
+  # tests run from; installed again only when the lock file changes.
+  local lock=$root/tools/oracles/package-lock.json
+  local want have=""
+  want=$(sha256sum "$lock" | cut -d' ' -f1)
+  [ -f "$oracles/.lock-sha256" ] && have=$(cat "$oracles/.lock-sha256")
+  [ "$want" = "$have" ] && [ -d "$oracles/node_modules" ] && return 0
+  echo "Installing the npm checkers into $oracles"
+  mkdir -p "$oracles"
+  rm -f "$oracles/.lock-sha256"
+  cp "$root/tools/oracles/package.json" "$lock" "$oracles/"
+  (cd "$oracles" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+  echo "$want" >"$oracles/.lock-sha256"
 }
 
-build() {  # arch tests(ON|OFF)
+build() {  # arch
   local dir=$root/build/$1
-  # Configure every time: modules join the build when their folder appears.
+  mkdir -p "$dir"
+  # Configure every time: a new source file or module needs it.
   cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$1.cmake" -DTAGMARO_TESTS="$2" >/dev/null
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$1.cmake" -DTAGMARO_TESTS=ON \
+    -DTAGMARO_ORACLE_DIR="$oracles" >"$dir/configure.log" 2>&1 ||
+    { tail -n 40 "$dir/configure.log"; echo "configure of $1 failed"; exit 1; }
   cmake --build "$dir" -j "$jobs" -- -k 0 >"$dir/build.log" 2>&1 || { tail -n 60 "$dir/build.log"; echo "build of $1 failed"; exit 1; }
 }
 
@@ -56,49 +67,56 @@ cleanup() {
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" >/dev/null 2>&1 || true
 }
 
+# One Xvfb for all the tests, up and answering before the first starts.
 start_display() {
   [ -n "${DISPLAY:-}" ] && [ "$mode" != test ] && return 0
   local n=$(( 90 + RANDOM % 400 ))
-  while [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+  local log=$root/build/xvfb.log
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$log" 2>&1 &
   xvfb_pid=$!
   export DISPLAY=":$n"
-  for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
+  for _ in $(seq 100); do
+    xdpyinfo >/dev/null 2>&1 && return 0
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "Xvfb did not start on display $DISPLAY; its output ($log):" >&2
+  cat "$log" >&2
+  exit 1
 }
 
 start_wine() {
+  # The prefix, its server and the display, as the tests' set-up step does.
+  "$root/build/x86_64/wine-run" --prepare
   export WINEPREFIX=$root/build/x86_64/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
-    /usr/lib/wine/wineserver -w
-  fi
-  /usr/lib/wine/wineserver -p >/dev/null 2>&1 || true
   # One idle Wine program keeps the prefix's services and desktop up while
   # the tests start side by side; wineserver -k ends it.
   /usr/lib/wine/wine64 ping -n 100000 127.0.0.1 </dev/null >/dev/null 2>&1 &
 }
 
 install_packages
+mkdir -p "$root/build"
 case "$mode" in
   run)
-    build x86_64 ON
+    build x86_64
     trap cleanup EXIT
     start_display
     start_wine
     "$root/build/x86_64/wine-run" "$root/build/x86_64/bin/Tagdesk.exe"
     ;;
   build)
-    build x86_64 ON
-    build i686 OFF
+    install_oracles
+    build x86_64
+    build i686
     ;;
   test)
     install_oracles
-    build x86_64 ON
-    build i686 OFF
+    build x86_64
+    build i686
     trap cleanup EXIT
     start_display
     start_wine
-    export TAGMARO_ORACLES=$root/build/oracles/node_modules
     ctest --test-dir "$root/build/x86_64" --output-on-failure -j "$jobs" --timeout 900
     ;;
   *) echo "usage: $0 [run|test|build]"; exit 2 ;;

@@ -31,16 +31,27 @@ std::vector<std::string> Lines(const std::string& text) {
     return out;
 }
 
+// The build folder: CTest hands it over as a host path (Wine maps the host
+// root as Z:); a test program started by hand finds it above the program
+// directory it sits in.
+std::string BuildDir() {
+    std::string root = EnvOr("TAGMARO_BUILD", "");
+    if (!root.empty() && root[0] == '/') {
+        for (char& c : root) if (c == '/') c = '\\';
+        return "Z:" + root;
+    }
+    if (!root.empty()) return root;
+    char self[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    root = self;
+    root = root.substr(0, root.find_last_of('\\'));  // <build>\bin
+    return root.substr(0, root.find_last_of('\\'));
+}
+
 }  // namespace
 
 std::string TempDir(const std::string& name) {
-    std::string root = EnvOr("TAGMARO_BUILD", ".");
-    // CTest hands us a host path; Wine maps the host root as Z:.
-    if (!root.empty() && root[0] == '/') {
-        for (char& c : root) if (c == '/') c = '\\';
-        root = "Z:" + root;
-    }
-    std::string dir = root + "\\testtmp";
+    std::string dir = BuildDir() + "\\testtmp";
     CreateDirectoryA(dir.c_str(), nullptr);
     dir += "\\" + name;
     CreateDirectoryA(dir.c_str(), nullptr);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "oracle.h"
+#include "process_windows.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ DWORD RunAndClose(const std::string& exe, const std::string& args,
     HWND main = nullptr;
     for (int i = 0; i < 600 && !(main && IsWindowVisible(main)); ++i) {
         Sleep(50);
-        main = FindWindowA("Tagmaro32", nullptr);
+        main = tgtest::FindProcessWindow(pi.dwProcessId, "Tagmaro32");
     }
     EXPECT_NE(main, nullptr);
     if (main) {

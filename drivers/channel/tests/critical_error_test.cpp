@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "oracle.h"
+#include "process_windows.h"
 #include "test_ports.h"
 #include "tg_channel.h"
 
@@ -16,7 +17,7 @@ namespace {
 // Waits for a top-level window with the caption; null after ~5 s.
 HWND WaitForWindow(const char* caption) {
     for (int i = 0; i < 500; ++i) {
-        HWND w = FindWindowA(nullptr, caption);
+        HWND w = tgtest::FindProcessWindow(GetCurrentProcessId(), nullptr, caption);
         if (w && IsWindowVisible(w)) return w;  // initialised
         Sleep(10);
     }
@@ -86,7 +87,7 @@ TEST(CriticalError, CancelsItselfAfterAboutTenSeconds) {
     EXPECT_TRUE(topmost);
     EXPECT_EQ(flag, 1);
     EXPECT_GE(seconds.count(), 9) << "not before the ten seconds are over";
-    EXPECT_FALSE(FindWindowA(nullptr, "Critical Error!"));
+    EXPECT_FALSE(tgtest::FindProcessWindow(GetCurrentProcessId(), nullptr, "Critical Error!"));
     PortClose(c);
 }
 

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "process_windows.h"
 #include "oracle.h"
 #include "tg_driver_contract.h"
 
@@ -147,32 +148,7 @@ namespace {
 // A dialog of this process with the caption, once it is shown; null after
 // ten seconds.
 HWND WaitForDialog(const char* caption) {
-    struct Search {
-        const char* caption;
-        HWND found;
-    };
-    for (int i = 0; i < 500; ++i) {
-        Search s{caption, nullptr};
-        EnumWindows(
-            [](HWND w, LPARAM l) -> BOOL {
-                auto* s = reinterpret_cast<Search*>(l);
-                DWORD pid = 0;
-                GetWindowThreadProcessId(w, &pid);
-                char title[128] = {}, cls[32] = {};
-                GetWindowTextA(w, title, sizeof title);
-                GetClassNameA(w, cls, sizeof cls);
-                if (pid == GetCurrentProcessId() && IsWindowVisible(w) && std::string(cls) == "#32770" &&
-                    std::string(title) == s->caption) {
-                    s->found = w;
-                    return FALSE;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&s));
-        if (s.found) return s.found;
-        Sleep(20);
-    }
-    return nullptr;
+    return tgtest::WaitForProcessWindow(GetCurrentProcessId(), "#32770", caption, 10000);
 }
 
 void CloseAndWait(HWND dialog, int id) {
@@ -186,22 +162,18 @@ std::string ListItem(HWND list, int index) {
     return text;
 }
 
+BOOL CALLBACK MatchChildText(HWND w, LPARAM l) {
+    auto* wanted = reinterpret_cast<std::pair<const char*, bool>*>(l);
+    char t[128] = {};
+    GetWindowTextA(w, t, sizeof t);
+    if (std::string(t) == wanted->first) wanted->second = true;
+    return !wanted->second;
+}
+
 std::string ChildWithText(HWND dialog, const char* text) {
-    struct Find {
-        const char* text;
-        bool found;
-    } f{text, false};
-    EnumChildWindows(
-        dialog,
-        [](HWND w, LPARAM l) -> BOOL {
-            auto* f = reinterpret_cast<Find*>(l);
-            char t[128] = {};
-            GetWindowTextA(w, t, sizeof t);
-            if (std::string(t) == f->text) f->found = true;
-            return !f->found;
-        },
-        reinterpret_cast<LPARAM>(&f));
-    return f.found ? text : "";
+    std::pair<const char*, bool> wanted{text, false};
+    EnumChildWindows(dialog, MatchChildText, reinterpret_cast<LPARAM>(&wanted));
+    return wanted.second ? text : "";
 }
 
 std::string DriverFolder(HMODULE module) {

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "files_fixture.h"
+#include "process_windows.h"
 
 namespace {
 
@@ -231,20 +232,7 @@ TEST_F(CommandsTest, RealSaveDialog) {
         // still open after half a minute is cancelled so the test cannot hang.
         for (int i = 0; !done; ++i) {
             Sleep(100);
-            HWND dlg = nullptr;
-            EnumWindows(
-                [](HWND w, LPARAM out) {
-                    DWORD pid = 0;
-                    GetWindowThreadProcessId(w, &pid);
-                    char cls[16] = {};
-                    GetClassNameA(w, cls, sizeof cls);
-                    if (pid == GetCurrentProcessId() && std::strcmp(cls, "#32770") == 0) {
-                        *reinterpret_cast<HWND*>(out) = w;
-                        return FALSE;
-                    }
-                    return TRUE;
-                },
-                reinterpret_cast<LPARAM>(&dlg));
+            HWND dlg = tgtest::FindProcessWindow(GetCurrentProcessId(), "#32770");
             if (!dlg) continue;
             if (i > 300) {
                 PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);

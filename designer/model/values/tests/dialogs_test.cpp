@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fake_table.h"
+#include "process_windows.h"
 #include "test_env.h"
 #include "tg_counters.h"
 #include "tg_formula.h"
@@ -20,7 +21,7 @@ namespace {
 
 HWND WaitForDialog(const char* title) {
     for (int i = 0; i < 200; ++i) {
-        HWND h = FindWindowA("#32770", title);
+        HWND h = tgtest::FindProcessWindow(GetCurrentProcessId(), "#32770", title);
         if (h && IsWindowVisible(h)) return h;
         Sleep(50);
     }

@@ -1,0 +1,16 @@
+// A program for the harness's own tests of wine-run: prints its first
+// argument (nothing when it is empty), waits its second (milliseconds) and
+// exits with its third.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+    if (argc > 1 && argv[1][0]) {
+        std::printf("%s\n", argv[1]);
+        std::fflush(stdout);
+    }
+    if (argc > 2) Sleep(static_cast<DWORD>(std::atoi(argv[2])));
+    return argc > 3 ? std::atoi(argv[3]) : 0;
+}

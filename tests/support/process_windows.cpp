@@ -1,0 +1,54 @@
+#include "process_windows.h"
+
+namespace tgtest {
+namespace {
+
+struct Search {
+    DWORD processId;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK Collect(HWND w, LPARAM param) {
+    auto* s = reinterpret_cast<Search*>(param);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (pid == s->processId) s->found.push_back(w);
+    return TRUE;
+}
+
+}  // namespace
+
+std::vector<HWND> ProcessWindows(DWORD processId) {
+    Search s{processId, {}};
+    EnumWindows(Collect, reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
+
+// Compared as FindWindow compares them: ignoring case.
+HWND FindProcessWindow(DWORD processId, const char* className, const char* caption) {
+    for (HWND w : ProcessWindows(processId)) {
+        char text[256] = "";
+        if (className) {
+            GetClassNameA(w, text, sizeof text);
+            if (lstrcmpiA(text, className) != 0) continue;
+        }
+        if (caption) {
+            GetWindowTextA(w, text, sizeof text);
+            if (lstrcmpiA(text, caption) != 0) continue;
+        }
+        return w;
+    }
+    return nullptr;
+}
+
+HWND WaitForProcessWindow(DWORD processId, const char* className, const char* caption, unsigned timeoutMs) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        HWND w = FindProcessWindow(processId, className, caption);
+        if (w && IsWindowVisible(w)) return w;
+        if (GetTickCount() - start >= timeoutMs) return nullptr;
+        Sleep(10);
+    }
+}
+
+}  // namespace tgtest
