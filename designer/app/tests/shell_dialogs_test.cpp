@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "celmora.h"
 #include "tg_config.h"
 #include "tg_shell_dialogs.h"
 #include "tg_shell_res.h"
@@ -171,7 +172,8 @@ TEST(PercentBar, TextIsHeldToTheTotal) {
 }
 
 TEST_F(DialogColorTest, BarAboveItsTotalPaintsFull) {
-    HWND host = CreateWindowExA(WS_EX_TOPMOST, "STATIC", "", WS_POPUP | WS_VISIBLE, 40, 40, 260, 60, nullptr, nullptr,
+    // Topmost, in a corner that the other window tests leave free.
+    HWND host = CreateWindowExA(WS_EX_TOPMOST, "STATIC", "", WS_POPUP | WS_VISIBLE, 960, 900, 260, 60, nullptr, nullptr,
                                 nullptr, nullptr);
     HWND bar = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 10, 10, 200, 24, host,
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(tg::kFieldProgressBar)), nullptr, nullptr);
@@ -215,6 +217,43 @@ TEST(BitmapFit, UnscaledWhenItFitsElseStretchedWithItsAspect) {
         EXPECT_TRUE(EqualRect(&got, &c.expected))
             << c.width << "x" << c.height << ": " << got.left << "," << got.top << "," << got.right << "," << got.bottom;
     }
+}
+
+using FrameDialogTest = ShellTest;
+
+struct TemplateCase {
+    const char* name;
+    DLGPROC proc;
+    int control;      // 0: the caption
+    const char* text;
+};
+
+// Each template loads, and its texts come from the language file.
+TEST_F(FrameDialogTest, TemplatesTakeTheirLanguageTexts) {
+    const TemplateCase cases[] = {
+        {"STARTUP", tg::StartupDialogProc, IDC_START_PRINT, "&Print"},
+        {"STARTUP", tg::StartupDialogProc, IDC_START_TITLE, "Tagmaro: label design and printing"},
+        {"ABOUT", tg::AboutDialogProc, 0, "About Tagmaro"},
+        {"COMMANDOPTIONS", tg::SmallInfoDialogProc, 0, "Command line options"},
+        {"COMMANDOPTIONS", tg::SmallInfoDialogProc, tg::IDS_COMMANDOPTIONS_EDIT_MODE, "start in edit mode"},
+        {"PASSWORD", tg::PasswordDlgProc, IDC_PASSWORD_LABEL, "Password:"},
+        {"DIALOG_OPTIONS", tg::OptionsDlgProc, IDC_UNIT_INCH, "Inches"},
+        {"PRINTSETUP", tg::PrintSetupDlgProc, IDC_PS_COPIES_TEXT, "Number of labels:"},
+        {"OPEN_NEW_LABEL", tg::OpenNewLabelDlgProc, IDC_ONL_DONT_SHOW, "Do not show this again"},
+    };
+    ASSERT_TRUE(LabField_Register(tg::Program().instance));
+    for (const TemplateCase& c : cases) {
+        HWND dlg = CreateDialogParamA(tg::Program().instance, c.name, nullptr, c.proc, 0);
+        ASSERT_NE(dlg, nullptr) << c.name;
+        EXPECT_EQ(c.control ? tgui::ItemText(dlg, c.control) : tgui::TextOf(dlg), c.text) << c.name;
+        DestroyWindow(dlg);
+    }
+    for (HBITMAP& b : tg::Shell().logoBitmaps) {
+        EXPECT_NE(b, nullptr);  // the start dialog made both logos
+        if (b) DeleteObject(b);
+        b = nullptr;
+    }
+    LabField_Unregister(tg::Program().instance);
 }
 
 using LogoTest = ShellTest;

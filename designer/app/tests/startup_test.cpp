@@ -233,6 +233,7 @@ TEST_F(TagdeskRun, StartScreenShowsTheLogoLibrarysPicture) {
     EXPECT_EQ(tgui::ItemText(screen, IDC_ONL_NEW), "New");
     EXPECT_EQ(tgui::ItemText(screen, IDC_ONL_OPEN), "Open");
     EXPECT_EQ(tgui::ItemText(screen, IDC_ONL_DONT_SHOW), "Do not show this again");
+    SetWindowPos(screen, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     Sleep(500);
     RECT frame;
     GetWindowRect(GetDlgItem(screen, IDC_ONL_LOGO_FRAME), &frame);
@@ -344,8 +345,10 @@ HWND ReferenceWindow(const RECT& like, const std::vector<std::string>& texts, bo
     HWND w = CreateWindowExA(0, "TagdeskMenuReference", "reference", WS_OVERLAPPEDWINDOW | WS_HSCROLL | WS_VSCROLL,
                              like.left, like.top + 420, like.right - like.left, like.bottom - like.top, nullptr, bar,
                              GetModuleHandleA(nullptr), nullptr);
-    // Active, as the program's window is when it is captured.
+    // Active, as the program's window is when it is captured, and above the
+    // windows of tests that run beside this one.
     ShowWindow(w, SW_SHOW);
+    SetWindowPos(w, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     SetForegroundWindow(w);
     UpdateWindow(w);
     ShowShortcutLetters(w);
