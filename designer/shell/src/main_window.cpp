@@ -146,8 +146,12 @@ void OnPaint(HWND hwnd) {
     }
 }
 
+// The caption double-click: maximise without recording it.
+constexpr WPARAM kCaptionMaximize = SC_MAXIMIZE + 2;
+
 LRESULT OnSysCommand(HWND hwnd, WPARAM wp, LPARAM lp) {
     AppState& app = App();
+    if (wp == kCaptionMaximize) return app.print.noMaximize ? 0 : DefWindowProcA(hwnd, WM_SYSCOMMAND, wp, lp);
     const UINT command = static_cast<UINT>(wp & 0xFFF0);
     switch (command) {
     case SC_MAXIMIZE: {
@@ -179,8 +183,6 @@ LRESULT OnSysCommand(HWND hwnd, WPARAM wp, LPARAM lp) {
         ExitProgram(hwnd);
         return 0;
     default:
-        // The caption double-click maximises too.
-        if (wp == SC_MAXIMIZE + 2 && app.print.noMaximize) return 0;
         return DefWindowProcA(hwnd, WM_SYSCOMMAND, wp, lp);
     }
 }

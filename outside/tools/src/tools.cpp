@@ -67,6 +67,17 @@ LRESULT CALLBACK StatusSubclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_
     return DefSubclassProc(hwnd, msg, wp, lp);
 }
 
+// The status bar follows the main window's size.
+LRESULT CALLBACK MainSubclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+    const LRESULT r = DefSubclassProc(hwnd, msg, wp, lp);
+    if (msg == WM_SIZE && g_tools.status) SendMessageA(g_tools.status, WM_SIZE, 0, 0);
+    if (msg == WM_NCDESTROY) {
+        RemoveWindowSubclass(hwnd, MainSubclass, 0);
+        if (g_tools.main == hwnd) g_tools.main = nullptr;
+    }
+    return r;
+}
+
 }  // namespace
 
 extern "C" {
@@ -76,6 +87,7 @@ int tl_InitTools(HWND main) {
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_BAR_CLASSES};
     InitCommonControlsEx(&icc);
     g_tools.main = main;
+    SetWindowSubclass(main, MainSubclass, 0, 0);
     return 1;
 }
 
