@@ -11,7 +11,8 @@
 #include <string>
 
 #include "oracle.h"
-#include "process_windows.h"
+#include "program_folder.h"
+#include "ui_driver.h"
 
 namespace {
 
@@ -24,12 +25,9 @@ DWORD RunAndClose(const std::string& exe, const std::string& args,
     PROCESS_INFORMATION pi{};
     std::string cmd = "\"" + exe + "\"" + (args.empty() ? "" : " " + args);
     EXPECT_TRUE(CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-    // The window exists a moment before it is shown: wait for both.
-    HWND main = nullptr;
-    for (int i = 0; i < 600 && !(main && IsWindowVisible(main)); ++i) {
-        Sleep(50);
-        main = tgtest::FindProcessWindow(pi.dwProcessId, "Tagmaro32");
-    }
+    // The window exists a moment before it is shown: wait for both. Only
+    // this program's window counts: other tests make windows of the class too.
+    HWND main = tgui::WaitForWindow(pi.dwProcessId, "Tagmaro32", "", 30000);
     EXPECT_NE(main, nullptr);
     if (main) {
         EXPECT_TRUE(IsWindowVisible(main));
@@ -44,33 +42,27 @@ DWORD RunAndClose(const std::string& exe, const std::string& args,
     return code;
 }
 
-// The program directory: where the test programs sit too.
-std::string BinDir() {
-    char self[MAX_PATH];
-    GetModuleFileNameA(nullptr, self, sizeof self);
-    std::string bin(self);
-    return bin.substr(0, bin.find_last_of('\\'));
-}
+using tgtest_app::BinDir;
 
-TEST(TagdeskWindow, ShowsMainWindowAndClosesCleanly) { EXPECT_EQ(RunAndClose(BinDir() + "\\Tagdesk.exe", ""), 0u); }
+// "-E": an empty command line asks for the mode first.
+TEST(TagdeskWindow, ShowsMainWindowAndClosesCleanly) { EXPECT_EQ(RunAndClose(BinDir() + "\\Tagdesk.exe", "-E"), 0u); }
 
 TEST(TagdeskWindow, StartsMaximisedWithTheOption) {
     bool zoomed = false;
-    EXPECT_EQ(RunAndClose(BinDir() + "\\Tagdesk.exe", "-m", [&](HWND w) { zoomed = IsZoomed(w); }), 0u);
+    EXPECT_EQ(RunAndClose(BinDir() + "\\Tagdesk.exe", "-m -E", [&](HWND w) { zoomed = IsZoomed(w); }), 0u);
     EXPECT_TRUE(zoomed);
 }
 
 TEST(TagdeskWindow, ReadsLabelIniOfItsProgramDirectory) {
-    // A copy of the program in a folder of its own, beside its own label.ini.
-    std::string dir = tgtest::TempDir("tagdesk_start");
-    std::string bin = BinDir();
+    // A copy of the program in a folder of its own, beside its own label.ini
+    // (with the language, configuration and driver files it cannot start without).
+    std::string dir = tgtest_app::MakeProgramFolder("tagdesk_start");
     std::string exe = dir + "\\Tagdesk.exe";
-    ASSERT_TRUE(CopyFileA((bin + "\\Tagdesk.exe").c_str(), exe.c_str(), FALSE));
     {
         std::ofstream ini(dir + "\\label.ini", std::ios::binary);
         ini << "[Logging]\r\nLogFile=start.log\r\nLogStart=1\r\nLogStop=1\r\n";
     }
-    EXPECT_EQ(RunAndClose(exe, "-VR -UI"), 0u);
+    EXPECT_EQ(RunAndClose(exe, "-VR -UI -E"), 0u);
     std::ifstream log(dir + "\\start.log", std::ios::binary);
     std::string text(std::istreambuf_iterator<char>(log), {});
     const std::string stamp = "\\d{4}-\\d\\d-\\d\\d,\\d\\d:\\d\\d:\\d\\d";

@@ -1,0 +1,80 @@
+#include "program_folder.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "oracle.h"
+#include "tg_config.h"
+
+namespace tgtest_app {
+
+std::string BinDir() {
+    char self[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, sizeof self);
+    std::string bin(self);
+    return bin.substr(0, bin.find_last_of('\\'));
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+    std::ofstream f(path, std::ios::binary);
+    f << text;
+}
+
+std::string Ini(const std::string& folder, const char* section, const char* key) {
+    char value[512] = {};
+    GetPrivateProfileStringA(section, key, "", value, sizeof value, (folder + "\\label.ini").c_str());
+    return value;
+}
+
+void WriteConfig(const std::string& folder, const FolderOptions& options) {
+    const std::string path = folder + "\\Tagdesk.CFG";
+    DeleteFileA(path.c_str());
+    if (options.config == ConfigState::Missing) return;
+    tg::SetConfigHashIterations(1000);
+    tg::ConfigRecord rec{};
+    std::memcpy(rec.stamp, "L5", 2);
+    tg::PrinterSlot slot;
+    slot.driverName = options.driver;
+    slot.device = folder + "\\out.prn";
+    tg::SetPrinterSlot(rec, 0, slot);
+    if (!options.editPassword.empty()) tg::ConfigSetPassword(rec, tg::ConfigPassword::Edit, options.editPassword.c_str());
+    if (!options.exitPassword.empty()) tg::ConfigSetPassword(rec, tg::ConfigPassword::Exit, options.exitPassword.c_str());
+    tg::WriteConfigFile(path, rec);
+    if (options.config == ConfigState::Good) return;
+    std::string bytes = ReadText(path);
+    if (options.config == ConfigState::BadChecksum) bytes[100] ^= 0x5A;
+    if (options.config == ConfigState::BadStamp) bytes[1] = '4';
+    WriteText(path, bytes);
+}
+
+std::string MakeProgramFolder(const std::string& name, const FolderOptions& options) {
+    char full[MAX_PATH] = {};
+    GetFullPathNameA(tgtest::TempDir(name).c_str(), sizeof full, full, nullptr);
+    const std::string dir = full;
+    const std::string bin = BinDir();
+    for (const char* file : {"Tagdesk.exe", "Emblic.dll", "LTESTORD.D32"})
+        CopyFileA((bin + "\\" + file).c_str(), (dir + "\\" + file).c_str(), FALSE);
+    if (options.languageFiles)
+        for (const char* file : {"eng.lng", "dem.lng"})
+            CopyFileA((bin + "\\" + file).c_str(), (dir + "\\" + file).c_str(), FALSE);
+    std::string ini = "[Language]\r\n";
+    if (!options.countryDll.empty()) ini += "CountryDLL=" + options.countryDll + "\r\n";
+    ini += "[VIEW]\r\nSkipOpenNewScreen=" + std::string(options.skipStartScreen ? "1" : "0") + "\r\n";
+    ini += options.moreIni;
+    WriteText(dir + "\\label.ini", ini);
+    WriteConfig(dir, options);
+    const std::string log = dir + "\\driver.log";
+    DeleteFileA(log.c_str());
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_LOG", log.c_str());
+    return dir;
+}
+
+}  // namespace tgtest_app

@@ -1,0 +1,31 @@
+// A program folder of its own for one test: Tagdesk with its language
+// files, logo library, a recording driver, a configuration file and a
+// label.ini as the test wants them.
+#pragma once
+#include <string>
+
+namespace tgtest_app {
+
+enum class ConfigState { Good, Missing, BadChecksum, BadStamp };
+
+struct FolderOptions {
+    bool languageFiles = true;            // eng.lng and dem.lng
+    std::string countryDll = "eng.lng";   // empty: no key
+    ConfigState config = ConfigState::Good;
+    std::string driver = "TESTORD";       // printer slot 0
+    std::string editPassword, exitPassword;
+    bool skipStartScreen = true;
+    std::string moreIni;                  // further label.ini lines
+};
+
+// The folder of this test program: the build's program directory.
+std::string BinDir();
+std::string ReadText(const std::string& path);
+void WriteText(const std::string& path, const std::string& text);
+// A fresh folder under the test tree; the driver log is folder\driver.log
+// (also put into TAGMARO_TESTDRV_LOG for the programs the test starts).
+std::string MakeProgramFolder(const std::string& name, const FolderOptions& options = FolderOptions{});
+void WriteConfig(const std::string& folder, const FolderOptions& options);
+std::string Ini(const std::string& folder, const char* section, const char* key);
+
+}  // namespace tgtest_app

@@ -1,0 +1,419 @@
+// Tagdesk.exe itself under Wine: the start-up gates and their messages, the
+// start mode, the password, the start screen, a language change, a second
+// copy, and the menu bar of the program as the README starts it.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "oracle.h"
+#include "program_folder.h"
+#include "tg_label_doc.h"
+#include "tg_model.h"
+#include "tg_shell_res.h"
+#include "ui_driver.h"
+
+namespace tgtest_app {
+namespace {
+
+const char kMainClass[] = "Tagmaro32";
+constexpr int kLongWait = 30000;
+
+class TagdeskRun : public ::testing::Test {
+protected:
+    // Starts the folder's copy of the program.
+    void Run(const std::string& args) {
+        ASSERT_TRUE(tgui::Start(program_, dir_ + "\\Tagdesk.exe", args, dir_));
+    }
+    HWND MainWindow(int timeoutMs = kLongWait) { return tgui::WaitForWindow(program_.Id(), kMainClass, "", timeoutMs); }
+    // Closes the main window and waits for the exit code.
+    DWORD Close(HWND main) {
+        if (main) PostMessageA(main, WM_CLOSE, 0, 0);
+        return program_.Wait(kLongWait);
+    }
+    std::string DriverLog() const { return ReadText(dir_ + "\\driver.log"); }
+    bool LogHasQuery(int code) const {
+        return DriverLog().find("code=" + std::to_string(code) + " ") != std::string::npos;
+    }
+    // The message box the program shows: its text; it is then answered.
+    std::string AnswerBox(const std::string& caption, int button = IDOK) {
+        HWND box = tgui::WaitForMessageBox(program_.Id(), caption, kLongWait);
+        if (!box) return "(no box \"" + caption + "\")";
+        const std::string text = tgui::MessageBoxText(box);
+        tgui::Press(box, button);
+        tgui::WaitGone(box);
+        return text;
+    }
+
+    std::string dir_;
+    tgui::Process program_;
+};
+
+TEST_F(TagdeskRun, WithoutALanguageFileItCannotRun) {
+    FolderOptions o;
+    o.languageFiles = false;
+    dir_ = MakeProgramFolder("run_no_language", o);
+    Run("-E");
+    EXPECT_EQ(AnswerBox("ERROR!"), "Cannot load Tagmaro resource DLL: \"" + dir_ + "\\eng.lng\"\r\nTagmaro cannot run.");
+    EXPECT_EQ(program_.Wait(), 0u);
+    EXPECT_TRUE(tgui::TopWindows(program_.Id(), kMainClass, false).empty());
+}
+
+TEST_F(TagdeskRun, CancelledChooserEndsTheStart) {
+    FolderOptions o;
+    o.countryDll = "missing.lng";
+    dir_ = MakeProgramFolder("run_chooser_cancel", o);
+    Run("-E");
+    HWND chooser = tgui::WaitForDialogWithItem(program_.Id(), IDC_LANGUAGE_LIST, kLongWait);
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(SendDlgItemMessageA(chooser, IDC_LANGUAGE_LIST, CB_GETCOUNT, 0, 0), 2);
+    tgui::Press(chooser, IDCANCEL);
+    EXPECT_EQ(AnswerBox("ERROR!"),
+              "Cannot load Tagmaro resource DLL: \"" + dir_ + "\\missing.lng\"\r\nTagmaro cannot run.");
+    EXPECT_EQ(program_.Wait(), 0u);
+}
+
+struct ConfigCase {
+    ConfigState state;
+    const char* message;
+};
+
+TEST_F(TagdeskRun, ConfigurationGates) {
+    const ConfigCase cases[] = {
+        {ConfigState::Missing, "The configuration file cannot be opened."},
+        {ConfigState::BadChecksum, "The configuration file is damaged (wrong checksum)."},
+        {ConfigState::BadStamp, "The configuration file has an unknown format."},
+    };
+    for (const ConfigCase& c : cases) {
+        FolderOptions o;
+        o.config = c.state;
+        // The first also goes through the chooser: English is picked.
+        if (c.state == ConfigState::Missing) o.countryDll = "missing.lng";
+        dir_ = MakeProgramFolder("run_config_" + std::to_string(static_cast<int>(c.state)), o);
+        Run("-E");
+        if (c.state == ConfigState::Missing) {
+            HWND chooser = tgui::WaitForDialogWithItem(program_.Id(), IDC_LANGUAGE_LIST, kLongWait);
+            ASSERT_NE(chooser, nullptr);
+            SendDlgItemMessageA(chooser, IDC_LANGUAGE_LIST, CB_SETCURSEL, 1, 0);  // sorted: Deutsch, English
+            tgui::Press(chooser, IDOK);
+        }
+        EXPECT_EQ(AnswerBox("Fatal error"), c.message);
+        EXPECT_EQ(program_.Wait(), 0u);
+        EXPECT_EQ(DriverLog(), "") << "a driver was loaded";
+        if (c.state == ConfigState::Missing) {
+            EXPECT_EQ(Ini(dir_, "Language", "CountryDLL"), "eng.lng");
+        }
+        program_ = tgui::Process{};
+    }
+}
+
+TEST_F(TagdeskRun, MissingDriverOfTheFirstSlot) {
+    FolderOptions o;
+    o.driver = "NODRIVER";
+    dir_ = MakeProgramFolder("run_no_driver", o);
+    Run("-E");
+    EXPECT_EQ(AnswerBox("Fatal error"), "Printer driver not found: NODRIVER");
+    EXPECT_EQ(program_.Wait(), 0u);
+}
+
+TEST_F(TagdeskRun, EditOptionStartsWithoutTheStartDialog) {
+    dir_ = MakeProgramFolder("run_edit");
+    Run("-E");
+    HWND main = MainWindow();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(tgui::TextOf(main), "Tagmaro [TESTDRV] - (Untitled)");
+    EXPECT_TRUE(LogHasQuery(158));   // the edit-mode menu went to the driver
+    EXPECT_FALSE(LogHasQuery(159));
+    EXPECT_EQ(Close(main), 0u);
+}
+
+struct StartCase {
+    int button;
+    bool edit, print;
+};
+
+TEST_F(TagdeskRun, StartDialogChoosesTheMode) {
+    const StartCase cases[] = {{IDC_START_PRINT, false, true}, {IDC_START_EDIT, true, false}, {IDC_START_QUIT, false, false}};
+    for (const StartCase& c : cases) {
+        dir_ = MakeProgramFolder("run_start_" + std::to_string(c.button));
+        Run("");
+        HWND start = tgui::WaitForDialogWithItem(program_.Id(), IDC_START_PRINT, kLongWait);
+        ASSERT_NE(start, nullptr);
+        EXPECT_EQ(tgui::ItemText(start, IDC_START_EDIT), "&Edit");
+        tgui::Press(start, c.button);
+        if (c.edit || c.print) {
+            HWND main = MainWindow();
+            ASSERT_NE(main, nullptr);
+            EXPECT_EQ(LogHasQuery(158), c.edit);
+            EXPECT_EQ(LogHasQuery(159), c.print);
+            EXPECT_EQ(Close(main), 0u);
+        } else {
+            EXPECT_EQ(program_.Wait(), 0u);
+            EXPECT_TRUE(tgui::TopWindows(program_.Id(), kMainClass, false).empty());
+        }
+        program_ = tgui::Process{};
+    }
+}
+
+void WriteLabel(const std::string& path) {
+    tg::ResetModel();
+    tg::ResetDoc();
+    tg::UndoInit();
+    tg::ResetLinkDefaults();
+    tg::NewLabel();
+    tg::KindData kd{};
+    std::memcpy(kd.common.name, "T1", 2);
+    tg::AddField(50, 50, 400, 150, &kd, tg::kKindText, 0, 0, 0, 0);
+    ASSERT_EQ(tg::WriteLabelFileLocked(path.c_str(), tg::kSaveNew), 1);
+    tg::ResetModel();
+    tg::ResetDoc();
+}
+
+TEST_F(TagdeskRun, ALabelOnTheCommandLineIsOpened) {
+    dir_ = MakeProgramFolder("run_label");
+    const std::string label = dir_ + "\\ABC.LBL";
+    WriteLabel(label);
+    Run("\"" + label + "\"");
+    HWND main = MainWindow();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(tgui::TextOf(main), "Tagmaro [TESTDRV] - ABC.LBL");
+    EXPECT_TRUE(LogHasQuery(159));  // a named label starts in print mode
+    EXPECT_EQ(Close(main), 0u);
+    program_ = tgui::Process{};
+    Run("\"" + dir_ + "\\NONE.LBL\" -E");
+    main = MainWindow();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(tgui::TextOf(main), "Tagmaro [TESTDRV] - (Untitled)");
+    EXPECT_EQ(Close(main), 0u);
+}
+
+TEST_F(TagdeskRun, ThreeWrongPasswordsEndTheStart) {
+    FolderOptions o;
+    o.editPassword = "secret";
+    dir_ = MakeProgramFolder("run_password", o);
+    Run("-E");
+    std::vector<std::string> messages;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        HWND ask = tgui::WaitForDialogWithItem(program_.Id(), IDC_PASSWORD_ENTRY, kLongWait);
+        ASSERT_NE(ask, nullptr);
+        EXPECT_EQ(tgui::ItemText(ask, IDC_PASSWORD_LABEL), "Password:");
+        tgui::SetItemText(ask, IDC_PASSWORD_ENTRY, "wrong");
+        tgui::Press(ask, IDOK);
+        messages.push_back(AnswerBox("Tagmaro"));
+    }
+    EXPECT_EQ(messages, (std::vector<std::string>{"Wrong password. Please try again.", "Wrong password. Please try again.",
+                                                  "Wrong password entered too many times."}));
+    EXPECT_EQ(program_.Wait(), 0u);
+}
+
+TEST_F(TagdeskRun, APasswordInLowerCaseMatches) {
+    FolderOptions o;
+    o.editPassword = "SECRET";
+    dir_ = MakeProgramFolder("run_password_ok", o);
+    Run("-E");
+    HWND ask = tgui::WaitForDialogWithItem(program_.Id(), IDC_PASSWORD_ENTRY, kLongWait);
+    ASSERT_NE(ask, nullptr);
+    tgui::SetItemText(ask, IDC_PASSWORD_ENTRY, "secret");
+    tgui::Press(ask, IDOK);
+    HWND main = MainWindow();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(Close(main), 0u);
+}
+
+TEST_F(TagdeskRun, StartScreenShowsTheLogoLibrarysPicture) {
+    FolderOptions o;
+    o.skipStartScreen = false;
+    dir_ = MakeProgramFolder("run_start_screen", o);
+    Run("-E");
+    HWND screen = tgui::WaitForDialogWithItem(program_.Id(), IDC_ONL_LOGO_FRAME, kLongWait);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(tgui::TextOf(screen), "Tagmaro [TESTDRV] - ");
+    EXPECT_EQ(tgui::ItemText(screen, IDC_ONL_NEW), "New");
+    EXPECT_EQ(tgui::ItemText(screen, IDC_ONL_OPEN), "Open");
+    EXPECT_EQ(tgui::ItemText(screen, IDC_ONL_DONT_SHOW), "Do not show this again");
+    SetWindowPos(screen, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    Sleep(500);
+    RECT frame;
+    GetWindowRect(GetDlgItem(screen, IDC_ONL_LOGO_FRAME), &frame);
+    const tgui::Pixels px = tgui::CaptureScreen(frame);
+    int navy = 0, key = 0;
+    for (COLORREF c : px.rgb) {
+        navy += c == RGB(0, 0, 128);
+        key += c == RGB(192, 192, 192);
+    }
+    EXPECT_GT(navy, 5000) << "no logo";
+    EXPECT_NE(GetSysColor(COLOR_BTNFACE), RGB(192, 192, 192));
+    EXPECT_EQ(key, 0) << "the logo's key colour was not replaced";
+    tgui::Press(screen, IDCANCEL);
+    HWND main = MainWindow();
+    EXPECT_EQ(Close(main), 0u);
+    EXPECT_EQ(Ini(dir_, "VIEW", "SkipOpenNewScreen"), "0");
+}
+
+// The main windows of the programs started from this folder.
+std::vector<HWND> MainWindowsOf(const std::string& dir) {
+    std::vector<HWND> out;
+    HWND w = nullptr;
+    while ((w = FindWindowExA(nullptr, w, kMainClass, nullptr)) != nullptr) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        if (tgui::CommandLineOf(pid).find(dir) != std::string::npos) out.push_back(w);
+    }
+    return out;
+}
+
+TEST_F(TagdeskRun, ASecondCopyShowsTheFirstAndEnds) {
+    dir_ = MakeProgramFolder("run_second");
+    Run("-E");
+    HWND main = MainWindow();
+    ASSERT_NE(main, nullptr);
+    tgui::Process second;
+    ASSERT_TRUE(tgui::Start(second, dir_ + "\\Tagdesk.exe", "-E", dir_));
+    EXPECT_EQ(second.Wait(), 0u);
+    EXPECT_EQ(MainWindowsOf(dir_), std::vector<HWND>{main});
+    EXPECT_EQ(GetForegroundWindow(), main);
+    EXPECT_EQ(Close(main), 0u);
+}
+
+TEST_F(TagdeskRun, ALanguageChangeRestartsTheProgram) {
+    dir_ = MakeProgramFolder("run_language_change");
+    Run("-E");
+    HWND main = MainWindow();
+    ASSERT_NE(main, nullptr);
+    PostMessageA(main, WM_COMMAND, CMD_LANGUAGE, 0);
+    HWND chooser = tgui::WaitForDialogWithItem(program_.Id(), IDC_LANGUAGE_LIST, kLongWait);
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(SendDlgItemMessageA(chooser, IDC_LANGUAGE_LIST, CB_GETCURSEL, 0, 0), 1);  // English now
+    SendDlgItemMessageA(chooser, IDC_LANGUAGE_LIST, CB_SETCURSEL, 0, 0);              // Deutsch
+    tgui::Press(chooser, IDOK);
+    EXPECT_EQ(program_.Wait(), 0u);
+    EXPECT_EQ(Ini(dir_, "Language", "CountryDLL"), "dem.lng");
+    // The new copy: the same command line and the restart mark.
+    HWND again = nullptr;
+    for (int i = 0; i < 600 && !again; ++i) {
+        for (HWND w : MainWindowsOf(dir_))
+            if (IsWindowVisible(w)) again = w;
+        if (!again) Sleep(50);
+    }
+    ASSERT_NE(again, nullptr);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(again, &pid);
+    const std::string line = tgui::CommandLineOf(pid);
+    ASSERT_GE(line.size(), 6u);
+    EXPECT_EQ(line.substr(line.size() - 6), " -E #R") << line;
+    EXPECT_EQ(tgui::TextOf(again), "Tagmaro [TESTDRV] - (Unbenannt)");
+    HANDLE restarted = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    PostMessageA(again, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitForSingleObject(restarted, kLongWait), WAIT_OBJECT_0);
+    CloseHandle(restarted);
+}
+
+// Shortcut letters underlined, the menu bar drawn again.
+void ShowShortcutLetters(HWND window) {
+    SendMessageA(window, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEACCEL), 0);
+    RedrawWindow(window, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+// The menu bar of a window.
+tgui::Pixels MenuBarOf(HWND window) {
+    RECT client;
+    GetClientRect(window, &client);
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    const int height = GetSystemMetrics(SM_CYMENU);
+    return tgui::CaptureScreen(RECT{origin.x, origin.y - height, origin.x + client.right, origin.y});
+}
+
+HWND ReferenceWindow(const RECT& like, const std::vector<std::string>& texts, bool popups) {
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+        wc.lpszClassName = "TagdeskMenuReference";
+        registered = RegisterClassA(&wc) != 0;
+    }
+    HMENU bar = CreateMenu();
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const bool popup = popups && (i < 4 || i == 7);
+        if (popup) AppendMenuA(bar, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(CreatePopupMenu()), texts[i].c_str());
+        else AppendMenuA(bar, MF_STRING, 1000 + i, texts[i].c_str());
+    }
+    HWND w = CreateWindowExA(0, "TagdeskMenuReference", "reference", WS_OVERLAPPEDWINDOW | WS_HSCROLL | WS_VSCROLL,
+                             like.left, like.top + 420, like.right - like.left, like.bottom - like.top, nullptr, bar,
+                             GetModuleHandleA(nullptr), nullptr);
+    // Active, as the program's window is when it is captured, and above the
+    // windows of tests that run beside this one.
+    ShowWindow(w, SW_SHOW);
+    SetWindowPos(w, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetForegroundWindow(w);
+    UpdateWindow(w);
+    ShowShortcutLetters(w);
+    return w;
+}
+
+bool SameMenuBar(const tgui::Pixels& a, const tgui::Pixels& b) {
+    if (a.height != b.height || a.width < 200 || b.width < 200) return false;
+    const int width = a.width < b.width ? a.width : b.width;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (a.At(x, y) != b.At(x, y)) return false;
+    return true;
+}
+
+std::string EnglishText(int number) {
+    char text[128] = {};
+    GetPrivateProfileStringA("texts", std::to_string(number).c_str(), "", text, sizeof text,
+                             (BinDir() + "\\eng.lng").c_str());
+    return text;
+}
+
+// As the README's run command starts it: the build's program directory
+// and its default set-up, no command line.
+TEST(TagdeskReadmeRun, MenuBarShowsTheEnglishTexts) {
+    const auto HasFailure = [] { return ::testing::Test::HasFailure(); };
+    tgui::Process program;
+    ASSERT_TRUE(tgui::Start(program, BinDir() + "\\Tagdesk.exe", ""));
+    HWND start = tgui::WaitForDialogWithItem(program.Id(), IDC_START_EDIT, kLongWait);
+    ASSERT_NE(start, nullptr);
+    tgui::Press(start, IDC_START_EDIT);
+    HWND main = tgui::WaitForWindow(program.Id(), kMainClass, "", kLongWait);
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(tgui::TextOf(main), "Tagmaro [LKORMIN] - (Untitled)");
+    if (HWND screen = tgui::WaitForDialogWithItem(program.Id(), IDC_ONL_LOGO_FRAME, 5000)) {
+        tgui::Press(screen, IDCANCEL);
+        tgui::WaitGone(screen);
+    }
+    SetWindowPos(main, HWND_TOPMOST, 0, 0, 800, 400, SWP_NOACTIVATE);
+    ShowShortcutLetters(main);
+    Sleep(700);
+    const tgui::Pixels shown = MenuBarOf(main);
+    RECT like;
+    GetWindowRect(main, &like);
+    std::vector<std::string> english;
+    for (int n : {10000, 10016, 10049, 10067, 10085, 10086, 10087, 10088}) english.push_back(EnglishText(n));
+    EXPECT_EQ(english[0], "&File");
+    HWND reference = ReferenceWindow(like, english, true);
+    Sleep(700);
+    const tgui::Pixels expected = MenuBarOf(reference);
+    DestroyWindow(reference);
+    HWND plain = ReferenceWindow(like, {"File", "Edit", "View", "Field", "Print", "Redraw", "Test print", "Help"}, true);
+    Sleep(700);
+    const tgui::Pixels plainBar = MenuBarOf(plain);
+    DestroyWindow(plain);
+    EXPECT_TRUE(SameMenuBar(shown, expected)) << "the menu bar does not show the texts of eng.lng";
+    EXPECT_FALSE(SameMenuBar(shown, plainBar)) << "the check cannot tell the language texts from others";
+    if (HasFailure()) {
+        const std::string dir = tgtest::TempDir("readme_menu_bar");
+        tgui::SavePixels(shown, dir + "\\shown.bmp");
+        tgui::SavePixels(expected, dir + "\\expected.bmp");
+    }
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.Wait(), 0u);
+}
+
+}  // namespace
+}  // namespace tgtest_app

@@ -1,0 +1,216 @@
+#include "ui_driver.h"
+
+#include <winternl.h>
+
+#include <cstring>
+
+namespace tgui {
+
+namespace {
+
+constexpr int kPollMs = 50;
+constexpr int kMessageBoxTextId = 0xFFFF;
+
+std::string ClassOf(HWND hwnd) {
+    char name[128] = {};
+    GetClassNameA(hwnd, name, sizeof name);
+    return name;
+}
+
+struct Search {
+    DWORD pid;
+    std::string cls;
+    bool visibleOnly;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK Collect(HWND hwnd, LPARAM lp) {
+    auto* s = reinterpret_cast<Search*>(lp);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    if (pid != s->pid) return TRUE;
+    if (s->visibleOnly && !IsWindowVisible(hwnd)) return TRUE;
+    if (!s->cls.empty() && ClassOf(hwnd) != s->cls) return TRUE;
+    s->found.push_back(hwnd);
+    return TRUE;
+}
+
+}  // namespace
+
+std::vector<HWND> TopWindows(DWORD pid, const std::string& cls, bool visibleOnly) {
+    Search s{pid ? pid : GetCurrentProcessId(), cls, visibleOnly, {}};
+    EnumWindows(Collect, reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
+
+HWND WaitForWindow(DWORD pid, const std::string& cls, const std::string& caption, int timeoutMs) {
+    for (int waited = 0; waited <= timeoutMs; waited += kPollMs) {
+        for (HWND w : TopWindows(pid, cls))
+            if (caption.empty() || TextOf(w) == caption) return w;
+        Sleep(kPollMs);
+    }
+    return nullptr;
+}
+
+bool WaitGone(HWND hwnd, int timeoutMs) {
+    for (int waited = 0; waited <= timeoutMs; waited += kPollMs) {
+        if (!IsWindow(hwnd) || !IsWindowVisible(hwnd)) return true;
+        Sleep(kPollMs);
+    }
+    return false;
+}
+
+std::string TextOf(HWND hwnd) {
+    char text[1024] = {};
+    GetWindowTextA(hwnd, text, sizeof text);
+    return text;
+}
+
+std::string ItemText(HWND dialog, int id) {
+    char text[1024] = {};
+    GetDlgItemTextA(dialog, id, text, sizeof text);
+    return text;
+}
+
+std::string MessageBoxText(HWND box) { return ItemText(box, kMessageBoxTextId); }
+
+void Press(HWND dialog, int id) {
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+void SetItemText(HWND dialog, int id, const std::string& text) { SetDlgItemTextA(dialog, id, text.c_str()); }
+
+HWND WaitForDialog(DWORD pid, const std::string& caption, int timeoutMs) {
+    return WaitForWindow(pid, "#32770", caption, timeoutMs);
+}
+
+HWND WaitForMessageBox(DWORD pid, const std::string& caption, int timeoutMs) {
+    for (int waited = 0; waited <= timeoutMs; waited += kPollMs) {
+        for (HWND w : TopWindows(pid, "#32770"))
+            if (GetDlgItem(w, kMessageBoxTextId) && TextOf(w) == caption) return w;
+        Sleep(kPollMs);
+    }
+    return nullptr;
+}
+
+HWND WaitForDialogWithItem(DWORD pid, int itemId, int timeoutMs) {
+    for (int waited = 0; waited <= timeoutMs; waited += kPollMs) {
+        for (HWND w : TopWindows(pid, "#32770"))
+            if (GetDlgItem(w, itemId)) return w;
+        Sleep(kPollMs);
+    }
+    return nullptr;
+}
+
+Pixels CaptureScreen(const RECT& rect) {
+    Pixels out;
+    out.width = rect.right - rect.left;
+    out.height = rect.bottom - rect.top;
+    if (out.width <= 0 || out.height <= 0) return out;
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = out.width;
+    bi.bmiHeader.biHeight = -out.height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(mem, dib);
+    BitBlt(mem, 0, 0, out.width, out.height, screen, rect.left, rect.top, SRCCOPY);
+    GdiFlush();
+    out.rgb.resize(static_cast<std::size_t>(out.width) * out.height);
+    const auto* p = static_cast<const std::uint32_t*>(bits);
+    for (std::size_t i = 0; i < out.rgb.size(); ++i)
+        out.rgb[i] = RGB((p[i] >> 16) & 0xFF, (p[i] >> 8) & 0xFF, p[i] & 0xFF);
+    SelectObject(mem, old);
+    DeleteObject(dib);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    return out;
+}
+
+bool SavePixels(const Pixels& px, const std::string& path) {
+    const int row = (px.width * 3 + 3) & ~3;
+    std::vector<unsigned char> file(54 + static_cast<std::size_t>(row) * px.height);
+    BITMAPFILEHEADER head{};
+    head.bfType = 0x4D42;
+    head.bfSize = static_cast<DWORD>(file.size());
+    head.bfOffBits = 54;
+    BITMAPINFOHEADER info{};
+    info.biSize = sizeof info;
+    info.biWidth = px.width;
+    info.biHeight = px.height;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    std::memcpy(file.data(), &head, sizeof head);
+    std::memcpy(file.data() + sizeof head, &info, sizeof info);
+    for (int y = 0; y < px.height; ++y) {
+        unsigned char* line = file.data() + 54 + static_cast<std::size_t>(px.height - 1 - y) * row;
+        for (int x = 0; x < px.width; ++x) {
+            const COLORREF c = px.At(x, y);
+            line[3 * x] = GetBValue(c);
+            line[3 * x + 1] = GetGValue(c);
+            line[3 * x + 2] = GetRValue(c);
+        }
+    }
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    DWORD put = 0;
+    const bool ok = WriteFile(f, file.data(), static_cast<DWORD>(file.size()), &put, nullptr) && put == file.size();
+    CloseHandle(f);
+    return ok;
+}
+
+std::string CommandLineOf(DWORD pid) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+    if (!process) return {};
+    std::string result;
+    PROCESS_BASIC_INFORMATION info{};
+    ULONG got = 0;
+    PEB peb{};
+    RTL_USER_PROCESS_PARAMETERS params{};
+    SIZE_T read = 0;
+    if (NtQueryInformationProcess(process, ProcessBasicInformation, &info, sizeof info, &got) == 0 &&
+        ReadProcessMemory(process, info.PebBaseAddress, &peb, sizeof peb, &read) &&
+        ReadProcessMemory(process, peb.ProcessParameters, &params, sizeof params, &read)) {
+        std::wstring line(params.CommandLine.Length / sizeof(wchar_t), L'\0');
+        if (!line.empty() && ReadProcessMemory(process, params.CommandLine.Buffer, &line[0],
+                                               params.CommandLine.Length, &read)) {
+            const int n = WideCharToMultiByte(CP_ACP, 0, line.c_str(), static_cast<int>(line.size()), nullptr, 0,
+                                              nullptr, nullptr);
+            result.resize(static_cast<std::size_t>(n));
+            WideCharToMultiByte(CP_ACP, 0, line.c_str(), static_cast<int>(line.size()), &result[0], n, nullptr,
+                                nullptr);
+        }
+    }
+    CloseHandle(process);
+    return result;
+}
+
+Process::~Process() {
+    if (pi.hProcess) {
+        if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi.hProcess, 99);
+        CloseHandle(pi.hProcess);
+    }
+    if (pi.hThread) CloseHandle(pi.hThread);
+}
+
+DWORD Process::Wait(int timeoutMs) {
+    if (!pi.hProcess || WaitForSingleObject(pi.hProcess, static_cast<DWORD>(timeoutMs)) != WAIT_OBJECT_0)
+        return STILL_ACTIVE;
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(pi.hProcess, &code);
+    return code;
+}
+
+bool Start(Process& p, const std::string& exe, const std::string& args, const std::string& dir) {
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    std::string cmd = "\"" + exe + "\"" + (args.empty() ? "" : " " + args);
+    return CreateProcessA(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, dir.empty() ? nullptr : dir.c_str(),
+                          &si, &p.pi) != 0;
+}
+
+}  // namespace tgui

@@ -1,0 +1,74 @@
+// Driving real windows from a test: finding a process's windows, reading
+// and pressing dialog controls, message boxes, screen pixels and another
+// process's command line.
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tgui {
+
+// Top-level windows of a process (0: this process) and class ("" any).
+std::vector<HWND> TopWindows(DWORD pid, const std::string& cls, bool visibleOnly = true);
+// The first such window whose caption matches (empty: any), or null after
+// timeoutMs.
+HWND WaitForWindow(DWORD pid, const std::string& cls, const std::string& caption, int timeoutMs = 30000);
+// Waits until the window is gone; false after timeoutMs.
+bool WaitGone(HWND hwnd, int timeoutMs = 30000);
+
+std::string TextOf(HWND hwnd);
+std::string ItemText(HWND dialog, int id);
+// The text of a message box (its static text control).
+std::string MessageBoxText(HWND box);
+// Posts a button's click to its dialog.
+void Press(HWND dialog, int id);
+void SetItemText(HWND dialog, int id, const std::string& text);
+
+// A dialog box of this or another process, by caption; waits up to timeoutMs.
+HWND WaitForDialog(DWORD pid, const std::string& caption, int timeoutMs = 30000);
+// A message box (a dialog with the message text control) by caption.
+HWND WaitForMessageBox(DWORD pid, const std::string& caption, int timeoutMs = 30000);
+// Dialogs that have a control of this id.
+HWND WaitForDialogWithItem(DWORD pid, int itemId, int timeoutMs = 30000);
+
+// Runs fn on a thread of its own while the calling thread goes on (a modal
+// dialog on the test's thread, say); Join waits for it.
+class Script {
+public:
+    explicit Script(std::function<void()> fn) : thread_(std::move(fn)) {}
+    ~Script() { Join(); }
+    void Join() {
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    std::thread thread_;
+};
+
+// Pixels of the screen inside rect.
+struct Pixels {
+    int width = 0, height = 0;
+    std::vector<COLORREF> rgb;
+    COLORREF At(int x, int y) const { return rgb[static_cast<std::size_t>(y) * width + x]; }
+};
+Pixels CaptureScreen(const RECT& rect);
+// Writes pixels as a 24-bit BMP file (for looking at a failed check).
+bool SavePixels(const Pixels& px, const std::string& path);
+
+// The command line another process was started with.
+std::string CommandLineOf(DWORD pid);
+
+// A started program.
+struct Process {
+    PROCESS_INFORMATION pi{};
+    ~Process();
+    DWORD Id() const { return pi.dwProcessId; }
+    // The exit code, or STILL_ACTIVE after timeoutMs.
+    DWORD Wait(int timeoutMs = 30000);
+};
+bool Start(Process& p, const std::string& exe, const std::string& args, const std::string& dir = "");
+
+}  // namespace tgui

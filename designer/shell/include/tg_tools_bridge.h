@@ -1,0 +1,20 @@
+// The frame's calls of the toolbar and status bar library. Every call does
+// nothing and answers 0 until the library has been bound to the main window.
+#pragma once
+#include <windows.h>
+
+namespace tg {
+
+int InitTools(HWND main);
+bool ToolsReady();
+void ResetToolsBridge();
+HWND SbCreate();
+int IdShow();
+int SbShow();
+int SbHide();
+int SbSetEuropeTimeFormat(bool millimetres);
+int SbGetHeight();
+int TlGetClientRect(RECT* out);
+int TbRestoreState(const char* key);
+
+}  // namespace tg

@@ -1,0 +1,22 @@
+#include "tg_shell_ports.h"
+
+namespace tg {
+
+namespace {
+
+ViewPort g_noView;
+PrintRunPort g_noPrintRun;
+CommandServerPort g_noServer;
+ShellPorts g_ports{&g_noView, &g_noPrintRun, &g_noServer};
+
+}  // namespace
+
+void SetShellPorts(const ShellPorts& ports) {
+    g_ports.view = ports.view ? ports.view : &g_noView;
+    g_ports.print = ports.print ? ports.print : &g_noPrintRun;
+    g_ports.server = ports.server ? ports.server : &g_noServer;
+}
+
+const ShellPorts& Ports() { return g_ports; }
+
+}  // namespace tg
