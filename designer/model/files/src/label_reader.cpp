@@ -8,6 +8,7 @@
 
 #include "files_internal.h"
 #include "picture_blocks.h"
+#include "tg_bytes.h"
 
 namespace tg {
 
@@ -18,13 +19,6 @@ struct LoadError {
 };
 
 constexpr std::size_t kMaxDataBlock = 16u << 20;
-
-std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::uint32_t U32(const std::uint8_t* p) {
-    std::uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
 
 struct ParsedField {
     FieldRecord rec{};
@@ -57,14 +51,14 @@ void ForEachKeySlot(FieldRecord& rec, bool refs, void (*f)(std::uint8_t*)) {
 // A key word in a file means nothing here: only references made while
 // reading may hold one.
 void DropStoredKey(std::uint8_t* slot) {
-    if (U32(slot) == kLongValueMagic) std::memset(slot + 4, 0, 4);
+    if (GetU32LE(slot) == kLongValueMagic) std::memset(slot + 4, 0, 4);
 }
 void FreeRef(std::uint8_t* slot) {
     if (HoldsLongValueRef(slot)) FreeKeyedGlobal(LongValueKey(slot));
-    if (U32(slot) == kLongValueMagic) std::memset(slot + 4, 0, 4);
+    if (GetU32LE(slot) == kLongValueMagic) std::memset(slot + 4, 0, 4);
 }
 void FreeExpression(std::uint8_t* slot) {
-    if (std::uint32_t key = U32(slot)) FreeKeyedGlobal(key);
+    if (std::uint32_t key = GetU32LE(slot)) FreeKeyedGlobal(key);
     std::memset(slot, 0, 4);
 }
 
@@ -88,7 +82,7 @@ public:
     }
     // The slot holds a file offset; it then holds the key of the text there.
     void LinkedText(std::uint8_t* slot) const {
-        std::uint32_t at = U32(slot);
+        std::uint32_t at = GetU32LE(slot);
         std::memset(slot, 0, 4);
         if (at >= img_.size()) return;
         std::size_t avail = std::min<std::size_t>(img_.size() - at, kLinkedTextMax);
@@ -110,8 +104,8 @@ public:
     void SlotTail(std::size_t& pos, FieldRecord& rec) const {
         for (std::size_t s : FileSlotOffsets(rec.kind)) {
             std::uint8_t* slot = rec.kd.raw + (s == 93 ? 113 : s);
-            std::uint16_t n = U16(slot + 8);
-            if (U32(slot) == kLongValueMagic && n) {
+            std::uint16_t n = GetU16LE(slot + 8);
+            if (GetU32LE(slot) == kLongValueMagic && n) {
                 LongData(pos, n, slot, nullptr, nullptr);
                 // The size served the file only.
                 slot[8] = slot[9] = 0;

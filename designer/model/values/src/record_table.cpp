@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "tg_bytes.h"
 #include "tg_common.h"
 #include "tg_references.h"
 
@@ -15,11 +16,6 @@ bool IsTextKind(int kind) { return kind == kKindText || kind == kKindCounterText
 bool IsBarcodeKind(int kind) { return kind == kKindBarcode || kind == kKindCounterBarcode; }
 bool IsCounterKind(int kind) { return kind == kKindCounterText || kind == kKindCounterBarcode; }
 
-std::uint16_t U16(const char* p) {
-    std::uint16_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
 
 // A string slot holds its text, or a reference to a global block with it.
 std::string SlotText(const char* slot, size_t size) {
@@ -59,10 +55,10 @@ bool RecordFieldTable::Read(int index, FieldView& out) const {
         out.marker = t.marker;
         out.value = SlotText(t.value, sizeof t.value);
         out.mask = SlotText(t.mask, sizeof t.mask);
-        out.counter.groupSize = U16(t.sourceHead);
-        out.counter.repeatMode = U16(t.sourceHead + 2);
-        out.counter.stepSize = U16(t.sourceHead + 6);
-        out.counter.direction = U16(t.sourceHead + 8);
+        out.counter.groupSize = GetU16LE(t.sourceHead);
+        out.counter.repeatMode = GetU16LE(t.sourceHead + 2);
+        out.counter.stepSize = GetU16LE(t.sourceHead + 6);
+        out.counter.direction = GetU16LE(t.sourceHead + 8);
         out.counter.labelNumber = t.counterLabelNumber;
         out.counter.options = t.options;
     } else if (IsBarcodeKind(r.kind)) {
@@ -71,10 +67,10 @@ bool RecordFieldTable::Read(int index, FieldView& out) const {
         out.value = SlotText(b.value, sizeof b.value);
         out.mask = SlotText(b.mask, sizeof b.mask);
         out.barType = b.barType;
-        out.counter.groupSize = U16(b.sourceHead);
-        out.counter.repeatMode = U16(b.sourceHead + 2);
-        out.counter.stepSize = U16(b.sourceHead + 6);
-        out.counter.direction = U16(b.sourceHead + 8);
+        out.counter.groupSize = GetU16LE(b.sourceHead);
+        out.counter.repeatMode = GetU16LE(b.sourceHead + 2);
+        out.counter.stepSize = GetU16LE(b.sourceHead + 6);
+        out.counter.direction = GetU16LE(b.sourceHead + 8);
         out.counter.labelNumber = b.counterLabelNumber;
         out.counter.options = b.counterOptions;
     } else if (r.kind == kKindCodablock) {
