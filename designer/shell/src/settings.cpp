@@ -9,6 +9,7 @@
 #include "tg_app_state.h"
 #include "tg_clock.h"
 #include "tg_inimem.h"
+#include "tg_seam.h"
 #include "tg_utils.h"
 
 namespace tg {
@@ -18,8 +19,7 @@ OptionsRecord g_options;
 ToolbarLayout g_toolbars;
 MainWindowRect g_windowRect;
 RecentFileList g_recent;
-SettingsView g_noView;
-SettingsView* g_view = &g_noView;
+Seam<SettingsView> g_view;
 
 std::uintptr_t Text(const char* s) { return reinterpret_cast<std::uintptr_t>(s); }
 const char* DefText(const SettingEntry& e) { return reinterpret_cast<const char*>(e.def); }
@@ -398,7 +398,7 @@ int DialogToSettings(const char* section, HWND dlg, const SettingEntry* table) {
     });
 }
 
-void SetSettingsView(SettingsView* view) { g_view = view ? view : &g_noView; }
+void SetSettingsView(SettingsView* view) { g_view.Install(view); }
 
 int ReadOptionSettings(const char* iniPath) {
     OptionsRecord& o = g_options;
@@ -416,14 +416,14 @@ int WriteOptionSettings(const char* iniPath) {
     o.metric = o.unit == kUnitMillimetre ? 1 : 0;
     std::snprintf(o.viewMode, sizeof o.viewMode, "%s", o.viewModeCode == kViewRealSize ? "REALSIZE" : "ALL");
     if (o.showRuler) {
-        g_view->RecreateRulers();
-        g_view->ShowSelectionMarks();
+        g_view.Get().RecreateRulers();
+        g_view.Get().ShowSelectionMarks();
     } else {
-        g_view->HideSelectionMarks();
-        g_view->HideRulers();
+        g_view.Get().HideSelectionMarks();
+        g_view.Get().HideRulers();
     }
     std::uint32_t commandToolbar = o.commandToolbar, viewToolbar = o.viewToolbar;
-    g_view->SetViewToolbarButton(147, o.showRuler);
+    g_view.Get().SetViewToolbarButton(147, o.showRuler);
     WriteSettingsTable(iniPath, SettingsTable(), nullptr);
     o.commandToolbar = commandToolbar;
     o.viewToolbar = viewToolbar;
@@ -529,7 +529,7 @@ void SaveViewSettings(const char* iniPath) {
     const char* colKeys[2] = {"CommandToolColumns", "ViewToolColumns"};
     for (int which = 0; which < 2; ++which) {
         int x = 0, y = 0, cols = 0;
-        if (!g_view->ToolbarPlacement(which, &x, &y, &cols)) continue;
+        if (!g_view.Get().ToolbarPlacement(which, &x, &y, &cols)) continue;
         std::snprintf(buf, sizeof buf, "%d,%d", x, y);
         WriteKey("VIEW", posKeys[which], buf, iniPath);
         std::snprintf(buf, sizeof buf, "%d", cols);

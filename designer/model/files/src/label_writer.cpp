@@ -263,11 +263,11 @@ int WriteLabelFile(const char* fileName, int mode) {
 }
 
 int WriteLabelFileLocked(const char* fileName, int mode) {
-    const FilesHooks& h = Doc().hooks;
-    bool printOrder = h.tableInPrintOrder && h.tableInPrintOrder() && h.sortFields;
-    if (printOrder) h.sortFields(true);
+    FilesPrint& print = FilesPrintServices();
+    bool printOrder = print.TableInPrintOrder();
+    if (printOrder) print.SortFields(true);
     int r = WriteLabelFile(fileName, mode);
-    if (printOrder) h.sortFields(false);
+    if (printOrder) print.SortFields(false);
     return r;
 }
 
@@ -275,9 +275,9 @@ int WriteLabel(const char* fileName, int mode) {
     ModelState& m = Model();
     LabelDoc& d = Doc();
     m.saving = true;
-    if (d.hooks.turnLabelUpright) d.hooks.turnLabelUpright();
+    FilesViewServices().TurnLabelUpright();
     int r = WriteLabelFileLocked(fileName, mode);
-    if (d.hooks.turnLabelBack) d.hooks.turnLabelBack();
+    FilesViewServices().TurnLabelBack();
     if (r && !d.autoSaving) {
         DeleteTempFile();
         MakeTempFileName(fileName, d.tempName);

@@ -37,8 +37,18 @@ void WriteSlot(char* slot, size_t size, const std::string& text) {
 
 }  // namespace
 
-RecordFieldTable::RecordFieldTable(FieldRecord* records, int count, Hooks hooks)
-    : records_(records), count_(records ? count : 0), hooks_(std::move(hooks)) {}
+std::string RecordContent::SourceName(const FieldRecord& r) {
+    const char* head = r.kind == kKindText || r.kind == kKindCounterText ? r.kd.text.sourceHead : r.kd.barcode.sourceHead;
+    return std::string(head, strnlen(head, 10));
+}
+
+RecordFieldTable::RecordFieldTable(FieldRecord* records, int count, RecordContent* content)
+    : records_(records), count_(records ? count : 0), content_(content) {}
+
+RecordContent& RecordFieldTable::Content() const {
+    static RecordContent defaults;
+    return content_ ? *content_ : defaults;
+}
 
 int RecordFieldTable::Count() const { return count_; }
 
@@ -83,14 +93,9 @@ bool RecordFieldTable::Read(int index, FieldView& out) const {
     } else {
         return true;
     }
-    if (out.marker == kSourceExpression && !IsCounterKind(r.kind)) {
-        out.source = hooks_.sourceName ? hooks_.sourceName(r)
-                                       : std::string(IsTextKind(r.kind) ? r.kd.text.sourceHead : r.kd.barcode.sourceHead,
-                                                     strnlen(IsTextKind(r.kind) ? r.kd.text.sourceHead
-                                                                                : r.kd.barcode.sourceHead, 10));
-    }
-    out.start = hooks_.startPosition ? hooks_.startPosition(r) : 1;
-    out.fixedLength = hooks_.fixedLength ? hooks_.fixedLength(r) : false;
+    if (out.marker == kSourceExpression && !IsCounterKind(r.kind)) out.source = Content().SourceName(r);
+    out.start = Content().StartPosition(r);
+    out.fixedLength = Content().FixedLength(r);
     return true;
 }
 
@@ -115,14 +120,8 @@ void RecordFieldTable::SetCounterLabelNumber(int index, int number) {
     else if (r.kind == kKindCounterBarcode) r.kd.barcode.counterLabelNumber = static_cast<std::uint16_t>(number);
 }
 
-void RecordFieldTable::Lock() {
-    if (hooks_.lock) hooks_.lock();
-}
-void RecordFieldTable::Unlock() {
-    if (hooks_.unlock) hooks_.unlock();
-}
-void RecordFieldTable::FieldChanged(int index, int mode) {
-    if (hooks_.fieldChanged) hooks_.fieldChanged(index, mode);
-}
+void RecordFieldTable::Lock() { Content().Lock(); }
+void RecordFieldTable::Unlock() { Content().Unlock(); }
+void RecordFieldTable::FieldChanged(int index, int mode) { Content().FieldChanged(index, mode); }
 
 }  // namespace tg
