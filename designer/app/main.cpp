@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "composition.h"
 #include "tg_app_state.h"
 #include "tg_config.h"
 #include "tg_print_log.h"
@@ -13,8 +14,8 @@ namespace {
 
 const char kMainClass[] = "Tagmaro32";
 
-// Result of reading the configuration file at start; the printer driver
-// binding that needs a good file is not built yet, so start-up goes on.
+// Result of reading the configuration file at start; start-up goes on
+// without a good file for now.
 int g_configResult = tg::kConfigMissing;
 
 LRESULT CALLBACK MainWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -35,7 +36,7 @@ int ShowCommand(int show) {
     return show;
 }
 
-int Run(HINSTANCE inst, const char* cmdLine, int show) {
+int Run(HINSTANCE inst, const char* cmdLine, int show, tagdesk::Composition& root) {
     tg::InitProgramInfo(inst, cmdLine);
     const std::string ini = tg::LabelIniPath();
     tg::ReadRecentFiles(ini.c_str());
@@ -55,6 +56,9 @@ int Run(HINSTANCE inst, const char* cmdLine, int show) {
     if (RegisterClassA(&wc)) {
         tg::ApplyCommandLineOptions(cmdLine);
         g_configResult = tg::ReadProgramConfigFile();
+        // The driver of the first printer slot is bound from the start, so
+        // that it can call back into the program.
+        if (g_configResult == tg::kConfigOk) root.BindSlotZeroDriver();
         HWND hwnd = CreateWindowA(kMainClass, "Tagmaro", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 900,
                                   650, nullptr, nullptr, inst, nullptr);
         if (hwnd) {
@@ -82,7 +86,11 @@ int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR cmdLine, int show) {
     // Held for the whole run.
     HANDLE mutex = CreateMutexA(nullptr, TRUE, "TAGMAROMUTEX");
     if (!mutex) return 0;
-    int rc = Run(inst, cmdLine, show);
+    int rc = 0;
+    {
+        tagdesk::Composition root;
+        rc = Run(inst, cmdLine, show, root);
+    }
     CloseHandle(mutex);
     return rc;
 }
