@@ -18,6 +18,12 @@ tg::LabelPrinterInfo ModelLabelPrinter::CurrentLabel() {
     return info;
 }
 
+bool ShellPrinterChoice::PrinterChosenExplicitly() { return tg::App().print.explicitChoice != 0; }
+// Slot 0 also means "not chosen yet": the label's own printer is looked for anew.
+void ShellPrinterChoice::ResetPrinterChoice() { tg::App().print.currentSlot = 0; }
+void ShellPrinterChoice::SelectPrinterForLabel() { tg::SelectPrinterForLabel(); }
+void ShellPrinterChoice::RefreshPrinterSelection() { tg::RefreshPrinterSelection(); }
+
 void ValueEngineContent::LoadCounters() { tg::LoadCountersFromFile(); }
 
 Composition::Composition() {
@@ -30,6 +36,7 @@ Composition::Composition() {
     tg::SetFieldTable(&fieldTable_);
     tg::SetModelFormulas(&formulas_);
     tg::SetLabelPrinterSource(&labelPrinter_);
+    tg::SetFilesPrint(&printerChoice_);
     tg::SetFilesContent(&content_);
 }
 
@@ -37,6 +44,7 @@ Composition::~Composition() {
     // The driver may call back until it is unloaded: the host outlives it.
     tgprint::UnloadPrinterDriver();
     tg::SetFilesContent(nullptr);
+    tg::SetFilesPrint(nullptr);
     tg::SetLabelPrinterSource(nullptr);
     tg::SetModelFormulas(nullptr);
     tg::SetFieldTable(nullptr);

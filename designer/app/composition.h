@@ -16,6 +16,16 @@ public:
     tg::LabelPrinterInfo CurrentLabel() override;
 };
 
+// A label read from a file takes its printer slot from the shell's slot
+// choice unless a printer was chosen explicitly.
+class ShellPrinterChoice : public tg::FilesPrint {
+public:
+    bool PrinterChosenExplicitly() override;
+    void ResetPrinterChoice() override;
+    void SelectPrinterForLabel() override;
+    void RefreshPrinterSelection() override;
+};
+
 // After a label is read, the value engine loads its global counters.
 class ValueEngineContent : public tg::FilesContent {
 public:
@@ -39,6 +49,7 @@ private:
     tg::ModelFieldTable fieldTable_;
     tg::ValueEngineFormulas formulas_;
     ModelLabelPrinter labelPrinter_;
+    ShellPrinterChoice printerChoice_;
     ValueEngineContent content_;
 };
 
