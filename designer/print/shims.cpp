@@ -3,6 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "tg_charset.h"
 #include "tg_print_driver.h"
 
 namespace tgprint {
@@ -244,22 +245,12 @@ int DrvBarCode(RECT* rect, int type, int ratio, int module, int height, int huma
     return RawBarCode(rect, t, ratio, module, height, humanReadable, rotation, data, extra);
 }
 
-void AnsiToOem(const char* source, char* destination) {
-    for (; *source; ++source, ++destination) {
-        const unsigned char c = static_cast<unsigned char>(*source);
-        if (c == 216) *destination = static_cast<char>(157);
-        else if (c == 248) *destination = static_cast<char>(155);
-        else CharToOemBuffA(source, destination, 1);
-    }
-    *destination = '\0';
-}
-
 int DrvText(RECT* rect, const char* text, int attribute, int style, int width, int height, int font,
             int rotation, int spacing, HDC measure) {
     static char buffer[500];
     const char* out = text;
     if (text && std::strlen(text) < 499 && DrvQuery(PrnWordFromInt(font), DQ_TEXT_AS_IS) == 0) {
-        AnsiToOem(text, buffer);
+        tg::AnsiToOem(text, buffer);  // 216 and 248 keep their OEM pair
         out = buffer;
     }
     CountOutputCall();

@@ -1,5 +1,6 @@
-// Tagdesk starts in a real screen, shows its main window, and reads the
-// label.ini of its program directory.
+// Tagdesk starts in a real screen, shows its main window, reads the
+// label.ini of its program directory, and binds the driver of its first
+// printer slot, which calls back into the running program.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -7,12 +8,17 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <regex>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "oracle.h"
 #include "program_folder.h"
 #include "ui_driver.h"
+#include "strikod.h"
+#include "tg_config.h"
 
 namespace {
 
@@ -67,6 +73,80 @@ TEST(TagdeskWindow, ReadsLabelIniOfItsProgramDirectory) {
     std::string text(std::istreambuf_iterator<char>(log), {});
     const std::string stamp = "\\d{4}-\\d\\d-\\d\\d,\\d\\d:\\d\\d:\\d\\d";
     EXPECT_TRUE(std::regex_match(text, std::regex("Start," + stamp + "\r\nStop," + stamp + "\r\n"))) << text;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+std::string Hex(const std::vector<int>& bytes) {
+    std::string s;
+    char b[4];
+    for (int v : bytes) {
+        std::snprintf(b, sizeof b, "%02x", v & 0xFF);
+        s += b;
+    }
+    return s;
+}
+
+// The lines the service driver wrote: the words before the first blank name
+// them.
+std::map<std::string, std::vector<std::string>> ServiceLines(const std::string& text) {
+    std::map<std::string, std::vector<std::string>> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) lines[line.substr(0, line.find(' '))].push_back(line);
+    return lines;
+}
+
+// A copy of the program beside a configuration whose first printer slot
+// names the service driver; the driver asks the program's service callback
+// as soon as it has it and writes down the answers.
+TEST(TagdeskDriver, TheBoundDriversCallbackEncodesThroughStrikod) {
+    tgtest_app::FolderOptions options;
+    options.driver = "SVCTEST";
+    options.moreIni = "[FormatCharacters]\r\nFORMCHAR_DECDIGIT=#\r\n";
+    const std::string dir = tgtest_app::MakeProgramFolder("tagdesk_service", options);
+    const std::string bin = BinDir();
+    for (const char* file : {"LSVCTEST.D32"})
+        ASSERT_TRUE(CopyFileA((bin + "\\" + file).c_str(), (dir + "\\" + file).c_str(), FALSE)) << file;
+    tg::ConfigRecord config{};
+    tg::PrinterSlot slot;
+    slot.driverName = "SVCTEST";
+    slot.device = "FILE:TEST.PRN";
+    tg::SetPrinterSlot(config, 0, slot);
+    ASSERT_EQ(tg::WriteConfigFile(tg::ConfigPathForModule(dir + "\\Tagdesk.exe"), config), 1);
+    const std::string out = dir + "\\service.txt";
+    SetEnvironmentVariableA("TAGMARO_SERVICEDRV_OUT", out.c_str());
+    const DWORD code = RunAndClose(dir + "\\Tagdesk.exe", "-E");
+    SetEnvironmentVariableA("TAGMARO_SERVICEDRV_OUT", nullptr);
+    EXPECT_EQ(code, 0u);
+
+    auto lines = ServiceLines(ReadFile(out));
+    // DS_ENCODE_CODE128 answers 0 and leaves the shortest internal string in
+    // the request: start C, the digit pairs 12 34 56 78, stop and end; with
+    // the FNC1 flag the FNC1 follows the start.
+    const std::vector<int> pairs = {TGC128_INT_PAIR0 + 12, TGC128_INT_PAIR0 + 34, TGC128_INT_PAIR0 + 56,
+                                    TGC128_INT_PAIR0 + 78};
+    std::vector<int> plain = {TGC128_INT_STARTC}, gs1 = {TGC128_INT_STARTC, TGC128_INT_FNC1};
+    for (auto* v : {&plain, &gs1}) {
+        v->insert(v->end(), pairs.begin(), pairs.end());
+        v->push_back(TGC128_INT_STOP);
+        v->push_back(TGC128_INT_END);
+    }
+    EXPECT_EQ(lines["code128"], (std::vector<std::string>{"code128 fnc1=0 answer=0 bytes=" + Hex(plain),
+                                                           "code128 fnc1=1 answer=0 bytes=" + Hex(gs1)}));
+    // DS_ENCODE_CODE93 answers 1 with the internal form: the start/stop
+    // character, then the text's symbol characters.
+    ASSERT_EQ(lines["code93"].size(), 1u);
+    EXPECT_EQ(lines["code93"][0].rfind("code93 answer=1 bytes=" + Hex({TGC93_START_STOP}) + Hex({'C', 'O', 'D', 'E', '9', '3'}), 0),
+              0u)
+        << lines["code93"][0];
+    // The shell's own records: the configured printer's port and the
+    // decimal digit format character of label.ini.
+    EXPECT_EQ(lines["match"], std::vector<std::string>{"match answer=1 ports=FILE:TEST.PRN|"});
+    EXPECT_EQ(lines["decdigit"], std::vector<std::string>{"decdigit answer=" + std::to_string('#')});
 }
 
 }  // namespace

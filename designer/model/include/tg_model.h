@@ -1,82 +1,20 @@
 // The label model: the open label's field table, undo and redo, field
 // content access and the attribute operations shared by view, dialogs and
 // print engine. One model state per program (Model()); the rest of the
-// program reaches in through the functions below and is reached through
-// ModelHooks, which the program fills and tests fake.
+// program reaches in through the functions below, and the model reaches its
+// neighbours only through the interfaces of tg_model_services.h.
 #pragma once
 #include <windows.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "tg_field_record.h"
 #include "tg_label_settings.h"
+#include "tg_model_services.h"
 
 namespace tg {
-
-// What the model asks of the shell, view, print engine, dialogs, formulas
-// and command server. Every hook may stay empty: the model then does the
-// least that keeps its own state right (no drawing, no messages).
-struct ModelHooks {
-    // Shell.
-    std::function<void(int message, int argumentText)> showMessage;
-    std::function<void()> beep;
-    // An undo or redo list could not grow: the change is not undoable.
-    std::function<void(bool redoList)> undoHistoryFull;
-
-    // Label view.
-    std::function<void(const RECT& labelRect)> invalidateFieldRect;
-    std::function<void()> invalidateAll;
-    std::function<void()> updateMainWindow;
-    std::function<void()> hideSelectionMarks;
-    std::function<void()> showSelectionMarks;
-    std::function<void()> drawTrackRect;                     // toggles the sizing frame
-    std::function<void(const RECT& deviceRect)> setTrackRect;
-    std::function<RECT(const RECT& labelRect)> labelToDevice;  // default: unchanged
-    std::function<void(int index)> updateFieldStatus;          // -1 hides
-    std::function<void()> refreshFieldStatus;
-    std::function<POINT(int left, int top, int right, int bottom, int alignment, int rotation)> anchorPoint;
-    std::function<void(RECT& rect, int width, int height, int rotation)> setRectSizeRotated;
-    std::function<void(FieldRecord& rec, int dx, int dy, int index)> offsetFieldRectBy;
-    std::function<RECT()> selectionScreenRect;
-    std::function<void(int index)> rotateFieldBitmap;
-
-    // Print engine.
-    std::function<int(void* value, int code)> drvQuery;
-    std::function<std::uint32_t()> drvGetCapabilities;  // DriverCaps word
-    std::function<HBITMAP(const char* path, int rotation, int index)> loadFieldPicture;
-
-    // Field property dialogs.
-    std::function<int(int index, const char* text, KindData& kd, int rotation, std::uint8_t noPrint,
-                      RECT* outRect, const char* fontName)> applyTextFieldToLabel;
-    std::function<int(const KindData& kd, const char* oldContent, const char* newContent, int rotation)>
-        barcodeContentChangesSize;
-    std::function<void(int index, const char* content, KindData& kd, int rotation, std::uint8_t noPrint,
-                       RECT* outRect)> buildBarcodeField;
-    std::function<int(HWND owner)> lineFieldProperties;
-    std::function<int(HWND owner)> rectangleFieldProperties;
-    std::function<int(HWND owner)> circleFieldProperties;
-    std::function<void(HWND dialog, int limit)> limitSourceListText;
-    std::function<int(int barType, int ratio)> barAllowsOddWidth;
-    // Whether the barcode size menu would offer module width `size` (1..40)
-    // for the barcode working attribute block.
-    std::function<bool(int size)> barcodeSizeEnabled;
-    // Size of a multi-line text with new attributes in the real-size mapping
-    // (label units); zero when it cannot be measured.
-    std::function<void(const KindData& kd, const char* text, int& width, int& height)> measureMultiText;
-
-    // Formulas and references.
-    std::function<bool(const char* expression)> formulaIsValid;
-    std::function<int(const char* part)> findFieldInExpression;  // default: by name
-    std::function<void(std::vector<std::string>& names)> formulaEnumNames;
-    std::function<void(const char* format, char& decimal, char& thousands)> scanNumberFormat;
-    std::function<void(char* text)> uppercaseOutsideDateCodes;
-
-    // Command server.
-    std::function<int(int first, int link, char* out)> getServerName;
-};
 
 struct Selection {
     int count = 0;
@@ -166,12 +104,11 @@ struct ModelState {
 
     WorkingBlocks working;
     UndoState undo;
-    ModelHooks hooks;
 };
 
 ModelState& Model();
 // Frees the table, the undo lists and every copy, and resets the state
-// (hooks and options stay).
+// (the installed neighbours and the options stay).
 void ResetModel();
 
 // ---- Field table ----
@@ -193,9 +130,8 @@ int IsFieldLocked(int index);
 int EnumFieldNames(int restart, char* outName);  // outName: 14 bytes
 std::int32_t MulDiv64(std::int32_t a, std::int32_t b, std::int32_t c);
 void SetFocusedField(int index);
-int EditLineField(HWND parent);
-int EditBoxField(HWND parent);
-int EditCircleField(HWND parent);
+// Address of the table while a lock is held (the block may have moved).
+FieldRecord* FieldTableAddress();
 // A copy of the table for readers that must not lock (tests, diagnostics).
 std::vector<FieldRecord> TableCopy();
 
@@ -221,16 +157,23 @@ int GetLinkedValueText(char* out, const void* slot, int max);
 void GetSourceExpression(const char* source, char* out);
 void GetSourceDecimals(const char* source, int* out);
 int IsSourceDecimalPointOn(const char* source);
-void FillSourceNameList(HWND dialog, int control, char marker, const char* current, int server);
-void FillSourceNameListEx(HWND dialog, int control, char marker, const char* current, int server, int limit,
-                          int lineTokens);
 const char* GetWorkingSourceName(int kind);
 void SetWorkingSourceMarker(int kind, char marker);
 char GetWorkingSourceMarker(int kind);
 void SetWorkingDbColumn(int kind, int link);
 char* GetWorkingMask(int kind, int* outLength);
 int FindFieldByName(const char* name);
-int SetFieldDataByName(const char* name, const char* value);
+// The model's part of setting a field's data by name, with the table locked:
+// a text's or barcode's value (its input mask follows the value's length), a
+// bitmap field's picture file with an optional turn ("LOGO 180"), or a
+// symbol's data block. 1 when the field changed.
+int StoreFieldData(int index, const char* value);
+// After a change of a field's data: repaints the field and the main window.
+void ShowChangedField(int index);
+// The text of a movable text block held under a key; empty for none.
+std::string FieldTextBlock(std::uint32_t key);
+// Upper-cases a text block outside its date macros.
+void UppercaseTextBlock(std::uint32_t key);
 void StripLeadingZeros(char* text, const char* format);
 int HasFormatChars(const char* text);
 void ResetDriverFontCache(std::uint32_t value);
@@ -250,14 +193,23 @@ std::int32_t ScaleCoordinatePerMille(std::int32_t a, std::int32_t b, std::int32_
                                      std::int32_t e, std::int32_t f);
 int DriverKindCapability(int kind);
 void UppercaseDriverFontTexts();
-int NextEnabledSizeStep(const KindData& barcode, int size, int direction);
 void GrowRectForFramedMultiText(RECT& rect);
 void BreakReferenceLoop(int index);
 void AlignSelectionToLabel(HWND window, int command, const int* selected, int count, int focused);
-void ApplyTextChanges(int target, int source, const FieldRecord& oldCopy);
+// Text attributes between single-line (1, 3) and multi-line (7) texts: the
+// attributes the operator changed in source (against oldCopy) merged into
+// target's kind data, which is returned with its font number (0: a Windows
+// font); the record bytes (font override bit, face check, no-print byte,
+// font name) go into target at once. False when the two fields cannot share
+// text attributes.
+bool MergeTextChanges(FieldRecord& target, const FieldRecord& source, const FieldRecord& oldCopy, KindData& merged,
+                      std::int16_t& fontNumber);
+bool IsSingleLineText(int kind);
+// The source's Windows font as the target's override, or the override cleared.
+void SetFieldFontOverride(FieldRecord& target, const FieldRecord& source, bool windowsFont);
 void ResetFieldMarks();
 
-// Driver query helpers: 0 when no driver is bound.
+// Driver query helpers through the print engine: 0 when no driver is bound.
 int ModelDrvQuery(void* value, int code);
 int ModelDrvQueryInt(int value, int code);
 

@@ -109,13 +109,7 @@ int DriverKindCapability(int kind) {
 
 namespace {
 
-void UppercaseText(char* text) {
-    ModelState& m = Model();
-    if (m.hooks.uppercaseOutsideDateCodes)
-        m.hooks.uppercaseOutsideDateCodes(text);
-    else
-        CharUpperA(text);
-}
+void UppercaseText(char* text) { ModelFormulaServices().UppercaseOutsideDateCodes(text); }
 
 void UppercaseSlot(char* slot, std::size_t size) {
     if (std::uint32_t key = LongValueKey(slot)) {
@@ -147,30 +141,10 @@ void UppercaseDriverFontTexts() {
             UppercaseSlot(rec.kd.text.value, sizeof rec.kd.text.value);
         } else if (rec.kind == kKindMultiText) {
             if (!rec.kd.multi.fontNumber || !ModelDrvQueryInt(rec.kd.multi.fontNumber, 32)) continue;
-            LongValueRef ref{kLongValueMagic, rec.longData};
-            if (rec.longData) UppercaseSlot(reinterpret_cast<char*>(&ref), sizeof ref);
+            UppercaseTextBlock(rec.longData);
         }
     }
     FieldTableUnlock(m.table);
-}
-
-int NextEnabledSizeStep(const KindData& barcode, int size, int direction) {
-    ModelState& m = Model();
-    const BarcodeKindData& b = barcode.barcode;
-    bool oddOk = m.hooks.barAllowsOddWidth ? m.hooks.barAllowsOddWidth(b.barType, b.ratio) != 0 : true;
-    if (!oddOk && (size & 1)) size += direction > 0 ? 1 : -1;
-    if (b.asBitmap) return size;
-    std::memcpy(&WorkingBlock(kKindBarcode), &barcode, sizeof barcode);
-    auto enabled = [&](int s) { return !m.hooks.barcodeSizeEnabled || m.hooks.barcodeSizeEnabled(s); };
-    if (size >= 1 && size <= 40 && enabled(size)) return size;
-    if (size >= 2) {
-        for (int s = 40; s >= 1; --s)
-            if (enabled(s)) return s;
-    } else {
-        for (int s = 1; s <= 40; ++s)
-            if (enabled(s)) return s;
-    }
-    return size;
 }
 
 void GrowRectForFramedMultiText(RECT& rect) {
@@ -204,7 +178,7 @@ void BreakReferenceLoop(int index) {
                detail::CompareNames(detail::NameOf(t[a].kd).c_str(), detail::NameOf(t[b].kd).c_str()) == 0;
     };
     auto clear = [&](int i) {
-        detail::Beep();
+        ModelShellServices().Beep();
         std::memset(t[i].kd.common.name, 0, sizeof t[i].kd.common.name);
     };
     if (index >= 0 && index < m.slotCount) {
@@ -229,7 +203,8 @@ void AlignSelectionToLabel(HWND window, int command, const int* selected, int co
     ModelState& m = Model();
     FieldRecord* t = FieldTableLock(m.table);
     if (!t) return;
-    if (m.hooks.hideSelectionMarks) m.hooks.hideSelectionMarks();
+    ModelView& view = ModelViewServices();
+    view.HideSelectionMarks();
     m.selection.count = 0;
     const int width = m.settings.width, length = m.settings.height;
     for (int n = 0; n < count; ++n) {
@@ -247,29 +222,24 @@ void AlignSelectionToLabel(HWND window, int command, const int* selected, int co
         default: break;
         }
         if (!dx && !dy) continue;
-        if (m.hooks.offsetFieldRectBy) {
-            m.hooks.offsetFieldRectBy(r, dx, dy, i);
-        } else {
-            r.left += dx, r.right += dx, r.top += dy, r.bottom += dy;
-        }
+        view.OffsetFieldRectBy(r, dx, dy, i);
     }
     m.selection.count = count;
-    if (m.hooks.selectionScreenRect) m.hooks.selectionScreenRect();
-    if (focused >= 0 && focused < m.slotCount && m.hooks.setTrackRect)
-        m.hooks.setTrackRect(detail::ToDevice(detail::RecordRect(t[focused])));
+    view.SelectionScreenRect();
+    if (focused >= 0 && focused < m.slotCount) detail::SetTrackRectOf(t[focused]);
     FieldTableUnlock(m.table);
-    if (m.hooks.showSelectionMarks) m.hooks.showSelectionMarks();
+    view.ShowSelectionMarks();
 }
 
-namespace {
+bool IsSingleLineText(int kind) { return kind == kKindText || kind == kKindCounterText; }
 
-bool IsSingleLine(int kind) { return kind == kKindText || kind == kKindCounterText; }
+namespace {
 
 struct TextAttributeOffsets {
     int height, width, style, sizeCode, font;
 };
 TextAttributeOffsets AttributesOf(int kind) {
-    if (IsSingleLine(kind)) return {191, 177, 175, 193, 179};
+    if (IsSingleLineText(kind)) return {191, 177, 175, 193, 179};
     return {31, 27, 25, 33, 29};
 }
 
@@ -279,7 +249,9 @@ void CopyWord(KindData& to, int toAt, const KindData& from, int fromAt) {
 
 bool WordDiffers(const KindData& a, const KindData& b, int at) { return std::memcmp(a.raw + at, b.raw + at, 2) != 0; }
 
-void SetFontOverride(FieldRecord& target, const FieldRecord& source, bool windowsFont) {
+}  // namespace
+
+void SetFieldFontOverride(FieldRecord& target, const FieldRecord& source, bool windowsFont) {
     if (windowsFont) {
         std::memcpy(target.fontName, source.fontName, sizeof target.fontName);
         target.faceCheck = source.faceCheck;
@@ -289,24 +261,14 @@ void SetFontOverride(FieldRecord& target, const FieldRecord& source, bool window
     }
 }
 
-}  // namespace
-
-void ApplyTextChanges(int target, int source, const FieldRecord& oldCopy) {
-    ModelState& m = Model();
-    if (!m.table || target < 0 || source < 0 || target >= m.slotCount || source >= m.slotCount) return;
-    FieldRecord* t = FieldTableLock(m.table);
-    if (!t) return;
-    FieldRecord src = t[source];
-    FieldRecord& dst = t[target];
-    bool srcSingle = IsSingleLine(src.kind), dstSingle = IsSingleLine(dst.kind);
+bool MergeTextChanges(FieldRecord& dst, const FieldRecord& src, const FieldRecord& oldCopy, KindData& kd,
+                      std::int16_t& font) {
+    bool srcSingle = IsSingleLineText(src.kind), dstSingle = IsSingleLineText(dst.kind);
     bool groupsOk = (srcSingle || src.kind == kKindMultiText) && (dstSingle || dst.kind == kKindMultiText) &&
                     !(src.kind == kKindMultiText && dstSingle && dst.kind != kKindText);
-    if (!dst.inUse || !groupsOk) {
-        FieldTableUnlock(m.table);
-        return;
-    }
+    if (!dst.inUse || !groupsOk) return false;
     TextAttributeOffsets so = AttributesOf(src.kind), to = AttributesOf(dst.kind);
-    KindData kd = dst.kd;
+    kd = dst.kd;
     if (src.kd.common.flags != oldCopy.kd.common.flags) {
         if (srcSingle == dstSingle)
             kd.common.flags = static_cast<std::uint8_t>((kd.common.flags & 0xC0) | (src.kd.common.flags & 0x3F));
@@ -323,52 +285,14 @@ void ApplyTextChanges(int target, int source, const FieldRecord& oldCopy) {
     if (src.noPrint != oldCopy.noPrint) dst.noPrint = src.noPrint;
     if (std::memcmp(src.fontName, oldCopy.fontName, sizeof src.fontName) != 0)
         std::memcpy(dst.fontName, src.fontName, sizeof dst.fontName);
-
-    std::int16_t font;
     std::memcpy(&font, kd.raw + to.font, 2);
-    if (dstSingle) {
-        std::memcpy(&WorkingBlock(dst.kind), &kd, KindDataSize(dst.kind));
-        if (m.hooks.applyTextFieldToLabel) {
-            char value[79] = {};
-            std::memcpy(value, dst.kd.text.value, sizeof dst.kd.text.value);
-            char face[13] = {};
-            std::memcpy(face, src.fontName, sizeof src.fontName);
-            RECT r{};
-            m.hooks.applyTextFieldToLabel(target, value, WorkingBlock(dst.kind), dst.rotation & 3, src.noPrint, &r,
-                                          face);
-        } else {
-            dst.kd = kd;
-        }
-        FieldRecord& now = detail::TableAddress()[target];
-        SetFontOverride(now, src, font == 0);
-    } else {
-        std::string text = detail::BlockText(dst.longData);
-        bool upper = font && ModelDrvQueryInt(font, 32);
-        bool doubleByte = (detail::DrvCaps() & 0x20) && font && ModelDrvQueryInt(font, 9);
-        bool hasLower = std::any_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
-        if (doubleByte && hasLower && !upper) {
-            if (m.hooks.showMessage) m.hooks.showMessage(2, 24);
-        } else {
-            if (upper && dst.longData) {
-                LongValueRef ref{kLongValueMagic, dst.longData};
-                UppercaseSlot(reinterpret_cast<char*>(&ref), sizeof ref);
-            }
-            int w = 0, h = 0;
-            if (m.hooks.measureMultiText) {
-                ++m.repaintSuppress;
-                m.hooks.measureMultiText(kd, detail::BlockText(dst.longData).c_str(), w, h);
-                --m.repaintSuppress;
-            }
-            if (w && h) {
-                std::memcpy(&WorkingBlock(kKindMultiText), &kd, KindDataSize(kKindMultiText));
-                ApplyWorkingAttributes(target, w, h);
-                SetFontOverride(detail::TableAddress()[target], src, font == 0);
-            } else {
-                detail::Beep();
-            }
-        }
-    }
-    FieldTableUnlock(m.table);
+    return true;
+}
+
+void UppercaseTextBlock(std::uint32_t key) {
+    if (!key) return;
+    LongValueRef ref{kLongValueMagic, key};
+    UppercaseSlot(reinterpret_cast<char*>(&ref), sizeof ref);
 }
 
 namespace {
@@ -428,17 +352,11 @@ bool ReferenceExpression(FieldRecord* t, int j, std::string& expr) {
     return !expr.empty();
 }
 
-int FindReferencedField(const std::string& part) {
-    ModelState& m = Model();
-    if (m.hooks.findFieldInExpression) return m.hooks.findFieldInExpression(part.c_str());
-    std::size_t a = part.find_first_not_of(' '), b = part.find_last_not_of(' ');
-    if (a == std::string::npos) return -1;
-    return FindFieldByName(part.substr(a, b - a + 1).c_str());
-}
+int FindReferencedField(const std::string& part) { return ModelFormulaServices().FindFieldInExpression(part.c_str()); }
 
 int ReferenceDepth(FieldRecord* t, const std::string& expr) {
     ModelState& m = Model();
-    if (m.hooks.formulaIsValid && m.hooks.formulaIsValid(expr.c_str())) return 0;
+    if (ModelFormulaServices().FormulaIsValid(expr.c_str())) return 0;
     int depth = 0;
     std::size_t start = 0;
     while (start <= expr.size()) {
@@ -474,7 +392,7 @@ void ResetFieldMarks() {
         std::string expr;
         if (r.kind == kKindLine && r.kd.shape.lastInOrder) {
             r.referenceDepth = 10000;
-        } else if (IsSingleLine(r.kind) && (caps & 0x20000)) {
+        } else if (IsSingleLineText(r.kind) && (caps & 0x20000)) {
             r.referenceDepth = 9000;
         } else if (ReferenceExpression(t, i, expr)) {
             r.visited = 1;
@@ -498,7 +416,7 @@ void ResetFieldMarks() {
         };
         m.selection.focused = m.selection.focused >= 0 ? moved(m.selection.focused) : -1;
         for (int& i : m.selection.indices) i = moved(i);
-        if (m.hooks.updateFieldStatus) m.hooks.updateFieldStatus(m.selection.focused);
+        ModelViewServices().UpdateFieldStatus(m.selection.focused);
     }
 }
 

@@ -123,43 +123,6 @@ int IsSourceDecimalPointOn(const char* source) {
     return (second && second[1] == '0') ? 0 : 1;
 }
 
-void FillSourceNameListEx(HWND dialog, int control, char marker, const char* current, int server, int limit,
-                          int lineTokens) {
-    ModelState& m = Model();
-    if (marker != kSourceExpression && marker != kSourceDatabase) return;
-    auto add = [&](const char* text) { SendDlgItemMessageA(dialog, control, CB_ADDSTRING, 0, (LPARAM)text); };
-    SendDlgItemMessageA(dialog, control, CB_RESETCONTENT, 0, 0);
-    if (marker == kSourceExpression) {
-        char name[kFieldNameMax + 1];
-        for (int more = EnumFieldNames(1, name); more; more = EnumFieldNames(0, name)) add(name);
-        if (lineTokens) {
-            add("\"\\r\\n\"");
-            add("\" \"");
-        } else if (m.hooks.formulaEnumNames) {
-            std::vector<std::string> names;
-            m.hooks.formulaEnumNames(names);
-            for (const auto& n : names) add(("$" + n).c_str());
-        }
-    } else if (m.hooks.getServerName) {
-        char column[256];
-        for (int first = 1; m.hooks.getServerName(first, server, column); first = 0) add(column);
-    }
-    if (current && *current) {
-        LRESULT at = SendDlgItemMessageA(dialog, control, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)current);
-        if (at != CB_ERR) SendDlgItemMessageA(dialog, control, CB_SETCURSEL, (WPARAM)at, 0);
-    }
-    if (limit) {
-        if (m.hooks.limitSourceListText)
-            m.hooks.limitSourceListText(dialog, limit);
-        else
-            SendDlgItemMessageA(dialog, control, CB_LIMITTEXT, (WPARAM)limit, 0);
-    }
-}
-
-void FillSourceNameList(HWND dialog, int control, char marker, const char* current, int server) {
-    FillSourceNameListEx(dialog, control, marker, current, server, 100, 0);
-}
-
 const char* GetWorkingSourceName(int kind) {
     static char buffer[kMaxLinkedText + 1];
     buffer[0] = 0;
@@ -275,16 +238,15 @@ std::string FileNamePart(const std::string& path) {
 }
 
 bool SetBitmapByName(int index, const std::string& value) {
-    ModelState& m = Model();
     std::string file = value.substr(0, value.find(' '));
     std::string rest = file.size() < value.size() ? value.substr(file.size()) : std::string();
     if (file.empty()) return false;
     std::string name = FileNamePart(file);
     if (name.find('.') == std::string::npos) file += ".BMP";
     std::string path;
-    if (!ResolvePicturePath(file, path) || !m.hooks.loadFieldPicture) return false;
+    if (!ResolvePicturePath(file, path)) return false;
     FieldRecord* t = detail::TableAddress();
-    HBITMAP bmp = m.hooks.loadFieldPicture(path.c_str(), t[index].rotation, index);
+    HBITMAP bmp = ModelPrintServices().LoadFieldPicture(path.c_str(), t[index].rotation, index);
     if (!bmp) return false;
     int turns = 0;
     {
@@ -303,8 +265,7 @@ bool SetBitmapByName(int index, const std::string& value) {
     std::memset(rec.kd.picture.fileName, 0, sizeof rec.kd.picture.fileName);
     std::string bare = FileNamePart(file).substr(0, 49);
     std::memcpy(rec.kd.picture.fileName, bare.c_str(), bare.size());
-    for (int i = 0; i < turns; ++i)
-        if (m.hooks.rotateFieldBitmap) m.hooks.rotateFieldBitmap(index);
+    for (int i = 0; i < turns; ++i) ModelViewServices().RotateFieldBitmap(index);
     return true;
 }
 
@@ -318,61 +279,31 @@ bool SetBlockByName(FieldRecord& rec, const char* value) {
 
 }  // namespace
 
-int SetFieldDataByName(const char* name, const char* value) {
+int StoreFieldData(int index, const char* value) {
     ModelState& m = Model();
-    int index = FindFieldByName(name);
-    if (index < 0 || !value) return 0;
-    FieldRecord* t = FieldTableLock(m.table);
+    if (!value || index < 0 || index >= m.slotCount) return 0;
+    FieldRecord* t = detail::TableAddress();
     if (!t) return 0;
-    int savedSuppress = m.repaintSuppress;
-    m.repaintSuppress = 1;
-    int changed = 0;
-    int kind = t[index].kind;
+    const int kind = t[index].kind;
     switch (kind) {
     case kKindText:
-    case kKindCounterText: {
-        FieldRecord& rec = t[index];
-        if (*value && !(kind == kKindText && (rec.kd.text.flags & 0x04)) && m.hooks.applyTextFieldToLabel) {
-            std::memcpy(&WorkingBlock(kind), &rec.kd, KindDataSize(kind));
-            RECT r{};
-            char font[13] = {};
-            std::memcpy(font, rec.fontName, sizeof rec.fontName);
-            int at = m.hooks.applyTextFieldToLabel(index, value, WorkingBlock(kind), rec.rotation, rec.noPrint, &r, font);
-            if (at >= 0) index = at;
-        }
-        StoreTextValue(detail::TableAddress()[index], value);
-        changed = 1;
-        break;
-    }
+    case kKindCounterText:
     case kKindBarcode:
-    case kKindCounterBarcode: {
-        FieldRecord& rec = t[index];
-        if (*value) {
-            std::memcpy(&WorkingBlock(kind), &rec.kd, KindDataSize(kind));
-            char old[79] = {};
-            std::memcpy(old, rec.kd.barcode.value, sizeof rec.kd.barcode.value);
-            if (m.hooks.barcodeContentChangesSize && m.hooks.buildBarcodeField &&
-                m.hooks.barcodeContentChangesSize(rec.kd, old, value, rec.rotation)) {
-                RECT r{};
-                m.hooks.buildBarcodeField(index, value, WorkingBlock(kind), rec.rotation, rec.noPrint, &r);
-            }
-        }
-        StoreTextValue(detail::TableAddress()[index], value);
-        changed = 1;
-        break;
+    case kKindCounterBarcode: StoreTextValue(t[index], value); return 1;
+    case kKindBitmap: return SetBitmapByName(index, value) ? 1 : 0;
+    default: return detail::HasDataBlock(kind) && SetBlockByName(t[index], value) ? 1 : 0;
     }
-    case kKindBitmap: changed = SetBitmapByName(index, value) ? 1 : 0; break;
-    default:
-        if (detail::HasDataBlock(kind)) changed = SetBlockByName(t[index], value) ? 1 : 0;
-        break;
+}
+
+void ShowChangedField(int index) {
+    ModelState& m = Model();
+    if (index < 0 || index >= m.slotCount) return;
+    if (FieldRecord* t = detail::PeekTable()) {
+        FieldRecord rec = t[index];
+        detail::UnpeekTable();
+        detail::InvalidateField(rec);
     }
-    m.repaintSuppress = savedSuppress;
-    if (changed) {
-        detail::InvalidateRectHook(detail::TableAddress()[index]);
-        if (m.hooks.updateMainWindow) m.hooks.updateMainWindow();
-    }
-    FieldTableUnlock(m.table);
-    return changed;
+    ModelViewServices().UpdateMainWindow();
 }
 
 namespace {
@@ -436,10 +367,9 @@ bool ResolvePicturePath(const std::string& name, std::string& path) {
 }
 
 void StripLeadingZeros(char* text, const char* format) {
-    ModelState& m = Model();
     bool honour = format && format[0] == '#';
     char decimal = '.', thousands = ',';
-    if (honour && m.hooks.scanNumberFormat) m.hooks.scanNumberFormat(format, decimal, thousands);
+    if (honour) ModelFormulaServices().ScanNumberFormat(format, decimal, thousands);
     std::size_t i = 0;
     bool sawZero = false;
     while (text[i] == '0' || (honour && text[i] == thousands)) {

@@ -48,13 +48,6 @@ void FreeTable() {
     m.tablePtr = nullptr;
 }
 
-POINT DefaultAnchor(const FieldRecord& rec) {
-    POINT p{rec.left, rec.top};
-    if (rec.kd.text.alignment == 1562) p.x = (rec.left + rec.right) / 2;
-    if (rec.kd.text.alignment == 1563) p.x = rec.right;
-    return p;
-}
-
 }  // namespace
 
 FieldRecord* FieldTableLock(HGLOBAL table) {
@@ -93,7 +86,7 @@ void AddField(std::int32_t left, std::int32_t top, std::int32_t right, std::int3
               std::uint16_t kind, std::int16_t rotation, std::uint32_t longData, std::uint8_t noPrint, int resort) {
     ModelState& m = Model();
     if (m.selection.count) {
-        if (m.hooks.hideSelectionMarks) m.hooks.hideSelectionMarks();
+        ModelViewServices().HideSelectionMarks();
         m.selection.count = 0;
         m.selection.indices.clear();
     }
@@ -106,7 +99,7 @@ void AddField(std::int32_t left, std::int32_t top, std::int32_t right, std::int3
         if (lastInUse) {
             HGLOBAL grown = GlobalReAlloc(m.table, (m.slotCount + 1) * kFieldRecordSize, GMEM_MOVEABLE | GMEM_ZEROINIT);
             if (!grown) {
-                if (m.hooks.showMessage) m.hooks.showMessage(kMsgError, kTextNoMemory);
+                ModelShellServices().ShowMessage(kMsgError, kTextNoMemory);
                 return;
             }
             m.table = grown;
@@ -115,7 +108,7 @@ void AddField(std::int32_t left, std::int32_t top, std::int32_t right, std::int3
     } else {
         m.table = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kFieldRecordSize);
         if (!m.table) {
-            if (m.hooks.showMessage) m.hooks.showMessage(kMsgError, kTextNoMemory);
+            ModelShellServices().ShowMessage(kMsgError, kTextNoMemory);
             return;
         }
         m.slotCount = 1;
@@ -140,9 +133,8 @@ void AddField(std::int32_t left, std::int32_t top, std::int32_t right, std::int3
         if (m.backShown && m.frontShown && left >= m.secondPageOffset) rec.kd.common.flags |= kFlagBackPage;
     }
     if (kind == kKindText || kind == kKindCounterText) {
-        POINT p = m.hooks.anchorPoint
-                      ? m.hooks.anchorPoint(rec.left, rec.top, rec.right, rec.bottom, rec.kd.text.alignment, rotation)
-                      : DefaultAnchor(rec);
+        POINT p = ModelViewServices().AnchorPoint(rec.left, rec.top, rec.right, rec.bottom, rec.kd.text.alignment,
+                                                  rotation);
         rec.anchorX = p.x;
         rec.anchorY = p.y;
     }
@@ -150,9 +142,9 @@ void AddField(std::int32_t left, std::int32_t top, std::int32_t right, std::int3
     m.fieldsExist = true;
     m.lastAdded = slot;
     if (!m.loading) m.labelChanged = true;
-    if (!m.viewMovesFields && !m.readingOrAnalysing) detail::InvalidateRectHook(rec);
+    if (!m.viewMovesFields && !m.readingOrAnalysing) detail::InvalidateField(rec);
     FieldTableUnlock(m.table);
-    if (m.hooks.refreshFieldStatus) m.hooks.refreshFieldStatus();
+    ModelViewServices().RefreshFieldStatus();
     if (resort) ResetFieldMarks();
 }
 
@@ -209,7 +201,7 @@ void DeleteField(int index) {
         m.fieldsExist = false;
         m.selection = Selection{};
         m.slotCount = 0;
-        if (m.hooks.invalidateAll) m.hooks.invalidateAll();
+        ModelViewServices().InvalidateAll();
         m.labelChanged = true;
         return;
     }
@@ -221,14 +213,14 @@ void DeleteField(int index) {
     FreeFieldData(rec);
     rec.inUse = 0;
     if (m.selection.count) {
-        if (m.selection.focused >= 0 && m.selection.focused < m.slotCount && m.hooks.setTrackRect)
-            m.hooks.setTrackRect(detail::ToDevice(detail::RecordRect(t[m.selection.focused])));
-        if (m.hooks.updateFieldStatus) m.hooks.updateFieldStatus(-1);
+        if (m.selection.focused >= 0 && m.selection.focused < m.slotCount)
+            detail::SetTrackRectOf(t[m.selection.focused]);
+        ModelViewServices().UpdateFieldStatus(-1);
         m.selection.count = 0;
         m.selection.indices.clear();
     }
     FieldTableUnlock(m.table);
-    if (!m.readingOrAnalysing && m.hooks.invalidateFieldRect) m.hooks.invalidateFieldRect(area);
+    if (!m.readingOrAnalysing) ModelViewServices().InvalidateFieldRect(area);
     if (index == m.slotCount - 1) {
         if (m.slotCount == 1) {
             FreeTable();
@@ -269,23 +261,17 @@ int ApplyWorkingAttributes(int index, int width, int height) {
     FieldRecord* t = FieldTableLock(m.table);
     if (!t) return 0;
     FieldRecord& rec = t[index];
-    detail::InvalidateRectHook(rec);
+    detail::InvalidateField(rec);
     if (rec.kind != kKindPicture && rec.kind != kKindBitmap) {
         RECT r = detail::RecordRect(rec);
-        if (m.hooks.setRectSizeRotated) {
-            m.hooks.setRectSizeRotated(r, width, height, rec.rotation);
-        } else {
-            bool across = rec.rotation == 1 || rec.rotation == 3;
-            r.right = r.left + (across ? height : width);
-            r.bottom = r.top + (across ? width : height);
-        }
+        ModelViewServices().SetRectSizeRotated(r, width, height, rec.rotation);
         rec.left = r.left, rec.top = r.top, rec.right = r.right, rec.bottom = r.bottom;
         std::memcpy(&rec.kd, &WorkingBlock(rec.kind), KindDataSize(rec.kind));
     }
     if (!m.repaintSuppress) {
-        detail::InvalidateRectHook(rec);
-        if (m.hooks.drawTrackRect) m.hooks.drawTrackRect();
-        if (m.hooks.setTrackRect) m.hooks.setTrackRect(detail::ToDevice(detail::RecordRect(rec)));
+        detail::InvalidateField(rec);
+        ModelViewServices().DrawTrackRect();
+        detail::SetTrackRectOf(rec);
     }
     return FieldTableUnlock(m.table);
 }
@@ -389,23 +375,8 @@ std::int32_t MulDiv64(std::int32_t a, std::int32_t b, std::int32_t c) {
 void SetFocusedField(int index) {
     ModelState& m = Model();
     if (!m.selection.count) return;
-    if (m.hooks.drawTrackRect) m.hooks.drawTrackRect();
+    ModelViewServices().DrawTrackRect();
     m.selection.focused = index;
-}
-
-int EditLineField(HWND parent) {
-    auto& h = Model().hooks;
-    return h.lineFieldProperties ? h.lineFieldProperties(parent) : 0;
-}
-
-int EditBoxField(HWND parent) {
-    auto& h = Model().hooks;
-    return h.rectangleFieldProperties ? h.rectangleFieldProperties(parent) : 0;
-}
-
-int EditCircleField(HWND parent) {
-    auto& h = Model().hooks;
-    return h.circleFieldProperties ? h.circleFieldProperties(parent) : 0;
 }
 
 std::vector<FieldRecord> TableCopy() {

@@ -46,16 +46,15 @@ void TakeSnapshot(FieldRecord* table, int slots);
 void RecordTableDiff();
 void RemoveFromSelection(int index);
 
-// Hook wrappers with defaults.
-void InvalidateRectHook(const FieldRecord& rec);
 RECT RecordRect(const FieldRecord& rec);
-RECT ToDevice(const RECT& r);
-void Beep();
+// The view repaints the field's rectangle.
+void InvalidateField(const FieldRecord& rec);
+// The sizing frame goes round the field (in device units).
+void SetTrackRectOf(const FieldRecord& rec);
 
 // Kinds whose long data (record offset 240) is a global memory block.
 bool HasDataBlock(int kind);
 char MarkerOf(int kind, const KindData& kd);  // 0 for kinds without one
-std::uint32_t DrvCaps();
 
 int CompareNames(const char* a, const char* b);  // case-insensitive, 14-byte slots
 std::string NameOf(const KindData& kd);

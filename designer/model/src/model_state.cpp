@@ -2,13 +2,59 @@
 #include <cstring>
 
 #include "model_internal.h"
+#include "tg_seam.h"
 
 namespace tg {
+
+namespace {
+
+Seam<ModelShell> g_shell;
+Seam<ModelView> g_view;
+Seam<ModelFormulas> g_formulas;
+PrintServices* g_print = nullptr;
+
+}  // namespace
 
 ModelState& Model() {
     static ModelState state;
     return state;
 }
+
+void SetModelShell(ModelShell* shell) { g_shell.Install(shell); }
+void SetModelView(ModelView* view) { g_view.Install(view); }
+void SetModelPrint(PrintServices* print) { g_print = print; }
+void SetModelFormulas(ModelFormulas* formulas) { g_formulas.Install(formulas); }
+
+ModelShell& ModelShellServices() { return g_shell.Get(); }
+ModelView& ModelViewServices() { return g_view.Get(); }
+PrintServices& ModelPrintServices() { return g_print ? *g_print : NoPrintServices(); }
+ModelFormulas& ModelFormulaServices() { return g_formulas.Get(); }
+
+POINT ModelView::AnchorPoint(int left, int top, int right, int /*bottom*/, int alignment, int /*rotation*/) {
+    POINT p{left, top};
+    if (alignment == 1562) p.x = (left + right) / 2;
+    if (alignment == 1563) p.x = right;
+    return p;
+}
+
+void ModelView::SetRectSizeRotated(RECT& r, int width, int height, int rotation) {
+    bool across = rotation == 1 || rotation == 3;
+    r.right = r.left + (across ? height : width);
+    r.bottom = r.top + (across ? width : height);
+}
+
+void ModelView::OffsetFieldRectBy(FieldRecord& r, int dx, int dy, int /*index*/) {
+    r.left += dx, r.right += dx, r.top += dy, r.bottom += dy;
+}
+
+int ModelFormulas::FindFieldInExpression(const char* part) {
+    std::string p = part ? part : "";
+    std::size_t a = p.find_first_not_of(' '), b = p.find_last_not_of(' ');
+    if (a == std::string::npos) return -1;
+    return FindFieldByName(p.substr(a, b - a + 1).c_str());
+}
+
+void ModelFormulas::UppercaseOutsideDateCodes(char* text) { CharUpperA(text); }
 
 void ResetModel() {
     ModelState& m = Model();
@@ -18,9 +64,7 @@ void ResetModel() {
     }
     UndoFree();
     UndoFreeSnapshot();
-    ModelHooks hooks = std::move(m.hooks);
     ModelState fresh;
-    fresh.hooks = std::move(hooks);
     fresh.enableMirror = m.enableMirror;
     fresh.labelDirectory = m.labelDirectory;
     fresh.graphicDirectory = m.graphicDirectory;
@@ -28,14 +72,13 @@ void ResetModel() {
     m = std::move(fresh);
 }
 
-int ModelDrvQuery(void* value, int code) {
-    ModelState& m = Model();
-    return m.hooks.drvQuery ? m.hooks.drvQuery(value, code) : 0;
-}
+int ModelDrvQuery(void* value, int code) { return ModelPrintServices().DrvQueryPtr(value, code); }
 
-int ModelDrvQueryInt(int value, int code) {
-    return ModelDrvQuery(reinterpret_cast<void*>(static_cast<std::intptr_t>(value)), code);
-}
+int ModelDrvQueryInt(int value, int code) { return ModelPrintServices().DrvQueryInt(value, code); }
+
+FieldRecord* FieldTableAddress() { return detail::TableAddress(); }
+
+std::string FieldTextBlock(std::uint32_t key) { return detail::BlockText(key); }
 
 namespace detail {
 
@@ -185,19 +228,11 @@ void ReleaseTextBlock(std::uint32_t key, const void* owner) {
 
 RECT RecordRect(const FieldRecord& rec) { return RECT{rec.left, rec.top, rec.right, rec.bottom}; }
 
-void InvalidateRectHook(const FieldRecord& rec) {
-    ModelState& m = Model();
-    if (m.hooks.invalidateFieldRect) m.hooks.invalidateFieldRect(RecordRect(rec));
-}
+void InvalidateField(const FieldRecord& rec) { ModelViewServices().InvalidateFieldRect(RecordRect(rec)); }
 
-RECT ToDevice(const RECT& r) {
-    ModelState& m = Model();
-    return m.hooks.labelToDevice ? m.hooks.labelToDevice(r) : r;
-}
-
-void Beep() {
-    ModelState& m = Model();
-    if (m.hooks.beep) m.hooks.beep();
+void SetTrackRectOf(const FieldRecord& rec) {
+    ModelView& v = ModelViewServices();
+    v.SetTrackRect(v.LabelToDevice(RecordRect(rec)));
 }
 
 // The DataSourceMarker of a KindData; 0 for kinds without one.
@@ -222,11 +257,6 @@ char MarkerOf(int kind, const KindData& kd) {
 bool HasDataBlock(int kind) {
     return kind == kKindMultiText || kind == kKindPdf417 || kind == kKindDataMatrix || kind == kKindCodablock ||
            kind == kKindQrCode || kind == kKindMaxiCode || kind == kKindMagstripe || kind == kKindRfid;
-}
-
-std::uint32_t DrvCaps() {
-    ModelState& m = Model();
-    return m.hooks.drvGetCapabilities ? m.hooks.drvGetCapabilities() : 0;
 }
 
 std::string NameOf(const KindData& kd) {

@@ -216,8 +216,7 @@ bool AppendStep(UndoList& list, bool redoList, const std::vector<Pending>& pendi
     if (!Reserve(list, pending.size())) {
         // The list is full: tell the user, give up the older history and
         // keep this latest change undoable when it fits on its own.
-        ModelState& m = Model();
-        if (m.hooks.undoHistoryFull) m.hooks.undoHistoryFull(redoList);
+        ModelShellServices().UndoHistoryFull(redoList);
         ClearList(list);
         if (!Reserve(list, pending.size())) return false;
     }
@@ -275,10 +274,10 @@ int RestoreStep(bool undo) {
             if (!locked) locked = (FieldTableLock(m.table) != nullptr);
             t = detail::TableAddress();
             slot = index;
-            if (m.selection.count == 1 && m.hooks.setTrackRect &&
+            if (m.selection.count == 1 &&
                 (t[slot].left != stored.left || t[slot].top != stored.top || t[slot].right != stored.right ||
                  t[slot].bottom != stored.bottom))
-                m.hooks.setTrackRect(detail::ToDevice(detail::RecordRect(stored)));
+                detail::SetTrackRectOf(stored);
         } else {
             // The slot left the table: re-create it at the end, and let the
             // step that this records see the table as it was before.

@@ -103,7 +103,7 @@ TEST_F(FieldAttributes, ReferenceLoopsEndTheWalk) {
 }
 
 TEST_F(FieldAttributes, DriverTextsComeLateWhenTheDriverAsks) {
-    tg::Model().hooks.drvQuery = [](void*, int code) { return code == 91 ? 0x20000 : 0; };
+    print.query = [](void*, int code) { return code == 91 ? 0x20000 : 0; };
     AddText("T");
     Add(tg::kKindRectangle, Named("R"));
     tg::ResetFieldMarks();
@@ -149,7 +149,7 @@ TEST_F(FieldAttributes, SmallRules) {
     EXPECT_EQ(tg::ScaleCoordinatePerMille(-7, 0, 0, 0, 0, 1000), -7);  // truncates toward zero
 
     int caps = 0;
-    tg::Model().hooks.drvQuery = [&](void*, int code) { return code == 91 ? caps : 0; };
+    print.query = [&](void*, int code) { return code == 91 ? caps : 0; };
     EXPECT_EQ(tg::DriverKindCapability(12), 1);
     caps = 0x800 | 0x1000 | 0x4000;
     EXPECT_EQ(tg::DriverKindCapability(2), 1);
@@ -180,7 +180,7 @@ TEST_F(FieldAttributes, FramedMultiTextGrowsTheInvalidation) {
 }
 
 TEST_F(FieldAttributes, UppercaseForCapitalsOnlyFonts) {
-    tg::Model().hooks.drvQuery = [](void* v, int code) {
+    print.query = [](void* v, int code) {
         return code == 32 && reinterpret_cast<std::intptr_t>(v) == 7 ? 1 : 0;
     };
     tg::KindData kd = Named("T");
@@ -192,80 +192,6 @@ TEST_F(FieldAttributes, UppercaseForCapitalsOnlyFonts) {
     tg::UppercaseDriverFontTexts();
     EXPECT_STREQ(At(0).kd.text.value, "ABC");
     EXPECT_STREQ(At(1).kd.text.value, "abc");
-}
-
-TEST_F(FieldAttributes, TextChangesTravelToAnotherTextField) {
-    tg::KindData a = Named("SRC");
-    a.text.heightSize = 100;
-    a.text.widthSize = 50;
-    a.text.flags = 0x80;
-    std::strcpy(a.text.value, "src");
-    int src = Add(tg::kKindText, a);
-    tg::KindData b = Named("DST");
-    b.text.heightSize = 70;
-    b.text.widthSize = 30;
-    b.text.flags = 0x40;
-    std::strcpy(b.text.value, "dst");
-    int dst = Add(tg::kKindText, b);
-    tg::FieldRecord old = At(src);
-    {
-        tg::FieldRecord* t = tg::FieldTableLock(tg::Model().table);
-        t[src].kd.text.heightSize = 120;  // changed
-        t[src].kd.text.flags = 0x81;      // inverse switched on
-        t[src].noPrint = 1;
-        std::strcpy(t[src].fontName, "Arial");
-        tg::FieldTableUnlock(tg::Model().table);
-    }
-    std::string appliedText;
-    int appliedNoPrint = -1;
-    tg::Model().hooks.applyTextFieldToLabel = [&](int index, const char* text, tg::KindData& kd, int,
-                                                  std::uint8_t noPrint, RECT*, const char* face) {
-        appliedText = text;
-        appliedNoPrint = noPrint;
-        EXPECT_STREQ(face, "Arial");
-        tg::FieldRecord* t = tg::FieldTableLock(tg::Model().table);
-        t[index].kd = kd;
-        tg::FieldTableUnlock(tg::Model().table);
-        return index;
-    };
-    tg::ApplyTextChanges(dst, src, old);
-    tg::FieldRecord r = At(dst);
-    EXPECT_EQ(appliedText, "dst");
-    EXPECT_EQ(appliedNoPrint, 1);
-    EXPECT_EQ(r.kd.text.heightSize, 120);
-    EXPECT_EQ(r.kd.text.widthSize, 30);     // unchanged in the source: kept
-    EXPECT_EQ(r.kd.text.flags, 0x41);       // own top bits, the source's low bits
-    EXPECT_STREQ(r.fontName, "Arial");
-    EXPECT_EQ(r.overrideFlags & 1, 1);      // Windows font: the override is set
-}
-
-TEST_F(FieldAttributes, DoubleByteFontRefusesLowerCaseMultiText) {
-    tg::ModelHooks& h = tg::Model().hooks;
-    h.drvGetCapabilities = [] { return 0x20u; };
-    h.drvQuery = [](void*, int code) { return code == 9 ? 1 : 0; };
-    tg::KindData src = Named("S");
-    int s = Add(tg::kKindMultiText, src, 0, 0, 10, 10, Block("x"));
-    int d = Add(tg::kKindMultiText, Named("D"), 0, 0, 10, 10, Block("lower case"));
-    tg::FieldRecord old = At(s);
-    {
-        tg::FieldRecord* t = tg::FieldTableLock(tg::Model().table);
-        t[s].kd.multi.fontNumber = 5;
-        tg::FieldTableUnlock(tg::Model().table);
-    }
-    tg::ApplyTextChanges(d, s, old);
-    ASSERT_EQ(rec.messages.size(), 1u);
-    EXPECT_EQ(rec.messages[0], std::make_pair(2, 24));
-    EXPECT_EQ(At(d).kd.multi.fontNumber, 0);
-}
-
-TEST_F(FieldAttributes, BarcodeSizeSteps) {
-    tg::Model().hooks.barAllowsOddWidth = [](int, int) { return 0; };
-    tg::Model().hooks.barcodeSizeEnabled = [](int s) { return s <= 6; };
-    tg::KindData bar{};
-    EXPECT_EQ(tg::NextEnabledSizeStep(bar, 3, 1), 4);
-    EXPECT_EQ(tg::NextEnabledSizeStep(bar, 9, 1), 6);
-    bar.barcode.asBitmap = 1;
-    EXPECT_EQ(tg::NextEnabledSizeStep(bar, 9, -1), 8);
 }
 
 }  // namespace

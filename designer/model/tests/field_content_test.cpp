@@ -109,8 +109,14 @@ TEST_F(FieldContent, SourceExpressionParts) {
     }
 }
 
+// Formats whose decimal character is a comma and thousands a point.
+struct CommaDecimals : tg::ModelFormulas {
+    void ScanNumberFormat(const char*, char& d, char& t) override { d = ',', t = '.'; }
+};
+
 TEST_F(FieldContent, StripLeadingZeros) {
-    tg::Model().hooks.scanNumberFormat = [](const char*, char& d, char& t) { d = ',', t = '.'; };
+    CommaDecimals formulas;
+    tg::SetModelFormulas(&formulas);
     struct Case {
         const char* in;
         const char* format;
@@ -139,140 +145,6 @@ TEST_F(FieldContent, FindFieldByNameIgnoresCaseAndOverlongNames) {
     EXPECT_EQ(tg::FindFieldByName("First"), -1);
 }
 
-TEST_F(FieldContent, PokeUnknownNameChangesNothing) {
-    AddText("A");
-    tg::UndoClear();
-    EXPECT_EQ(tg::SetFieldDataByName("B", "x"), 0);
-    EXPECT_EQ(tg::CanUndo(), 0);
-}
-
-TEST_F(FieldContent, PokeTextMaskFollowsTheValue) {
-    tg::KindData kd = Named("T");
-    std::strcpy(kd.text.mask, "XXXX");
-    std::strcpy(kd.text.value, "ABCD");
-    Add(tg::kKindText, kd);
-    int measured = 0;
-    tg::Model().hooks.applyTextFieldToLabel = [&](int index, const char*, tg::KindData&, int, std::uint8_t, RECT*,
-                                                  const char*) {
-        ++measured;
-        return index;
-    };
-    ASSERT_EQ(tg::SetFieldDataByName("t", ""), 1);
-    EXPECT_STREQ(At(0).kd.text.mask, "");
-    EXPECT_STREQ(At(0).kd.text.value, "");
-    EXPECT_EQ(measured, 0);
-    ASSERT_EQ(tg::SetFieldDataByName("T", "12345"), 1);
-    EXPECT_STREQ(At(0).kd.text.mask, "XXXXX");
-    EXPECT_STREQ(At(0).kd.text.value, "12345");
-    EXPECT_EQ(measured, 1);
-    ASSERT_EQ(tg::SetFieldDataByName("T", "12"), 1);
-    EXPECT_STREQ(At(0).kd.text.mask, "XX");
-    std::string longValue(90, '7');
-    ASSERT_EQ(tg::SetFieldDataByName("T", longValue.c_str()), 1);
-    EXPECT_EQ(std::strlen(At(0).kd.text.value), 77u);
-    EXPECT_EQ(std::strlen(At(0).kd.text.mask), 77u);
-    EXPECT_EQ(tg::Undo(), 1);
-    EXPECT_STREQ(At(0).kd.text.value, "12");
-}
-
-TEST_F(FieldContent, PokeFixedSizeTextKeepsRectangleAndMask) {
-    tg::KindData kd = Named("F");
-    kd.text.flags = 0x04;
-    std::strcpy(kd.text.mask, "XXXX");
-    Add(tg::kKindText, kd);
-    bool measured = false;
-    tg::Model().hooks.applyTextFieldToLabel = [&](int i, const char*, tg::KindData&, int, std::uint8_t, RECT*,
-                                                  const char*) {
-        measured = true;
-        return i;
-    };
-    ASSERT_EQ(tg::SetFieldDataByName("F", "123456"), 1);
-    EXPECT_FALSE(measured);
-    EXPECT_STREQ(At(0).kd.text.mask, "XXXX");
-    EXPECT_STREQ(At(0).kd.text.value, "123456");
-}
-
-TEST_F(FieldContent, PokeBlockKindsReplaceTheirData) {
-    std::uint32_t old = Block("old");
-    Add(tg::kKindDataMatrix, Named("DM"), 0, 0, 10, 10, old);
-    ASSERT_EQ(tg::SetFieldDataByName("DM", "NEW DATA"), 1);
-    EXPECT_EQ(Text(At(0).longData), "NEW DATA");
-    ASSERT_EQ(tg::SetFieldDataByName("DM", ""), 1);
-    EXPECT_EQ(Text(At(0).longData), " ");
-    EXPECT_EQ(tg::SetFieldDataByName("DM", nullptr), 0);
-    Add(tg::kKindCircle, Named("C"));
-    EXPECT_EQ(tg::SetFieldDataByName("C", "x"), 0);
-}
-
-TEST_F(FieldContent, PokeBarcodeRebuildsWhenTheSizeChanges) {
-    tg::KindData kd = Named("BC");
-    std::strcpy(kd.barcode.value, "123");
-    kd.barcode.barType = 101;
-    Add(tg::kKindBarcode, kd);
-    std::vector<std::string> built;
-    tg::ModelHooks& h = tg::Model().hooks;
-    h.barcodeContentChangesSize = [](const tg::KindData&, const char* oldValue, const char* newValue, int) {
-        return std::strlen(oldValue) != std::strlen(newValue) ? 1 : 0;
-    };
-    h.buildBarcodeField = [&](int, const char* content, tg::KindData& w, int, std::uint8_t, RECT*) {
-        EXPECT_EQ(w.barcode.barType, 101);  // the field's attributes in the working block
-        built.push_back(content);
-    };
-    ASSERT_EQ(tg::SetFieldDataByName("BC", "456"), 1);
-    ASSERT_EQ(tg::SetFieldDataByName("BC", "4567"), 1);
-    EXPECT_EQ(built, (std::vector<std::string>{"4567"}));
-    EXPECT_STREQ(At(0).kd.barcode.value, "4567");
-}
-
-class PicturePoke : public ModelTest {
-protected:
-    void SetUp() override {
-        ModelTest::SetUp();
-        tg::ModelState& m = tg::Model();
-        m.graphicDirectory = "C:\\pics";
-        m.labelDirectory = "C:\\labels\\";
-        m.hooks.loadFieldPicture = [this](const char* path, int, int) {
-            rec.picturePaths.push_back(path);
-            return CreateBitmap(4, 4, 1, 1, nullptr);
-        };
-        m.hooks.rotateFieldBitmap = [this](int) { ++rec.rotations; };
-        Add(tg::kKindBitmap, Named("PIC"), 0, 0, 10, 10, tg::HandleToSlot(CreateBitmap(2, 2, 1, 1, nullptr)));
-    }
-};
-
-TEST_F(PicturePoke, NameAndQuarterTurns) {
-    ASSERT_EQ(tg::SetFieldDataByName("PIC", "LOGO 180"), 1);
-    ASSERT_EQ(rec.picturePaths.size(), 1u);
-    EXPECT_EQ(rec.picturePaths[0], "C:\\pics\\LOGO.BMP");
-    EXPECT_EQ(rec.rotations, 2);
-    EXPECT_STREQ(At(0).kd.picture.fileName, "LOGO.BMP");
-    ASSERT_EQ(tg::SetFieldDataByName("PIC", "sub\\LOGO.PCX 45"), 1);
-    EXPECT_EQ(rec.picturePaths.back(), "C:\\pics\\sub\\LOGO.PCX");
-    EXPECT_EQ(rec.rotations, 2);  // 45 degrees: no turn
-    EXPECT_STREQ(At(0).kd.picture.fileName, "LOGO.PCX");
-    ASSERT_EQ(tg::SetFieldDataByName("PIC", "C:\\labels\\art\\x.bmp 450"), 1);
-    EXPECT_EQ(rec.rotations, 3);
-}
-
-TEST_F(PicturePoke, PathsLeavingTheDirectoriesAreRefused) {
-    for (const char* value : {"..\\secret.bmp", "sub\\..\\..\\x.bmp", "D:\\other\\x.bmp", "\\\\server\\share\\x.bmp",
-                              "\\windows\\x.bmp", "C:x.bmp", "C:\\pics2\\x.bmp"}) {
-        EXPECT_EQ(tg::SetFieldDataByName("PIC", value), 0) << value;
-    }
-    EXPECT_TRUE(rec.picturePaths.empty());
-    tg::Model().allowPicturePathsOutside = true;
-    EXPECT_EQ(tg::SetFieldDataByName("PIC", "D:\\other\\x.bmp"), 1);
-    EXPECT_EQ(rec.picturePaths.back(), "D:\\other\\x.bmp");
-}
-
-TEST_F(PicturePoke, FailedLoadKeepsTheOldBitmap) {
-    std::uint32_t before = At(0).longData;
-    tg::Model().hooks.loadFieldPicture = [](const char*, int, int) -> HBITMAP { return nullptr; };
-    EXPECT_EQ(tg::SetFieldDataByName("PIC", "MISSING"), 0);
-    EXPECT_EQ(At(0).longData, before);
-    EXPECT_NE(GetObjectType(tg::SlotToHandle(before)), 0u);
-}
-
 TEST_F(FieldContent, LinkedValueText) {
     unsigned char slot[10] = {};
     char out[16] = "x";
@@ -283,66 +155,6 @@ TEST_F(FieldContent, LinkedValueText) {
     EXPECT_STREQ(out, "linked");
     tg::FreeKeyedGlobal(key);
     EXPECT_EQ(tg::GetLinkedValueText(out, slot, 6), 0);  // a stale reference reads as none
-}
-
-class SourceList : public ModelTest {
-protected:
-    void SetUp() override {
-        ModelTest::SetUp();
-        parent = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
-        CreateWindowExA(0, "COMBOBOX", "", WS_CHILD | CBS_DROPDOWN, 0, 0, 100, 200, parent,
-                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCombo)), nullptr, nullptr);
-    }
-    void TearDown() override {
-        DestroyWindow(parent);
-        ModelTest::TearDown();
-    }
-    std::vector<std::string> Items() {
-        std::vector<std::string> items;
-        int n = static_cast<int>(SendDlgItemMessageA(parent, kCombo, CB_GETCOUNT, 0, 0));
-        for (int i = 0; i < n; ++i) {
-            char text[128] = {};
-            SendDlgItemMessageA(parent, kCombo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
-            items.push_back(text);
-        }
-        return items;
-    }
-    std::string Selected() {
-        int at = static_cast<int>(SendDlgItemMessageA(parent, kCombo, CB_GETCURSEL, 0, 0));
-        char text[128] = {};
-        if (at >= 0) SendDlgItemMessageA(parent, kCombo, CB_GETLBTEXT, at, reinterpret_cast<LPARAM>(text));
-        return text;
-    }
-    static constexpr int kCombo = 1200;
-    HWND parent = nullptr;
-};
-
-TEST_F(SourceList, FieldNamesFormulasOrServerColumns) {
-    AddText("PRICE");
-    AddText("Qty");
-    tg::ModelHooks& h = tg::Model().hooks;
-    h.formulaEnumNames = [](std::vector<std::string>& names) { names = {"TOTAL"}; };
-    int linkAsked = 0;
-    h.getServerName = [&](int first, int link, char* out) {
-        static int n;
-        if (first) n = 0;
-        linkAsked = link;
-        const char* cols[] = {"ARTICLE", "EAN"};
-        if (n >= 2) return 0;
-        std::strcpy(out, cols[n++]);
-        return 1;
-    };
-    tg::FillSourceNameList(parent, kCombo, '"', "qty", 0);
-    EXPECT_EQ(Items(), (std::vector<std::string>{"PRICE", "Qty", "$TOTAL"}));
-    EXPECT_EQ(Selected(), "Qty");
-    tg::FillSourceNameListEx(parent, kCombo, '"', "", 0, 50, 1);
-    EXPECT_EQ(Items(), (std::vector<std::string>{"PRICE", "Qty", "\"\\r\\n\"", "\" \""}));
-    tg::FillSourceNameList(parent, kCombo, '#', "ean", 3);
-    EXPECT_EQ(Items(), (std::vector<std::string>{"ARTICLE", "EAN"}));
-    EXPECT_EQ(Selected(), "EAN");
-    EXPECT_EQ(linkAsked, 3);
-    tg::FillSourceNameList(parent, kCombo, '!', "", 0);
-    EXPECT_EQ(Items().size(), 2u);  // other markers leave the list alone
 }
 
 TEST_F(FieldContent, WorkingBlockSourceBytes) {

@@ -1,9 +1,11 @@
-// A fresh model per test, with hooks that record what the model asked for.
+// A fresh model per test, with fakes of its neighbours that record what the
+// model asked for.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,15 +22,37 @@ struct Recorded {
     int rotations = 0;
 };
 
+// The shell as the model sees it: messages, beeps and a full undo history
+// are only recorded.
+struct FakeShell : tg::ModelShell {
+    explicit FakeShell(Recorded& r) : rec(r) {}
+    void ShowMessage(int msg, int arg) override { rec.messages.emplace_back(msg, arg); }
+    void Beep() override { ++rec.beeps; }
+    void UndoHistoryFull(bool) override { ++rec.undoFull; }
+    Recorded& rec;
+};
+
+// A driver behind the print engine: no driver answers 0 to every query.
+struct FakePrint : tg::PrintServices {
+    std::function<int(void* value, int code)> query;
+    std::uint32_t caps = 0;
+    std::function<HBITMAP(const char* path, int rotation, int index)> loadFieldPicture;
+    int DrvQuery(tg::PtrWord value, int code) override { return query ? query(reinterpret_cast<void*>(value), code) : 0; }
+    std::uint32_t DrvGetCapabilities() override { return caps; }
+    HBITMAP LoadFieldPicture(const char* path, int rotation, int index) override {
+        return loadFieldPicture ? loadFieldPicture(path, rotation, index) : nullptr;
+    }
+};
+
 class ModelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         tg::ResetModel();
         tg::ModelState& m = tg::Model();
-        m.hooks = tg::ModelHooks{};
-        m.hooks.showMessage = [this](int msg, int arg) { rec.messages.emplace_back(msg, arg); };
-        m.hooks.beep = [this] { ++rec.beeps; };
-        m.hooks.undoHistoryFull = [this](bool) { ++rec.undoFull; };
+        tg::SetModelShell(&shell);
+        tg::SetModelPrint(&print);
+        tg::SetModelView(nullptr);
+        tg::SetModelFormulas(nullptr);
         m.enableMirror = false;
         m.allowPicturePathsOutside = false;
         m.labelDirectory.clear();
@@ -39,6 +63,10 @@ protected:
     void TearDown() override {
         tg::ResetModel();
         EXPECT_EQ(tg::LiveKeyCount(), baseKeys) << "memory blocks left behind";
+        tg::SetModelShell(nullptr);
+        tg::SetModelPrint(nullptr);
+        tg::SetModelView(nullptr);
+        tg::SetModelFormulas(nullptr);
     }
 
     static tg::KindData Named(const char* name) {
@@ -76,6 +104,8 @@ protected:
     }
 
     Recorded rec;
+    FakeShell shell{rec};
+    FakePrint print;
     std::size_t baseKeys = 0;
 };
 

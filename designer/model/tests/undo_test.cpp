@@ -274,7 +274,10 @@ TEST_F(UndoRedo, RepeatedUndoRedoLeavesNoBlocksBehind) {
     tg::SetFieldSourceName(tg::kKindQrCode, kd, "A_VERY_LONG_SOURCE_NAME_OF_QR", 1);
     int i = Add(tg::kKindQrCode, kd, 0, 0, 20, 20, Block("payload"));
     for (int n = 0; n < 3; ++n) {
-        tg::SetFieldDataByName("Q", ("value " + std::to_string(n)).c_str());
+        // A symbol's new data, as setting it by name stores it: one undo step.
+        tg::FieldTableLock(tg::Model().table);
+        tg::StoreFieldData(tg::FindFieldByName("Q"), ("value " + std::to_string(n)).c_str());
+        tg::FieldTableUnlock(tg::Model().table);
         MoveBy(i, 2);
     }
     while (tg::Undo()) {

@@ -8,6 +8,7 @@
 
 #include "tg_driver_contract.h"
 #include "tg_print_host.h"
+#include "tg_print_services.h"
 
 namespace tgprint {
 
@@ -107,9 +108,15 @@ int DrvPassCount();
 
 // ---- Conversions on the way out.
 int BarTypeToDriverType(int type);
-void AnsiToOem(const char* source, char* destination);
 // The port with its first "*" replaced by the label's base name.
 std::string ExpandPortForLabel(const char* port, const char* label);
+
+// ---- The print seam of the rest of Tagdesk, answered by the bound driver.
+class BoundDriverServices : public tg::PrintServices {
+public:
+    int DrvQuery(tg::PtrWord value, int code) override { return tgprint::DrvQuery(value, code); }
+    std::uint32_t DrvGetCapabilities() override { return tgprint::DrvGetCapabilities(); }
+};
 
 // ---- Service callback handed to every driver.
 int WINAPI DriverServiceCallback(int code, tg::PtrWord arg);

@@ -19,13 +19,16 @@ struct LogFieldInfo {
     std::string name;
     std::string value;              // the short value as printed
 };
-// Supplies the field records (null: no fields).
-using LogFieldSource = std::vector<LogFieldInfo> (*)();
-void SetLogFieldSource(LogFieldSource source);
+// Supplies the field records; the label model is behind it.
+class LogFieldSource {
+public:
+    virtual ~LogFieldSource() = default;
+    virtual std::vector<LogFieldInfo> Fields() = 0;
+};
+// Null: no fields. The source is not owned.
+void SetLogFieldSource(LogFieldSource* source);
 
-// Local time of the stamps; null restores the system clock.
-using LogClock = void (*)(SYSTEMTIME* out);
-void SetLogClock(LogClock clock);
+// The stamps read the designer's one clock (tg_clock.h).
 
 void LogTimeStamp(char* out);       // "%04d-%02d-%02d,%02d:%02d:%02d", 20 bytes
 void LogStartStop(int start);

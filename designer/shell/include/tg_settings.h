@@ -104,19 +104,22 @@ int DialogToSettings(const char* section, HWND dlg, const SettingEntry* table);
 // "RGB(r,g,b)" in any case with blanks before the numbers; false when malformed.
 bool ParseColorText(const char* text, COLORREF* out);
 
-// View and ruler services of the label view that writing the options
-// touches; null members do nothing.
-struct SettingsViewHooks {
-    void (*recreateRulers)() = nullptr;
-    void (*showSelectionMarks)() = nullptr;
-    void (*hideSelectionMarks)() = nullptr;
-    void (*hideRulers)() = nullptr;
-    void (*setViewToolbarButton)(int command, std::uint32_t state) = nullptr;
+// What writing the options and the view keys ask of the label view and the
+// own toolbars; the defaults do nothing and know no toolbar.
+class SettingsView {
+public:
+    virtual ~SettingsView() = default;
+    virtual void RecreateRulers() {}
+    virtual void ShowSelectionMarks() {}
+    virtual void HideSelectionMarks() {}
+    virtual void HideRulers() {}
+    virtual void SetViewToolbarButton(int /*command*/, std::uint32_t /*state*/) {}
     // Position and column count of an own toolbar (0 command, 1 view);
     // false when it does not exist.
-    bool (*toolbarPlacement)(int which, int* x, int* y, int* columns) = nullptr;
+    virtual bool ToolbarPlacement(int /*which*/, int* /*x*/, int* /*y*/, int* /*columns*/) { return false; }
 };
-void SetSettingsViewHooks(const SettingsViewHooks& hooks);
+// Null: the default (nothing). The view is not owned.
+void SetSettingsView(SettingsView* view);
 
 int ReadOptionSettings(const char* iniPath);
 int WriteOptionSettings(const char* iniPath);
@@ -134,9 +137,7 @@ void ReadRecentFiles(const char* iniPath);
 void WriteRecentFiles(const char* iniPath);
 void AddRecentFile(const char* path);
 
-// Local time for the reset schedule; tests replace it.
-using LocalTimeSource = void (*)(SYSTEMTIME* out);
-void SetSettingsClock(LocalTimeSource source);   // null: the system clock
+// The reset schedule reads the designer's one clock (tg_clock.h).
 std::uint32_t MinutesSince1980(const SYSTEMTIME& t);
 std::uint32_t NextResetTime(const OptionsRecord& options, std::uint32_t slack);
 int SaveNextResetTime(const char* iniPath);

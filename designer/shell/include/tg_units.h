@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "tg_print_services.h"
+
 namespace tg {
 
 int UnitToTenthInch(int v);
@@ -35,8 +37,13 @@ struct LabelPrinterInfo {
     std::string driverName;
     int storedSlot = 0;
 };
-using LabelPrinterSource = LabelPrinterInfo (*)();
-void SetLabelPrinterSource(LabelPrinterSource source);
+class LabelPrinterSource {
+public:
+    virtual ~LabelPrinterSource() = default;
+    virtual LabelPrinterInfo CurrentLabel() = 0;
+};
+// Null: no label is open. The source is not owned.
+void SetLabelPrinterSource(LabelPrinterSource* source);
 
 // "L" + the upper-cased name unless it starts with "L" already.
 std::string DriverModuleName(const std::string& name);
@@ -46,13 +53,9 @@ int FindPrinterSlot(const struct ConfigRecord& config, const std::string& driver
 void SelectPrinterForLabel();
 void GetCurrentPrinterPort(char* out);
 void GetCurrentPrinterDriver(char* out);
-// The driver binding's services the slot functions call; null members
-// answer 0 (no driver bound).
-struct PrinterBindingHooks {
-    std::uintptr_t (*drvQuery)(const char* value, int code) = nullptr;
-    std::uintptr_t (*applyPrinterEntry)() = nullptr;
-};
-void SetPrinterBindingHooks(const PrinterBindingHooks& hooks);
+// The print engine the slot functions call (the driver query channel and
+// the printer entry); null: no driver bound. Not owned.
+void SetUnitsPrintServices(PrintServices* print);
 constexpr int kDqCanStopPrinter = 39;
 constexpr int kMenuStopPrint = 110;
 // SelectPrinterForLabel, then the current slot goes to the driver.

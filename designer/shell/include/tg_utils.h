@@ -3,20 +3,19 @@
 // envelope, windows and a debug trace.
 #pragma once
 #include <windows.h>
-// The platform's old names for CharToOem and OemToChar would rename ours.
-#undef AnsiToOem
-#undef OemToAnsi
 
 #include <cstddef>
 #include <cstdint>
 
+// Byte packing (PutU16LE, GetU16LE, PutU32LE, GetU32LE) and ANSI/OEM
+// (AnsiToOem, OemToAnsi) are the suite's common ones.
+#include "tg_bytes.h"
+#include "tg_charset.h"
+#include "tg_localtime.h"
+
 namespace tg {
 
 // Bytes and memory
-void PutU16LE(void* buffer, std::uint16_t v);
-std::uint16_t GetU16LE(const void* buffer);
-void* PutU32LE(void* buffer, std::uint32_t v);
-std::uint32_t GetU32LE(const void* buffer);
 int MemCompare(const void* a, const void* b, std::size_t n);
 void MemCopy(void* dst, const void* src, std::size_t n);
 void MemSet(void* dst, int byte, std::size_t n);
@@ -45,8 +44,6 @@ int ParseSignedInt(const char* text, int* ok);
 int HasStarDollar(const char* text);
 int IsStarOrPlus(int c);
 void RemoveDecimalPoint(char* text, char systemDecimal);
-void AnsiToOem(const char* src, char* dst);
-void OemToAnsi(const char* src, char* dst);
 int CopyLine(char* dst, const char* src);
 void FreeTextList(char** list, int n);   // entries allocated with malloc
 
@@ -76,8 +73,9 @@ struct DateStamp {
 };
 #pragma pack(pop)
 static_assert(sizeof(DateStamp) == 9, "date stamp");
-// day, day of week, month, year, hour, minute, second
-void GetLocalTimeFields(int fields[7]);
+// The common local-time record: day, day of week, month, year, hour,
+// minute, second.
+inline void GetLocalTimeFields(int fields[kTimeFieldCount]) { GetLocalTimeRecord(fields); }
 void GetDateStamp(DateStamp* out);
 int IsWindows9x();
 int IsWindowsNtPlatform();

@@ -7,6 +7,7 @@
 
 #include "tg_app_state.h"
 #include "tg_config.h"
+#include "tg_file_commands.h"
 #include "tg_label_doc.h"
 #include "tg_main_window.h"
 #include "tg_model.h"

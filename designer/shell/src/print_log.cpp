@@ -6,14 +6,14 @@
 #include <cstring>
 
 #include "tg_app_state.h"
+#include "tg_clock.h"
 #include "tg_settings.h"
 #include "tg_utils.h"
 
 namespace tg {
 namespace {
 
-LogFieldSource g_fields = nullptr;
-LogClock g_clock = nullptr;
+LogFieldSource* g_fields = nullptr;
 
 constexpr int kKindText = 1, kKindBarcode = 2, kKindCounterText = 3, kKindCounterBarcode = 6;
 
@@ -35,17 +35,12 @@ bool Logged(const LogFieldInfo& f) {
 
 }  // namespace
 
-void SetLogFieldSource(LogFieldSource source) { g_fields = source; }
-void SetLogClock(LogClock clock) { g_clock = clock; }
+void SetLogFieldSource(LogFieldSource* source) { g_fields = source; }
 
 void LogTimeStamp(char* out) {
-    SYSTEMTIME t;
-    if (g_clock)
-        g_clock(&t);
-    else
-        GetLocalTime(&t);
-    std::snprintf(out, 20, "%04d-%02d-%02d,%02d:%02d:%02d", t.wYear % 10000, t.wMonth % 100, t.wDay % 100,
-                  t.wHour % 100, t.wMinute % 100, t.wSecond % 100);
+    const LocalDateTime t = ClockNow();
+    std::snprintf(out, 20, "%04d-%02d-%02d,%02d:%02d:%02d", t.year % 10000, t.month % 100, t.day % 100,
+                  t.hour % 100, t.minute % 100, t.second % 100);
 }
 
 HANDLE OpenLogFile(char* pathOut) {
@@ -72,7 +67,7 @@ void LogStartStop(int start) {
 
 int LogFieldData(HANDLE file) {
     if (!g_fields) return 1;
-    std::vector<LogFieldInfo> fields = g_fields();
+    std::vector<LogFieldInfo> fields = g_fields->Fields();
     char stamp[20];
     LogTimeStamp(stamp);
     for (std::size_t i = 0; i < fields.size(); ++i) {

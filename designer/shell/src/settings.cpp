@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "tg_app_state.h"
+#include "tg_clock.h"
 #include "tg_inimem.h"
+#include "tg_seam.h"
 #include "tg_utils.h"
 
 namespace tg {
@@ -17,8 +19,7 @@ OptionsRecord g_options;
 ToolbarLayout g_toolbars;
 MainWindowRect g_windowRect;
 RecentFileList g_recent;
-SettingsViewHooks g_hooks;
-LocalTimeSource g_clock = nullptr;
+Seam<SettingsView> g_view;
 
 std::uintptr_t Text(const char* s) { return reinterpret_cast<std::uintptr_t>(s); }
 const char* DefText(const SettingEntry& e) { return reinterpret_cast<const char*>(e.def); }
@@ -229,12 +230,7 @@ const std::vector<ViewFlagKey>& ViewFlagKeys() {
     return keys;
 }
 
-void Now(SYSTEMTIME* t) {
-    if (g_clock)
-        g_clock(t);
-    else
-        GetLocalTime(t);
-}
+void Now(SYSTEMTIME* t) { *t = ToSystemTime(ClockNow()); }
 
 bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
@@ -402,7 +398,7 @@ int DialogToSettings(const char* section, HWND dlg, const SettingEntry* table) {
     });
 }
 
-void SetSettingsViewHooks(const SettingsViewHooks& hooks) { g_hooks = hooks; }
+void SetSettingsView(SettingsView* view) { g_view.Install(view); }
 
 int ReadOptionSettings(const char* iniPath) {
     OptionsRecord& o = g_options;
@@ -420,14 +416,14 @@ int WriteOptionSettings(const char* iniPath) {
     o.metric = o.unit == kUnitMillimetre ? 1 : 0;
     std::snprintf(o.viewMode, sizeof o.viewMode, "%s", o.viewModeCode == kViewRealSize ? "REALSIZE" : "ALL");
     if (o.showRuler) {
-        if (g_hooks.recreateRulers) g_hooks.recreateRulers();
-        if (g_hooks.showSelectionMarks) g_hooks.showSelectionMarks();
+        g_view.Get().RecreateRulers();
+        g_view.Get().ShowSelectionMarks();
     } else {
-        if (g_hooks.hideSelectionMarks) g_hooks.hideSelectionMarks();
-        if (g_hooks.hideRulers) g_hooks.hideRulers();
+        g_view.Get().HideSelectionMarks();
+        g_view.Get().HideRulers();
     }
     std::uint32_t commandToolbar = o.commandToolbar, viewToolbar = o.viewToolbar;
-    if (g_hooks.setViewToolbarButton) g_hooks.setViewToolbarButton(147, o.showRuler);
+    g_view.Get().SetViewToolbarButton(147, o.showRuler);
     WriteSettingsTable(iniPath, SettingsTable(), nullptr);
     o.commandToolbar = commandToolbar;
     o.viewToolbar = viewToolbar;
@@ -533,7 +529,7 @@ void SaveViewSettings(const char* iniPath) {
     const char* colKeys[2] = {"CommandToolColumns", "ViewToolColumns"};
     for (int which = 0; which < 2; ++which) {
         int x = 0, y = 0, cols = 0;
-        if (!g_hooks.toolbarPlacement || !g_hooks.toolbarPlacement(which, &x, &y, &cols)) continue;
+        if (!g_view.Get().ToolbarPlacement(which, &x, &y, &cols)) continue;
         std::snprintf(buf, sizeof buf, "%d,%d", x, y);
         WriteKey("VIEW", posKeys[which], buf, iniPath);
         std::snprintf(buf, sizeof buf, "%d", cols);
@@ -572,8 +568,6 @@ void AddRecentFile(const char* path) {
             ModifyMenuA(menu, 202 + i, MF_BYCOMMAND | MF_STRING, 202 + i, g_recent.entries[i]);
     }
 }
-
-void SetSettingsClock(LocalTimeSource source) { g_clock = source; }
 
 std::uint32_t MinutesSince1980(const SYSTEMTIME& t) {
     long days = DaysSince1980(t.wYear, t.wMonth, t.wDay);

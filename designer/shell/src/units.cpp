@@ -7,6 +7,7 @@
 
 #include "tg_app_state.h"
 #include "tg_config.h"
+#include "tg_pump.h"
 #include "tg_settings.h"
 #include "tg_utils.h"
 
@@ -15,9 +16,11 @@ namespace {
 
 bool g_unsignedMode = false;
 bool g_captureHeld = false;
-LabelPrinterSource g_labelSource = nullptr;
+LabelPrinterSource* g_labelSource = nullptr;
 int g_enumCursor3 = 0, g_enumCursor4 = 0;
-PrinterBindingHooks g_binding;
+PrintServices* g_print = nullptr;
+
+PrintServices& Print() { return g_print ? *g_print : NoPrintServices(); }
 
 int Decimals(std::uint32_t unit) {
     if (unit == kUnitMillimetre) return 1;
@@ -25,7 +28,7 @@ int Decimals(std::uint32_t unit) {
     return 0;
 }
 
-LabelPrinterInfo CurrentLabel() { return g_labelSource ? g_labelSource() : LabelPrinterInfo{}; }
+LabelPrinterInfo CurrentLabel() { return g_labelSource ? g_labelSource->CurrentLabel() : LabelPrinterInfo{}; }
 
 std::string SlotText(int slot, bool withAlias) {
     const ConfigRecord& c = Program().config;
@@ -164,7 +167,7 @@ int GetDlgItemLengthConv(HWND dlg, int id, int* out) {
     return 1;
 }
 
-void SetLabelPrinterSource(LabelPrinterSource source) { g_labelSource = source; }
+void SetLabelPrinterSource(LabelPrinterSource* source) { g_labelSource = source; }
 
 std::string DriverModuleName(const std::string& name) {
     std::string up = name;
@@ -210,11 +213,11 @@ void GetCurrentPrinterDriver(char* out) {
     std::snprintf(out, 16, "%.15s", Program().config.driver[PickSlot()].name);
 }
 
-void SetPrinterBindingHooks(const PrinterBindingHooks& hooks) { g_binding = hooks; }
+void SetUnitsPrintServices(PrintServices* print) { g_print = print; }
 
 std::uintptr_t RefreshPrinterSelection() {
     SelectPrinterForLabel();
-    return g_binding.applyPrinterEntry ? g_binding.applyPrinterEntry() : 0;
+    return Print().ApplyPrinterEntry();
 }
 
 void UpdateStopPrintMenu(HWND hwnd) {
@@ -223,7 +226,7 @@ void UpdateStopPrintMenu(HWND hwnd) {
     HMENU menu = GetMenu(hwnd);
     EnableMenuItem(menu, kMenuStopPrint, MF_BYCOMMAND | MF_GRAYED);
     const char* device = Program().config.device[App().print.currentSlot % kConfigSlots];
-    if (g_binding.drvQuery && g_binding.drvQuery(device, kDqCanStopPrinter))
+    if (Print().DrvQueryPtr(device, kDqCanStopPrinter))
         EnableMenuItem(menu, kMenuStopPrint, MF_BYCOMMAND | MF_ENABLED);
     DrawMenuBar(hwnd);
 }
@@ -231,19 +234,7 @@ void UpdateStopPrintMenu(HWND hwnd) {
 int EnumPrintersText3(char* out, int restart) { return EnumSlots(g_enumCursor3, out, restart, false); }
 int EnumPrintersText4(char* out, int restart) { return EnumSlots(g_enumCursor4, out, restart, true); }
 
-void WaitMilliseconds(DWORD ms) {
-    DWORD start = GetTickCount();
-    for (;;) {
-        MSG m;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessageA(&m);
-        }
-        DWORD spent = GetTickCount() - start;
-        if (spent >= ms) return;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, ms - spent, QS_ALLINPUT);
-    }
-}
+void WaitMilliseconds(DWORD ms) { PumpWait(ms); }
 
 int CharsetToCodePage(int charset) {
     static const int pairs[15][2] = {{0, 1252},   {204, 1251}, {238, 1250}, {161, 1253}, {162, 1254},

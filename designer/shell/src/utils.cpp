@@ -11,28 +11,6 @@ namespace tg {
 
 // Bytes and memory
 
-void PutU16LE(void* buffer, std::uint16_t v) {
-    auto* p = static_cast<std::uint8_t*>(buffer);
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-std::uint16_t GetU16LE(const void* buffer) {
-    const auto* p = static_cast<const std::uint8_t*>(buffer);
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-void* PutU32LE(void* buffer, std::uint32_t v) {
-    auto* p = static_cast<std::uint8_t*>(buffer);
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-    return buffer;
-}
-
-std::uint32_t GetU32LE(const void* buffer) {
-    const auto* p = static_cast<const std::uint8_t*>(buffer);
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
 int MemCompare(const void* a, const void* b, std::size_t n) { return n && std::memcmp(a, b, n) != 0 ? 1 : 0; }
 
 void MemCopy(void* dst, const void* src, std::size_t n) {
@@ -200,30 +178,6 @@ void RemoveDecimalPoint(char* text, char systemDecimal) {
         }
     }
 }
-
-namespace {
-// Converts character by character, keeping one pair of bytes fixed
-// whatever the code page says (from1 -> to1, from2 -> to2).
-void ConvertChars(const char* src, char* dst, BOOL(WINAPI* convert)(LPCSTR, LPSTR), unsigned char from1,
-                  unsigned char to1, unsigned char from2, unsigned char to2) {
-    for (; *src; ++src, ++dst) {
-        unsigned char c = static_cast<unsigned char>(*src);
-        if (c == from1) {
-            *dst = static_cast<char>(to1);
-        } else if (c == from2) {
-            *dst = static_cast<char>(to2);
-        } else {
-            char in[2] = {*src, 0}, out[2] = {0, 0};
-            convert(in, out);
-            *dst = out[0];
-        }
-    }
-    *dst = 0;
-}
-}  // namespace
-
-void AnsiToOem(const char* src, char* dst) { ConvertChars(src, dst, ::CharToOemA, 216, 157, 248, 155); }
-void OemToAnsi(const char* src, char* dst) { ConvertChars(src, dst, ::OemToCharA, 155, 248, 157, 216); }
 
 int CopyLine(char* dst, const char* src) {
     int n = 0;
@@ -404,18 +358,6 @@ HMETAFILE GlobalToMetafile(HGLOBAL block) {
 }
 
 // Time and system
-
-void GetLocalTimeFields(int fields[7]) {
-    SYSTEMTIME t;
-    GetLocalTime(&t);
-    fields[0] = t.wDay;
-    fields[1] = t.wDayOfWeek;
-    fields[2] = t.wMonth;
-    fields[3] = t.wYear;
-    fields[4] = t.wHour;
-    fields[5] = t.wMinute;
-    fields[6] = t.wSecond;
-}
 
 void GetDateStamp(DateStamp* out) {
     SYSTEMTIME t;

@@ -8,19 +8,21 @@
 
 #include "oracle.h"
 #include "tg_app_state.h"
+#include "tg_clock.h"
 #include "tg_print_log.h"
 #include "tg_settings.h"
 
 namespace {
 
-void Clock(SYSTEMTIME* t) {
-    *t = SYSTEMTIME{};
-    t->wYear = 2026;
-    t->wMonth = 3;
-    t->wDay = 7;
-    t->wHour = 8;
-    t->wMinute = 5;
-    t->wSecond = 9;
+tg::LocalDateTime StampTime() {
+    tg::LocalDateTime t;
+    t.year = 2026;
+    t.month = 3;
+    t.day = 7;
+    t.hour = 8;
+    t.minute = 5;
+    t.second = 9;
+    return t;
 }
 
 std::vector<tg::LogFieldInfo> Fields() {
@@ -45,6 +47,10 @@ std::vector<tg::LogFieldInfo> Fields() {
     return f;
 }
 
+struct FakeFields : tg::LogFieldSource {
+    std::vector<tg::LogFieldInfo> Fields() override { return ::Fields(); }
+};
+
 std::string ReadText(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
@@ -59,13 +65,15 @@ protected:
         std::snprintf(tg::Options().logFile, 260, "%s", "print.log");   // bare name: program directory
         path = dir + "\\print.log";
         DeleteFileA(path.c_str());
-        tg::SetLogClock(Clock);
-        tg::SetLogFieldSource(Fields);
+        tg::SetClock(&clock);
+        tg::SetLogFieldSource(&fields);
     }
     void TearDown() override {
-        tg::SetLogClock(nullptr);
+        tg::SetClock(nullptr);
         tg::SetLogFieldSource(nullptr);
     }
+    tg::FixedClock clock{StampTime()};
+    FakeFields fields;
     std::string dir, path;
 };
 

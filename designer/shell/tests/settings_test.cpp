@@ -7,6 +7,7 @@
 
 #include "oracle.h"
 #include "tg_app_state.h"
+#include "tg_clock.h"
 #include "tg_settings.h"
 
 namespace {
@@ -243,7 +244,9 @@ TEST_F(Settings, RecentFiles) {
 }
 
 SYSTEMTIME g_now;
-void FixedClock(SYSTEMTIME* t) { *t = g_now; }
+struct NowClock : tg::Clock {
+    tg::LocalDateTime Now() override { return tg::FromSystemTime(g_now); }
+};
 
 SYSTEMTIME At(int y, int mo, int d, int dow, int h, int mi) {
     SYSTEMTIME t{};
@@ -257,7 +260,8 @@ SYSTEMTIME At(int y, int mo, int d, int dow, int h, int mi) {
 }
 
 TEST_F(Settings, NextCounterResetMoment) {
-    tg::SetSettingsClock(FixedClock);
+    NowClock clock;
+    tg::SetClock(&clock);
     EXPECT_EQ(tg::MinutesSince1980(At(1980, 1, 1, 2, 0, 0)), 0u);
     EXPECT_EQ(tg::MinutesSince1980(At(1981, 1, 1, 4, 0, 1)), 366u * 1440u + 1u);   // 1980 is a leap year
     tg::OptionsRecord o{};
@@ -291,7 +295,7 @@ TEST_F(Settings, NextCounterResetMoment) {
     EXPECT_EQ(tg::Options().resetTime, today + 1440);
     EXPECT_EQ(Key(p, "NextResetCounterTime", "ResetTime"), std::to_string(today + 1440));
     EXPECT_EQ(Key(p, "Options", "Hour"), "<missing>");
-    tg::SetSettingsClock(nullptr);
+    tg::SetClock(nullptr);
 }
 
 TEST_F(Settings, NextListItem) {

@@ -59,7 +59,10 @@ TEST(Units, ParseLength) {
 }
 
 tg::LabelPrinterInfo g_label;
-tg::LabelPrinterInfo Label() { return g_label; }
+struct FakeLabel : tg::LabelPrinterSource {
+    tg::LabelPrinterInfo CurrentLabel() override { return g_label; }
+};
+FakeLabel g_labelSource;
 
 void SetSlot(int s, const char* driver, const char* device) {
     std::strcpy(tg::Program().config.driver[s].name, driver);
@@ -71,7 +74,7 @@ protected:
     void SetUp() override {
         tg::ResetProgramState();
         g_label = tg::LabelPrinterInfo{true, "zpl", 5};
-        tg::SetLabelPrinterSource(Label);
+        tg::SetLabelPrinterSource(&g_labelSource);
     }
     void TearDown() override { tg::SetLabelPrinterSource(nullptr); }
 };
@@ -154,10 +157,14 @@ TEST(Units, UnitNameAndDisplayUnits) {
 }
 
 std::string g_asked;
-std::uintptr_t CanStop(const char* device, int code) {
-    g_asked = device;
-    return code == tg::kDqCanStopPrinter && std::string(device) == "COM7";
-}
+// Answers as a driver that can stop the printer on COM7 only.
+struct CanStop : tg::PrintServices {
+    int DrvQuery(tg::PtrWord value, int code) override {
+        const char* device = reinterpret_cast<const char*>(value);
+        g_asked = device;
+        return code == tg::kDqCanStopPrinter && std::string(device) == "COM7";
+    }
+};
 
 TEST_F(Slots, StopPrintMenuFollowsTheDriver) {
     HWND w = CreateWindowA("STATIC", "t", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
@@ -168,9 +175,8 @@ TEST_F(Slots, StopPrintMenuFollowsTheDriver) {
     tg::UpdateStopPrintMenu(w);
     EXPECT_NE(state(), 0u);   // no driver bound
     SetSlot(7, "LZPL", "COM7");
-    tg::PrinterBindingHooks hooks;
-    hooks.drvQuery = CanStop;
-    tg::SetPrinterBindingHooks(hooks);
+    CanStop driver;
+    tg::SetUnitsPrintServices(&driver);
     tg::UpdateStopPrintMenu(w);
     EXPECT_EQ(g_asked, "COM7");
     EXPECT_EQ(state(), 0u);
@@ -178,7 +184,7 @@ TEST_F(Slots, StopPrintMenuFollowsTheDriver) {
     tg::Program().config.driver[7].name[0] = 0;
     tg::UpdateStopPrintMenu(w);
     EXPECT_NE(state(), 0u);
-    tg::SetPrinterBindingHooks(tg::PrinterBindingHooks{});
+    tg::SetUnitsPrintServices(nullptr);
     DestroyWindow(w);
 }
 

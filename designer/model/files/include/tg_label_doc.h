@@ -1,14 +1,13 @@
 // The open label as a document: start, close and the page state of
 // two-sided labels; writing and reading label files; stock files; the
-// auto-saved working copy; the open and save commands. One document per
-// program (Doc()); the rest of the program is reached through FilesHooks,
-// which the program fills and tests fake. Every hook may stay empty.
+// auto-saved working copy; saving under the label's name. One document per
+// program (Doc()); the rest of the program is reached through the small
+// interfaces below, which Tagdesk installs and tests fake. The file-dialog
+// commands (open, save as) are the shell's (tg_file_commands.h).
 #pragma once
 #include <windows.h>
-#include <commdlg.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "tg_label_file.h"
@@ -34,59 +33,85 @@ constexpr int kSaveNew = 6;
 constexpr int kSaveExisting = 7;
 constexpr int kSaveFlagDetach = 4660;  // SaveCurrentLabel: make database fields fixed first
 
-struct FilesHooks {
-    // Shell. showMessage returns the button chosen (IDOK when it only informs);
-    // message is a message-table number, or for the question before database
-    // fields are made fixed the language text kTextDetachQuestion.
-    std::function<int(int message, const char* argument, UINT flags)> showMessage;
-    std::function<void()> beep;
-    std::function<std::string(int textId)> loadText;
-    std::function<void(const char* caption)> setCaption;
-    std::function<std::string()> currentCaption;
-    // Empty when the configuration file has no edit password; else asks for
-    // it and returns nonzero when it was given.
-    std::function<int()> askEditPassword;
-    std::function<BOOL(OPENFILENAMEA*)> getOpenFileName;  // default: the common dialog
-    std::function<BOOL(OPENFILENAMEA*)> getSaveFileName;
-    std::function<void()> destroyPrintModeWindows;
-    std::function<void(bool on)> waitCursor;
-    std::function<bool()> printMode;
-    std::function<void()> afterLoadFrame;  // driver capabilities, toolbars, print-mode frame
-
-    // Label view.
-    std::function<void()> turnLabelUpright;  // around a save
-    std::function<void()> turnLabelBack;
-    std::function<void()> recalcView;
-    std::function<void()> repaint;
-    std::function<void(int index)> growTextFieldToText;
-    std::function<void(int index)> rotateTextFree;
-    std::function<HBITMAP(HBITMAP bitmap, int degrees, HPALETTE palette)> rotateBitmap;
-    // Matches a stored face name to an installed font; false: none matches.
-    std::function<bool(const char* stored, std::string& face)> matchFontName;
-    std::function<std::uint8_t(const char* face)> fontNameHash;
-    std::function<void()> showFieldStatus;  // after a load, when the view option is on
-    std::function<int()> whiteColorIndex;
-    std::function<void(std::uint8_t options, std::uint8_t value)> setPictureDither;
-
-    // Print engine.
-    std::function<void()> selectLabelPrinter;
-    std::function<bool()> printerChosenExplicitly;
-    std::function<void()> resetPrinterChoice;
-    std::function<void()> selectPrinterForLabel;
-    std::function<void()> refreshPrinterSelection;
-    std::function<void()> sendLabelSizesToDriver;
-    std::function<void()> clearBatchKeys;
-    std::function<void()> loadCounters;
-    std::function<bool()> tableInPrintOrder;
-    std::function<void(bool designOrder)> sortFields;
-
-    // Symbols and values.
-    std::function<void(KindData& dataMatrix, HGLOBAL data)> initDataMatrixParams;
-    std::function<void(int index, std::uint8_t flags, std::uint8_t primary)> setHibcVariableParts;
-    // Barcode refresh at load: SSCC and the size from the printable content.
-    std::function<void(FieldRecord& rec)> refreshBarcodeOnLoad;
-    std::function<void()> recalcLinkedFields;
+// What the label files ask of the shell. ShowMessage returns the button
+// chosen (IDOK when it only informs); message is a message-table number, or
+// for the question before database fields are made fixed the language text
+// kTextDetachQuestion. The defaults show nothing and answer IDOK.
+class FilesShell {
+public:
+    virtual ~FilesShell() = default;
+    virtual int ShowMessage(int /*message*/, const char* /*argument*/, UINT /*flags*/) { return IDOK; }
+    virtual void Beep() {}
+    virtual std::string LoadText(int /*textId*/) { return {}; }
+    virtual void SetCaption(const char* /*caption*/) {}
+    virtual std::string CurrentCaption() { return {}; }
+    // Asks for the edit password when the configuration has one; true when
+    // it was given or none is set.
+    virtual bool EditPasswordGiven() { return true; }
+    virtual void DestroyPrintModeWindows() {}
 };
+
+// What they ask of the label view: turning the label, repainting, text
+// measurement after a load, fonts and picture colours.
+class FilesView {
+public:
+    virtual ~FilesView() = default;
+    virtual void TurnLabelUpright() {}  // around a save
+    virtual void TurnLabelBack() {}
+    virtual void RecalcView() {}
+    virtual void Repaint() {}
+    virtual void GrowTextFieldToText(int /*index*/) {}
+    virtual void RotateTextFree(int /*index*/) {}
+    virtual HBITMAP RotateBitmap(HBITMAP /*bitmap*/, int /*degrees*/, HPALETTE /*palette*/) { return nullptr; }
+    // Matches a stored face name to an installed font; false: none matches.
+    // The default takes the stored name as it is, "Arial" for none.
+    virtual bool MatchFontName(const char* stored, std::string& face) {
+        face = *stored ? stored : "Arial";
+        return true;
+    }
+    // The check byte of a face name; false when no font table can tell it.
+    virtual bool FontNameHash(const char* /*face*/, std::uint8_t& /*hash*/) { return false; }
+    virtual void ShowFieldStatus() {}  // after a load, when the view option is on
+    virtual int WhiteColorIndex() { return 0; }
+    virtual void SetPictureDither(std::uint8_t /*options*/, std::uint8_t /*value*/) {}
+};
+
+// What they ask of the print engine: the label's printer and its sizes, the
+// sheet printer's batch keys and the print order of the table.
+class FilesPrint {
+public:
+    virtual ~FilesPrint() = default;
+    virtual void SelectLabelPrinter() {}
+    virtual bool PrinterChosenExplicitly() { return false; }
+    virtual void ResetPrinterChoice() {}
+    virtual void SelectPrinterForLabel() {}
+    virtual void RefreshPrinterSelection() {}
+    virtual void SendLabelSizesToDriver() {}
+    virtual void ClearBatchKeys() {}
+    virtual bool TableInPrintOrder() { return false; }
+    virtual void SortFields(bool /*designOrder*/) {}
+};
+
+// What they ask of the value engine and the symbol fields after a load.
+class FilesContent {
+public:
+    virtual ~FilesContent() = default;
+    virtual void LoadCounters() {}
+    virtual void InitDataMatrixParams(KindData& /*dataMatrix*/, HGLOBAL /*data*/) {}
+    virtual void SetHibcVariableParts(int /*index*/, std::uint8_t /*flags*/, std::uint8_t /*primary*/) {}
+    // Barcode refresh at load: SSCC and the size from the printable content.
+    virtual void RefreshBarcodeOnLoad(FieldRecord& /*rec*/) {}
+};
+
+// Installs a neighbour; null restores the default. None is owned.
+void SetFilesShell(FilesShell* shell);
+void SetFilesView(FilesView* view);
+void SetFilesPrint(FilesPrint* print);
+void SetFilesContent(FilesContent* content);
+FilesShell& FilesShellServices();
+FilesView& FilesViewServices();
+FilesPrint& FilesPrintServices();
+FilesContent& FilesContentServices();
 
 struct PageSlot {
     bool back = false, front = true, used = false;
@@ -118,16 +143,13 @@ struct LabelDoc {
     std::string requestedName;
     HWND requester = nullptr;
     std::string openFile;          // the file a command opened for the reader
-
-    FilesHooks hooks;
 };
 
 LabelDoc& Doc();
-void ResetDoc();  // hooks and directories stay
+void ResetDoc();  // the neighbours and directories stay
 
 // ---- Document and two-sided labels ----
 int NewLabel();
-int AskSaveIfChanged(HWND window);
 int CloseLabel();
 void ResetLinkDefaults();
 int PageLengthFromCombined(int width);
@@ -168,7 +190,8 @@ std::string StockFilePath(const char* stockName);
 int ReadStockFile(const char* fileName);  // null: the file a command opened
 int CreateStockFile(const char* stockName);
 int WriteStockFile(const char* path);
-int SaveStockAs(HWND owner, char* name);  // name: at least 260 bytes
+// Names the stock after a file's base name and writes it there.
+int SaveStockNamed(const std::string& file, char* name);  // name: at least 260 bytes
 
 // ---- Auto-save ----
 std::string TempFileNameFor(const std::string& labelName, const std::string& labelDirectory);
@@ -180,11 +203,18 @@ int TempFileExists(const char* path);
 void DeleteTempFile();
 void RecoverUntitledTempFile();
 
-// ---- Open and save commands ----
+// ---- Saving the open label and its database fields ----
 int SaveCurrentLabel(HWND owner, int flag);
-int SaveLabelAs(HWND owner, int nameOnly);
-int ChooseAndOpenLabel(HWND owner);
-void LoadLabelAndRefresh(HWND owner);
 int DetachDatabaseSources(int ask);
+// A bare name lives in the label directory.
+std::string ResolveLabelPath(const std::string& name);
+// The path to save to must be writable; an existing file keeps its bytes
+// until the new image replaces it. The save mode, or 0 (existed tells which).
+int PrepareSaveTarget(const std::string& path, bool& existed);
+// The "cannot create" message for a name, with a beep.
+void ReportCannotCreate(const std::string& name);
+// A language filter text ("Labels|*.LBL|") in the form of the common
+// dialogs: its last character ends each part.
+std::string FileFilterText(int textId, const char* fallback);
 
 }  // namespace tg

@@ -2,18 +2,37 @@
 #include <cstring>
 
 #include "files_internal.h"
+#include "tg_seam.h"
 
 namespace tg {
+
+namespace {
+
+Seam<FilesShell> g_shell;
+Seam<FilesView> g_view;
+Seam<FilesPrint> g_print;
+Seam<FilesContent> g_content;
+
+}  // namespace
 
 LabelDoc& Doc() {
     static LabelDoc doc;
     return doc;
 }
 
+void SetFilesShell(FilesShell* shell) { g_shell.Install(shell); }
+void SetFilesView(FilesView* view) { g_view.Install(view); }
+void SetFilesPrint(FilesPrint* print) { g_print.Install(print); }
+void SetFilesContent(FilesContent* content) { g_content.Install(content); }
+
+FilesShell& FilesShellServices() { return g_shell.Get(); }
+FilesView& FilesViewServices() { return g_view.Get(); }
+FilesPrint& FilesPrintServices() { return g_print.Get(); }
+FilesContent& FilesContentServices() { return g_content.Get(); }
+
 void ResetDoc() {
     LabelDoc& d = Doc();
     LabelDoc fresh;
-    fresh.hooks = std::move(d.hooks);
     fresh.programDirectory = d.programDirectory;
     fresh.untitledName = d.untitledName;
     d = std::move(fresh);
@@ -34,31 +53,20 @@ std::string BlockText(std::uint32_t key) {
 
 bool KeyHasBlock(std::uint32_t key) { return GlobalFromKey(key) != nullptr; }
 
-int WhiteColorIndex() {
-    const FilesHooks& h = Doc().hooks;
-    return h.whiteColorIndex ? h.whiteColorIndex() : 0;
-}
+int WhiteColorIndex() { return FilesViewServices().WhiteColorIndex(); }
 
-void NotePictureDither(std::uint8_t options, std::uint8_t value) {
-    const FilesHooks& h = Doc().hooks;
-    if (h.setPictureDither) h.setPictureDither(options, value);
-}
+void NotePictureDither(std::uint8_t options, std::uint8_t value) { FilesViewServices().SetPictureDither(options, value); }
 
 int Message(int message, const char* argument, UINT flags) {
-    const FilesHooks& h = Doc().hooks;
-    return h.showMessage ? h.showMessage(message, argument ? argument : "", flags) : IDOK;
+    return FilesShellServices().ShowMessage(message, argument ? argument : "", flags);
 }
 
 void ErrorMessage(const char* word) { Message(kMsgError, word, MB_OK | MB_ICONSTOP); }
 
-void Beep() {
-    const FilesHooks& h = Doc().hooks;
-    if (h.beep) h.beep();
-}
+void Beep() { FilesShellServices().Beep(); }
 
 std::string Text(int id, const char* fallback) {
-    const FilesHooks& h = Doc().hooks;
-    std::string t = h.loadText ? h.loadText(id) : std::string();
+    std::string t = FilesShellServices().LoadText(id);
     return t.empty() ? fallback : t;
 }
 
@@ -89,15 +97,15 @@ void ResetLinkDefaults() {
 int NewLabel() {
     ModelState& m = Model();
     LabelDoc& d = Doc();
-    if (d.hooks.selectLabelPrinter) d.hooks.selectLabelPrinter();
+    FilesPrintServices().SelectLabelPrinter();
     if (m.selection.count) {
-        if (m.hooks.hideSelectionMarks) m.hooks.hideSelectionMarks();
+        ModelViewServices().HideSelectionMarks();
         m.selection = Selection{};
     }
-    if (m.hooks.updateFieldStatus) m.hooks.updateFieldStatus(-1);
+    ModelViewServices().UpdateFieldStatus(-1);
     d.labelOpen = true;
     UndoClear();
-    if (d.hooks.recalcView) d.hooks.recalcView();
+    FilesViewServices().RecalcView();
     return 1;
 }
 
@@ -109,17 +117,6 @@ int CloseLabel() {
     if (m.fieldsExist) DeleteField(-1);
     ResetLinkDefaults();
     return 1;
-}
-
-int AskSaveIfChanged(HWND window) {
-    LabelDoc& d = Doc();
-    if (!d.labelOpen || !Model().labelChanged) return 1;
-    std::string arg = d.untitled || d.fileName.empty() ? files::Text(kTextUntitled, "Untitled") : d.fileName;
-    int answer = files::Message(kMsgSaveChanges, arg.c_str(), MB_YESNOCANCEL | MB_ICONQUESTION);
-    if (answer == IDNO) return 1;
-    if (answer != IDYES) return 0;
-    if (d.untitled || d.fileName.empty()) return SaveLabelAs(window, 0);
-    return SaveCurrentLabel(window, 0);
 }
 
 int PageLengthFromCombined(int width) {
@@ -161,21 +158,20 @@ std::string TwoSidedTitle(const std::string& caption) {
 
 void SetTwoSidedTitle(HWND window) {
     if (!(Model().settings.flags & kLabelTwoSided)) return;
-    LabelDoc& d = Doc();
     if (window && IsIconic(window)) return;
     std::string caption;
     if (window) {
         char text[129] = {};
         GetWindowTextA(window, text, sizeof text);
         caption = text;
-    } else if (d.hooks.currentCaption) {
-        caption = d.hooks.currentCaption();
+    } else {
+        caption = FilesShellServices().CurrentCaption();
     }
     std::string t = TwoSidedTitle(caption);
     if (window)
         SetWindowTextA(window, t.c_str());
-    else if (d.hooks.setCaption)
-        d.hooks.setCaption(t.c_str());
+    else
+        FilesShellServices().SetCaption(t.c_str());
 }
 
 void UpdatePageState() {

@@ -8,6 +8,7 @@
 
 #include "files_internal.h"
 #include "picture_blocks.h"
+#include "tg_bytes.h"
 
 namespace tg {
 
@@ -18,13 +19,6 @@ struct LoadError {
 };
 
 constexpr std::size_t kMaxDataBlock = 16u << 20;
-
-std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::uint32_t U32(const std::uint8_t* p) {
-    std::uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
 
 struct ParsedField {
     FieldRecord rec{};
@@ -57,14 +51,14 @@ void ForEachKeySlot(FieldRecord& rec, bool refs, void (*f)(std::uint8_t*)) {
 // A key word in a file means nothing here: only references made while
 // reading may hold one.
 void DropStoredKey(std::uint8_t* slot) {
-    if (U32(slot) == kLongValueMagic) std::memset(slot + 4, 0, 4);
+    if (GetU32LE(slot) == kLongValueMagic) std::memset(slot + 4, 0, 4);
 }
 void FreeRef(std::uint8_t* slot) {
     if (HoldsLongValueRef(slot)) FreeKeyedGlobal(LongValueKey(slot));
-    if (U32(slot) == kLongValueMagic) std::memset(slot + 4, 0, 4);
+    if (GetU32LE(slot) == kLongValueMagic) std::memset(slot + 4, 0, 4);
 }
 void FreeExpression(std::uint8_t* slot) {
-    if (std::uint32_t key = U32(slot)) FreeKeyedGlobal(key);
+    if (std::uint32_t key = GetU32LE(slot)) FreeKeyedGlobal(key);
     std::memset(slot, 0, 4);
 }
 
@@ -88,7 +82,7 @@ public:
     }
     // The slot holds a file offset; it then holds the key of the text there.
     void LinkedText(std::uint8_t* slot) const {
-        std::uint32_t at = U32(slot);
+        std::uint32_t at = GetU32LE(slot);
         std::memset(slot, 0, 4);
         if (at >= img_.size()) return;
         std::size_t avail = std::min<std::size_t>(img_.size() - at, kLinkedTextMax);
@@ -110,8 +104,8 @@ public:
     void SlotTail(std::size_t& pos, FieldRecord& rec) const {
         for (std::size_t s : FileSlotOffsets(rec.kind)) {
             std::uint8_t* slot = rec.kd.raw + (s == 93 ? 113 : s);
-            std::uint16_t n = U16(slot + 8);
-            if (U32(slot) == kLongValueMagic && n) {
+            std::uint16_t n = GetU16LE(slot + 8);
+            if (GetU32LE(slot) == kLongValueMagic && n) {
                 LongData(pos, n, slot, nullptr, nullptr);
                 // The size served the file only.
                 slot[8] = slot[9] = 0;
@@ -147,13 +141,8 @@ bool PrintsWithWindowsFont(const FieldRecord& rec) {
 std::string MatchFace(const FieldRecord& rec) {
     char stored[13] = {};
     std::memcpy(stored, rec.fontName, 12);
-    const FilesHooks& h = Doc().hooks;
     std::string face;
-    if (h.matchFontName) {
-        if (!h.matchFontName(stored, face)) face = "Arial";
-    } else {
-        face = stored[0] ? stored : "Arial";
-    }
+    if (!FilesViewServices().MatchFontName(stored, face)) face = "Arial";
     return face;
 }
 
@@ -231,7 +220,7 @@ void ParseEntry(const ImageReader& r, const LabelDirEntry& e, ParsedLabel& out) 
         break;
     case kKindBarcode:
     case kKindCounterBarcode:
-        if (Doc().hooks.refreshBarcodeOnLoad) Doc().hooks.refreshBarcodeOnLoad(rec);
+        FilesContentServices().RefreshBarcodeOnLoad(rec);
         if (e.size) r.LongData(pos, e.size, rec.kd.raw + 189, rec.kd.barcode.value, rec.kd.barcode.mask);
         break;
     case kKindPicture:
@@ -292,7 +281,7 @@ void ParseImage(const std::vector<std::uint8_t>& image, const char* name, Parsed
     // The old layout has no flags byte: what stands there is part of a size.
     bool old = IsOldSettings(out.settings);
     if (old) ConvertOldSettings(out.settings);
-    if ((out.settings.flags & kLabelPassword) && Doc().hooks.askEditPassword && !Doc().hooks.askEditPassword())
+    if ((out.settings.flags & kLabelPassword) && !FilesShellServices().EditPasswordGiven())
         throw LoadError{nullptr};
     if (old) {
         files::Message(kMsgInfo, "Old label version", MB_OK | MB_ICONINFORMATION);
@@ -312,7 +301,6 @@ void ParseImage(const std::vector<std::uint8_t>& image, const char* name, Parsed
 // Gives the parsed field its objects and adds it to the table.
 void CommitField(ParsedField& p) {
     ModelState& m = Model();
-    const FilesHooks& h = Doc().hooks;
     FieldRecord& rec = p.rec;
     int kind = rec.kind;
     std::uint32_t longData = 0;
@@ -358,8 +346,9 @@ void CommitField(ParsedField& p) {
         rec.kd.picture.paletteValid = pal ? 1 : 0;
         rec.kd.picture.palette = pal ? HandleToSlot(pal) : 0;
         longData = HandleToSlot(bmp);
-        if (IsFreeAngle(rec.rotation) && h.rotateBitmap)
-            if (HBITMAP turned = h.rotateBitmap(bmp, FreeAngleDegrees(rec.rotation), pal)) cached = HandleToSlot(turned);
+        if (IsFreeAngle(rec.rotation))
+            if (HBITMAP turned = FilesViewServices().RotateBitmap(bmp, FreeAngleDegrees(rec.rotation), pal))
+                cached = HandleToSlot(turned);
         break;
     }
     default:
@@ -379,8 +368,8 @@ void CommitField(ParsedField& p) {
                 ModelDrvQuery(&WorkingBlock(kind), 73);
                 std::memcpy(&rec.kd, &WorkingBlock(kind), 103);
             }
-            if (kind == kKindDataMatrix && rec.kd.dataMatrix.paramsMarker != 0x55AA && h.initDataMatrixParams)
-                h.initDataMatrixParams(rec.kd, mem);
+            if (kind == kKindDataMatrix && rec.kd.dataMatrix.paramsMarker != 0x55AA)
+                FilesContentServices().InitDataMatrixParams(rec.kd, mem);
         }
         break;
     }
@@ -411,37 +400,38 @@ void CommitField(ParsedField& p) {
     }
     if (!p.face.empty()) LoadFieldFontOverride(index, p.face.c_str());
     if (kind == kKindText || kind == kKindCounterText) {
-        if (h.growTextFieldToText) h.growTextFieldToText(index);
-        if (turnText && h.rotateTextFree) {
-            h.rotateTextFree(index);
+        FilesView& view = FilesViewServices();
+        view.GrowTextFieldToText(index);
+        if (turnText) {
+            view.RotateTextFree(index);
             if ((t = static_cast<FieldRecord*>(GlobalLock(m.table)))) {
                 t[index].left = rec.left, t[index].top = rec.top, t[index].right = rec.right, t[index].bottom = rec.bottom;
                 GlobalUnlock(m.table);
             }
         }
     }
-    if (kind == kKindCodablock && h.setHibcVariableParts) h.setHibcVariableParts(index, p.codablockFlags, rec.kd.raw[87]);
+    if (kind == kKindCodablock) FilesContentServices().SetHibcVariableParts(index, p.codablockFlags, rec.kd.raw[87]);
 }
 
 void CommitLabel(ParsedLabel& pl) {
     ModelState& m = Model();
     LabelDoc& d = Doc();
-    const FilesHooks& h = d.hooks;
+    FilesPrint& print = FilesPrintServices();
     if (m.fieldsExist) DeleteField(-1);
     m.selection = Selection{};
     ResetLinkDefaults();
     m.loading = true;
     m.settings = pl.settings;
     d.oldLabel = pl.old;
-    if (!(h.printerChosenExplicitly && h.printerChosenExplicitly())) {
-        if (h.resetPrinterChoice) h.resetPrinterChoice();
-        if (h.selectPrinterForLabel) h.selectPrinterForLabel();
+    if (!print.PrinterChosenExplicitly()) {
+        print.ResetPrinterChoice();
+        print.SelectPrinterForLabel();
     }
     m.settings.flags &= static_cast<std::uint8_t>(~kLabelWidthCombined);
     d.setup = m.settings;
     NewLabel();
-    if (h.refreshPrinterSelection) h.refreshPrinterSelection();
-    if (h.sendLabelSizesToDriver) h.sendLabelSizesToDriver();
+    print.RefreshPrinterSelection();
+    print.SendLabelSizesToDriver();
     ModelDrvQueryInt(pl.version, 71);
     m.backShown = true;
     m.frontShown = false;
@@ -530,12 +520,11 @@ int ReadLabelFile(const char* path, const char* name) {
 }
 
 int LoadLabelFromHandle(const char* path, const char* name) {
-    const FilesHooks& h = Doc().hooks;
-    if (h.clearBatchKeys) h.clearBatchKeys();
+    FilesPrintServices().ClearBatchKeys();
     int r = ReadLabelFile(path, name);
     if (r) {
         ResetFieldMarks();
-        if (h.loadCounters) h.loadCounters();
+        FilesContentServices().LoadCounters();
     }
     return r;
 }
@@ -551,8 +540,8 @@ int OpenLabelFile(const char* fileName) {
         r = LoadLabelFromHandle(d.tempName.c_str(), fileName);
     else
         r = LoadLabelFromHandle(fileName, fileName);
-    if (r && d.hooks.showFieldStatus) d.hooks.showFieldStatus();
-    if (d.hooks.repaint) d.hooks.repaint();
+    if (r) FilesViewServices().ShowFieldStatus();
+    FilesViewServices().Repaint();
     return r;
 }
 
@@ -566,9 +555,9 @@ void LoadFieldFontOverride(int index, const char* face) {
     rec.overrideFlags |= 1;
     std::memset(rec.fontName, 0, sizeof rec.fontName);
     std::memcpy(rec.fontName, face, strnlen(face, sizeof rec.fontName));
-    const FilesHooks& h = Doc().hooks;
-    if (h.fontNameHash)
-        rec.faceCheck = h.fontNameHash(rec.fontName);
+    std::uint8_t hash = 0;
+    if (FilesViewServices().FontNameHash(rec.fontName, hash))
+        rec.faceCheck = hash;
     else if (!same)
         rec.faceCheck = 0;
     FieldTableUnlock(m.table);

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "files_internal.h"
+#include "tg_bytes.h"
 #include "picture_blocks.h"
 
 namespace tg {
@@ -14,13 +15,6 @@ namespace {
 struct SaveError {
     const char* word;
 };
-
-void PutU16At(std::uint8_t* p, std::uint16_t v) { std::memcpy(p, &v, 2); }
-std::uint32_t U32At(const std::uint8_t* p) {
-    std::uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
 
 class ImageWriter {
 public:
@@ -59,12 +53,12 @@ void WriteSlotLongData(ImageWriter& w, std::uint8_t* slot) {
     if (HoldsLongValueRef(slot)) std::memset(slot + 4, 0, 4);
     if (block.empty()) return;
     if (block.size() > 0xFFFF) throw SaveError{"File write"};
-    PutU16At(slot + 8, static_cast<std::uint16_t>(block.size()));
+    PutU16LE(slot + 8, static_cast<std::uint16_t>(block.size()));
     w.Append(block, "File write");
 }
 
 void WriteLinkedText(ImageWriter& w, std::uint8_t* slot) {
-    std::uint32_t key = U32At(slot);
+    std::uint32_t key = GetU32LE(slot);
     if (!key || !GlobalFromKey(key)) {
         std::memset(slot, 0, 4);
         return;
@@ -269,11 +263,11 @@ int WriteLabelFile(const char* fileName, int mode) {
 }
 
 int WriteLabelFileLocked(const char* fileName, int mode) {
-    const FilesHooks& h = Doc().hooks;
-    bool printOrder = h.tableInPrintOrder && h.tableInPrintOrder() && h.sortFields;
-    if (printOrder) h.sortFields(true);
+    FilesPrint& print = FilesPrintServices();
+    bool printOrder = print.TableInPrintOrder();
+    if (printOrder) print.SortFields(true);
     int r = WriteLabelFile(fileName, mode);
-    if (printOrder) h.sortFields(false);
+    if (printOrder) print.SortFields(false);
     return r;
 }
 
@@ -281,9 +275,9 @@ int WriteLabel(const char* fileName, int mode) {
     ModelState& m = Model();
     LabelDoc& d = Doc();
     m.saving = true;
-    if (d.hooks.turnLabelUpright) d.hooks.turnLabelUpright();
+    FilesViewServices().TurnLabelUpright();
     int r = WriteLabelFileLocked(fileName, mode);
-    if (d.hooks.turnLabelBack) d.hooks.turnLabelBack();
+    FilesViewServices().TurnLabelBack();
     if (r && !d.autoSaving) {
         DeleteTempFile();
         MakeTempFileName(fileName, d.tempName);

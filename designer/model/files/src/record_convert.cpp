@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "files_internal.h"
+#include "tg_bytes.h"
 
 namespace tg {
 
@@ -26,8 +27,6 @@ void PutHead(std::uint8_t* out, const std::string& text) {
 
 void Zero(KindData& kd, std::size_t from, std::size_t to) { std::memset(kd.raw + from, 0, to - from + 1); }
 
-std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-void PutU16(std::uint8_t* p, std::uint16_t v) { p[0] = static_cast<std::uint8_t>(v), p[1] = static_cast<std::uint8_t>(v >> 8); }
 
 bool IsQuote(std::uint16_t markerWord) { return (markerWord & 0xFF) == '"'; }
 
@@ -51,7 +50,7 @@ void Tidy(int kind, KindData& kd) {
     case kKindDataMatrix:
     case kKindCodablock:
     case kKindQrCode:
-        if (U16(kd.raw + 15) == 0x20) Zero(kd, 21, 45);
+        if (GetU16LE(kd.raw + 15) == 0x20) Zero(kd, 21, 45);
         break;
     case kKindRfid:
         if (kd.rfid.marker == 0x20) Zero(kd, 21, 45);
@@ -155,7 +154,7 @@ void KindDataToFile(int kind, std::uint8_t* out, KindData& kd) {
         const PictureKindData& p = kd.picture;
         std::memcpy(out, in, 15);
         PackBitmapHeader(out + 17, p.bitmapHeader);
-        PutU16(out + 31, p.marker);
+        PutU16LE(out + 31, p.marker);
         std::memcpy(out + 33, p.fileName, 50);
         std::int16_t r[4];
         PackRect16(r, p.unturnedRect);
@@ -184,7 +183,7 @@ void KindDataToFile(int kind, std::uint8_t* out, KindData& kd) {
     case kKindQrCode: {
         std::memcpy(out, in, kind == kKindQrCode ? 95 : 96);
         std::size_t e = FileExpressionOffset(kind);
-        if (!IsQuote(U16(in + 15))) std::memset(out + e, 0, 4);
+        if (!IsQuote(GetU16LE(in + 15))) std::memset(out + e, 0, 4);
         if (kind == kKindCodablock) out[96] = in[87] ? in[148] : in[154];
         break;
     }
@@ -243,7 +242,7 @@ void KindDataFromFile(int kind, KindData& out, const std::uint8_t* in) {
         std::uint8_t f[kFileKindDataSize];
         std::memcpy(f, in, sizeof f);
         if (f[104] > 1) {
-            PutU16(f + 31, 0x20);
+            PutU16LE(f + 31, 0x20);
             std::memset(f + 33, 0, 50);
             f[92] = 0;
             std::memset(f + 93, 0, 11);
@@ -253,9 +252,9 @@ void KindDataFromFile(int kind, KindData& out, const std::uint8_t* in) {
         }
         PictureKindData& p = out.picture;
         std::memcpy(o, f, 15);
-        p.mapModeOrBitmap2 = static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(U16(f + 15))));
+        p.mapModeOrBitmap2 = static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(GetU16LE(f + 15))));
         UnpackBitmapHeader(p.bitmapHeader, f + 17);
-        p.marker = U16(f + 31);
+        p.marker = GetU16LE(f + 31);
         std::memcpy(p.fileName, f + 33, 50);
         std::int16_t r[4];
         std::memcpy(r, f + 83, 8);
@@ -289,7 +288,7 @@ void KindDataFromFile(int kind, KindData& out, const std::uint8_t* in) {
     case kKindCodablock:
     case kKindQrCode:
         std::memcpy(o, in, kind == kKindQrCode ? 95 : 96);
-        if (!IsQuote(U16(o + 15))) std::memset(o + FileExpressionOffset(kind), 0, 4);
+        if (!IsQuote(GetU16LE(o + 15))) std::memset(o + FileExpressionOffset(kind), 0, 4);
         break;
     case kKindRfid: std::memcpy(o, in, 100); break;
     case kKindMaxiCode: std::memcpy(o, in, 153); break;

@@ -156,26 +156,10 @@ int CreateStockFile(const char* stockName) {
     return WriteStockFile(path.c_str());
 }
 
-int SaveStockAs(HWND owner, char* name) {
-    char file[MAX_PATH] = {};
-    const char* start = std::strrchr(name, '\\');
-    start = start ? start + 1 : name;
-    std::memcpy(file, start, strnlen(start, MAX_PATH - 1));
-    std::string filter = files::FilterFromText(files::Text(kTextStockFilter, "Stock files (*.STK)|*.STK|"));
-    OPENFILENAMEA ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = owner;
-    ofn.lpstrFilter = filter.c_str();
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = MAX_PATH;
-    ofn.lpstrDefExt = "STK";
-    ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
-    const FilesHooks& h = Doc().hooks;
-    BOOL ok = h.getSaveFileName ? h.getSaveFileName(&ofn) : GetSaveFileNameA(&ofn);
-    if (!ok) return 0;
+int SaveStockNamed(const std::string& file, char* name) {
     if (!CanCreate(file)) {
         files::Beep();
-        files::Message(kMsgCannotCreate, file, MB_OK | MB_ICONSTOP);
+        files::Message(kMsgCannotCreate, file.c_str(), MB_OK | MB_ICONSTOP);
         return 0;
     }
     std::string base = file;
@@ -186,7 +170,7 @@ int SaveStockAs(HWND owner, char* name) {
     std::memset(name, 0, std::min<std::size_t>(base.size() + 1, MAX_PATH));
     std::memcpy(name, base.c_str(), std::min<std::size_t>(base.size(), MAX_PATH - 1));
     SetStockName(base);
-    return WriteStockFile(file);
+    return WriteStockFile(file.c_str());
 }
 
 }  // namespace tg

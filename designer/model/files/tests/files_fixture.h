@@ -1,9 +1,10 @@
-// A fresh model and document per test, a scratch folder, and hooks that
-// record the messages shown.
+// A fresh model and document per test, a scratch folder, and fakes of the
+// neighbours that record the messages shown.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,17 +20,69 @@ struct Shown {
     std::string argument;
 };
 
+// The shell, view and content services as the label files see them: the
+// messages shown are recorded and answered with `answer`; the rest does
+// nothing unless a test gives it something to do.
+struct FakeNeighbours : tg::FilesShell, tg::FilesView, tg::FilesContent {
+    FakeNeighbours(std::vector<Shown>& s, int& a) : shown(s), answer(a) {}
+    int ShowMessage(int msg, const char* arg, UINT) override {
+        shown.push_back({msg, arg});
+        return answer;
+    }
+    void Beep() override {
+        if (beep) beep();
+    }
+    std::string LoadText(int id) override { return loadText ? loadText(id) : std::string(); }
+    void SetCaption(const char* c) override {
+        if (setCaption) setCaption(c);
+    }
+    bool EditPasswordGiven() override { return askEditPassword ? askEditPassword() != 0 : true; }
+    int WhiteColorIndex() override { return whiteColorIndex ? whiteColorIndex() : 0; }
+    void GrowTextFieldToText(int i) override {
+        if (growTextFieldToText) growTextFieldToText(i);
+    }
+    bool MatchFontName(const char* stored, std::string& face) override {
+        return matchFontName ? matchFontName(stored, face) : tg::FilesView::MatchFontName(stored, face);
+    }
+    void InitDataMatrixParams(tg::KindData& kd, HGLOBAL data) override {
+        if (initDataMatrixParams) initDataMatrixParams(kd, data);
+    }
+    void SetHibcVariableParts(int i, std::uint8_t flags, std::uint8_t primary) override {
+        if (setHibcVariableParts) setHibcVariableParts(i, flags, primary);
+    }
+
+    std::vector<Shown>& shown;
+    int& answer;
+    std::function<void()> beep;
+    std::function<std::string(int)> loadText;
+    std::function<void(const char*)> setCaption;
+    std::function<int()> askEditPassword;  // empty: no edit password configured
+    std::function<int()> whiteColorIndex;
+    std::function<void(int)> growTextFieldToText;
+    std::function<bool(const char*, std::string&)> matchFontName;
+    std::function<void(tg::KindData&, HGLOBAL)> initDataMatrixParams;
+    std::function<void(int, std::uint8_t, std::uint8_t)> setHibcVariableParts;
+};
+
+// The driver behind the print engine, as the model asks it.
+struct FakeDriver : tg::PrintServices {
+    std::function<int(void* value, int code)> query;
+    int DrvQuery(tg::PtrWord value, int code) override { return query ? query(reinterpret_cast<void*>(value), code) : 0; }
+};
+
 class FilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         tg::ResetModel();
         tg::ResetDoc();
-        tg::Model().hooks = tg::ModelHooks{};
-        tg::Doc().hooks = tg::FilesHooks{};
-        tg::Doc().hooks.showMessage = [this](int msg, const char* arg, UINT) {
-            shown.push_back({msg, arg});
-            return answer;
-        };
+        tg::SetModelShell(nullptr);
+        tg::SetModelView(nullptr);
+        tg::SetModelFormulas(nullptr);
+        tg::SetModelPrint(&driver);
+        tg::SetFilesShell(&fakes);
+        tg::SetFilesView(&fakes);
+        tg::SetFilesContent(&fakes);
+        tg::SetFilesPrint(nullptr);
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir = tgtest::TempDir(std::string("lf_") + info->name());
         tg::Doc().programDirectory = dir;
@@ -43,6 +96,10 @@ protected:
         tg::ResetModel();
         tg::ResetDoc();
         EXPECT_EQ(tg::LiveKeyCount(), baseKeys) << "memory blocks left behind";
+        tg::SetModelPrint(nullptr);
+        tg::SetFilesShell(nullptr);
+        tg::SetFilesView(nullptr);
+        tg::SetFilesContent(nullptr);
     }
 
     std::string Path(const char* name) const { return dir + "\\" + name; }
@@ -62,6 +119,12 @@ protected:
         tg::AddField(left, top, right, bottom, &kd, static_cast<std::uint16_t>(kind), rotation, longData, noPrint, 0);
         return tg::Model().lastAdded;
     }
+    // A text field in printer font 1 (no Windows font to match).
+    static int AddText(const char* name, int top = 0) {
+        tg::KindData kd = Named(name);
+        kd.text.fontNumber = 1;
+        return Add(tg::kKindText, kd, 0, top, 50, top + 10);
+    }
     static std::uint32_t TextBlock(const std::string& text) {
         HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, text.size() + 1);
         std::memcpy(GlobalLock(mem), text.c_str(), text.size() + 1);
@@ -80,6 +143,8 @@ protected:
     std::string dir;
     std::vector<Shown> shown;
     int answer = IDOK;
+    FakeNeighbours fakes{shown, answer};
+    FakeDriver driver;
     std::size_t baseKeys = 0;
 };
 

@@ -24,7 +24,7 @@ protected:
 };
 
 TEST_F(ReaderDetailTest, ColoursOfTextsWrittenBeforeColours) {
-    tg::Doc().hooks.whiteColorIndex = [] { return 7; };
+    fakes.whiteColorIndex = [] { return 7; };
     tg::KindData kd = Named("Old");
     kd.text.fontNumber = 1;
     kd.text.colourIndex = 3;
@@ -114,9 +114,8 @@ TEST_F(ReaderDetailTest, PaletteBitmapsGetTheirPaletteBack) {
 }
 
 TEST_F(ReaderDetailTest, ReaderInformsDriverViewAndSymbols) {
-    tg::ModelState& m = tg::Model();
     std::vector<int> queries;
-    m.hooks.drvQuery = [&](void* value, int code) {
+    driver.query = [&](void* value, int code) {
         queries.push_back(code);
         if (code == 71) {
             EXPECT_EQ(reinterpret_cast<std::intptr_t>(value), 0x050A);
@@ -124,7 +123,7 @@ TEST_F(ReaderDetailTest, ReaderInformsDriverViewAndSymbols) {
         return 0;
     };
     std::vector<int> grown, dmInit, hibc;
-    tg::FilesHooks& h = tg::Doc().hooks;
+    FakeNeighbours& h = fakes;
     h.growTextFieldToText = [&](int i) { grown.push_back(i); };
     h.initDataMatrixParams = [&](tg::KindData& kd, HGLOBAL) {
         dmInit.push_back(1);

@@ -88,7 +88,7 @@ TEST_F(ReaderTest, PasswordProtectedLabelAsksForTheEditPassword) {
     ASSERT_EQ(tg::WriteLabel(file.c_str(), tg::kSaveNew), 1);
     int asked = 0;
     int give = 0;
-    tg::Doc().hooks.askEditPassword = [&] { return ++asked, give; };
+    fakes.askEditPassword = [&] { return ++asked, give; };
     tg::CloseLabel();
     EXPECT_EQ(tg::ReadLabelFile(file.c_str(), "SECRET.LBL"), 0);
     EXPECT_EQ(asked, 1);
@@ -96,7 +96,7 @@ TEST_F(ReaderTest, PasswordProtectedLabelAsksForTheEditPassword) {
     give = 1;
     EXPECT_EQ(tg::ReadLabelFile(file.c_str(), "SECRET.LBL"), 1);
     EXPECT_EQ(asked, 2);
-    tg::Doc().hooks.askEditPassword = nullptr;  // no edit password configured
+    fakes.askEditPassword = nullptr;  // no edit password configured
     EXPECT_EQ(tg::ReadLabelFile(file.c_str(), "SECRET.LBL"), 1);
     EXPECT_EQ(asked, 2);
 }

@@ -76,30 +76,6 @@ TEST_F(StockTest, LabelFilesReadAsStocksAndForeignFilesDoNot) {
     EXPECT_EQ(shown.back().message, tg::kMsgCannotCreateStock);
 }
 
-TEST_F(StockTest, SaveStockAsNamesTheStockAfterTheFile) {
-    std::string chosen = Path("WIDE.TAGS.STK");
-    OPENFILENAMEA seen{};
-    std::vector<std::string> starts;
-    tg::Doc().hooks.getSaveFileName = [&](OPENFILENAMEA* ofn) {
-        seen = *ofn;
-        starts.push_back(ofn->lpstrFile);
-        std::strcpy(ofn->lpstrFile, chosen.c_str());
-        return TRUE;
-    };
-    char name[MAX_PATH] = "C:\\stocks\\OLD.STK";
-    ASSERT_EQ(tg::SaveStockAs(nullptr, name), 1);
-    EXPECT_STREQ(name, "WIDE");
-    EXPECT_EQ(std::string(tg::Model().settings.stockName, 5), std::string("WIDE\0", 5));
-    EXPECT_STREQ(seen.lpstrDefExt, "STK");
-    EXPECT_EQ(FileBytes(chosen).size(), 142u);
-
-    chosen = Path("LONGSTOCKNAME.STK");
-    ASSERT_EQ(tg::SaveStockAs(nullptr, name), 1);
-    EXPECT_EQ(std::string(tg::Model().settings.stockName, 8), "LONGSTOC");
-    EXPECT_EQ(tg::Model().settings.flags, 0) << "eight characters fill the field without a NUL";
-    EXPECT_EQ(starts, (std::vector<std::string>{"OLD.STK", "WIDE"}));
-}
-
 class AutoSaveTest : public FilesTest {};
 
 TEST_F(AutoSaveTest, WorkingCopyNames) {
@@ -122,56 +98,6 @@ TEST_F(AutoSaveTest, WorkingCopyNames) {
     EXPECT_EQ(out, "C:\\labels\\PALLET.TMP");
     tg::SetTempFileName("");
     EXPECT_EQ(tg::Doc().tempName, Path("UNTITLED.TMP"));
-}
-
-TEST_F(AutoSaveTest, TicksWriteTheWorkingCopyAndKeepTheLabelChanged) {
-    tg::LabelDoc& d = tg::Doc();
-    d.autoSaveInterval = 2;
-    tg::ResetAutoSaveCountdown();
-    d.labelOpen = false;
-    tg::AutoSaveTick();
-    EXPECT_EQ(d.countdown, 2) << "no label open: no count";
-    d.labelOpen = true;
-    tg::KindData kd = Named("T");
-    kd.text.fontNumber = 1;
-    Add(tg::kKindText, kd, 0, 0, 10, 10);
-    tg::UndoClear();
-    ASSERT_TRUE(tg::Model().labelChanged);
-    tg::AutoSaveTick();
-    EXPECT_FALSE(tgtest_files::FilesTest::FileBytes(Path("UNTITLED.TMP")).size());
-    tg::AutoSaveTick();
-    EXPECT_EQ(FileBytes(Path("UNTITLED.TMP")).size(), 544u);
-    EXPECT_TRUE(tg::Model().labelChanged);
-    EXPECT_FALSE(tg::CanUndo()) << "an auto-save is no undo step";
-    EXPECT_EQ(d.countdown, 2);
-
-    // A working copy that cannot be written whole leaves the last good one.
-    auto good = FileBytes(Path("UNTITLED.TMP"));
-    tg::KindData pic = Named("Broken");
-    pic.picture.marker = 0x20;
-    Add(tg::kKindPicture, pic, 0, 0, 10, 10, 0);
-    tg::AutoSaveTick();
-    tg::AutoSaveTick();
-    EXPECT_EQ(FileBytes(Path("UNTITLED.TMP")), good);
-    tg::DeleteField(1);
-
-    // The program ends without closing: the next start reads the copy back.
-    tg::ResetModel();
-    tg::ResetDoc();
-    tg::UndoInit();
-    tg::Doc().autoSaveInterval = 2;
-    tg::RecoverUntitledTempFile();
-    ASSERT_EQ(tg::TableCopy().size(), 1u);
-    EXPECT_TRUE(tg::Doc().untitled);
-
-    // A normal save removes the working copy.
-    tg::Doc().hooks.getSaveFileName = [&](OPENFILENAMEA* ofn) {
-        std::strcpy(ofn->lpstrFile, Path("SAVED.LBL").c_str());
-        return TRUE;
-    };
-    ASSERT_EQ(tg::SaveLabelAs(nullptr, 0), 1);
-    EXPECT_TRUE(FileBytes(Path("UNTITLED.TMP")).empty());
-    EXPECT_EQ(tg::Doc().tempName, Path("SAVED.TMP"));
 }
 
 TEST_F(AutoSaveTest, OpeningALabelPrefersItsWorkingCopy) {

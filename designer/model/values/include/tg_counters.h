@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "tg_clock.h"
@@ -52,15 +51,20 @@ std::string CounterSectionName(const std::string& name, int index);
 // Name that "Global" gives an unnamed counter: "$$" minute second.
 std::string NewGlobalCounterName(const LocalDateTime& now);
 
-struct CounterFileHooks {
-    // Told the counter file's path when writing it failed.
-    std::function<void(const std::string& file)> reportWriteFailure;
+// Told the counter file's path when writing it failed (the shell shows it).
+class CounterFileReport {
+public:
+    virtual ~CounterFileReport() = default;
+    virtual void WriteFailed(const std::string& file) = 0;
 };
-CounterFileHooks& GetCounterFileHooks();
+// Null: a debug trace only. Not owned.
+void SetCounterFileReport(CounterFileReport* report);
 
 // False (and the failure reported) when the counter file could not be written.
 bool StoreCountersToFile();
 void LoadCountersFromFile();
-bool LoadCounterIntoDialog(HWND dialog, const std::string& section, int formatControl, int contentControl);
+// The "Value" and "Format" keys of a counter's section; false when the
+// file or both keys are missing.
+bool ReadCounterFromFile(const std::string& section, std::string& value, std::string& format);
 
 }  // namespace tg

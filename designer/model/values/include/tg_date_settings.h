@@ -3,20 +3,25 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "tg_calendar.h"
 
 namespace tg {
 
-// Where the settings come from. The language texts of the loaded language
-// file (2120-2131 months, 2140-2146 days) come through a hook so that the
-// shell's language layer, or a test, supplies them.
+// The language texts of the loaded language file (2120-2131 months,
+// 2140-2146 days); the shell's language layer, or a test, is behind it.
+class LanguageTexts {
+public:
+    virtual ~LanguageTexts() = default;
+    virtual std::string Text(int textNumber) = 0;
+};
+
+// Where the settings come from.
 struct DateSettingsSource {
-    std::string iniPath;     // label.ini; empty: beside the program
-    std::string programDir;  // folder of the .lng files; empty: the program's
-    std::function<std::string(int textNumber)> languageText;
+    std::string iniPath;               // label.ini; empty: beside the program
+    std::string programDir;            // folder of the .lng files; empty: the program's
+    LanguageTexts* texts = nullptr;    // null: no language file; not owned
 };
 
 struct DateChangeRule {

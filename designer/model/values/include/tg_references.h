@@ -2,7 +2,6 @@
 // masks, and the recalculation of dependent fields.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "tg_field_record.h"
@@ -51,18 +50,30 @@ public:
     virtual void FieldChanged(int /*index*/, int /*mode*/) {}
 };
 
-// Neighbouring services the references call.
-struct ReferenceHooks {
+// The switches the references follow.
+struct ReferenceOptions {
     bool counterMode = false;      // the print run forms counter values
     bool skipCode128Fnc = false;   // SkipCode128FncWhenCopy
-    std::function<bool(int index, std::string& value)> counterValue;
-    std::function<std::string(const std::string&)> stripSpecialCodes;
-    std::function<bool(const std::string& value)> holdsAi00;
 };
+ReferenceOptions& GetReferenceOptions();
+
+// What the references ask of the print run and the symbol fields; the
+// defaults: no counter value formed, texts kept, no AI 00.
+class ReferenceServices {
+public:
+    virtual ~ReferenceServices() = default;
+    // The value a counter field forms for the current label; false: none.
+    virtual bool CounterValue(int /*index*/, std::string& /*value*/) { return false; }
+    // A text without its Code 128 function bytes.
+    virtual std::string StripSpecialCodes(const std::string& text) { return text; }
+    // Whether GS1-128 data holds application identifier 00.
+    virtual bool HoldsAi00(const std::string& /*value*/) { return false; }
+};
+// Null restores the defaults; not owned.
+void SetReferenceServices(ReferenceServices* services);
 
 void SetFieldTable(FieldTable* table);
 FieldTable* GetFieldTable();
-ReferenceHooks& GetReferenceHooks();
 
 int FindFieldInExpression(const std::string& expression);
 std::string GetFieldValue(int mode, size_t size, int index, int* isCounter, int* isVariable);
@@ -79,20 +90,26 @@ void RecalcFieldFromReferencesAlt(int mode, bool lockTable);
 void RecalcLinkedFields(int mode);
 void RecalcLinkedFieldsPass(int mode);
 
-// The value engine's view of a table of 308-byte field records. The source
-// name, start position and fixed-length switch of a field live in the content
-// layer; hooks supply them (by default the source-name head of the kind data,
-// start 1, not fixed).
+// What a table of records asks of the content layer that owns them: a
+// field's source name, start position and fixed-length switch, the table
+// lock and the news of a changed field. The defaults: the source-name head
+// of the kind data, start 1, not fixed, no lock, nobody told.
+class RecordContent {
+public:
+    virtual ~RecordContent() = default;
+    virtual std::string SourceName(const FieldRecord& record);
+    virtual int StartPosition(const FieldRecord& /*record*/) { return 1; }
+    virtual bool FixedLength(const FieldRecord& /*record*/) { return false; }
+    virtual void Lock() {}
+    virtual void Unlock() {}
+    virtual void FieldChanged(int /*index*/, int /*mode*/) {}
+};
+
+// The value engine's view of a table of 308-byte field records.
 class RecordFieldTable : public FieldTable {
 public:
-    struct Hooks {
-        std::function<std::string(const FieldRecord&)> sourceName;
-        std::function<int(const FieldRecord&)> startPosition;
-        std::function<bool(const FieldRecord&)> fixedLength;
-        std::function<void()> lock, unlock;
-        std::function<void(int index, int mode)> fieldChanged;
-    };
-    RecordFieldTable(FieldRecord* records, int count, Hooks hooks = {});
+    // content: null for the defaults; not owned.
+    RecordFieldTable(FieldRecord* records, int count, RecordContent* content = nullptr);
     int Count() const override;
     bool Read(int index, FieldView& out) const override;
     void WriteValue(int index, const std::string& value) override;
@@ -103,9 +120,11 @@ public:
     void FieldChanged(int index, int mode) override;
 
 private:
+    RecordContent& Content() const;
+
     FieldRecord* records_;
     int count_;
-    Hooks hooks_;
+    RecordContent* content_;
 };
 
 // Parts of a source expression "expression:decimals:point".

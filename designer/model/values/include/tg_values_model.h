@@ -1,12 +1,20 @@
 // Connects the value engine to the label model: the references read and
-// write the model's field table, and the model's formula hooks call the
-// formula evaluator.
+// write the model's field table, and the model's formula services are the
+// formula evaluator's. Tagdesk owns one of each and installs them
+// (SetFieldTable, SetModelFormulas).
 #pragma once
-#include <functional>
-
+#include "tg_model_services.h"
 #include "tg_references.h"
 
 namespace tg {
+
+// Told of every field a recalculation changed (the view measures and
+// repaints it).
+class FieldChangeListener {
+public:
+    virtual ~FieldChangeListener() = default;
+    virtual void FieldChanged(int index, int mode) = 0;
+};
 
 // The model's field table, locked through FieldTableLock/FieldTableUnlock
 // for every access.
@@ -21,13 +29,22 @@ public:
     void Unlock() override;
     void FieldChanged(int index, int mode) override;
 
-    // Told of every field a recalculation changed (the view invalidates it).
-    std::function<void(int index, int mode)> onFieldChanged;
+    // Null: nobody is told. Not owned.
+    void SetListener(FieldChangeListener* listener) { listener_ = listener; }
+
+private:
+    FieldChangeListener* listener_ = nullptr;
 };
 
-// Makes the model's table the value engine's and fills the model's formula
-// hooks (formulaIsValid, findFieldInExpression, formulaEnumNames,
-// scanNumberFormat, uppercaseOutsideDateCodes).
-ModelFieldTable& ConnectValuesToModel();
+// The model's formula services answered by the formula evaluator, the
+// references and the date macros.
+class ValueEngineFormulas : public ModelFormulas {
+public:
+    bool FormulaIsValid(const char* expression) override;
+    int FindFieldInExpression(const char* part) override;
+    void EnumFormulaNames(std::vector<std::string>& names) override;
+    void ScanNumberFormat(const char* format, char& decimal, char& thousands) override;
+    void UppercaseOutsideDateCodes(char* text) override;
+};
 
 }  // namespace tg

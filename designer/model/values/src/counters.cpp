@@ -176,10 +176,11 @@ std::string NewGlobalCounterName(const LocalDateTime& now) {
     return buf;
 }
 
-CounterFileHooks& GetCounterFileHooks() {
-    static CounterFileHooks hooks;
-    return hooks;
-}
+namespace {
+CounterFileReport* g_report = nullptr;
+}  // namespace
+
+void SetCounterFileReport(CounterFileReport* report) { g_report = report; }
 
 bool StoreCountersToFile() {
     FieldTable* t = GetFieldTable();
@@ -195,8 +196,7 @@ bool StoreCountersToFile() {
         ok = WritePrivateProfileStringA(section.c_str(), "Format", f.mask.c_str(), file.c_str()) && ok;
     }
     if (!ok) {
-        const auto& report = GetCounterFileHooks().reportWriteFailure;
-        if (report) report(file);
+        if (g_report) g_report->WriteFailed(file);
         else OutputDebugStringA(("counter file not written: " + file + "\n").c_str());
     }
     return ok;
@@ -220,13 +220,13 @@ void LoadCountersFromFile() {
     }
 }
 
-bool LoadCounterIntoDialog(HWND dialog, const std::string& section, int formatControl, int contentControl) {
+bool ReadCounterFromFile(const std::string& section, std::string& value, std::string& format) {
+    value.clear();
+    format.clear();
     const std::string file = CounterFilePath();
     if (file.empty()) return false;
-    const std::string value = ReadKey(file, section, "Value");
-    const std::string format = ReadKey(file, section, "Format");
-    if (!format.empty()) SetDlgItemTextA(dialog, formatControl, format.c_str());
-    if (!value.empty()) SetDlgItemTextA(dialog, contentControl, value.c_str());
+    value = ReadKey(file, section, "Value");
+    format = ReadKey(file, section, "Format");
     return !value.empty() || !format.empty();
 }
 

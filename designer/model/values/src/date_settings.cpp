@@ -113,9 +113,9 @@ bool LoadNameEntry(bool monthsWanted, const std::string& spelling) {
             }
         }
         if (!fromFile) {
-            if (!st.source.languageText) return false;
+            if (!st.source.texts) return false;
             for (int i = 0; i < count; ++i)
-                e.names.push_back(st.source.languageText((monthsWanted ? 2120 : 2140) + i).substr(0, kNameChars));
+                e.names.push_back(st.source.texts->Text((monthsWanted ? 2120 : 2140) + i).substr(0, kNameChars));
         }
     }
     (monthsWanted ? st.months : st.days).push_back(std::move(e));
@@ -137,7 +137,8 @@ std::string NameFor(bool months, int index, const std::string& spelling) {
     return e->names[static_cast<size_t>(index)];
 }
 
-bool ForwardOrBack(DateTimeRecord& r, bool keep, const std::function<bool(const DateTimeRecord&)>& reached) {
+template <class Reached>
+bool ForwardOrBack(DateTimeRecord& r, bool keep, Reached reached) {
     // Any reachable day lies within two months; more means the rule is impossible.
     DateTimeRecord t = r;
     for (int i = 0; i < 70; ++i) {

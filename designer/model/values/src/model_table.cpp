@@ -8,22 +8,23 @@
 namespace tg {
 namespace {
 
-RecordFieldTable::Hooks RecordHooks() {
-    RecordFieldTable::Hooks h;
-    h.sourceName = [](const FieldRecord& r) {
+// The model's own source names: split slots or long-value blocks.
+class ModelRecordContent : public RecordContent {
+public:
+    std::string SourceName(const FieldRecord& r) override {
         char buf[512] = "";
         GetFieldSourceName(r.kind, r.kd, buf);
         return std::string(buf);
-    };
-    return h;
-}
+    }
+};
 
 // Runs f on a record view of the locked table.
 template <typename F>
 auto WithTable(F&& f) {
     ModelState& m = Model();
     FieldRecord* p = FieldTableLock(m.table);
-    RecordFieldTable t(p, p ? m.slotCount : 0, RecordHooks());
+    ModelRecordContent content;
+    RecordFieldTable t(p, p ? m.slotCount : 0, &content);
     auto result = f(t);
     FieldTableUnlock(m.table);
     return result;
@@ -63,29 +64,27 @@ void ModelFieldTable::Lock() { FieldTableLock(Model().table); }
 void ModelFieldTable::Unlock() { FieldTableUnlock(Model().table); }
 
 void ModelFieldTable::FieldChanged(int index, int mode) {
-    if (onFieldChanged) onFieldChanged(index, mode);
+    if (listener_) listener_->FieldChanged(index, mode);
 }
 
-ModelFieldTable& ConnectValuesToModel() {
-    static ModelFieldTable table;
-    SetFieldTable(&table);
-    ModelHooks& h = Model().hooks;
-    h.formulaIsValid = [](const char* e) { return FormulaIsValid(1, e ? e : "") != 0; };
-    h.findFieldInExpression = [](const char* part) { return FindFieldInExpression(part ? part : ""); };
-    h.formulaEnumNames = [](std::vector<std::string>& names) {
-        std::string n;
-        for (int more = FormulaEnumNames(1, n); more; more = FormulaEnumNames(0, n)) names.push_back(n);
-    };
-    h.scanNumberFormat = [](const char* format, char& decimal, char& thousands) {
-        ScanNumberFormat(format ? format : "", &decimal, &thousands);
-    };
-    h.uppercaseOutsideDateCodes = [](char* text) {
-        if (!text) return;
-        std::string s = text;
-        UppercaseOutsideDateCodes(s);  // keeps the length
-        std::memcpy(text, s.data(), s.size());
-    };
-    return table;
+bool ValueEngineFormulas::FormulaIsValid(const char* e) { return tg::FormulaIsValid(1, e ? e : "") != 0; }
+
+int ValueEngineFormulas::FindFieldInExpression(const char* part) { return tg::FindFieldInExpression(part ? part : ""); }
+
+void ValueEngineFormulas::EnumFormulaNames(std::vector<std::string>& names) {
+    std::string n;
+    for (int more = FormulaEnumNames(1, n); more; more = FormulaEnumNames(0, n)) names.push_back(n);
+}
+
+void ValueEngineFormulas::ScanNumberFormat(const char* format, char& decimal, char& thousands) {
+    tg::ScanNumberFormat(format ? format : "", &decimal, &thousands);
+}
+
+void ValueEngineFormulas::UppercaseOutsideDateCodes(char* text) {
+    if (!text) return;
+    std::string s = text;
+    tg::UppercaseOutsideDateCodes(s);  // keeps the length
+    std::memcpy(text, s.data(), s.size());
 }
 
 }  // namespace tg

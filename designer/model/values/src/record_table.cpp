@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "tg_bytes.h"
 #include "tg_common.h"
 #include "tg_references.h"
 
@@ -15,11 +16,6 @@ bool IsTextKind(int kind) { return kind == kKindText || kind == kKindCounterText
 bool IsBarcodeKind(int kind) { return kind == kKindBarcode || kind == kKindCounterBarcode; }
 bool IsCounterKind(int kind) { return kind == kKindCounterText || kind == kKindCounterBarcode; }
 
-std::uint16_t U16(const char* p) {
-    std::uint16_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
 
 // A string slot holds its text, or a reference to a global block with it.
 std::string SlotText(const char* slot, size_t size) {
@@ -41,8 +37,18 @@ void WriteSlot(char* slot, size_t size, const std::string& text) {
 
 }  // namespace
 
-RecordFieldTable::RecordFieldTable(FieldRecord* records, int count, Hooks hooks)
-    : records_(records), count_(records ? count : 0), hooks_(std::move(hooks)) {}
+std::string RecordContent::SourceName(const FieldRecord& r) {
+    const char* head = r.kind == kKindText || r.kind == kKindCounterText ? r.kd.text.sourceHead : r.kd.barcode.sourceHead;
+    return std::string(head, strnlen(head, 10));
+}
+
+RecordFieldTable::RecordFieldTable(FieldRecord* records, int count, RecordContent* content)
+    : records_(records), count_(records ? count : 0), content_(content) {}
+
+RecordContent& RecordFieldTable::Content() const {
+    static RecordContent defaults;
+    return content_ ? *content_ : defaults;
+}
 
 int RecordFieldTable::Count() const { return count_; }
 
@@ -59,10 +65,10 @@ bool RecordFieldTable::Read(int index, FieldView& out) const {
         out.marker = t.marker;
         out.value = SlotText(t.value, sizeof t.value);
         out.mask = SlotText(t.mask, sizeof t.mask);
-        out.counter.groupSize = U16(t.sourceHead);
-        out.counter.repeatMode = U16(t.sourceHead + 2);
-        out.counter.stepSize = U16(t.sourceHead + 6);
-        out.counter.direction = U16(t.sourceHead + 8);
+        out.counter.groupSize = GetU16LE(t.sourceHead);
+        out.counter.repeatMode = GetU16LE(t.sourceHead + 2);
+        out.counter.stepSize = GetU16LE(t.sourceHead + 6);
+        out.counter.direction = GetU16LE(t.sourceHead + 8);
         out.counter.labelNumber = t.counterLabelNumber;
         out.counter.options = t.options;
     } else if (IsBarcodeKind(r.kind)) {
@@ -71,10 +77,10 @@ bool RecordFieldTable::Read(int index, FieldView& out) const {
         out.value = SlotText(b.value, sizeof b.value);
         out.mask = SlotText(b.mask, sizeof b.mask);
         out.barType = b.barType;
-        out.counter.groupSize = U16(b.sourceHead);
-        out.counter.repeatMode = U16(b.sourceHead + 2);
-        out.counter.stepSize = U16(b.sourceHead + 6);
-        out.counter.direction = U16(b.sourceHead + 8);
+        out.counter.groupSize = GetU16LE(b.sourceHead);
+        out.counter.repeatMode = GetU16LE(b.sourceHead + 2);
+        out.counter.stepSize = GetU16LE(b.sourceHead + 6);
+        out.counter.direction = GetU16LE(b.sourceHead + 8);
         out.counter.labelNumber = b.counterLabelNumber;
         out.counter.options = b.counterOptions;
     } else if (r.kind == kKindCodablock) {
@@ -87,14 +93,9 @@ bool RecordFieldTable::Read(int index, FieldView& out) const {
     } else {
         return true;
     }
-    if (out.marker == kSourceExpression && !IsCounterKind(r.kind)) {
-        out.source = hooks_.sourceName ? hooks_.sourceName(r)
-                                       : std::string(IsTextKind(r.kind) ? r.kd.text.sourceHead : r.kd.barcode.sourceHead,
-                                                     strnlen(IsTextKind(r.kind) ? r.kd.text.sourceHead
-                                                                                : r.kd.barcode.sourceHead, 10));
-    }
-    out.start = hooks_.startPosition ? hooks_.startPosition(r) : 1;
-    out.fixedLength = hooks_.fixedLength ? hooks_.fixedLength(r) : false;
+    if (out.marker == kSourceExpression && !IsCounterKind(r.kind)) out.source = Content().SourceName(r);
+    out.start = Content().StartPosition(r);
+    out.fixedLength = Content().FixedLength(r);
     return true;
 }
 
@@ -119,14 +120,8 @@ void RecordFieldTable::SetCounterLabelNumber(int index, int number) {
     else if (r.kind == kKindCounterBarcode) r.kd.barcode.counterLabelNumber = static_cast<std::uint16_t>(number);
 }
 
-void RecordFieldTable::Lock() {
-    if (hooks_.lock) hooks_.lock();
-}
-void RecordFieldTable::Unlock() {
-    if (hooks_.unlock) hooks_.unlock();
-}
-void RecordFieldTable::FieldChanged(int index, int mode) {
-    if (hooks_.fieldChanged) hooks_.fieldChanged(index, mode);
-}
+void RecordFieldTable::Lock() { Content().Lock(); }
+void RecordFieldTable::Unlock() { Content().Unlock(); }
+void RecordFieldTable::FieldChanged(int index, int mode) { Content().FieldChanged(index, mode); }
 
 }  // namespace tg

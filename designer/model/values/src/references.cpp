@@ -8,6 +8,7 @@
 
 #include "tg_counters.h"
 #include "tg_formula.h"
+#include "tg_seam.h"
 
 namespace tg {
 namespace {
@@ -43,10 +44,11 @@ bool IsFncBarcode(const FieldView& f, bool with120) {
     return f.kind == kKindBarcode && (f.barType == 108 || f.barType == 113 || (with120 && f.barType == 120));
 }
 
-std::string StripFnc(const std::string& s) {
-    const ReferenceHooks& h = GetReferenceHooks();
-    return h.stripSpecialCodes ? h.stripSpecialCodes(s) : s;
-}
+Seam<ReferenceServices> g_services;
+
+ReferenceServices& Services() { return g_services.Get(); }
+
+std::string StripFnc(const std::string& s) { return Services().StripSpecialCodes(s); }
 
 void AppendWithin(std::string& out, const std::string& v, size_t size) {
     if (out.size() < size) out.append(v, 0, size - out.size());
@@ -103,7 +105,7 @@ void RecalcOne(int mode, int index, const FieldView& f, const std::string& expr,
     std::string value = f.value;
     if (IsCounterKind(f.kind)) value = FillInputMask(mask, data.substr(std::min<size_t>(start - 1, data.size())));
     else MergeLinkedData(value, mask, data, changedIndex, start);
-    if (changed && GetReferenceHooks().skipCode128Fnc && IsFncBarcode(*changed, !barcode)) value = StripFnc(value);
+    if (changed && GetReferenceOptions().skipCode128Fnc && IsFncBarcode(*changed, !barcode)) value = StripFnc(value);
     if (value != f.value) {
         g_table->WriteValue(index, value);
         g_recalc.valuesChanged = true;
@@ -142,10 +144,12 @@ void RecalcWalk(int mode, int changedIndex, bool lockTable) {
 void SetFieldTable(FieldTable* table) { g_table = table; }
 FieldTable* GetFieldTable() { return g_table; }
 
-ReferenceHooks& GetReferenceHooks() {
-    static ReferenceHooks hooks;
-    return hooks;
+ReferenceOptions& GetReferenceOptions() {
+    static ReferenceOptions options;
+    return options;
 }
+
+void SetReferenceServices(ReferenceServices* services) { g_services.Install(services); }
 
 std::string SourceExpressionOf(const std::string& source) { return source.substr(0, source.find(':')); }
 
@@ -187,13 +191,13 @@ std::string GetFieldValue(int mode, size_t size, int index, int* isCounter, int*
     if (g_table && index >= 0 && index < g_table->Count()) {
         TableLock lock(g_table, true);
         if (g_table->Read(index, f) && f.inUse) {
-            const ReferenceHooks& h = GetReferenceHooks();
+            const ReferenceOptions& h = GetReferenceOptions();
             auto textValue = [&] {
                 variableFlag = (f.marker == '!' || f.marker == '#' || (f.flags & 0x40)) ? 1 : 0;
                 return f.value;
             };
             std::string formed;
-            const bool haveFormed = IsCounterKind(f.kind) && h.counterMode && h.counterValue && h.counterValue(index, formed);
+            const bool haveFormed = IsCounterKind(f.kind) && h.counterMode && Services().CounterValue(index, formed);
             switch (f.kind) {
             case kKindCounterText:
                 counterFlag = 1;
@@ -214,7 +218,7 @@ std::string GetFieldValue(int mode, size_t size, int index, int* isCounter, int*
                 break;
             case kKindBarcode:
                 out = textValue();
-                if (f.barType == 120 && h.holdsAi00 && h.holdsAi00(f.value)) variableFlag = 1;
+                if (f.barType == 120 && Services().HoldsAi00(f.value)) variableFlag = 1;
                 if (mode == 1 && IsFncBarcode(f, true) && h.skipCode128Fnc) out = StripFnc(out);
                 break;
             default:
@@ -271,7 +275,7 @@ void MergeLinkedData(std::string& value, const std::string& mask, const std::str
     std::string data = static_cast<size_t>(start - 1) < dataIn.size() ? dataIn.substr(static_cast<size_t>(start - 1)) : "";
     FieldView src;
     if (g_table && sourceIndex >= 0 && g_table->Read(sourceIndex, src) && IsFncBarcode(src, false) &&
-        GetReferenceHooks().skipCode128Fnc)
+        GetReferenceOptions().skipCode128Fnc)
         data = StripFnc(data);
     const std::string m = mask.substr(0, kValueMax);
     const std::string old = value;
@@ -338,7 +342,7 @@ void RecalcLinkedFieldsPass(int mode) {
     ++g_recalc.passDepth;
     g_recalc.valuesChanged = false;
     if (g_table) {
-        ReferenceHooks& h = GetReferenceHooks();
+        ReferenceOptions& h = GetReferenceOptions();
         const bool counterMode = h.counterMode;
         h.counterMode = true;
         {

@@ -99,8 +99,13 @@ TEST(Counters, FailedCounterFileWriteIsReported) {
     t.Add(kKindCounterText, "SERIAL", "0001");
     t.fields[0].counter.options = kCounterGlobal;
     std::string reported;
-    GetCounterFileHooks().reportWriteFailure = [&](const std::string& f) { reported = f; };
+    struct Report : CounterFileReport {
+        explicit Report(std::string& r) : to(r) {}
+        void WriteFailed(const std::string& f) override { to = f; }
+        std::string& to;
+    } report(reported);
+    SetCounterFileReport(&report);
     EXPECT_FALSE(StoreCountersToFile());
     EXPECT_EQ(reported, env.dir + "\\missing\\dir\\c.ini");
-    GetCounterFileHooks().reportWriteFailure = nullptr;
+    SetCounterFileReport(nullptr);
 }

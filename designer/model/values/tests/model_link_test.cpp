@@ -31,11 +31,15 @@ int Add(int kind, const KindData& kd) {
 
 }  // namespace
 
-TEST(ModelLink, RecalculatesTheModelsFieldsAndItsHooksEvaluate) {
+TEST(ModelLink, RecalculatesTheModelsFieldsAndItsFormulaServicesEvaluate) {
     ResetModel();
-    Model().hooks = ModelHooks{};
     UndoInit();
-    ConnectValuesToModel();
+    // As Tagdesk connects them: the model's table is the value engine's, and
+    // the model's formula services are the value engine's.
+    ModelFieldTable table;
+    ValueEngineFormulas formulas;
+    SetFieldTable(&table);
+    SetModelFormulas(&formulas);
     int price = Add(kKindText, Text("PRICE", "12,50"));
     int qty = Add(kKindText, Text("QTY", "4"));
     int total = Add(kKindText, Text("TOTAL", "", '"', "(PRICE*QTY):2"));
@@ -51,13 +55,14 @@ TEST(ModelLink, RecalculatesTheModelsFieldsAndItsHooksEvaluate) {
     recs = TableCopy();
     EXPECT_STREQ(recs[static_cast<size_t>(follower)].kd.text.value, "50000");  // "50,00" through ^^^^^
     EXPECT_EQ(Model().lockNesting, 0);
-    ASSERT_TRUE(Model().hooks.formulaIsValid);
-    EXPECT_TRUE(Model().hooks.formulaIsValid("(PRICE*2)"));
-    EXPECT_FALSE(Model().hooks.formulaIsValid("PRICE+QTY"));
-    EXPECT_EQ(Model().hooks.findFieldInExpression("QTY+PRICE"), qty);
+    ASSERT_EQ(&ModelFormulaServices(), &formulas);
+    EXPECT_TRUE(ModelFormulaServices().FormulaIsValid("(PRICE*2)"));
+    EXPECT_FALSE(ModelFormulaServices().FormulaIsValid("PRICE+QTY"));
+    EXPECT_EQ(ModelFormulaServices().FindFieldInExpression("QTY+PRICE"), qty);
     char text[] = "lot <<dmm>> a";
-    Model().hooks.uppercaseOutsideDateCodes(text);
+    ModelFormulaServices().UppercaseOutsideDateCodes(text);
     EXPECT_STREQ(text, "LOT <<dmm>> A");
     SetFieldTable(nullptr);
+    SetModelFormulas(nullptr);
     ResetModel();
 }

@@ -120,8 +120,14 @@ TEST(References, RecordsOfTheFieldTable) {
     std::strcpy(recs[3].kd.barcode.name, "B");
     std::strcpy(recs[3].kd.barcode.value, "12345");
     int locks = 0;
-    RecordFieldTable table(recs.data(), static_cast<int>(recs.size()),
-                           {nullptr, nullptr, nullptr, [&] { ++locks; }, [&] { --locks; }, nullptr});
+    // The content layer's defaults, with its lock counted.
+    struct CountedLock : RecordContent {
+        explicit CountedLock(int& n) : locks(n) {}
+        void Lock() override { ++locks; }
+        void Unlock() override { --locks; }
+        int& locks;
+    } content(locks);
+    RecordFieldTable table(recs.data(), static_cast<int>(recs.size()), &content);
     SetFieldTable(&table);
     EXPECT_EQ(FindFieldInExpression("sum"), 2);
     EXPECT_EQ(FindFieldInExpression("b"), 3);

@@ -20,6 +20,14 @@ inline std::string EnglishText(int n) {
     return "";
 }
 
+struct EnglishTexts : tg::LanguageTexts {
+    std::string Text(int n) override { return EnglishText(n); }
+};
+inline EnglishTexts& English() {
+    static EnglishTexts texts;
+    return texts;
+}
+
 // A fresh folder with label.ini; the date settings read from there.
 struct DateEnv {
     std::string dir, ini;
@@ -27,7 +35,7 @@ struct DateEnv {
         dir = tgtest::TempDir(name);
         ini = dir + "\\label.ini";
         WriteText(ini, iniText);
-        tg::SetDateSettingsSource({ini, dir, EnglishText});
+        tg::SetDateSettingsSource({ini, dir, &English()});
         tg::LoadDateSettings();
     }
     static void WriteText(const std::string& path, const std::string& text) {

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "tg_bytes.h"
 #include "tg_config.h"
 
 namespace tg {
@@ -107,7 +108,7 @@ std::uint16_t ConfigChecksum(const void* bytes, std::size_t length) {
 }
 
 std::uint16_t GetConfigChecksumWord(const ConfigRecord& rec) {
-    return static_cast<std::uint16_t>(rec.checksum[0] | (rec.checksum[1] << 8));
+    return GetU16LE(rec.checksum);
 }
 
 void ScrambleConfigPassword(char* field) {
@@ -149,8 +150,7 @@ std::vector<std::uint8_t> ConfigToFileBytes(const ConfigRecord& rec, ConfigLayou
     std::memcpy(out.data(), lay.stamp, 2);
     if (id != ConfigLayoutId::L5 || !ConfigHasPasswordBlock(rec)) ScrambleBoth(out.data(), lay);
     std::uint16_t sum = ConfigChecksum(out.data(), out.size());
-    out[lay.checksumAt] = static_cast<std::uint8_t>(sum);
-    out[lay.checksumAt + 1] = static_cast<std::uint8_t>(sum >> 8);
+    PutU16LE(&out[lay.checksumAt], sum);
     return out;
 }
 

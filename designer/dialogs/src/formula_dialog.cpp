@@ -251,9 +251,6 @@ INT_PTR RunFormulaDialog(HWND owner) {
     return DialogBoxIndirectParamA(GetModuleHandleA(nullptr), t.Get(), owner, FormulaDlgProc, 0);
 }
 
-ValueDialogHooks& GetValueDialogHooks() {
-    static ValueDialogHooks hooks;
-    return hooks;
-}
+
 
 }  // namespace tg

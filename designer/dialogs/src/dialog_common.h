@@ -1,4 +1,4 @@
-// Pieces every value dialog shares: colours, localising, text of controls.
+// Pieces every dialog here shares: colours, localising, text of controls.
 #pragma once
 #include <windows.h>
 
@@ -18,22 +18,16 @@ inline std::string DlgText(HWND dialog, int id, int maxChars) {
 // Passes colour messages to the shared colour function; true when handled.
 inline bool DialogColour(HWND dialog, UINT msg, WPARAM wp, LPARAM lp, int scheme, INT_PTR* result) {
     if (msg < WM_CTLCOLORMSGBOX || msg > WM_CTLCOLORSTATIC) return false;
-    const auto& hook = GetValueDialogHooks().colourMessage;
-    if (!hook) return false;
-    *result = hook(dialog, msg, wp, lp, scheme);
+    *result = DialogShellServices().ColourMessage(dialog, msg, wp, lp, scheme);
     return *result != 0;
 }
 
 inline void Localise(HWND dialog, const DialogTextPair* table, int count) {
-    const auto& hook = GetValueDialogHooks().localise;
-    if (hook) hook(dialog, table, count);
+    DialogShellServices().Localise(dialog, table, count);
 }
 
 inline int ShowValueMessage(HWND owner, int message, int argumentText, const char* argument = "") {
-    const auto& hook = GetValueDialogHooks().showMessage;
-    if (hook) return hook(owner, message, argumentText, argument);
-    MessageBeep(MB_ICONEXCLAMATION);
-    return IDOK;
+    return DialogShellServices().ShowMessage(owner, message, argumentText, argument);
 }
 
 }  // namespace tg

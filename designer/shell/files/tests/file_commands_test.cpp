@@ -4,53 +4,48 @@
 
 #include "files_fixture.h"
 #include "process_windows.h"
+#include "tg_file_commands.h"
 
 namespace {
 
 using namespace tgtest_files;
 
+// The file dialogs: a test picks the file or cancels; the common dialogs
+// when it does neither.
+struct FakeDialogs : tg::FileCommandShell {
+    std::function<BOOL(OPENFILENAMEA*)> getOpenFileName, getSaveFileName;
+    BOOL ChooseOpenFile(OPENFILENAMEA* ofn) override {
+        return getOpenFileName ? getOpenFileName(ofn) : tg::FileCommandShell::ChooseOpenFile(ofn);
+    }
+    BOOL ChooseSaveFile(OPENFILENAMEA* ofn) override {
+        return getSaveFileName ? getSaveFileName(ofn) : tg::FileCommandShell::ChooseSaveFile(ofn);
+    }
+};
+
 class CommandsTest : public FilesTest {
 protected:
+    void SetUp() override {
+        FilesTest::SetUp();
+        tg::SetFileCommandShell(&dialogs);
+    }
+    void TearDown() override {
+        tg::SetFileCommandShell(nullptr);
+        FilesTest::TearDown();
+    }
     void Choose(const std::string& path) {
         auto pick = [path](OPENFILENAMEA* ofn) {
             std::strcpy(ofn->lpstrFile, path.c_str());
             return TRUE;
         };
-        tg::Doc().hooks.getSaveFileName = pick;
-        tg::Doc().hooks.getOpenFileName = pick;
+        dialogs.getSaveFileName = pick;
+        dialogs.getOpenFileName = pick;
     }
     void Cancel() {
-        tg::Doc().hooks.getSaveFileName = [](OPENFILENAMEA*) { return FALSE; };
-        tg::Doc().hooks.getOpenFileName = [](OPENFILENAMEA*) { return FALSE; };
+        dialogs.getSaveFileName = [](OPENFILENAMEA*) { return FALSE; };
+        dialogs.getOpenFileName = [](OPENFILENAMEA*) { return FALSE; };
     }
-    int AddText(const char* name, int top = 0) {
-        tg::KindData kd = Named(name);
-        kd.text.fontNumber = 1;
-        return Add(tg::kKindText, kd, 0, top, 50, top + 10);
-    }
+    FakeDialogs dialogs;
 };
-
-TEST_F(CommandsTest, SaveCurrentLabel) {
-    tg::LabelDoc& d = tg::Doc();
-    d.labelOpen = false;
-    EXPECT_EQ(tg::SaveCurrentLabel(nullptr, 0), 1) << "no label: nothing to do";
-    d.labelOpen = true;
-    EXPECT_EQ(tg::SaveCurrentLabel(nullptr, 0), 0) << "untitled";
-
-    AddText("A");
-    d.fileName = "BOX.LBL";  // a bare name lives in the label directory
-    d.untitled = false;
-    ASSERT_EQ(tg::SaveCurrentLabel(nullptr, 0), 1);
-    EXPECT_EQ(FileBytes(Path("BOX.LBL")).size(), 544u);
-    EXPECT_FALSE(tg::Model().labelChanged);
-
-    d.fileName = dir + "\\no such folder\\BOX.LBL";
-    int beeps = 0;
-    d.hooks.beep = [&] { ++beeps; };
-    EXPECT_EQ(tg::SaveCurrentLabel(nullptr, 0), 0) << "a file that cannot be made is a failed save";
-    EXPECT_TRUE(Shows(tg::kMsgCannotCreate, d.fileName));
-    EXPECT_EQ(beeps, 1);
-}
 
 TEST_F(CommandsTest, AFailedSaveKeepsTheFileItWasToReplace) {
     AddText("A");
@@ -81,7 +76,7 @@ TEST_F(CommandsTest, SaveLabelAs) {
     AddText("A");
     tg::LabelDoc& d = tg::Doc();
     std::string caption;
-    d.hooks.setCaption = [&](const char* c) { caption = c; };
+    fakes.setCaption = [&](const char* c) { caption = c; };
     Cancel();
     EXPECT_EQ(tg::SaveLabelAs(nullptr, 0), 0);
 
@@ -95,8 +90,8 @@ TEST_F(CommandsTest, SaveLabelAs) {
 
     OPENFILENAMEA seen{};
     std::string filter, initialDir;
-    d.hooks.loadText = [](int id) { return id == tg::kTextLabelFilter ? std::string("Labels|*.LBL|") : std::string(); };
-    d.hooks.getSaveFileName = [&](OPENFILENAMEA* ofn) {
+    fakes.loadText = [](int id) { return id == tg::kTextLabelFilter ? std::string("Labels|*.LBL|") : std::string(); };
+    dialogs.getSaveFileName = [&](OPENFILENAMEA* ofn) {
         seen = *ofn;
         initialDir = ofn->lpstrInitialDir ? ofn->lpstrInitialDir : "";
         filter.assign(ofn->lpstrFilter, 14);
@@ -165,63 +160,6 @@ TEST_F(CommandsTest, OpenThroughTheDialogAndOnRequest) {
     EXPECT_EQ(tg::TableCopy().size(), 2u);
 }
 
-TEST_F(CommandsTest, DetachDatabaseSources) {
-    tg::KindData t = Named("Db");
-    t.text.marker = '#';
-    t.text.fontNumber = 1;
-    Add(tg::kKindText, t, 0, 0, 10, 10);
-    tg::KindData q = Named("Qr");
-    q.raw[15] = '#';
-    Add(tg::kKindQrCode, q, 0, 0, 10, 10);
-    tg::KindData m = Named("Maxi");
-    m.maxi.markers[0] = '#';
-    Add(tg::kKindMaxiCode, m, 0, 0, 10, 10);
-    tg::KindData c = Named("Count");
-    c.text.marker = '#';
-    Add(tg::kKindCounterText, c, 0, 0, 10, 10);
-    answer = IDCANCEL;
-    EXPECT_EQ(tg::DetachDatabaseSources(1), 0);
-    EXPECT_EQ(tg::TableCopy()[0].kd.text.marker, '#');
-    answer = IDOK;
-    EXPECT_EQ(tg::DetachDatabaseSources(1), 1);
-    auto table = tg::TableCopy();
-    EXPECT_EQ(table[0].kd.text.marker, ' ');
-    EXPECT_EQ(table[1].kd.raw[15], 0x20);
-    EXPECT_EQ(table[2].kd.maxi.markers[0], 127);
-    EXPECT_EQ(table[3].kd.text.marker, '#') << "counters stay";
-
-    tg::Doc().fileName = Path("DB.LBL");
-    tg::Doc().untitled = false;
-    table[0].kd.text.marker = '#';
-    tg::KindData again = Named("Db2");
-    again.text.marker = '#';
-    again.text.fontNumber = 1;
-    int i = Add(tg::kKindText, again, 0, 0, 10, 10);
-    shown.clear();
-    ASSERT_EQ(tg::SaveCurrentLabel(nullptr, tg::kSaveFlagDetach), 1);
-    EXPECT_TRUE(shown.empty()) << "the remote save asks nothing";
-    EXPECT_EQ(tg::TableCopy()[i].kd.text.marker, ' ');
-}
-
-TEST_F(CommandsTest, AskSaveIfChanged) {
-    tg::LabelDoc& d = tg::Doc();
-    tg::Model().labelChanged = false;
-    EXPECT_EQ(tg::AskSaveIfChanged(nullptr), 1);
-    EXPECT_TRUE(shown.empty());
-    AddText("A");
-    d.hooks.loadText = [](int id) { return id == tg::kTextUntitled ? std::string("(untitled)") : std::string(); };
-    answer = IDCANCEL;
-    EXPECT_EQ(tg::AskSaveIfChanged(nullptr), 0);
-    EXPECT_TRUE(Shows(tg::kMsgSaveChanges, "(untitled)"));
-    answer = IDNO;
-    EXPECT_EQ(tg::AskSaveIfChanged(nullptr), 1);
-    answer = IDYES;
-    d.fileName = Path("ASKED.LBL");
-    d.untitled = false;
-    EXPECT_EQ(tg::AskSaveIfChanged(nullptr), 1);
-    EXPECT_EQ(FileBytes(Path("ASKED.LBL")).size(), 544u);
-}
-
 // The real common dialog, filled in and confirmed from another thread.
 TEST_F(CommandsTest, RealSaveDialog) {
     AddText("A");
@@ -252,6 +190,99 @@ TEST_F(CommandsTest, RealSaveDialog) {
     ASSERT_EQ(r, 1);
     EXPECT_EQ(tg::Doc().fileName, target);
     EXPECT_EQ(FileBytes(target).size(), 544u);
+}
+
+TEST_F(CommandsTest, SaveStockAsNamesTheStockAfterTheFile) {
+    std::string chosen = Path("WIDE.TAGS.STK");
+    OPENFILENAMEA seen{};
+    std::vector<std::string> starts;
+    dialogs.getSaveFileName = [&](OPENFILENAMEA* ofn) {
+        seen = *ofn;
+        starts.push_back(ofn->lpstrFile);
+        std::strcpy(ofn->lpstrFile, chosen.c_str());
+        return TRUE;
+    };
+    char name[MAX_PATH] = "C:\\stocks\\OLD.STK";
+    ASSERT_EQ(tg::SaveStockAs(nullptr, name), 1);
+    EXPECT_STREQ(name, "WIDE");
+    EXPECT_EQ(std::string(tg::Model().settings.stockName, 5), std::string("WIDE\0", 5));
+    EXPECT_STREQ(seen.lpstrDefExt, "STK");
+    EXPECT_EQ(FileBytes(chosen).size(), 142u);
+
+    chosen = Path("LONGSTOCKNAME.STK");
+    ASSERT_EQ(tg::SaveStockAs(nullptr, name), 1);
+    EXPECT_EQ(std::string(tg::Model().settings.stockName, 8), "LONGSTOC");
+    EXPECT_EQ(tg::Model().settings.flags, 0) << "eight characters fill the field without a NUL";
+    EXPECT_EQ(starts, (std::vector<std::string>{"OLD.STK", "WIDE"}));
+}
+
+TEST_F(CommandsTest, TicksWriteTheWorkingCopyAndKeepTheLabelChanged) {
+    tg::LabelDoc& d = tg::Doc();
+    d.autoSaveInterval = 2;
+    tg::ResetAutoSaveCountdown();
+    d.labelOpen = false;
+    tg::AutoSaveTick();
+    EXPECT_EQ(d.countdown, 2) << "no label open: no count";
+    d.labelOpen = true;
+    tg::KindData kd = Named("T");
+    kd.text.fontNumber = 1;
+    Add(tg::kKindText, kd, 0, 0, 10, 10);
+    tg::UndoClear();
+    ASSERT_TRUE(tg::Model().labelChanged);
+    tg::AutoSaveTick();
+    EXPECT_FALSE(tgtest_files::FilesTest::FileBytes(Path("UNTITLED.TMP")).size());
+    tg::AutoSaveTick();
+    EXPECT_EQ(FileBytes(Path("UNTITLED.TMP")).size(), 544u);
+    EXPECT_TRUE(tg::Model().labelChanged);
+    EXPECT_FALSE(tg::CanUndo()) << "an auto-save is no undo step";
+    EXPECT_EQ(d.countdown, 2);
+
+    // A working copy that cannot be written whole leaves the last good one.
+    auto good = FileBytes(Path("UNTITLED.TMP"));
+    tg::KindData pic = Named("Broken");
+    pic.picture.marker = 0x20;
+    Add(tg::kKindPicture, pic, 0, 0, 10, 10, 0);
+    tg::AutoSaveTick();
+    tg::AutoSaveTick();
+    EXPECT_EQ(FileBytes(Path("UNTITLED.TMP")), good);
+    tg::DeleteField(1);
+
+    // The program ends without closing: the next start reads the copy back.
+    tg::ResetModel();
+    tg::ResetDoc();
+    tg::UndoInit();
+    tg::Doc().autoSaveInterval = 2;
+    tg::RecoverUntitledTempFile();
+    ASSERT_EQ(tg::TableCopy().size(), 1u);
+    EXPECT_TRUE(tg::Doc().untitled);
+
+    // A normal save removes the working copy.
+    dialogs.getSaveFileName = [&](OPENFILENAMEA* ofn) {
+        std::strcpy(ofn->lpstrFile, Path("SAVED.LBL").c_str());
+        return TRUE;
+    };
+    ASSERT_EQ(tg::SaveLabelAs(nullptr, 0), 1);
+    EXPECT_TRUE(FileBytes(Path("UNTITLED.TMP")).empty());
+    EXPECT_EQ(tg::Doc().tempName, Path("SAVED.TMP"));
+}
+
+TEST_F(CommandsTest, AskSaveIfChanged) {
+    tg::LabelDoc& d = tg::Doc();
+    tg::Model().labelChanged = false;
+    EXPECT_EQ(tg::AskSaveIfChanged(nullptr), 1);
+    EXPECT_TRUE(shown.empty());
+    AddText("A");
+    fakes.loadText = [](int id) { return id == tg::kTextUntitled ? std::string("(untitled)") : std::string(); };
+    answer = IDCANCEL;
+    EXPECT_EQ(tg::AskSaveIfChanged(nullptr), 0);
+    EXPECT_TRUE(Shows(tg::kMsgSaveChanges, "(untitled)"));
+    answer = IDNO;
+    EXPECT_EQ(tg::AskSaveIfChanged(nullptr), 1);
+    answer = IDYES;
+    d.fileName = Path("ASKED.LBL");
+    d.untitled = false;
+    EXPECT_EQ(tg::AskSaveIfChanged(nullptr), 1);
+    EXPECT_EQ(FileBytes(Path("ASKED.LBL")).size(), 544u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,6 +45,37 @@ std::vector<std::string> ListItems(HWND d, int id) {
     }
     return out;
 }
+
+// The shell's message box and the rest of the counter dialogs, as a test
+// sets them; the defaults otherwise.
+struct FakeShell : DialogShell {
+    std::function<int(HWND, int, int, const char*)> showMessage;
+    int ShowMessage(HWND owner, int message, int text, const char* argument) override {
+        return showMessage ? showMessage(owner, message, text, argument)
+                           : DialogShell::ShowMessage(owner, message, text, argument);
+    }
+};
+struct FakeCounterFields : CounterFieldServices {
+    std::function<int(const CounterDialogSetup&, const CounterDialogResult&)> apply;
+    bool Apply(const CounterDialogSetup& s, const CounterDialogResult& r, int* index) override {
+        if (!apply) return true;
+        *index = apply(s, r);
+        return *index >= 0;
+    }
+};
+FakeShell g_shell;
+FakeCounterFields g_counterFields;
+
+struct Installed {
+    Installed() {
+        SetDialogShell(&g_shell);
+        SetCounterFieldServices(&g_counterFields);
+    }
+    ~Installed() {
+        SetDialogShell(nullptr);
+        SetCounterFieldServices(nullptr);
+    }
+};
 
 void Command(HWND d, int id, int code) {
     SendMessageA(d, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(GetDlgItem(d, id)));
@@ -167,13 +199,14 @@ TEST(ValueDialogs, CounterTextDialogStoresTheCounter) {
     tgvtest::DateEnv::WriteText(env.dir + "\\c.ini", "[$$0745]\r\nValue=0042\r\nFormat=^^^^\r\n");
     SetFixedClock(2024, 3, 5, 10, 7, 45);
     tgvtest::FakeTable table;
+    Installed installed;
     std::vector<int> messages;
-    GetValueDialogHooks().showMessage = [&](HWND, int message, int text, const char*) {
+    g_shell.showMessage = [&](HWND, int message, int text, const char*) {
         messages.push_back(message * 1000 + text);
         return IDOK;
     };
     CounterDialogResult applied;
-    GetCounterDialogHooks().apply = [&](const CounterDialogSetup&, const CounterDialogResult& r) {
+    g_counterFields.apply = [&](const CounterDialogSetup&, const CounterDialogResult& r) {
         applied = r;
         return 0;
     };
@@ -197,8 +230,8 @@ TEST(ValueDialogs, CounterTextDialogStoresTheCounter) {
     });
     CounterDialogResult result;
     INT_PTR r = RunCounter(kKindCounterText, driver, &result);
-    GetValueDialogHooks().showMessage = nullptr;
-    GetCounterDialogHooks().apply = nullptr;
+    g_shell.showMessage = nullptr;
+    g_counterFields.apply = nullptr;
 
     EXPECT_EQ(r, 1);
     ASSERT_EQ(messages.size(), 1u);
@@ -222,8 +255,9 @@ TEST(ValueDialogs, CounterBarcodeNeedsAHeightAndFollowsALinkedField) {
     tgvtest::FakeTable table;
     table.Add(kKindText, "TOTAL", "77");
     table.Add(kKindCounterText, "&OTHER", "1");
+    Installed installed;
     std::vector<int> messages;
-    GetValueDialogHooks().showMessage = [&](HWND, int message, int text, const char*) {
+    g_shell.showMessage = [&](HWND, int message, int text, const char*) {
         messages.push_back(message * 1000 + text);
         return IDOK;
     };
@@ -248,7 +282,7 @@ TEST(ValueDialogs, CounterBarcodeNeedsAHeightAndFollowsALinkedField) {
     });
     CounterDialogResult result;
     INT_PTR r = RunCounter(kKindCounterBarcode, driver, &result);
-    GetValueDialogHooks().showMessage = nullptr;
+    g_shell.showMessage = nullptr;
 
     EXPECT_EQ(r, 1);
     ASSERT_EQ(messages.size(), 1u);

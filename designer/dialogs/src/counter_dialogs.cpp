@@ -7,6 +7,7 @@
 #include "tg_clock.h"
 #include "tg_counters.h"
 #include "tg_dialog_template.h"
+#include "tg_seam.h"
 #include "tg_value_dialogs.h"
 
 namespace tg {
@@ -21,6 +22,10 @@ struct CounterDialogState {
     CounterDialogResult result;
 };
 CounterDialogState g_counter;
+
+Seam<CounterFieldServices> g_fieldServices;
+
+CounterFieldServices& Fields() { return g_fieldServices.Get(); }
 
 const DialogTextPair kAutoTextTexts[] = {{0, 6750},    {IDC_COUNTER_NO_ZEROS, 6759}, {IDC_COUNTER_HELP, 6760},
                                          {IDC_COUNTER_UPDATE_FILE, 6716}, {IDC_COUNTER_GLOBAL, 6718},
@@ -82,7 +87,7 @@ void InitCounterDialog(HWND d) {
     SetDlgItemTextA(d, IDC_COUNTER_NAME, s.field.name.c_str());
     SetDlgItemTextA(d, IDC_COUNTER_MASK, s.field.mask.c_str());
     std::string content = s.field.value;
-    if ((p.options & kCounterClearAtReset) && GetCounterDialogHooks().resetDue && GetCounterDialogHooks().resetDue())
+    if ((p.options & kCounterClearAtReset) && Fields().ResetDue())
         ReplaceFormatChars(content, s.field.mask);
     SetDlgItemTextA(d, IDC_COUNTER_CONTENT, content.c_str());
     SetDlgItemInt(d, IDC_COUNTER_GROUP, static_cast<UINT>(p.groupSize), FALSE);
@@ -128,8 +133,7 @@ bool OnCounterOk(HWND d) {
         ShowValueMessage(d, 2, barcode ? 25 : 26);
         return false;
     }
-    const auto& hooks = GetCounterDialogHooks();
-    if (barcode && hooks.validateBarcode && !hooks.validateBarcode(r.content)) {
+    if (barcode && !Fields().ValidateBarcode(r.content)) {
         ShowValueMessage(d, 2, 300);
         return false;
     }
@@ -144,14 +148,19 @@ bool OnCounterOk(HWND d) {
     if (!barcode) r.textFlags = static_cast<std::uint8_t>((Checked(d, IDC_COUNTER_INVERSE) ? 0x01 : 0) |
                                                           (Checked(d, IDC_COUNTER_NO_ZEROS) ? 0x02 : 0));
     int index = s.editingIndex;
-    if (hooks.apply) {
-        index = hooks.apply(s, r);
-        if (index < 0) return false;
-    }
+    if (!Fields().Apply(s, r, &index)) return false;
     g_counter.result = r;
     // The new value reaches the fields that refer to this counter.
     if (r.marker != '"' && !r.name.empty() && index >= 0) RecalcFieldFromReferences(1, index, true);
     return true;
+}
+
+// The global counter's stored format and content, when the counter file has them.
+void LoadCounterIntoDialog(HWND d, const std::string& section) {
+    std::string value, format;
+    if (!ReadCounterFromFile(section, value, format)) return;
+    if (!format.empty()) SetDlgItemTextA(d, IDC_COUNTER_MASK, format.c_str());
+    if (!value.empty()) SetDlgItemTextA(d, IDC_COUNTER_CONTENT, value.c_str());
 }
 
 INT_PTR CounterDlgProc(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
@@ -172,7 +181,7 @@ INT_PTR CounterDlgProc(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
                     SetDlgItemTextA(d, IDC_COUNTER_NAME, name.c_str());
                 }
                 SetCheck(d, IDC_COUNTER_UPDATE_FILE, true);
-                LoadCounterIntoDialog(d, name, IDC_COUNTER_MASK, IDC_COUNTER_CONTENT);
+                LoadCounterIntoDialog(d, name);
             }
             return TRUE;
         case IDC_COUNTER_CLEAR_AT_RESET:
@@ -212,14 +221,10 @@ INT_PTR CounterDlgProc(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
-CounterDialogHooks& GetCounterDialogHooks() {
-    static CounterDialogHooks hooks;
-    return hooks;
-}
+void SetCounterFieldServices(CounterFieldServices* services) { g_fieldServices.Install(services); }
 
 void EnableRepeatControls(HWND dialog) {
-    const auto& q = GetCounterDialogHooks().drvQuery;
-    const BOOL enable = !(q && q(145) != 0);
+    const BOOL enable = DialogPrintServices().DrvQuery(0, 145) == 0;
     EnableWindow(GetDlgItem(dialog, IDC_COUNTER_GROUP), enable);
     EnableWindow(GetDlgItem(dialog, IDC_COUNTER_CYCLE), enable);
 }

@@ -1,11 +1,11 @@
-// Dialogs of the value engine: the formula dialog with its new-variable
+// The value engine's dialogs: the formula dialog with its new-variable
 // dialog, the counter dialogs' counter part and the auto-numbering info.
 #pragma once
 #include <windows.h>
 
-#include <functional>
 #include <string>
 
+#include "tg_dialog_services.h"
 #include "tg_references.h"
 
 namespace tg {
@@ -50,22 +50,6 @@ enum : int {
     IDC_AUTOINFO_FIRST_REASON = 3105,
 };
 
-struct DialogTextPair {
-    int control;  // 0: the title
-    int text;
-};
-
-// What the dialogs need of the shell: localising from the language file, the
-// shared dialog colours and the program-wide message box.
-struct ValueDialogHooks {
-    std::function<void(HWND dialog, const DialogTextPair* table, int count)> localise;
-    // Nonzero (the brush) when the colour message was handled.
-    std::function<INT_PTR(HWND dialog, UINT msg, WPARAM wp, LPARAM lp, int scheme)> colourMessage;
-    // Message `message` with the language text `argumentText` as its argument.
-    std::function<int(HWND owner, int message, int argumentText, const char* argument)> showMessage;
-};
-ValueDialogHooks& GetValueDialogHooks();
-
 // ---- Formula dialog ----
 INT_PTR CALLBACK FormulaDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
 INT_PTR CALLBACK NewVarDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
@@ -87,16 +71,24 @@ struct CounterDialogResult {
     int height = 0;              // counter barcode
     bool locked = false;
 };
-struct CounterDialogHooks {
-    // Creates or changes the field; the index of the field, or -1 to keep the
-    // dialog open.
-    std::function<int(const CounterDialogSetup& setup, const CounterDialogResult& result)> apply;
-    std::function<bool()> resetDue;          // the reset schedule says a reset is due
-    std::function<int(int query)> drvQuery;  // query 145: the printer cannot group
+// What the counter dialogs ask of the rest of the field dialogs and of the
+// shell's reset schedule. The driver is asked through DialogPrintServices()
+// (query 145: the printer cannot count in groups).
+class CounterFieldServices {
+public:
+    virtual ~CounterFieldServices() = default;
+    // Creates or changes the field; false keeps the dialog open. *index is
+    // the field's index (the edited one unless changed; -1 for a new field).
+    virtual bool Apply(const CounterDialogSetup& /*setup*/, const CounterDialogResult& /*result*/, int* /*index*/) {
+        return true;
+    }
+    // The reset schedule says a reset is due.
+    virtual bool ResetDue() { return false; }
     // The symbology's check of a barcode content; true when it passes.
-    std::function<bool(const std::string& content)> validateBarcode;
+    virtual bool ValidateBarcode(const std::string& /*content*/) { return true; }
 };
-CounterDialogHooks& GetCounterDialogHooks();
+// Null restores the defaults; not owned.
+void SetCounterFieldServices(CounterFieldServices* services);
 
 INT_PTR CALLBACK AutoTextDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
 INT_PTR CALLBACK AutoBarDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);

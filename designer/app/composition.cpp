@@ -1,0 +1,57 @@
+#include "composition.h"
+
+#include <cstring>
+
+#include "tg_app_state.h"
+#include "tg_counters.h"
+#include "tg_dialog_services.h"
+#include "tg_model.h"
+
+namespace tagdesk {
+
+tg::LabelPrinterInfo ModelLabelPrinter::CurrentLabel() {
+    const tg::LabelSettings& s = tg::Model().settings;
+    tg::LabelPrinterInfo info;
+    info.labelOpen = tg::Doc().labelOpen;
+    info.driverName.assign(s.driverName, strnlen(s.driverName, sizeof s.driverName));
+    info.storedSlot = s.printerIndex;
+    return info;
+}
+
+bool ShellPrinterChoice::PrinterChosenExplicitly() { return tg::App().print.explicitChoice != 0; }
+// Slot 0 also means "not chosen yet": the label's own printer is looked for anew.
+void ShellPrinterChoice::ResetPrinterChoice() { tg::App().print.currentSlot = 0; }
+void ShellPrinterChoice::SelectPrinterForLabel() { tg::SelectPrinterForLabel(); }
+void ShellPrinterChoice::RefreshPrinterSelection() { tg::RefreshPrinterSelection(); }
+
+void ValueEngineContent::LoadCounters() { tg::LoadCountersFromFile(); }
+
+Composition::Composition() {
+    tgprint::SetPrintHost(&printHost_);
+    // One print seam for everyone who asks the driver.
+    tg::SetModelPrint(&print_);
+    tg::SetUnitsPrintServices(&print_);
+    tg::SetDialogPrint(&print_);
+    // The value engine works on the model's table; the model's formulas are the value engine's.
+    tg::SetFieldTable(&fieldTable_);
+    tg::SetModelFormulas(&formulas_);
+    tg::SetLabelPrinterSource(&labelPrinter_);
+    tg::SetFilesPrint(&printerChoice_);
+    tg::SetFilesContent(&content_);
+}
+
+Composition::~Composition() {
+    // The driver may call back until it is unloaded: the host outlives it.
+    tgprint::UnloadPrinterDriver();
+    tg::SetFilesContent(nullptr);
+    tg::SetFilesPrint(nullptr);
+    tg::SetLabelPrinterSource(nullptr);
+    tg::SetModelFormulas(nullptr);
+    tg::SetFieldTable(nullptr);
+    tg::SetDialogPrint(nullptr);
+    tg::SetUnitsPrintServices(nullptr);
+    tg::SetModelPrint(nullptr);
+    tgprint::SetPrintHost(nullptr);
+}
+
+}  // namespace tagdesk

@@ -1,0 +1,52 @@
+// Tagdesk's composition root: the one place that owns the objects behind
+// every seam of the designer and installs them into the libraries that ask.
+// Seams without a real neighbour yet keep their libraries' defaults.
+#pragma once
+#include "print_host.h"
+#include "tg_label_doc.h"
+#include "tg_print_driver.h"
+#include "tg_units.h"
+#include "tg_values_model.h"
+
+namespace tagdesk {
+
+// The slot choice learns the open label's printer from the label model.
+class ModelLabelPrinter : public tg::LabelPrinterSource {
+public:
+    tg::LabelPrinterInfo CurrentLabel() override;
+};
+
+// A label read from a file takes its printer slot from the shell's slot
+// choice unless a printer was chosen explicitly.
+class ShellPrinterChoice : public tg::FilesPrint {
+public:
+    bool PrinterChosenExplicitly() override;
+    void ResetPrinterChoice() override;
+    void SelectPrinterForLabel() override;
+    void RefreshPrinterSelection() override;
+};
+
+// After a label is read, the value engine loads its global counters.
+class ValueEngineContent : public tg::FilesContent {
+public:
+    void LoadCounters() override;
+};
+
+class Composition {
+public:
+    Composition();   // installs every seam
+    ~Composition();  // unbinds the driver, then every seam
+    Composition(const Composition&) = delete;
+    Composition& operator=(const Composition&) = delete;
+
+private:
+    tgprint::BoundDriverServices print_;
+    TagdeskPrintHost printHost_;
+    tg::ModelFieldTable fieldTable_;
+    tg::ValueEngineFormulas formulas_;
+    ModelLabelPrinter labelPrinter_;
+    ShellPrinterChoice printerChoice_;
+    ValueEngineContent content_;
+};
+
+}  // namespace tagdesk

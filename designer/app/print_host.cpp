@@ -1,0 +1,119 @@
+#include "print_host.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "strikod.h"
+#include "tg_app_state.h"
+#include "tg_date_macros.h"
+#include "tg_date_settings.h"
+#include "tg_settings.h"
+
+namespace tagdesk {
+
+namespace {
+
+constexpr int kDecimalDigitMaskChar = 4;  // FORMCHAR_DECDIGIT in the options' mask characters
+
+std::string Field(const char* text, std::size_t size) { return std::string(text, strnlen(text, size)); }
+
+}  // namespace
+
+std::string TagdeskPrintHost::ProgramDirectory() {
+    const tg::ProgramInfo& p = tg::Program();
+    return p.programDir[0] ? Field(p.programDir, sizeof p.programDir) : tgprint::PrintHost::ProgramDirectory();
+}
+
+HMENU TagdeskPrintHost::EditMenu() { return tg::Shell().editMenu; }
+HMENU TagdeskPrintHost::PrintMenu() { return tg::Shell().printMenu; }
+bool TagdeskPrintHost::InPrintMode() { return tg::App().mode == tg::kModePrint; }
+
+std::string TagdeskPrintHost::LanguageFileName() {
+    const tg::ProgramInfo& p = tg::Program();
+    const std::string path = Field(p.languageFile, sizeof p.languageFile);
+    const std::size_t slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+char TagdeskPrintHost::DecimalDigitFormatChar() { return tg::Options().maskChars[kDecimalDigitMaskChar]; }
+
+bool TagdeskPrintHost::PrinterSlot(int index, std::string* driver, std::string* port) {
+    if (index < 0 || index >= tg::kConfigSlots) return false;
+    const tg::PrinterSlot slot = tg::GetPrinterSlot(tg::Program().config, index);
+    *driver = slot.driverName;
+    *port = slot.device;
+    return true;
+}
+
+int TagdeskPrintHost::UpcECheckDigit(const char* data) {
+    // Strikod may write into the caller's text: a copy with room to spare.
+    std::vector<char> copy(std::strlen(data) + 4, '\0');
+    std::memcpy(copy.data(), data, std::strlen(data));
+    return TgBar_CalcUPCEcheckDigit(copy.data());
+}
+
+std::string TagdeskPrintHost::EncodeCode128(const std::string& text, bool fnc1) {
+    std::vector<char> out(2 * text.size() + 4, '\0');
+    if (!TgBar_EncodeShortestCode128FromAscii(out.data(), text.c_str(), fnc1 ? 1 : 0)) return {};
+    // The internal string ends with its end value, behind the stop value.
+    const auto end = std::find(out.begin(), out.end(), static_cast<char>(TGC128_INT_END));
+    if (end == out.end()) return {};
+    return std::string(out.begin(), end + 1);
+}
+
+bool TagdeskPrintHost::MakeInternalCode93(const std::string& text, std::string* out) {
+    std::vector<char> buffer(2 * text.size() + 2, '\0');
+    int ok = 0;
+    TgBar_MakeInternalCode93(buffer.data(), text.c_str(), &ok);
+    *out = buffer.data();
+    return ok != 0;
+}
+
+int TagdeskPrintHost::QuietZoneWord(int barType) {
+    return TgBar_GetQuietZoneLgForBarcode(static_cast<DWORD>(barType));
+}
+
+bool TagdeskPrintHost::ExpandDateCodes(std::string& text) { return tg::ExpandDateCodes(text) != 0; }
+
+bool TagdeskPrintHost::GetTextDateCodeInfo(std::uint8_t* record10, const std::string& text) {
+    tg::DateCodeInfo info{};
+    if (!tg::GetTextDateCodeInfo(&info, text)) return false;
+    static_assert(sizeof info == 10, "the driver's date-code record");
+    std::memcpy(record10, &info, sizeof info);
+    return true;
+}
+
+void TagdeskPrintHost::GetDateChangeRule(std::int32_t rule[4]) {
+    tg::DriverDateChange r{};
+    tg::GetDateChangeRule(&r);
+    rule[0] = r.hour;
+    rule[1] = r.minute;
+    rule[2] = r.mode;
+    rule[3] = r.dayOrWeekday;
+}
+
+void TagdeskPrintHost::GetShiftTable(DriverShiftTable* table) {
+    tg::DriverShiftTable shifts{};
+    tg::GetShiftTable(&shifts);
+    *table = DriverShiftTable{};
+    table->count = static_cast<std::int32_t>(shifts.count);
+    for (int i = 0; i < 6; ++i) {
+        table->shifts[i].startHour = static_cast<std::int32_t>(shifts.entries[i].startHour);
+        table->shifts[i].startMinute = static_cast<std::int32_t>(shifts.entries[i].startMinute);
+        std::memcpy(table->shifts[i].code, shifts.entries[i].code, sizeof table->shifts[i].code);
+    }
+}
+
+void TagdeskPrintHost::GetDayOrMonthNames(int selector, char (*names)[kDsDayNameSlot]) {
+    tg::DriverDayNames record{};
+    static_assert(sizeof record.names[0] == kDsDayNameSlot, "name slots");
+    record.selector = selector == 1 ? 1 : 0;
+    tg::GetDayOrMonthNames(&record);
+    const int count = selector == 1 ? 12 : 7;
+    for (int i = 0; i < count; ++i) std::memcpy(names[i], record.names[i], kDsDayNameSlot);
+}
+
+char TagdeskPrintHost::DayCode(int weekday) { return tg::GetDayCode(weekday); }
+
+}  // namespace tagdesk

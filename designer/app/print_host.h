@@ -1,0 +1,35 @@
+// Tagdesk's print host: what the driver binding and the driver service
+// callback learn from the running program, answered by the shell's records,
+// the value engine's date settings and Strikod.
+#pragma once
+#include "tg_print_host.h"
+
+namespace tagdesk {
+
+class TagdeskPrintHost : public tgprint::PrintHost {
+public:
+    // Shell.
+    std::string ProgramDirectory() override;
+    HMENU EditMenu() override;
+    HMENU PrintMenu() override;
+    bool InPrintMode() override;
+    std::string LanguageFileName() override;
+    char DecimalDigitFormatChar() override;
+    bool PrinterSlot(int index, std::string* driver, std::string* port) override;
+
+    // Strikod.
+    int UpcECheckDigit(const char* data) override;
+    std::string EncodeCode128(const std::string& text, bool fnc1) override;
+    bool MakeInternalCode93(const std::string& text, std::string* out) override;
+    int QuietZoneWord(int barType) override;
+
+    // The value engine's dates.
+    bool ExpandDateCodes(std::string& text) override;
+    bool GetTextDateCodeInfo(std::uint8_t* record10, const std::string& text) override;
+    void GetDateChangeRule(std::int32_t rule[4]) override;
+    void GetShiftTable(DriverShiftTable* table) override;
+    void GetDayOrMonthNames(int selector, char (*names)[kDsDayNameSlot]) override;
+    char DayCode(int weekday) override;
+};
+
+}  // namespace tagdesk

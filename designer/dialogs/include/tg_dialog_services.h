@@ -1,0 +1,88 @@
+// What the field dialogs ask of their neighbours and of their own parts
+// that are not built yet. Each is a small interface that Tagdesk's
+// composition root installs and tests fake; the defaults are the least
+// behaviour (nothing shown, nothing measured, no driver).
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "tg_field_record.h"
+#include "tg_print_services.h"
+
+namespace tg {
+
+struct DialogTextPair {
+    int control;  // 0: the title
+    int text;
+};
+
+// The shell: localising from the language file, the shared dialog colours
+// and the program-wide message box.
+class DialogShell {
+public:
+    virtual ~DialogShell() = default;
+    virtual void Localise(HWND /*dialog*/, const DialogTextPair* /*table*/, int /*count*/) {}
+    // Nonzero (the brush) when the colour message was handled.
+    virtual INT_PTR ColourMessage(HWND /*dialog*/, UINT /*msg*/, WPARAM /*wp*/, LPARAM /*lp*/, int /*scheme*/) {
+        return 0;
+    }
+    // Message `message` with the language text `argumentText` as its
+    // argument; the default only beeps.
+    virtual int ShowMessage(HWND /*owner*/, int /*message*/, int /*argumentText*/, const char* /*argument*/) {
+        MessageBeep(MB_ICONEXCLAMATION);
+        return IDOK;
+    }
+    virtual void Beep() {}
+};
+
+// The text and barcode dialogs' layout of a field on the label.
+class FieldLayout {
+public:
+    virtual ~FieldLayout() = default;
+    // Measures a text and creates (index -1) or replaces field index from the
+    // kind data; the field's index, or -1 on failure. The default stores the
+    // kind's bytes unmeasured into an existing field (the caller holds the
+    // table lock).
+    virtual int ApplyTextFieldToLabel(int index, const char* text, KindData& kd, int rotation, std::uint8_t noPrint,
+                                      RECT* outRect, const char* fontName);
+    // Whether a barcode's new content changes its size.
+    virtual bool BarcodeContentChangesSize(const KindData& /*kd*/, const char* /*oldContent*/,
+                                           const char* /*newContent*/, int /*rotation*/) {
+        return false;
+    }
+    // Validates a barcode's content, sizes the field and applies it.
+    virtual void BuildBarcodeField(int /*index*/, const char* /*content*/, KindData& /*kd*/, int /*rotation*/,
+                                   std::uint8_t /*noPrint*/, RECT* /*outRect*/) {}
+    // Size of a multi-line text with new attributes in the real-size
+    // mapping (label units); zero when it cannot be measured.
+    virtual void MeasureMultiText(const KindData& /*kd*/, const char* /*text*/, int& width, int& height) {
+        width = height = 0;
+    }
+    virtual bool BarAllowsOddWidth(int /*barType*/, int /*ratio*/) { return true; }
+    // Whether the barcode size menu offers module width size (1..40) for the
+    // barcode working attribute block.
+    virtual bool BarcodeSizeEnabled(int /*size*/) { return true; }
+};
+
+// The command server's database links: the column names of a link.
+class ServerLinks {
+public:
+    virtual ~ServerLinks() = default;
+    // 1 and the next column name while the link has one (first = 1 opens
+    // the link), else 0.
+    virtual int GetServerName(int /*first*/, int /*link*/, char* /*out*/) { return 0; }
+};
+
+// Installs a neighbour; null restores the default. None is owned.
+void SetDialogShell(DialogShell* shell);
+void SetFieldLayout(FieldLayout* layout);
+void SetServerLinks(ServerLinks* links);
+void SetDialogPrint(PrintServices* print);
+DialogShell& DialogShellServices();
+FieldLayout& FieldLayoutServices();
+ServerLinks& ServerLinkServices();
+PrintServices& DialogPrintServices();
+
+}  // namespace tg

@@ -1,0 +1,76 @@
+// What the label model asks of its neighbours: the shell's message box, the
+// label view's repainting and field geometry, the print engine's driver
+// queries, and the value engine's formulas. Each is a small interface that
+// Tagdesk's composition root installs and tests fake; without one the model
+// does the least that keeps its own state right (no drawing, no messages,
+// no driver). Nothing here calls the field dialogs: they call the model.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "tg_field_record.h"
+#include "tg_print_services.h"
+
+namespace tg {
+
+class ModelShell {
+public:
+    virtual ~ModelShell() = default;
+    // Language message `message` with language text `argumentText` as its argument.
+    virtual void ShowMessage(int /*message*/, int /*argumentText*/) {}
+    virtual void Beep() {}
+    // An undo or redo list could not grow: the change is not undoable.
+    virtual void UndoHistoryFull(bool /*redoList*/) {}
+};
+
+class ModelView {
+public:
+    virtual ~ModelView() = default;
+    virtual void InvalidateFieldRect(const RECT& /*labelRect*/) {}
+    virtual void InvalidateAll() {}
+    virtual void UpdateMainWindow() {}
+    virtual void HideSelectionMarks() {}
+    virtual void ShowSelectionMarks() {}
+    virtual void DrawTrackRect() {}  // toggles the sizing frame
+    virtual void SetTrackRect(const RECT& /*deviceRect*/) {}
+    virtual RECT LabelToDevice(const RECT& labelRect) { return labelRect; }
+    virtual void UpdateFieldStatus(int /*index*/) {}  // -1 hides
+    virtual void RefreshFieldStatus() {}
+    virtual void SelectionScreenRect() {}
+    virtual void RotateFieldBitmap(int /*index*/) {}
+    // Anchor of a text by its alignment word (1561 left, 1562 centre,
+    // 1563 right); the default ignores the rotation.
+    virtual POINT AnchorPoint(int left, int top, int right, int bottom, int alignment, int rotation);
+    // A new size along the rotation; the default keeps the top-left corner.
+    virtual void SetRectSizeRotated(RECT& rect, int width, int height, int rotation);
+    // Moves a field; the default only moves its rectangle.
+    virtual void OffsetFieldRectBy(FieldRecord& rec, int dx, int dy, int index);
+};
+
+class ModelFormulas {
+public:
+    virtual ~ModelFormulas() = default;
+    virtual bool FormulaIsValid(const char* /*expression*/) { return false; }
+    // The field a part of an expression names; the default: by name.
+    virtual int FindFieldInExpression(const char* part);
+    virtual void EnumFormulaNames(std::vector<std::string>& /*names*/) {}
+    // The decimal and thousands characters a number format uses.
+    virtual void ScanNumberFormat(const char* /*format*/, char& /*decimal*/, char& /*thousands*/) {}
+    // Upper-cases a text in place (same length); the default ignores date macros.
+    virtual void UppercaseOutsideDateCodes(char* text);
+};
+
+// Installs a neighbour; null restores the default. None is owned.
+void SetModelShell(ModelShell* shell);
+void SetModelView(ModelView* view);
+void SetModelPrint(PrintServices* print);
+void SetModelFormulas(ModelFormulas* formulas);
+// The neighbours in use (the defaults when none is installed).
+ModelShell& ModelShellServices();
+ModelView& ModelViewServices();
+PrintServices& ModelPrintServices();
+ModelFormulas& ModelFormulaServices();
+
+}  // namespace tg

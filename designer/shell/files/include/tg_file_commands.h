@@ -1,0 +1,38 @@
+// The shell's file commands: Open, Save as and Save stock as through the
+// common file dialogs, and the open-label request of the frames. They call
+// the label files (tg_label_doc.h) and the value engine.
+#pragma once
+#include <windows.h>
+#include <commdlg.h>
+
+namespace tg {
+
+// What the file commands ask of the shell around them: the file dialogs
+// (the defaults are the common dialogs), the wait cursor and the frame after
+// a load (driver capabilities, toolbars, print-mode frame).
+class FileCommandShell {
+public:
+    virtual ~FileCommandShell() = default;
+    virtual BOOL ChooseOpenFile(OPENFILENAMEA* ofn) { return GetOpenFileNameA(ofn); }
+    virtual BOOL ChooseSaveFile(OPENFILENAMEA* ofn) { return GetSaveFileNameA(ofn); }
+    virtual void WaitCursor(bool /*on*/) {}
+    virtual void AfterLoadFrame() {}
+};
+// Null restores the default; not owned.
+void SetFileCommandShell(FileCommandShell* shell);
+
+// Before the open label is closed: asks whether to save a changed label
+// and saves it (an untitled one through Save as); 0 when the operator
+// cancels or the save failed.
+int AskSaveIfChanged(HWND window);
+// Save as: nameOnly keeps the new name without writing the file.
+int SaveLabelAs(HWND owner, int nameOnly);
+// Open: the label requested from outside (Doc().requestedName, with or
+// without asking to save first) or the one chosen in the dialog; stock
+// mode reads a stock file's settings only.
+int ChooseAndOpenLabel(HWND owner);
+void LoadLabelAndRefresh(HWND owner);
+// Save stock as: name (at least 260 bytes) becomes the chosen file's base name.
+int SaveStockAs(HWND owner, char* name);
+
+}  // namespace tg
