@@ -337,6 +337,9 @@ PipeServer* PipeServerStart(const std::string& name, PipeHandler* handler) {
         return nullptr;
     }
     s->handler = handler;
+    // Somebody else's pipe of that name: ours would join it. The first
+    // instance's flag refuses that too, where the system enforces it.
+    if (WaitNamedPipeA(s->name.c_str(), 1) || GetLastError() != ERROR_FILE_NOT_FOUND) return nullptr;
     s->security = MakePipeSecurityDescriptor();
     if (!s->stop.h || !s->running.h || !s->ended.h || !s->clientGone.h || !s->security) return nullptr;
     auto param = std::make_unique<std::shared_ptr<PipeServer>>(s);
