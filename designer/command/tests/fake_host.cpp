@@ -212,6 +212,7 @@ void FakeShell::PumpPendingMessages(HWND printCancelWindow) {
     if (window) CommandShell::PumpPendingMessages(printCancelWindow);
 }
 void FakeShell::WaitMilliseconds(DWORD ms) { log.Add("wait " + Num(ms)); }
+void FakeShell::WaitForMessages(DWORD ms) { CommandShell::WaitForMessages(ms / tickScale); }
 DWORD FakeShell::TickCount() { return GetTickCount() * tickScale; }
 
 // ---- Print engine

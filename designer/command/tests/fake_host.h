@@ -118,6 +118,7 @@ public:
     void SetActive(HWND window) override;
     void PumpPendingMessages(HWND printCancelWindow) override;
     void WaitMilliseconds(DWORD ms) override;
+    void WaitForMessages(DWORD ms) override;
     DWORD TickCount() override;
     SIZE ScreenSize() override { return screen; }
 
