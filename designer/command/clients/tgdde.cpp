@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "client_args.h"
 #include "dde_client.h"
 
 namespace {
@@ -26,35 +27,19 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string service = "TAGMARO", topic = "COMMAND", out;
-    DWORD timeout = 10000;
-    UINT format = CF_TEXT;
-    struct Step {
-        bool execute;
-        std::string text;
-    };
-    std::vector<Step> steps;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (i + 1 >= argc) return Usage();
-        std::string v = argv[++i];
-        if (a == "-s") service = v;
-        else if (a == "-t") topic = v;
-        else if (a == "-w") timeout = static_cast<DWORD>(std::strtoul(v.c_str(), nullptr, 10));
-        else if (a == "-f") format = v == "dib" ? CF_DIB : CF_TEXT;
-        else if (a == "-o") out = v;
-        else if (a == "-x") steps.push_back({true, v});
-        else if (a == "-r") steps.push_back({false, v});
-        else return Usage();
-    }
-    if (steps.empty()) return Usage();
+    tgclient::ClientArgs args;
+    if (!tgclient::ReadClientArgs(argc, argv, "stwfo", args)) return Usage();
+    const std::string service = args.Option("-s", "TAGMARO"), topic = args.Option("-t", "COMMAND");
+    const std::string out = args.Option("-o", "");
+    const DWORD timeout = static_cast<DWORD>(std::strtoul(args.Option("-w", "10000").c_str(), nullptr, 10));
+    const UINT format = args.Option("-f", "text") == "dib" ? CF_DIB : CF_TEXT;
     tgdde::DdeClient client;
     if (!client.Connect(service, topic)) {
         std::fprintf(stderr, "tgdde: no conversation with %s|%s\n", service.c_str(), topic.c_str());
         return 1;
     }
     int code = 0;
-    for (const Step& s : steps) {
+    for (const tgclient::Step& s : args.steps) {
         if (s.execute) {
             tgdde::ExecuteResult r = client.Execute(s.text, timeout);
             if (r.accepted)

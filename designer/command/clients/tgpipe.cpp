@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "client_args.h"
 #include "tg_pipe.h"
 
 namespace {
@@ -26,32 +27,18 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string name = "TAGMARO_COMMAND", out;
-    DWORD timeout = tgcmd::kPipeDefaultTimeoutMs;
-    struct Step {
-        bool execute;
-        std::string text;
-    };
-    std::vector<Step> steps;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (i + 1 >= argc) return Usage();
-        std::string v = argv[++i];
-        if (a == "-p") name = v;
-        else if (a == "-w") timeout = static_cast<DWORD>(std::strtoul(v.c_str(), nullptr, 10));
-        else if (a == "-o") out = v;
-        else if (a == "-x") steps.push_back({true, v});
-        else if (a == "-r") steps.push_back({false, v});
-        else return Usage();
-    }
-    if (steps.empty()) return Usage();
+    tgclient::ClientArgs args;
+    if (!tgclient::ReadClientArgs(argc, argv, "pwo", args)) return Usage();
+    const std::string name = args.Option("-p", "TAGMARO_COMMAND"), out = args.Option("-o", "");
+    const DWORD timeout = static_cast<DWORD>(
+        std::strtoul(args.Option("-w", std::to_string(tgcmd::kPipeDefaultTimeoutMs)).c_str(), nullptr, 10));
     tgcmd::PipeClient* client = tgcmd::PipeConnect(name, timeout);
     if (!client) {
         std::fprintf(stderr, "tgpipe: cannot open %s\n", tgcmd::MakePipeName(name).c_str());
         return 1;
     }
     int code = 0;
-    for (const Step& s : steps) {
+    for (const tgclient::Step& s : args.steps) {
         if (s.execute) {
             int r = tgcmd::PipeExecute(client, s.text.c_str());
             if (r == 0) {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "args.h"
+#include "field_text.h"
 #include "tg_command_interp.h"
 #include "tg_model.h"
 
@@ -50,21 +51,10 @@ bool HasDataBlock(int kind) {
     }
 }
 
-std::string BlockText(std::uint32_t key) {
-    HGLOBAL mem = tg::GlobalFromKey(key);
-    const char* p = mem ? static_cast<const char*>(GlobalLock(mem)) : nullptr;
-    if (!p) return {};
-    std::string text(p, strnlen(p, GlobalSize(mem)));
-    GlobalUnlock(mem);
-    return text;
-}
-
 // The field's current text: the value of a single-line text, the long text
 // of a multi-line one.
 std::string FieldText(const tg::FieldRecord& rec) {
-    if (rec.kind == tg::kKindMultiText) return BlockText(rec.longData);
-    if (tg::HoldsLongValueRef(rec.kd.text.value)) return BlockText(tg::LongValueKey(rec.kd.text.value));
-    return std::string(rec.kd.text.value, strnlen(rec.kd.text.value, sizeof rec.kd.text.value));
+    return rec.kind == tg::kKindMultiText ? BlockText(rec.longData) : ValueText(rec);
 }
 
 // Sets the side that the text's height spans by the rotation.

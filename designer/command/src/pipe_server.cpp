@@ -146,8 +146,13 @@ public:
 
     void Run() {
         event_.h = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-        buffer_.assign(kPipeMessageMax + 1, 0);
-        bool clean = event_.h != nullptr && Serve();
+        bool clean = false;
+        try {
+            buffer_.assign(kPipeMessageMax + 1, 0);
+            clean = event_.h != nullptr && Serve();
+        } catch (...) {
+            // Out of memory: this conversation ends; the server goes on.
+        }
         // A client that stopped reading must not hold a stopping server.
         if (clean) FlushFileBuffers(pipe_);
         DisconnectNamedPipe(pipe_);
@@ -251,11 +256,7 @@ struct ClientStart {
 
 DWORD WINAPI ClientThread(LPVOID param) {
     std::unique_ptr<ClientStart> start(static_cast<ClientStart*>(param));
-    try {
-        Conversation(start->server, start->pipe).Run();
-    } catch (...) {
-        // Out of memory: the client's instance closes with the thread.
-    }
+    Conversation(start->server, start->pipe).Run();
     return 0;
 }
 

@@ -11,6 +11,7 @@
 #include <new>
 
 #include "args.h"
+#include "field_text.h"
 #include "tg_command_interp.h"
 #include "tg_date_macros.h"
 #include "tg_driver_contract.h"
@@ -84,31 +85,21 @@ int FindRequestWord(const std::string& word) {
 
 std::string Decimal(long long v) { return std::to_string(v); }
 
-// Text of a field's long-data block (bounded by the block).
-std::string BlockText(std::uint32_t key) {
-    HGLOBAL mem = tg::GlobalFromKey(key);
-    if (!mem) return {};
-    const char* p = static_cast<const char*>(GlobalLock(mem));
-    if (!p) return {};
-    std::string text(p, strnlen(p, GlobalSize(mem)));
-    GlobalUnlock(mem);
-    return text;
-}
-
-std::string SlotText(const char* slot, std::size_t size) { return std::string(slot, strnlen(slot, size)); }
-
-std::string ValueText(const tg::FieldRecord& rec) {
-    if (tg::HoldsLongValueRef(rec.kd.text.value)) {
-        std::uint32_t key = tg::LongValueKey(rec.kd.text.value);
-        return BlockText(key);
-    }
-    return SlotText(rec.kd.text.value, sizeof rec.kd.text.value);
-}
-
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
 // A table read that leaves no undo step behind: a copy of the used slots.
 std::vector<tg::FieldRecord> Fields() { return tg::Model().table ? tg::TableCopy() : std::vector<tg::FieldRecord>(); }
+
+// The next used field after the cursor (from the first with first = 1)
+// that pick accepts; the cursor moves to it, or past the end. -1: none.
+template <class Pick>
+int NextField(const std::vector<tg::FieldRecord>& fields, int& cursor, int first, Pick pick) {
+    const int count = static_cast<int>(fields.size());
+    for (int i = std::max(first == 1 ? 0 : cursor + 1, 0); i < count; ++i)
+        if (fields[i].inUse && pick(fields[i])) return cursor = i;
+    cursor = count;
+    return -1;
+}
 
 bool IsLiveDbSource(std::uint8_t source) {
     return source != tg::kMarkerNoSource && source != static_cast<std::uint8_t>(tg::kMarkerTrackRefers) &&
@@ -156,6 +147,26 @@ int CommandInterpreter::OutputGroupCall(std::uint32_t operation, const std::stri
     return host_.print->DrvQuery(RecordArg(&record), DQ_OUTPUT_GROUP);
 }
 
+namespace {
+
+// One chunk reply: its header and bytes. false when the block cannot be
+// made; the chunk then counts as delivered all the same.
+bool ChunkReply(RequestReply& reply, std::size_t total, const std::uint8_t* bytes, std::size_t size) {
+    DibChunkHeader header{static_cast<std::uint32_t>(total), static_cast<std::uint32_t>(size)};
+    try {
+        reply.block.resize(kDibChunkHeader + size);
+    } catch (const std::bad_alloc&) {
+        reply.block.clear();
+        return false;
+    }
+    std::memcpy(reply.block.data(), &header, kDibChunkHeader);
+    std::memcpy(reply.block.data() + kDibChunkHeader, bytes, size);
+    reply.isBlock = true;
+    return true;
+}
+
+}  // namespace
+
 int CommandInterpreter::DibChunks(HBITMAP bitmap, RequestReply& reply) {
     CommandView& view = *host_.view;
     state_.heldDib.clear();
@@ -166,21 +177,10 @@ int CommandInterpreter::DibChunks(HBITMAP bitmap, RequestReply& reply) {
     view.DeleteBitmap(bitmap);
     if (!made || dib.empty()) return 0;
     std::size_t chunk = std::min(dib.size(), kDibChunkMax);
-    std::size_t remaining = dib.size() - chunk;
-    DibChunkHeader header{static_cast<std::uint32_t>(dib.size()), static_cast<std::uint32_t>(chunk)};
-    int result = 0;
-    try {
-        reply.block.resize(kDibChunkHeader + chunk);
-        std::memcpy(reply.block.data(), &header, kDibChunkHeader);
-        std::memcpy(reply.block.data() + kDibChunkHeader, dib.data(), chunk);
-        reply.isBlock = true;
-        result = 1;
-    } catch (const std::bad_alloc&) {
-        reply.block.clear();  // this chunk counts as delivered
-    }
-    if (remaining) {
+    int result = ChunkReply(reply, dib.size(), dib.data(), chunk) ? 1 : 0;
+    if (dib.size() > chunk) {
+        state_.heldRemaining = dib.size() - chunk;
         state_.heldDib = std::move(dib);
-        state_.heldRemaining = remaining;
     }
     return result;
 }
@@ -194,18 +194,8 @@ int CommandInterpreter::MoreDib(RequestReply& reply) {
     std::size_t remaining = state_.heldRemaining;
     std::size_t chunk = std::min(remaining, kDibChunkMax);
     std::size_t offset = state_.heldDib.size() - remaining;
-    DibChunkHeader header{static_cast<std::uint32_t>(remaining), static_cast<std::uint32_t>(chunk)};
+    int result = ChunkReply(reply, remaining, state_.heldDib.data() + offset, chunk) ? 1 : 0;
     state_.heldRemaining -= chunk;
-    int result = 0;
-    try {
-        reply.block.resize(kDibChunkHeader + chunk);
-        std::memcpy(reply.block.data(), &header, kDibChunkHeader);
-        std::memcpy(reply.block.data() + kDibChunkHeader, state_.heldDib.data() + offset, chunk);
-        reply.isBlock = true;
-        result = 1;
-    } catch (const std::bad_alloc&) {
-        reply.block.clear();
-    }
     if (state_.heldRemaining == 0) {
         state_.heldDib.clear();
         state_.heldDib.shrink_to_fit();
@@ -243,13 +233,9 @@ int CommandInterpreter::RenderLabel(const RECT* viewRect, RequestReply& reply) {
 
 int CommandInterpreter::EnumFields(int first, int kind, RequestReply& reply) {
     std::vector<tg::FieldRecord> fields = Fields();
-    int start = first == 1 ? 0 : state_.fieldCursor + 1;
-    int found = -1;
-    for (int i = std::max(start, 0); i < static_cast<int>(fields.size()) && found < 0; ++i) {
-        const tg::FieldRecord& r = fields[i];
-        if (r.inUse && r.kind >= tg::kKindText && r.kind <= tg::kKindRfid && (kind == 0 || r.kind == kind)) found = i;
-    }
-    state_.fieldCursor = found >= 0 ? found : static_cast<int>(fields.size());
+    int found = NextField(fields, state_.fieldCursor, first, [&](const tg::FieldRecord& r) {
+        return r.kind >= tg::kKindText && r.kind <= tg::kKindRfid && (kind == 0 || r.kind == kind);
+    });
     reply.isBlock = true;
     if (found < 0) {
         reply.block.assign(kEnumEnd, kEnumEnd + std::strlen(kEnumEnd) + 1);
@@ -304,79 +290,81 @@ int CommandInterpreter::EnumFields(int first, int kind, RequestReply& reply) {
 
 int CommandInterpreter::EnumBarcodeFields(int first, RequestReply& reply) {
     std::vector<tg::FieldRecord> fields = Fields();
-    int start = first == 1 ? 0 : state_.barcodeCursor + 1;
-    for (int i = std::max(start, 0); i < static_cast<int>(fields.size()); ++i) {
-        const tg::FieldRecord& r = fields[i];
-        if (r.inUse && (r.kind == tg::kKindBarcode || r.kind == tg::kKindCounterBarcode) && r.noPrint == 0) {
-            state_.barcodeCursor = i;
-            reply.text = "1" + SlotText(r.kd.common.name, sizeof r.kd.common.name) + ":" + ValueText(r);
-            return 1;
-        }
+    int found = NextField(fields, state_.barcodeCursor, first, [](const tg::FieldRecord& r) {
+        return (r.kind == tg::kKindBarcode || r.kind == tg::kKindCounterBarcode) && r.noPrint == 0;
+    });
+    if (found < 0) {
+        reply.text = "0";
+        return 0;
     }
-    state_.barcodeCursor = static_cast<int>(fields.size());
-    reply.text = "0";
-    return 0;
+    const tg::FieldRecord& r = fields[found];
+    reply.text = "1" + SlotText(r.kd.common.name, sizeof r.kd.common.name) + ":" + ValueText(r);
+    return 1;
 }
+
+namespace {
+
+// The database source names of a printed field fed from the database,
+// joined with ","; false for any other field.
+bool DatabaseNames(const tg::FieldRecord& r, std::string& names) {
+    names.clear();
+    if (r.noPrint) return false;
+    bool counts = false;
+    auto add = [&](const std::string& name) {
+        names += (counts ? "," : "") + name;
+        counts = true;
+    };
+    switch (r.kind) {
+    case tg::kKindText:
+    case tg::kKindBarcode:
+    case tg::kKindBitmap:
+    case tg::kKindMultiText:
+    case tg::kKindPdf417:
+    case tg::kKindDataMatrix:
+    case tg::kKindCodablock:
+    case tg::kKindQrCode:
+    case tg::kKindRfid: {
+        char marker = r.kind == tg::kKindBitmap ? static_cast<char>(r.kd.picture.marker)
+                      : r.kind == tg::kKindText || r.kind == tg::kKindBarcode ? r.kd.text.marker
+                      : r.kind == tg::kKindMultiText ? r.kd.multi.marker
+                      : r.kind == tg::kKindRfid ? static_cast<char>(r.kd.rfid.marker)
+                                                : static_cast<char>(r.kd.pdf417.marker);
+        if (marker != tg::kSourceDatabase) return false;
+        char name[256] = {};
+        tg::GetFieldSourceName(r.kind, r.kd, name);
+        add(name);
+        break;
+    }
+    case tg::kKindMaxiCode:
+        for (int p = 0; p < 4; ++p)
+            if (IsLiveDbSource(r.kd.maxi.markers[p])) add(SlotText(r.kd.maxi.parts[p], sizeof r.kd.maxi.parts[p]));
+        break;
+    case tg::kKindMagstripe: {
+        const tg::MagstripeKindData& m = r.kd.stripe;
+        const std::string tracks[3] = {SlotText(m.track1, sizeof m.track1), SlotText(m.track2, sizeof m.track2),
+                                       SlotText(m.track3, sizeof m.track3)};
+        for (int t = 0; t < 3; ++t)
+            if (IsLiveDbSource(m.markers[t])) add(tracks[t]);
+        break;
+    }
+    default: break;
+    }
+    return counts;
+}
+
+}  // namespace
 
 int CommandInterpreter::EnumDbFields(int first, RequestReply& reply) {
     std::vector<tg::FieldRecord> fields = Fields();
-    int start = first == 1 ? 0 : state_.dbFieldCursor + 1;
-    for (int i = std::max(start, 0); i < static_cast<int>(fields.size()); ++i) {
-        const tg::FieldRecord& r = fields[i];
-        if (!r.inUse || r.noPrint) continue;
-        std::string names;
-        bool counts = false;
-        switch (r.kind) {
-        case tg::kKindText:
-        case tg::kKindBarcode:
-        case tg::kKindBitmap:
-        case tg::kKindMultiText:
-        case tg::kKindPdf417:
-        case tg::kKindDataMatrix:
-        case tg::kKindCodablock:
-        case tg::kKindQrCode:
-        case tg::kKindRfid: {
-            char marker = r.kind == tg::kKindBitmap ? static_cast<char>(r.kd.picture.marker)
-                          : r.kind == tg::kKindText || r.kind == tg::kKindBarcode ? r.kd.text.marker
-                          : r.kind == tg::kKindMultiText ? r.kd.multi.marker
-                          : r.kind == tg::kKindRfid ? static_cast<char>(r.kd.rfid.marker)
-                                                    : static_cast<char>(r.kd.pdf417.marker);
-            if (marker != tg::kSourceDatabase) break;
-            char name[256] = {};
-            tg::GetFieldSourceName(r.kind, r.kd, name);
-            names = name;
-            counts = true;
-            break;
-        }
-        case tg::kKindMaxiCode:
-            for (int p = 0; p < 4; ++p)
-                if (IsLiveDbSource(r.kd.maxi.markers[p])) {
-                    names += (counts ? "," : "") + SlotText(r.kd.maxi.parts[p], sizeof r.kd.maxi.parts[p]);
-                    counts = true;
-                }
-            break;
-        case tg::kKindMagstripe: {
-            const tg::MagstripeKindData& m = r.kd.stripe;
-            const std::string tracks[3] = {SlotText(m.track1, sizeof m.track1), SlotText(m.track2, sizeof m.track2),
-                                           SlotText(m.track3, sizeof m.track3)};
-            for (int t = 0; t < 3; ++t)
-                if (IsLiveDbSource(m.markers[t])) {
-                    names += (counts ? "," : "") + tracks[t];
-                    counts = true;
-                }
-            break;
-        }
-        default: break;
-        }
-        if (counts) {
-            state_.dbFieldCursor = i;
-            reply.text = "1" + names;
-            return 1;
-        }
+    std::string names;
+    int found = NextField(fields, state_.dbFieldCursor, first,
+                          [&](const tg::FieldRecord& r) { return DatabaseNames(r, names); });
+    if (found < 0) {
+        reply.text = "0";
+        return 0;
     }
-    state_.dbFieldCursor = static_cast<int>(fields.size());
-    reply.text = "0";
-    return 0;
+    reply.text = "1" + names;
+    return 1;
 }
 
 int CommandInterpreter::PrinterRequest(const std::string& word, const char* text, RequestReply& reply) {
