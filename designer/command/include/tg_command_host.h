@@ -168,6 +168,9 @@ public:
     virtual void AddRenderNesting(int delta) = 0;
     virtual void InvalidateFieldRect(const RECT& labelRect, bool erase) = 0;
     virtual void RecalcView() = 0;
+    // Measured in the main window's device context under the real-size
+    // mapping, with the render nesting raised meanwhile: cx along the line,
+    // cy across it, in label units.
     virtual SIZE MeasureText(const TextMeasure& text) = 0;
     // A packed 24-bit device-independent bitmap (header, rows).
     virtual bool DibFromBitmap(HBITMAP bitmap, std::vector<std::uint8_t>& dib);

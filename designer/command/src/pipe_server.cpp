@@ -178,59 +178,69 @@ private:
             std::size_t n = 0;
             if (!ReadMessage(n)) return false;
             if (n == 0) return true;
-            buffer_[n] = 0;
-            const char* text = buffer_.data() + 1;
-            switch (buffer_[0]) {
-            case kPipeTypeExecute: {
-                s_->handler->Execute(text);
-                static const char kAccepted[2] = {'1', 0};
-                if (!Write(kAccepted, sizeof kAccepted)) return false;
-                break;
-            }
-            case kPipeTypeRequest: {
-                PipeReply reply;
-                s_->handler->Request(text, reply);
-                if (reply.isBlock) {
-                    std::size_t size = std::min(reply.block.size(), kPipeReplyMax);
-                    if (size && !Write(reply.block.data(), size)) return false;
-                } else {
-                    std::size_t size = std::min(reply.text.size(), kPipeReplyMax - 1);
-                    reply.text.resize(size);
-                    if (!Write(reply.text.c_str(), size + 1)) return false;
-                }
-                break;
-            }
-            case kPipeTypeEnd: return true;
-            default: break;  // not ours: no reply, the conversation goes on
-            }
+            // Bytes behind this message's NUL begin the next one.
+            const char* end = static_cast<const char*>(std::memchr(buffer_.data(), 0, n));
+            std::size_t length = end ? static_cast<std::size_t>(end - buffer_.data()) + 1 : n;
+            std::vector<char> message(buffer_.begin(), buffer_.begin() + static_cast<long>(length));
+            message.push_back(0);
+            pending_ = n - length;
+            std::memmove(buffer_.data(), buffer_.data() + length, pending_);
+            if (!Answer(message)) return false;
+            if (message[0] == kPipeTypeEnd) return true;
             if (s_->Stopping()) return false;
         }
     }
 
-    // One message: a read, continued only while its NUL has not come and
-    // more bytes are already waiting. false when the read failed or the
-    // server stops.
+    // false when the reply could not be written.
+    bool Answer(const std::vector<char>& message) {
+        const char* text = message.data() + 1;
+        switch (message[0]) {
+        case kPipeTypeExecute: {
+            s_->handler->Execute(text);
+            static const char kAccepted[2] = {'1', 0};
+            return Write(kAccepted, sizeof kAccepted);
+        }
+        case kPipeTypeRequest: {
+            PipeReply reply;
+            s_->handler->Request(text, reply);
+            if (reply.isBlock) {
+                std::size_t size = std::min(reply.block.size(), kPipeReplyMax);
+                return !size || Write(reply.block.data(), size);
+            }
+            std::size_t size = std::min(reply.text.size(), kPipeReplyMax - 1);
+            reply.text.resize(size);
+            return Write(reply.text.c_str(), size + 1);
+        }
+        default: return true;  // the end, or not ours: no reply
+        }
+    }
+
+    // One message: what is left of the last read, then reads, continued
+    // only while its NUL has not come and more bytes are already waiting.
+    // false when the read failed or the server stops.
     bool ReadMessage(std::size_t& total) {
-        total = 0;
-        for (;;) {
+        total = pending_;
+        pending_ = 0;
+        while (total < kPipeMessageMax && !std::memchr(buffer_.data(), 0, total)) {
+            if (total > 0) {
+                DWORD waiting = 0;
+                if (!PeekNamedPipe(pipe_, nullptr, 0, nullptr, &waiting, nullptr) || waiting == 0) break;
+            }
             ResetEvent(event_.h);
             OVERLAPPED ov{};
             ov.hEvent = event_.h;
-            char* at = buffer_.data() + total;
-            DWORD room = static_cast<DWORD>(kPipeMessageMax - total);
             DWORD n = 0;
-            if (!ReadFile(pipe_, at, room, nullptr, &ov)) {
+            if (!ReadFile(pipe_, buffer_.data() + total, static_cast<DWORD>(kPipeMessageMax - total), nullptr, &ov)) {
                 DWORD e = GetLastError();
                 if (e != ERROR_IO_PENDING && e != ERROR_MORE_DATA) return total > 0;
             }
             Io r = Finish(pipe_, ov, s_->stop.h, &n);
             if (r == Io::Stopped) return false;
             if (r == Io::Failed) return total > 0;
+            if (n == 0) break;
             total += n;
-            if (n == 0 || total >= kPipeMessageMax || std::memchr(at, 0, n)) return true;
-            DWORD waiting = 0;
-            if (!PeekNamedPipe(pipe_, nullptr, 0, nullptr, &waiting, nullptr) || waiting == 0) return true;
         }
+        return true;
     }
 
     bool Write(const void* data, std::size_t size) {
@@ -247,6 +257,7 @@ private:
     HANDLE pipe_;
     Handle event_;
     std::vector<char> buffer_;
+    std::size_t pending_ = 0;
 };
 
 struct ClientStart {

@@ -150,12 +150,27 @@ TEST_F(PipeTest, UnknownTypesGetNoReplyAndTheConversationGoesOn) {
     ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
     DWORD n = 0;
     ASSERT_TRUE(WriteFile(pipe, "9NOTHING", 9, &n, nullptr));
-    ASSERT_TRUE(WaitFor([&] { return handler.connected == 1; }));
-    Sleep(100);
     char reply[16] = {};
     EXPECT_EQ(PipeTransact(pipe, "0FOO", reply, sizeof reply), 2);
     EXPECT_STREQ(reply, "1");
     EXPECT_EQ(handler.executes, 1);
+    EXPECT_EQ(handler.lastExecute, "FOO");
+    CloseHandle(pipe);
+}
+
+TEST_F(PipeTest, MessagesThatArriveTogetherAreServedInTurn) {
+    HANDLE pipe = OpenPipe(MakePipeName(name), 2000);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+    const char both[] = "1ONE\0" "1TWO";  // and the literal's own NUL
+    DWORD n = 0;
+    ASSERT_TRUE(WriteFile(pipe, both, sizeof both, &n, nullptr));
+    std::string got;
+    while (got.size() < 18) {
+        char buf[64];
+        if (!ReadFile(pipe, buf, sizeof buf, &n, nullptr) || !n) break;
+        got.append(buf, n);
+    }
+    EXPECT_EQ(got, std::string("echo:ONE\0echo:TWO\0", 18));
     CloseHandle(pipe);
 }
 
