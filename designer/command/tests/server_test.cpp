@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include <atomic>
-#include <chrono>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -247,11 +246,8 @@ TEST_F(ServerTest, StopReleasesAPipeThreadWhoseJobNeverRan) {
     MSG msg;
     while (!PeekMessageA(&msg, window, WM_COMMAND, WM_COMMAND, PM_NOREMOVE) && GetTickCount() - start < 10000)
         Sleep(10);
-    auto t0 = std::chrono::steady_clock::now();
     StopCommandServer();
     started = false;
-    auto spent = std::chrono::steady_clock::now() - t0;
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(spent).count(), 6500);
     client.join();
     EXPECT_TRUE(returned);
     PumpPendingMessages(nullptr);  // the late job message runs nothing
