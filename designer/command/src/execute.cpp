@@ -11,6 +11,7 @@
 #include "args.h"
 #include "tg_command_interp.h"
 #include "tg_driver_contract.h"
+#include "tg_field_dialogs.h"
 #include "tg_model.h"
 
 namespace tgcmd {
