@@ -139,6 +139,8 @@ private:
     void ReadPrinterFonts();
     int MaxCopies();
     int PrintSetup(tg::PtrWord value);
+    // The default printer's printable width or length (HORZSIZE, VERTSIZE) in label units.
+    int DefaultPrinterSize(int which);
     int Abort();
     int EndJob(int trailer);
     void PrintTrailer(int count);

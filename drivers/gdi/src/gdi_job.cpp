@@ -345,23 +345,18 @@ int Driver::PrintSetup(tg::PtrWord value) {
     return 1;
 }
 
-int Driver::PrintMaxWidth() {
+int Driver::DefaultPrinterSize(int which) {
     BusyScope busy(*this);
     PrinterContext c;
     if (!ContextFromPrintDialog(true, 1, &c)) return 0;
-    const int width = GetDeviceCaps(c.dc, HORZSIZE) * 10;
+    const int size = GetDeviceCaps(c.dc, which) * 10;
     DeleteDC(c.dc);
-    return width;
+    return size;
 }
 
-int Driver::PrintMaxHeight() {
-    BusyScope busy(*this);
-    PrinterContext c;
-    if (!ContextFromPrintDialog(true, 1, &c)) return 0;
-    const int length = GetDeviceCaps(c.dc, VERTSIZE) * 10;
-    DeleteDC(c.dc);
-    return length;
-}
+int Driver::PrintMaxWidth() { return DefaultPrinterSize(HORZSIZE); }
+
+int Driver::PrintMaxHeight() { return DefaultPrinterSize(VERTSIZE); }
 
 void Driver::ShowInfoDialog() {
     if (device_.empty()) EnsureContext(false);

@@ -2,9 +2,10 @@
 // PrnIOfunction on instances it creates. No exception leaves an export.
 #include <windows.h>
 
-#include <map>
-#include <memory>
+#include <algorithm>
 #include <mutex>
+#include <new>
+#include <vector>
 
 #include "gdi_driver.h"
 
@@ -15,18 +16,55 @@ gdiva::Driver& Static() {
     return d;
 }
 
-// Instances made by PIO_CREATE, keyed by the word handed to the host.
-std::mutex g_lock;
-std::map<tg::PtrWord, std::unique_ptr<gdiva::Driver>> g_instances;
+// A PrnIOfunction instance: a DriverInstance block, its own memory handle
+// in the first word, holding the driver.
+struct InstanceBlock {
+    explicit InstanceBlock(HGLOBAL handle) : self(handle) {}
+    HGLOBAL self;
+    gdiva::Driver driver;
+};
 
-gdiva::Driver* Instance(tg::PtrWord key) {
-    std::lock_guard<std::mutex> g(g_lock);
-    auto it = g_instances.find(key);
-    return it == g_instances.end() ? nullptr : it->second.get();
+std::mutex g_lock;
+std::vector<InstanceBlock*> g_live;  // handed to the host and not yet freed
+
+InstanceBlock* Live(tg::PtrWord word) {
+    auto* block = PrnPtrFromWord<InstanceBlock>(word);
+    std::lock_guard<std::mutex> hold(g_lock);
+    return std::find(g_live.begin(), g_live.end(), block) != g_live.end() ? block : nullptr;
 }
 
-template <typename F>
-auto Guard(F f, decltype(f()) fallback) -> decltype(f()) {
+std::intptr_t CreateInstance(PrnIORecord& r) {
+    void* memory = CreateDriverInstance(sizeof(InstanceBlock));
+    if (!memory) return 0;
+    InstanceBlock* block = nullptr;
+    try {
+        block = ::new (memory) InstanceBlock(*static_cast<HGLOBAL*>(memory));
+        std::lock_guard<std::mutex> hold(g_lock);
+        g_live.push_back(block);
+    } catch (...) {
+        if (block) block->~InstanceBlock();
+        FreeDriverInstance(memory);
+        return 0;
+    }
+    r.instance = PrnWordFromPtr(block);
+    return 1;
+}
+
+// Deletes the context and the font list with the driver, then the block.
+std::intptr_t FreeInstance(const PrnIORecord& r) {
+    InstanceBlock* block = Live(r.instance);
+    if (!block) return 0;
+    {
+        std::lock_guard<std::mutex> hold(g_lock);
+        g_live.erase(std::find(g_live.begin(), g_live.end(), block));
+    }
+    block->~InstanceBlock();
+    FreeDriverInstance(block);
+    return 1;
+}
+
+template <typename R, typename F>
+R NoThrow(R fallback, F&& f) noexcept {
     try {
         return f();
     } catch (...) {
@@ -85,52 +123,39 @@ extern "C" {
 
 __declspec(dllexport) std::intptr_t WINAPI PrnIOfunction(PrnIORecord* r) {
     if (!r) return 0;
-    return Guard([&]() -> std::intptr_t {
-        if (r->command == PIO_CREATE) {
-            auto d = std::make_unique<gdiva::Driver>();
-            const tg::PtrWord key = reinterpret_cast<tg::PtrWord>(d.get());
-            std::lock_guard<std::mutex> g(g_lock);
-            g_instances[key] = std::move(d);
-            r->instance = key;
-            return 1;
+    return NoThrow<std::intptr_t>(0, [&]() -> std::intptr_t {
+        switch (static_cast<int>(r->command)) {
+        case PIO_CREATE: return CreateInstance(*r);
+        case PIO_FREE: return FreeInstance(*r);
+        default: {
+            InstanceBlock* block = Live(r->instance);
+            return block ? Dispatch(block->driver, *r) : 0;
         }
-        if (r->command == PIO_FREE) {
-            std::unique_ptr<gdiva::Driver> gone;
-            {
-                std::lock_guard<std::mutex> g(g_lock);
-                auto it = g_instances.find(r->instance);
-                if (it == g_instances.end()) return 0;
-                gone = std::move(it->second);
-                g_instances.erase(it);
-            }
-            return 1;  // the context and the font list go with the instance
         }
-        gdiva::Driver* d = Instance(r->instance);
-        return d ? Dispatch(*d, *r) : 0;
-    }, 0);
+    });
 }
 
 __declspec(dllexport) int WINAPI StartPrintLabel(const char* port, const char*, WORD copies, tg::PtrWord, tg::PtrWord,
                                                  BYTE, BYTE, BYTE, WORD) {
-    return Guard([&] { return Static().StartPrintLabel(port, copies); }, 0);
+    return NoThrow(0, [&] { return Static().StartPrintLabel(port, copies); });
 }
 __declspec(dllexport) int WINAPI EndPrintLabel(WORD trailer) {
-    return Guard([&] { return Static().EndPrintLabel(trailer); }, 0);
+    return NoThrow(0, [&] { return Static().EndPrintLabel(trailer); });
 }
-__declspec(dllexport) int WINAPI NextLabel() { return Guard([&] { return Static().NextLabel(); }, 0); }
+__declspec(dllexport) int WINAPI NextLabel() { return NoThrow(0, [&] { return Static().NextLabel(); }); }
 // x carries the address of {x, y} in label units whole; y is not read.
 __declspec(dllexport) int WINAPI pBitBlt(tg::PtrWord x, tg::PtrWord, HBITMAP bitmap) {
-    return Guard([&] { return Static().BitBlt(x, bitmap); }, 0);
+    return NoThrow(0, [&] { return Static().BitBlt(x, bitmap); });
 }
 __declspec(dllexport) int WINAPI pBarCode(RECT* rect, int type, int ratio, int module, int height, int hr,
                                           int rotation, const char* data, tg::PtrWord extra) {
-    return Guard([&] { return Static().BarCode(rect, type, ratio, module, height, hr, rotation, data, extra); }, 0);
+    return NoThrow(0, [&] { return Static().BarCode(rect, type, ratio, module, height, hr, rotation, data, extra); });
 }
 __declspec(dllexport) int WINAPI pText(RECT* rect, const char* text, int attribute, int style, int width, int height,
                                        int font, int rotation, int spacing, HDC measure) {
-    return Guard(
-        [&] { return Static().Text(rect, text, attribute, style, width, height, font, rotation, spacing, measure); },
-        0);
+    return NoThrow(0, [&] {
+        return Static().Text(rect, text, attribute, style, width, height, font, rotation, spacing, measure);
+    });
 }
 __declspec(dllexport) int WINAPI ActualToPrinter(RECT* out, const RECT* in) {
     return Static().ActualToPrinter(out, in);
@@ -142,39 +167,39 @@ __declspec(dllexport) int WINAPI GetPrintOrigin(int lines, int rotation, const R
     return Static().GetPrintOrigin(lines, rotation, rect, x, y);
 }
 __declspec(dllexport) int WINAPI GetBarCodeWidth(int type, int ratio, int module, int length, const char* data) {
-    return Guard([&] { return Static().GetBarCodeWidth(type, ratio, module, length, data); }, 0);
+    return NoThrow(0, [&] { return Static().GetBarCodeWidth(type, ratio, module, length, data); });
 }
 __declspec(dllexport) int WINAPI GetBarCodeHeight(int height, int size, const RECT* rect) {
     return Static().GetBarCodeHeight(height, size, rect);
 }
 __declspec(dllexport) int WINAPI FieldCharStep(HDC hdc, int font, int width, int height, int style, SIZE* out,
                                                const char* text, int spacing) {
-    return Guard([&] { return Static().FieldCharStep(hdc, font, width, height, style, out, text, spacing); }, 0);
+    return NoThrow(0, [&] { return Static().FieldCharStep(hdc, font, width, height, style, out, text, spacing); });
 }
 __declspec(dllexport) HFONT WINAPI FieldFont(HDC hdc, tg::PtrWord, int font, int width, int height, int style,
                                              int rotation, int spacing) {
-    return Guard([&] { return Static().FieldFont(hdc, font, width, height, style, rotation, spacing); },
-                 static_cast<HFONT>(nullptr));
+    return NoThrow(static_cast<HFONT>(nullptr),
+                   [&] { return Static().FieldFont(hdc, font, width, height, style, rotation, spacing); });
 }
 __declspec(dllexport) int WINAPI GetPrinterFontSize(SIZE* out, int font, int width, int height, const char*) {
     return Static().GetPrinterFontSize(out, font, width, height);
 }
-__declspec(dllexport) int WINAPI GetPrintMaxWidth() { return Guard([&] { return Static().PrintMaxWidth(); }, 0); }
-__declspec(dllexport) int WINAPI GetPrintMaxHeight() { return Guard([&] { return Static().PrintMaxHeight(); }, 0); }
+__declspec(dllexport) int WINAPI GetPrintMaxWidth() { return NoThrow(0, [&] { return Static().PrintMaxWidth(); }); }
+__declspec(dllexport) int WINAPI GetPrintMaxHeight() { return NoThrow(0, [&] { return Static().PrintMaxHeight(); }); }
 __declspec(dllexport) int WINAPI PrinterEnumFonts(char* name, int font) {
-    return Guard([&] { return Static().EnumFonts(name, font); }, 0);
+    return NoThrow(0, [&] { return Static().EnumFonts(name, font); });
 }
 __declspec(dllexport) int WINAPI GetPrinterName(tg::PtrWord value, int code) {
-    return Guard([&] { return static_cast<int>(Static().Query(value, code)); }, 0);
+    return NoThrow(0, [&] { return static_cast<int>(Static().Query(value, code)); });
 }
 __declspec(dllexport) int WINAPI pRectangle(RECT* rect, int width, tg::PtrWord) {
-    return Guard([&] { return Static().Rectangle(rect, width); }, 0);
+    return NoThrow(0, [&] { return Static().Rectangle(rect, width); });
 }
 __declspec(dllexport) int WINAPI pLine(RECT* rect, int direction, int reverse) {
-    return Guard([&] { return Static().Line(rect, direction, reverse); }, 0);
+    return NoThrow(0, [&] { return Static().Line(rect, direction, reverse); });
 }
 __declspec(dllexport) int WINAPI pCircle(RECT* rect, int width, tg::PtrWord, int fill, int lineColor, int fillColor) {
-    return Guard([&] { return Static().Circle(rect, width, fill, lineColor, fillColor); }, 0);
+    return NoThrow(0, [&] { return Static().Circle(rect, width, fill, lineColor, fillColor); });
 }
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {

@@ -179,7 +179,7 @@ TEST_F(GdivaDriver, PaperBinsBeyondThirtyAreKeptAndChosen) {
     const int reported = DeviceCapabilitiesA(kLabelPrinter, LabelPort().c_str(), DC_BINS, nullptr, nullptr);
     ASSERT_GE(reported, kPaperBins);
     ASSERT_EQ(static_cast<int>(d.paperBins().size()), reported);
-    const PaperBin& bin = d.paperBins()[32];
+    const PaperBin bin = d.paperBins()[32];  // a copy: every job reads the bins again
     EXPECT_FALSE(bin.name.empty());
     const std::string job = EmptyJob(d, "P33", 1);
     const std::string keyword = "Tray" + bin.name.substr(bin.name.find(' ') + 1);
@@ -440,4 +440,114 @@ TEST_F(GdivaDriver, LabelBitmapComposesPicturesWithTheRasterOperation) {
     }
     DeleteObject(first);
     DeleteObject(second);
+}
+
+TEST_F(GdivaDriver, MenusAreEnabledAsTheDriverPrints) {
+    Driver d;
+    d.Query(Text("F"), DQ_SET_OPTIONS);
+    HMENU menu = CreatePopupMenu();
+    for (UINT id : {96u, 116u, 117u, 304u, 322u, 340u, 307u, 308u, 341u})
+        AppendMenuA(menu, MF_STRING | MF_GRAYED, id, "item");
+    auto grey = [&](UINT id) { return (GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) != 0; };
+    EXPECT_EQ(d.Query(reinterpret_cast<tg::PtrWord>(menu), DQ_DISABLE_MENU_ITEMS), 1);
+    for (UINT id : {307u, 308u, 116u, 117u}) EXPECT_FALSE(grey(id)) << id;
+    EXPECT_TRUE(grey(304));
+    // The barcode and font menus come as a {menu, value} pair.
+    std::int32_t pair[2] = {static_cast<std::int32_t>(tg::HandleToSlot(menu)), 108};
+    EXPECT_EQ(d.Query(reinterpret_cast<tg::PtrWord>(pair), DQ_ADJUST_BARCODE_MENU), 1);
+    for (UINT id : {304u, 322u, 340u}) EXPECT_FALSE(grey(id)) << id;
+    EXPECT_TRUE(grey(341));
+    pair[1] = kFirstDeviceFont;
+    EXPECT_EQ(d.Query(reinterpret_cast<tg::PtrWord>(pair), DQ_ADJUST_FONT_MENU), 0);
+    EXPECT_FALSE(grey(96)) << "a scalable printer font";
+    pair[1] = 0;
+    d.Query(reinterpret_cast<tg::PtrWord>(pair), DQ_ADJUST_FONT_MENU);
+    EXPECT_TRUE(grey(96)) << "no printer font";
+    EXPECT_EQ(d.Query(0, DQ_ADJUST_BARCODE_MENU), 1) << "no menu, nothing to do";
+    DestroyMenu(menu);
+}
+
+TEST_F(GdivaDriver, PrintSetupAsksForCopiesOrTheDefaultPrinter) {
+    SetDefault(kOtherPrinter);
+    Driver d;
+    {
+        DialogWatcher watcher("Print", PressOk);
+        d.Query(Text("NODEF"), DQ_SET_OPTIONS);
+    }
+    std::int32_t copies = 0;  // 0 counts as one copy
+    {
+        DialogWatcher watcher("Print", [](HWND dialog) {
+            char shown[16] = {};
+            GetDlgItemTextA(dialog, kPrintDialogCopies, shown, sizeof shown);
+            SetDlgItemTextA(dialog, kPrintDialogCopies, std::string(shown) == "1" ? "4" : "9");
+            PressOk(dialog);
+        });
+        EXPECT_EQ(d.Query(reinterpret_cast<tg::PtrWord>(&copies), DQ_PRINT_SETUP), 1);
+    }
+    EXPECT_EQ(copies, 4);
+    EXPECT_EQ(d.copiesApplied(), 4);
+    {
+        DialogWatcher watcher("Print", PressCancel);
+        copies = 2;
+        EXPECT_EQ(d.Query(reinterpret_cast<tg::PtrWord>(&copies), DQ_PRINT_SETUP), 0);
+        EXPECT_EQ(copies, 2);
+    }
+    // A negative count: the next job takes the default printer, no dialog.
+    copies = -1;
+    EXPECT_EQ(d.Query(reinterpret_cast<tg::PtrWord>(&copies), DQ_PRINT_SETUP), 1);
+    d.Query(0, DQ_SET_EXTRA_FILE);
+    ASSERT_EQ(d.StartPrintLabel("", 1), 1);
+    EXPECT_EQ(d.deviceName(), kOtherPrinter);
+    d.EndPrintLabel(0);
+    EXPECT_FALSE(ReadJob(OtherPort()).empty());
+}
+
+TEST_F(GdivaDriver, ColoursFollowTheOptionsAndCirclesTheTable) {
+    constexpr int kYellow = 3;  // of the base colours: light on a grey page
+    struct Case {
+        const char* options;
+        bool lineDark, circleDark, textDark;
+    } cases[] = {{"C", false, false, false}, {"B", true, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        ForgetJob(LabelPort());
+        Driver d;
+        d.Query(Text(c.options), DQ_SET_OPTIONS);
+        ASSERT_EQ(d.StartPrintLabel("", 1), 1);
+        d.Query(kYellow, DQ_SET_COLOR);
+        const RECT line{100, 100, 700, 200}, circle{100, 300, 500, 700}, text{600, 300, 1000, 400}, thin{800, 500, 900, 600};
+        d.Line(&line, 0, 0);
+        d.Circle(&circle, 30, 0, kYellow, 0);
+        RECT t = text;
+        d.Text(&t, "MMMM", 0, 0, 301, 351, 0, 0, 400, nullptr);
+        d.Query(0, DQ_SET_COLOR);
+        d.Rectangle(&thin, 0);  // no thickness: one pixel each way
+        d.EndPrintLabel(0);
+        PageImage page;
+        ASSERT_TRUE(RenderPostScript(ReadJob(LabelPort()), "colours", &page));
+        const int lineInk = page.DarkIn(UnitsToPixels300(150), UnitsToPixels300(120), UnitsToPixels300(650),
+                                        UnitsToPixels300(180));
+        EXPECT_EQ(lineInk > 1000, c.lineDark) << lineInk;
+        const int circleRow = UnitsToPixels300(500);
+        EXPECT_EQ(page.FirstDark(UnitsToPixels300(80), circleRow, 1, 0, 60) >= 0, c.circleDark);
+        EXPECT_EQ(page.DarkIn(UnitsToPixels300(600), UnitsToPixels300(300), UnitsToPixels300(1000),
+                              UnitsToPixels300(400)) > 50,
+                  c.textDark);
+        EXPECT_NEAR(page.FirstDark(UnitsToPixels300(850), UnitsToPixels300(480), 0, 1, 60), UnitsToPixels300(500), 2);
+        EXPECT_NEAR(page.FirstDark(UnitsToPixels300(780), UnitsToPixels300(550), 1, 0, 60), UnitsToPixels300(800), 2);
+    }
+}
+
+TEST_F(GdivaDriver, AbortEndsTheOpenJob) {
+    Driver d;
+    d.Query(Text(""), DQ_SET_OPTIONS);
+    ASSERT_EQ(d.StartPrintLabel("", 1), 1);
+    const RECT line{100, 100, 700, 150};
+    d.Line(&line, 0, 0);
+    EXPECT_EQ(d.Query(0, DQ_ABORT), 1);
+    EXPECT_FALSE(d.jobOpen());
+    EXPECT_EQ(d.Line(&line, 0, 0), 0) << "nothing after the end";
+    PageImage page;
+    ASSERT_TRUE(RenderPostScript(ReadJob(LabelPort()), "aborted", &page));
+    EXPECT_GT(page.DarkIn(0, 0, page.width, page.height), 1000) << "what was drawn is printed";
 }

@@ -107,10 +107,40 @@ TEST(GdivaPrinters, PortsAndEntries) {
         EXPECT_EQ(PrinterMatches(c.name, c.port, c.wanted, c.bracket), c.match) << c.name << " " << c.wanted;
 }
 
-TEST(GdivaUnits, PixelsAndLabelUnits) {
-    EXPECT_EQ(PixelsPer10mm(300), 118);
-    EXPECT_EQ(PixelsPer10mm(600), 236);
-    EXPECT_EQ(PixelsPer10mm(203), 80);
+namespace {
+
+// One-argument rules, value in and value out.
+struct RuleCase {
+    const char* rule;
+    int (*fn)(int);
+    int in, out;
+};
+
+const RuleCase kRuleCases[] = {
+    {"pixels per 10 mm", PixelsPer10mm, 300, 118},
+    {"pixels per 10 mm", PixelsPer10mm, 600, 236},
+    {"pixels per 10 mm", PixelsPer10mm, 203, 80},
+    {"escapement", FontEscapement, 0, 0},
+    {"escapement", FontEscapement, 1, 2700},
+    {"escapement", FontEscapement, 2, 1800},
+    {"escapement", FontEscapement, 3, 900},
+    {"spacing", ExtraSpacing, 400, 0},
+    {"spacing", ExtraSpacing, 403, 3},
+    {"spacing", ExtraSpacing, 0xFFFF, 0},
+    {"ratio index", RatioFromIndex, 0, 30},
+    {"ratio index", RatioFromIndex, 1, 25},
+    {"ratio index", RatioFromIndex, 2, 20},
+    {"ratio code", RatioFromCode, 200, 30},
+    {"ratio code", RatioFromCode, 201, 25},
+    {"ratio code", RatioFromCode, 202, 20},
+    {"module word", ModuleFromWord, 302, 2},
+    {"module word", ModuleFromWord, 304, 4},
+};
+
+}  // namespace
+
+TEST(GdivaUnits, SmallRules) {
+    for (const RuleCase& c : kRuleCases) EXPECT_EQ(c.fn(c.in), c.out) << c.rule << " of " << c.in;
     EXPECT_EQ(LabelToPixels(1000, 118), 1180);
     EXPECT_EQ(LabelToPixels(5, 118), 6);
     EXPECT_EQ(PixelsToLabel(1180, 118), 1000);
@@ -133,16 +163,9 @@ TEST(GdivaFonts, SizeWords) {
         EXPECT_EQ(s.cx, c.cx) << c.width;
         EXPECT_EQ(s.cy, c.cy) << c.height;
     }
-    EXPECT_EQ(FontEscapement(0), 0);
-    EXPECT_EQ(FontEscapement(1), 2700);
-    EXPECT_EQ(FontEscapement(2), 1800);
-    EXPECT_EQ(FontEscapement(3), 900);
-    EXPECT_EQ(ExtraSpacing(400), 0);
-    EXPECT_EQ(ExtraSpacing(403), 3);
-    EXPECT_EQ(ExtraSpacing(0xFFFF), 0);
 }
 
-TEST(GdivaGeometry, OriginsHeightsRatiosAndRotations) {
+TEST(GdivaGeometry, OriginsHeightsAndRotations) {
     const RECT r{10, 20, 110, 70};
     const POINT expected[4] = {{10, 20}, {110, 20}, {110, 70}, {10, 70}};
     for (int rotation = 0; rotation < 4; ++rotation) {
@@ -150,14 +173,6 @@ TEST(GdivaGeometry, OriginsHeightsRatiosAndRotations) {
         EXPECT_EQ(p.x, expected[rotation].x) << rotation;
         EXPECT_EQ(p.y, expected[rotation].y) << rotation;
     }
-    EXPECT_EQ(RatioFromIndex(0), 30);
-    EXPECT_EQ(RatioFromIndex(1), 25);
-    EXPECT_EQ(RatioFromIndex(2), 20);
-    EXPECT_EQ(RatioFromCode(200), 30);
-    EXPECT_EQ(RatioFromCode(201), 25);
-    EXPECT_EQ(RatioFromCode(202), 20);
-    EXPECT_EQ(ModuleFromWord(302), 2);
-    EXPECT_EQ(ModuleFromWord(304), 4);
 
     EXPECT_EQ(BarcodeHeight(100, 320, true, 103), 116);
     EXPECT_EQ(BarcodeHeight(100, 320, false, 103), 200);  // 100 + 1600 - 1500
