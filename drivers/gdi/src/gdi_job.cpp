@@ -56,7 +56,7 @@ INT_PTR CALLBACK InfoDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     }
 }
 
-// Enables or greys items of a menu that a pair record {menu, value} names.
+// The menu of a {menu, value} pair record; null unless it is a menu.
 HMENU MenuOfPair(tg::PtrWord value) {
     if (!value) return nullptr;
     const auto* pair = reinterpret_cast<const std::int32_t*>(value);
@@ -454,7 +454,7 @@ std::intptr_t Driver::Query(tg::PtrWord value, int code) {
     case DQ_CONSTANT_55: return kAnswer55;
     case DQ_ABORT: return Abort();
     case DQ_CAPABILITIES2: {
-        // The Part's make-and-delete of a context here never shows a dialog.
+        // A context made and deleted only for this answer never shows the dialog.
         if (!dc_ && EnsureContext(false)) DeleteContext();
         return opts_.labelBitmap ? kCaps2 | DC2_NATIVE_BOXES : kCaps2;
     }

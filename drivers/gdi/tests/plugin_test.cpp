@@ -24,6 +24,11 @@ namespace {
 
 tg::PtrWord Text(const char* s) { return reinterpret_cast<tg::PtrWord>(s); }
 
+// Barcode type codes and GetBarCodeWidth's ratio codes.
+constexpr int kCode128 = 108;
+constexpr int kEan13 = 103;
+constexpr int kRatio30 = 200, kRatio25 = 201;
+
 StrikodHost g_host;
 
 class GdivaPlugin : public ::testing::Test {
@@ -154,7 +159,7 @@ TEST_F(GdivaPlugin, ALabelPrintsWhereItsFieldsSay) {
         RECT r = text;
         EXPECT_EQ(tgprint::DrvText(&r, "Gdiva label", 0, 0, 301, 351, 0, 0, 400, nullptr), 1);
         r = bar;
-        EXPECT_EQ(tgprint::DrvBarCode(&r, 108, 0, 2, 150, 0, 0, "TAGMARO-128", 0), 1);
+        EXPECT_EQ(tgprint::DrvBarCode(&r, kCode128, 0, 2, 150, 0, 0, "TAGMARO-128", 0), 1);
         r = box;
         tgprint::DrvRectangle(&r, 10, 0);
         r = line;
@@ -244,18 +249,18 @@ TEST_F(GdivaPlugin, BarcodeMeasuresComeFromTheHostsLibrary) {
     // Module word 302: modules of 2; quiet zones of 10 and 0 modules.
     const int expected = TgBar_CalcBarcodeLength(TGBAR_CODE128, 30, 2, data, 0, 0, 10, 0);
     ASSERT_GT(expected, 0);
-    EXPECT_EQ(tgprint::DrvGetBarCodeWidthEx(108, 200, 302, 3, data), expected);
-    EXPECT_EQ(tgprint::DrvGetBarCodeWidthEx(108, 201, 302, 3, data),
+    EXPECT_EQ(tgprint::DrvGetBarCodeWidthEx(kCode128, kRatio30, 302, 3, data), expected);
+    EXPECT_EQ(tgprint::DrvGetBarCodeWidthEx(kCode128, kRatio25, 302, 3, data),
               TgBar_CalcBarcodeLength(TGBAR_CODE128, 25, 2, data, 0, 0, 10, 0));
 
     // Heights: with a rectangle 16 % more; EAN-13 fields by their size word.
     RECT r{0, 0, 10, 10};
     EXPECT_EQ(tgprint::DrvGetBarCodeHeight(100, 320, &r), 116);
     std::uint8_t block[300] = {};
-    block[gdiva::kBlockBarcodeType] = 103;
+    block[gdiva::kBlockBarcodeType] = kEan13;
     tgprint::DrvQuery(reinterpret_cast<tg::PtrWord>(block), DQ_SET_FIELD);
     EXPECT_EQ(tgprint::DrvGetBarCodeHeight(100, 320, nullptr), 200);
-    block[gdiva::kBlockBarcodeType] = 108;
+    block[gdiva::kBlockBarcodeType] = kCode128;
     EXPECT_EQ(tgprint::DrvGetBarCodeHeight(100, 320, nullptr), 100);
     tgprint::DrvQuery(0, DQ_SET_FIELD);
     LONG x = 0, y = 0;

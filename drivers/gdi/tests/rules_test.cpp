@@ -174,10 +174,11 @@ TEST(GdivaGeometry, OriginsHeightsAndRotations) {
         EXPECT_EQ(p.y, expected[rotation].y) << rotation;
     }
 
-    EXPECT_EQ(BarcodeHeight(100, 320, true, 103), 116);
-    EXPECT_EQ(BarcodeHeight(100, 320, false, 103), 200);  // 100 + 1600 - 1500
-    EXPECT_EQ(BarcodeHeight(100, 320, false, 104), 200);
-    EXPECT_EQ(BarcodeHeight(100, 320, false, 108), 100);
+    constexpr int kEan13 = 103, kEan8 = 104, kCode128 = 108;  // barcode type codes
+    EXPECT_EQ(BarcodeHeight(100, 320, true, kEan13), 116);
+    EXPECT_EQ(BarcodeHeight(100, 320, false, kEan13), 200);  // 100 + 1600 - 1500
+    EXPECT_EQ(BarcodeHeight(100, 320, false, kEan8), 200);
+    EXPECT_EQ(BarcodeHeight(100, 320, false, kCode128), 100);
 
     struct Case {
         tg::PtrWord request;
