@@ -96,6 +96,7 @@ TEST(GdivaPluginExports, EveryOrdinalAndTheSingleEntry) {
     char name[100] = {};
     EXPECT_EQ(query(reinterpret_cast<tg::PtrWord>(name), DQ_DRIVER_NAME), 5);
     EXPECT_STREQ(name, "GDIVA");
+    EXPECT_NE(FindResourceA(lib.get(), "DRIVERINFO", RT_DIALOG), nullptr) << "the information dialog";
 }
 
 TEST(GdivaPluginExports, InstancesThroughPrnIOfunction) {
