@@ -224,7 +224,7 @@ struct MemoryDc {
     }
     Pixels Read() {
         SelectObject(dc, old);
-        Pixels p = ReadBitmap(bmp);
+        Pixels p = tgtest::ReadPixels(bmp);
         SelectObject(dc, bmp);
         return p;
     }
@@ -335,7 +335,7 @@ TEST(ModuleArithmetic, BitmapRatioOutsideTheThreeBecomesThree) {
     auto bars = [](unsigned ratio) {
         Buffer data("AB12");
         HBITMAP b = Bar_BarToBitmap(TGBAR_CODE39, nullptr, 300, 50, ratio, 40, 0, 0, data.get(), 0, 0, 10, 10);
-        Pixels p = ReadBitmap(b);
+        Pixels p = tgtest::ReadPixels(b);
         DeleteObject(b);
         return ScanBars(p, 0, 20);
     };
