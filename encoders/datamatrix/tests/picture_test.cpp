@@ -47,8 +47,13 @@ std::vector<PictureCase> Cases() {
     return cases;
 }
 
-// Paints one case at (5, 7) into a white 32-bit bitmap with room around it.
-tgtest::Pixels Paint(HMODULE module, const PictureCase& c, int& result) {
+// The kinds of device context a symbol is painted on.
+enum class Surface { Dib32, Mono, Screen, LoMetric, Hatched };
+
+// Paints one case at (5, 7) into a white bitmap with room around it: a
+// 32-bit DIB section, a monochrome bitmap, a screen-compatible bitmap, the
+// DIB in a metric mapping mode, or the monochrome bitmap with a hatched brush.
+tgtest::Pixels Paint(HMODULE module, const PictureCase& c, Surface surface, int& result) {
     auto force = Ordinal<DataMatrix_ForceRowsColumns_t>(module, GRIDELLO_ORD_FORCE_ROWS_COLUMNS);
     auto setEcc = Ordinal<DataMatrix_SetEccMode_t>(module, GRIDELLO_ORD_SET_ECC_MODE);
     auto size = Ordinal<DataMatrix_GetBitmapSize_t>(module, GRIDELLO_ORD_GET_BITMAP_SIZE);
@@ -59,20 +64,35 @@ tgtest::Pixels Paint(HMODULE module, const PictureCase& c, int& result) {
     result = size(c.data.c_str(), c.moduleWidth, c.moduleHeight, &w, &h);
     if (result != 0) return {};
     const int side = std::max(w, h) + std::max(c.moduleWidth, c.moduleHeight) * 2 + 12;
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = side;
-    bi.bmiHeader.biHeight = -side;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bmp = nullptr;
+    if (surface == Surface::Mono || surface == Surface::Hatched) {
+        bmp = CreateBitmap(side, side, 1, 1, nullptr);
+    } else if (surface == Surface::Screen) {
+        bmp = CreateCompatibleBitmap(screen, side, side);
+    } else {
+        BITMAPINFO bi{};
+        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+        bi.bmiHeader.biWidth = side;
+        bi.bmiHeader.biHeight = -side;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    }
+    ReleaseDC(nullptr, screen);
     HGDIOBJ old = SelectObject(dc, bmp);
-    RECT all{0, 0, side, side};
-    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    HBRUSH brush = c.brush == CLR_INVALID ? nullptr : CreateSolidBrush(c.brush);
-    result = encode(c.data.c_str(), c.rotation, c.moduleWidth, c.moduleHeight, 5, 7, dc, brush);
+    PatBlt(dc, 0, 0, side, side, WHITENESS);
+    int x = 5, y = 7;
+    if (surface == Surface::LoMetric) {
+        SetMapMode(dc, MM_LOMETRIC);  // y grows upwards: the symbol stands below the origin
+        y = -7;
+    }
+    HBRUSH brush = surface == Surface::Hatched ? CreateHatchBrush(HS_DIAGCROSS, RGB(0, 0, 0))
+                   : c.brush == CLR_INVALID     ? nullptr
+                                                : CreateSolidBrush(c.brush);
+    result = encode(c.data.c_str(), c.rotation, c.moduleWidth, c.moduleHeight, x, y, dc, brush);
     if (brush) DeleteObject(brush);
     SelectObject(dc, old);
     DeleteDC(dc);
@@ -88,10 +108,24 @@ TEST(GridelloPictures, EveryPaintedSymbolIsTheRecordedOne) {
     ASSERT_TRUE(table.Loaded());
     for (const PictureCase& c : Cases()) {
         int result = -100;
-        const tgtest::Pixels p = Paint(module, c, result);
+        const tgtest::Pixels p = Paint(module, c, Surface::Dib32, result);
         EXPECT_EQ(result, 0) << c.name;
         EXPECT_EQ(table.Check(c.name, p), "") << c.name;
     }
+    const struct {
+        Surface surface;
+        const char* name;
+    } surfaces[] = {{Surface::Mono, "mono"}, {Surface::Screen, "screen"}, {Surface::LoMetric, "lometric"},
+                    {Surface::Hatched, "hatched"}};
+    const std::vector<PictureCase> cases = Cases();
+    for (const auto& s : surfaces)
+        for (size_t i = 0; i < cases.size(); i += 3) {
+            int result = -100;
+            const tgtest::Pixels p = Paint(module, cases[i], s.surface, result);
+            EXPECT_EQ(result, 0) << cases[i].name;
+            const std::string name = std::string(s.name) + "_" + cases[i].name;
+            EXPECT_EQ(table.Check(name, p), "") << name;
+        }
     FreeLibrary(module);
 }
 
