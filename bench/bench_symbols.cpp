@@ -1,7 +1,9 @@
 // bench_symbols: how fast each symbol library makes a symbol and its
 // picture, and how Kormin's stream for a batch of labels compares with a
-// raw write of the same bytes. Each symbol kind is decoded once by an
-// outside reader, so a fast wrong symbol cannot pass.
+// raw write of the same bytes. Every symbol carries a serial number of its
+// own, as a batch of labels does, so that no library can answer from its
+// last symbol; the last one of each kind is decoded by an outside reader,
+// so a fast wrong symbol cannot pass.
 //
 //   cmake --build build/x86_64 --target bench_symbols
 //   build/x86_64/wine-run build/x86_64/bin/bench_symbols.exe
@@ -49,16 +51,18 @@ struct Timing {
     double best = 0, median = 0;  // microseconds per call
 };
 
-Timing Measure(const std::function<void()>& once) {
-    once();  // warm up: first-call tables, caches, the mutex
+// Calls once(serial) with a new serial number each time.
+Timing Measure(const std::function<void(int)>& once) {
+    int serial = 0;
+    once(serial++);  // warm up: first-call tables, caches, the mutex
     const double t0 = Now();
-    once();
+    once(serial++);
     const double single = std::max(Now() - t0, 0.5);
     const int n = std::max(1, static_cast<int>(kRoundMs * 1000 / single));
     std::vector<double> rounds;
     for (int r = 0; r < kRounds; ++r) {
         const double start = Now();
-        for (int i = 0; i < n; ++i) once();
+        for (int i = 0; i < n; ++i) once(serial++);
         rounds.push_back((Now() - start) / n);
     }
     std::sort(rounds.begin(), rounds.end());
@@ -102,6 +106,13 @@ void Print(const Row& r) {
     std::fflush(stdout);
 }
 
+// The text with its last six characters replaced by the serial number.
+std::string WithSerial(const std::string& text, int serial) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%06d", serial % 1000000);
+    return text.substr(0, text.size() - 6) + digits;
+}
+
 // A label-like text of n characters: words, numbers and punctuation.
 std::string Printable(size_t n, unsigned seed) {
     static const char* const kWords[] = {"LOT", "4711", "exp:", "2031-12", "serial", "Tagmaro", "/", "batch.7"};
@@ -117,17 +128,20 @@ Row QrCase(HMODULE squarel, const std::string& name, const std::string& data, do
     auto encode = Proc<QrCodeEncodeFn>(squarel, "QrCode_Encode");
     const int moduleSize = 3;
     HBITMAP last = nullptr;
+    std::string lastText;
     Row row{name, {}, targetUs, "not run"};
     if (!encode) return row;
-    row.timing = Measure([&] {
+    row.timing = Measure([&](int serial) {
+        const std::string text = WithSerial(data, serial);
         int error = 0;
-        HBITMAP bmp = encode(&error, moduleSize, QR_LEVEL_M, QR_MODEL_2, QR_MODE_AUTO, QR_MASK_AUTO, data.data(),
-                             static_cast<unsigned>(data.size()));
+        HBITMAP bmp = encode(&error, moduleSize, QR_LEVEL_M, QR_MODEL_2, QR_MODE_AUTO, QR_MASK_AUTO, text.data(),
+                             static_cast<unsigned>(text.size()));
         if (last) DeleteObject(last);
         last = bmp;
+        lastText = text;
     });
     row.decoded = Decodes(tgtest::ReadPixels(last), kQuietModules * moduleSize, "qr" + std::to_string(data.size()),
-                          "QRCode", data, "-format QRCode");
+                          "QRCode", lastText, "-format QRCode");
     if (last) DeleteObject(last);
     return row;
 }
@@ -146,23 +160,26 @@ Row DataMatrixCase(HMODULE gridello, const std::string& data, double targetUs) {
     const int module = 4;
     HDC dc = CreateCompatibleDC(nullptr);
     HBITMAP last = nullptr;
+    std::string lastText;
     // As Tagdesk draws a symbol bitmap: settings, measure, a white monochrome
     // bitmap of that size, the modules painted onto it.
-    row.timing = Measure([&] {
+    row.timing = Measure([&](int serial) {
+        const std::string text = WithSerial(data, serial);
         force(0, 0);
         setEcc(13);
         int w = 0, h = 0;
-        if (size(data.c_str(), module, module, &w, &h) != 0) return;
+        if (size(text.c_str(), module, module, &w, &h) != 0) return;
         HBITMAP bmp = CreateBitmap(w, h, 1, 1, nullptr);
         HGDIOBJ old = SelectObject(dc, bmp);
         PatBlt(dc, 0, 0, w, h, WHITENESS);
-        encode(data.c_str(), 0, module, module, 0, 0, dc, nullptr);
+        encode(text.c_str(), 0, module, module, 0, 0, dc, nullptr);
         SelectObject(dc, old);
         if (last) DeleteObject(last);
         last = bmp;
+        lastText = text;
     });
     DeleteDC(dc);
-    row.decoded = Decodes(tgtest::ReadPixels(last), kQuietModules * module, "datamatrix", "DataMatrix", data,
+    row.decoded = Decodes(tgtest::ReadPixels(last), kQuietModules * module, "datamatrix", "DataMatrix", lastText,
                           "-format DataMatrix");
     if (last) DeleteObject(last);
     return row;
@@ -172,19 +189,22 @@ Row DataMatrixCase(HMODULE gridello, const std::string& data, double targetUs) {
 
 Row Code128Case(const std::string& digits, double targetUs) {
     Row row{"Code 128, 12 digits", {}, targetUs, "not run"};
-    std::vector<char> data(digits.begin(), digits.end());
-    data.resize(data.size() + 4, 0);
     const int quiet = TgBar_GetQuietZoneLgForBarcode(TGBAR_CODE128);
     const BYTE lq = TGBAR_QUIET_LEFT(quiet), rq = TGBAR_QUIET_RIGHT(quiet);
     HBITMAP last = nullptr;
-    row.timing = Measure([&] {
+    std::string lastText;
+    row.timing = Measure([&](int serial) {
+        const std::string text = WithSerial(digits, serial);
+        char data[32] = {};
+        std::memcpy(data, text.c_str(), text.size());
         int w = 0, h = 0;
-        Bar_CalcBarcodeRectangle(TGBAR_CODE128, 0, 60, 30, 2, data.data(), 1, 0, lq, rq, &w, &h);
-        HBITMAP bmp = Bar_BarToBitmap(TGBAR_CODE128, nullptr, w, h, 30, 60, 1, 0, data.data(), 0, RGB(0, 0, 0), lq, rq);
+        Bar_CalcBarcodeRectangle(TGBAR_CODE128, 0, 60, 30, 2, data, 1, 0, lq, rq, &w, &h);
+        HBITMAP bmp = Bar_BarToBitmap(TGBAR_CODE128, nullptr, w, h, 30, 60, 1, 0, data, 0, RGB(0, 0, 0), lq, rq);
         if (last) DeleteObject(last);
         last = bmp;
+        lastText = text;
     });
-    row.decoded = Decodes(tgtest::ReadPixels(last), 10, "code128", "Code128", digits, "-noscale -format Code128");
+    row.decoded = Decodes(tgtest::ReadPixels(last), 10, "code128", "Code128", lastText, "-noscale -format Code128");
     if (last) DeleteObject(last);
     return row;
 }
@@ -195,15 +215,18 @@ Row MaxiCodeCase(HMODULE octilo, const std::string& message, double targetUs) {
     auto encode = Proc<MaxiCodeEncodeProc>(octilo, "MaxiCode_Encode");
     Row row{"MaxiCode mode 4, 80 characters", {}, targetUs, "not run"};
     if (!encode) return row;
-    const std::string text = "1 1 4 0 0 0 \"" + message + "\"";
     HBITMAP last = nullptr;
-    row.timing = Measure([&] {
+    std::string lastMessage;
+    row.timing = Measure([&](int serial) {
+        const std::string m = WithSerial(message, serial);
+        const std::string text = "1 1 4 0 0 0 \"" + m + "\"";
         int error = 0;
         HBITMAP bmp = encode(&error, 300, 0, text.c_str(), -1);
         if (last) DeleteObject(last);
         last = bmp;
+        lastMessage = m;
     });
-    row.decoded = Decodes(tgtest::ReadPixels(last), 20, "maxicode", "MaxiCode", message, "-ispure");
+    row.decoded = Decodes(tgtest::ReadPixels(last), 20, "maxicode", "MaxiCode", lastMessage, "-ispure");
     if (last) DeleteObject(last);
     return row;
 }
@@ -310,7 +333,7 @@ void KorminCase(const std::string& dir) {
     FreeLibrary(kormin);
 
     const std::string raw = dir + "\\raw.prn";
-    const Timing write = Measure([&] {
+    const Timing write = Measure([&](int) {
         HANDLE f = CreateFileA(raw.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         DWORD written = 0;
         WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);

@@ -30,7 +30,7 @@ constexpr int kWorkSize = 7788;  // work copy of the data, terminator included
 constexpr int kFormat = 1;
 // The one-bit picture of a blit is kept below this side; larger symbols
 // are painted run by run.
-constexpr int kMaxBlitSide = 8192;
+constexpr int kMaxBlitSide = 4096;
 // Raster operation DSPDxax: D = (S AND P) OR (NOT S AND D).
 constexpr DWORD kRopBrushWhereSourceSet = 0x00E20746;
 
@@ -141,44 +141,73 @@ bool PaintsInOneBlit(HDC dc, const Placement& at) {
            (dib.dsBm.bmBitsPixel == 1 || dib.dsBm.bmBitsPixel == 24 || dib.dsBm.bmBitsPixel == 32);
 }
 
-// A one-bit picture of the symbol (dark modules white, the rest black)
-// drawn with the raster operation "where the source is white the brush,
-// elsewhere the destination" (DSPDxax).
-void BlitSymbol(HDC dc, const Placement& at, HBRUSH brush) {
-    struct MonoInfo {
-        BITMAPINFOHEADER header;
-        RGBQUAD colours[2];
-    } info{};
-    info.header.biSize = sizeof info.header;
-    info.header.biWidth = at.W;
-    info.header.biHeight = -at.H;
-    info.header.biPlanes = 1;
-    info.header.biBitCount = 1;
-    info.header.biCompression = BI_RGB;
-    info.colours[1] = {255, 255, 255, 0};
-    const int stride = (at.W + 31) / 32 * 4;
-    static std::vector<unsigned char> bits;
-    bits.assign(static_cast<size_t>(stride) * at.H, 0);
-    ForEachDarkRun(at, [&](const RECT& run) {
-        for (int py = run.top - at.y; py < run.bottom - at.y; ++py) {
-            unsigned char* row = &bits[static_cast<size_t>(py) * stride];
-            for (int px = run.left - at.x; px < run.right - at.x; ++px)
-                row[px / 8] |= static_cast<unsigned char>(0x80 >> (px % 8));
+// The one-bit picture of the symbol for the blit, kept between calls in a
+// memory device context of its own (grown as symbols grow).
+class SymbolMask {
+public:
+    ~SymbolMask() {
+        if (bitmap_) DeleteObject(SelectObject(dc_, old_));
+        if (dc_) DeleteDC(dc_);
+    }
+    // A monochrome surface of at least width x height pixels with the
+    // symbol's dark modules set (1) and the rest clear; null when GDI fails.
+    HDC Draw(const Placement& at) {
+        if (!dc_ && !(dc_ = CreateCompatibleDC(nullptr))) return nullptr;
+        if (!bitmap_ || at.W > width_ || at.H > height_) {
+            const int w = std::max(at.W, width_), h = std::max(at.H, height_);
+            HBITMAP grown = CreateBitmap(w, h, 1, 1, nullptr);
+            if (!grown) return nullptr;
+            HGDIOBJ previous = SelectObject(dc_, grown);
+            if (bitmap_) DeleteObject(bitmap_);
+            else old_ = previous;
+            bitmap_ = grown;
+            width_ = w;
+            height_ = h;
         }
-    });
+        const int stride = (width_ + 15) / 16 * 2;
+        bits_.assign(static_cast<size_t>(stride) * at.H, 0);
+        ForEachDarkRun(at, [&](const RECT& run) {
+            for (int py = run.top - at.y; py < run.bottom - at.y; ++py) {
+                unsigned char* row = &bits_[static_cast<size_t>(py) * stride];
+                for (int px = run.left - at.x; px < run.right - at.x; ++px)
+                    row[px / 8] |= static_cast<unsigned char>(0x80 >> (px % 8));
+            }
+        });
+        SetBitmapBits(bitmap_, static_cast<DWORD>(bits_.size()), bits_.data());
+        return dc_;
+    }
+
+private:
+    HDC dc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+    int width_ = 0, height_ = 0;
+    std::vector<unsigned char> bits_;
+};
+
+SymbolMask g_mask;
+
+// The symbol in one raster operation: where the mask is set the brush,
+// elsewhere the destination (DSPDxax). A monochrome source takes the
+// destination's text colour for 0 and its background colour for 1, so
+// those are black and white during the blit.
+bool BlitSymbol(HDC dc, const Placement& at, HBRUSH brush) {
+    HDC mask = g_mask.Draw(at);
+    if (!mask) return false;
     HGDIOBJ oldBrush = SelectObject(dc, brush);
-    StretchDIBits(dc, at.x, at.y, at.W, at.H, 0, 0, at.W, at.H, bits.data(), reinterpret_cast<BITMAPINFO*>(&info),
-                  DIB_RGB_COLORS, kRopBrushWhereSourceSet);
+    const COLORREF oldText = SetTextColor(dc, RGB(0, 0, 0));
+    const COLORREF oldBack = SetBkColor(dc, RGB(255, 255, 255));
+    const BOOL done = BitBlt(dc, at.x, at.y, at.W, at.H, mask, 0, 0, kRopBrushWhereSourceSet);
+    SetBkColor(dc, oldBack);
+    SetTextColor(dc, oldText);
     SelectObject(dc, oldBrush);
+    return done != FALSE;
 }
 
 void DataMatrix_PaintModules(int rotation, int moduleWidth, int moduleHeight, int x, int y, HDC dc,
                              HBRUSH brush) {
     const Placement at = PlaceSymbol(rotation, moduleWidth, moduleHeight, x, y);
-    if (PaintsInOneBlit(dc, at)) {
-        BlitSymbol(dc, at, brush);
-        return;
-    }
+    if (PaintsInOneBlit(dc, at) && BlitSymbol(dc, at, brush)) return;
     ForEachDarkRun(at, [&](const RECT& run) { FillRect(dc, &run, brush); });
 }
 
