@@ -124,11 +124,15 @@ void ForEachDarkRun(const Placement& at, F fill) {
 }
 
 // Whether the symbol may go onto the device context in one raster
-// operation with exactly the pixels the rectangles would give: a memory
-// device context without scaling, turning or mirroring, holding a bitmap
-// whose white is all bits set (a device bitmap, or a 24 or 32-bit DIB).
-bool PaintsInOneBlit(HDC dc, const Placement& at) {
+// operation with exactly the pixels the rectangles would give: a solid
+// brush (hatches and patterns take the context's colours, which the blit
+// changes), a memory device context without scaling, turning or mirroring,
+// holding a bitmap whose white is all bits set (a device bitmap, or a 24 or
+// 32-bit DIB).
+bool PaintsInOneBlit(HDC dc, const Placement& at, HBRUSH brush) {
     if (at.W <= 0 || at.H <= 0 || at.W > kMaxBlitSide || at.H > kMaxBlitSide) return false;
+    LOGBRUSH style{};
+    if (GetObjectA(brush, sizeof style, &style) != sizeof style || style.lbStyle != BS_SOLID) return false;
     if (GetObjectType(dc) != OBJ_MEMDC || GetMapMode(dc) != MM_TEXT || GetGraphicsMode(dc) != GM_COMPATIBLE ||
         GetLayout(dc) != 0)
         return false;
@@ -207,7 +211,7 @@ bool BlitSymbol(HDC dc, const Placement& at, HBRUSH brush) {
 void DataMatrix_PaintModules(int rotation, int moduleWidth, int moduleHeight, int x, int y, HDC dc,
                              HBRUSH brush) {
     const Placement at = PlaceSymbol(rotation, moduleWidth, moduleHeight, x, y);
-    if (PaintsInOneBlit(dc, at) && BlitSymbol(dc, at, brush)) return;
+    if (PaintsInOneBlit(dc, at, brush) && BlitSymbol(dc, at, brush)) return;
     ForEachDarkRun(at, [&](const RECT& run) { FillRect(dc, &run, brush); });
 }
 
@@ -226,7 +230,7 @@ int GRIDELLO_CALL DataMatrix_GetBitmapSize(const char* data, int moduleWidth, in
 int GRIDELLO_CALL DataMatrix_Encode(const char* data, int rotation, int moduleWidth, int moduleHeight, int x,
                                     int y, HDC dc, HBRUSH brush) {
     if (rotation != 0 && rotation != 90 && rotation != 180 && rotation != 270) return -1;
-    // The measurement that once came first served nothing: one encode.
+    // One encode: a measurement first would not change the outcome.
     if (int err = EncodeData(data)) return err;
     DataMatrix_PaintModules(rotation, moduleWidth, moduleHeight, x, y, dc,
                             brush ? brush : static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
