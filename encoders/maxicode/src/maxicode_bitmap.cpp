@@ -87,24 +87,25 @@ public:
         }
     }
     uint8_t* Row(int y) { return bits_ + static_cast<size_t>(y) * stride_; }
-    // Pixels x0 to x1 of row y turn dark.
+    // Pixels x0 to x1 of row y turn dark, whole bytes at a time where they can.
     void DarkAlong(int y, int x0, int x1) {
         uint8_t* row = Row(y);
-        for (; x0 <= x1 && x0 % 8; ++x0) row[x0 / 8] &= static_cast<uint8_t>(~(0x80 >> (x0 % 8)));
-        const int whole = (x1 + 1 - x0) / 8;
-        std::memset(row + x0 / 8, 0, static_cast<size_t>(whole > 0 ? whole : 0));
-        for (x0 += (whole > 0 ? whole : 0) * 8; x0 <= x1; ++x0) row[x0 / 8] &= static_cast<uint8_t>(~(0x80 >> (x0 % 8)));
+        int x = x0;
+        for (; x <= x1 && x % 8; ++x) row[x / 8] &= Keep(x);
+        for (; x + 7 <= x1; x += 8) row[x / 8] = 0;
+        for (; x <= x1; ++x) row[x / 8] &= Keep(x);
     }
     // Pixels y0 to y1 of column x turn dark.
     void DarkDown(int x, int y0, int y1) {
-        const uint8_t keep = static_cast<uint8_t>(~(0x80 >> (x % 8)));
-        for (int y = y0; y <= y1; ++y) Row(y)[x / 8] &= keep;
+        for (int y = y0; y <= y1; ++y) Row(y)[x / 8] &= Keep(x);
     }
     int Width() const { return width_; }
     int Height() const { return height_; }
-    int Stride() const { return stride_; }
 
 private:
+    // All bits of pixel x's byte but its own.
+    static uint8_t Keep(int x) { return static_cast<uint8_t>(~(0x80 >> (x % 8))); }
+
     uint8_t* bits_;
     int width_, height_, stride_;
 };
