@@ -2,7 +2,6 @@
 // through the shared canvas; what differs is the room for digits outside the
 // bars and the human-readable pieces.
 #include <algorithm>
-
 #include <mutex>
 
 #include "canvas.h"
