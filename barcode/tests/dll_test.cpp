@@ -402,13 +402,7 @@ TEST_P(Mappings, DrawDecodableAndLeaveTheContextAsFound) {
     const MappingCase& c = GetParam();
     MemoryDc mem(700, 260);
     HDC dc = mem.dc;
-    SetMapMode(dc, c.mode);
-    if (c.mode == MM_ANISOTROPIC) {
-        SetWindowExtEx(dc, c.winExt.cx, c.winExt.cy, nullptr);
-        SetViewportExtEx(dc, c.viewExt.cx, c.viewExt.cy, nullptr);
-    }
-    SetWindowOrgEx(dc, c.winOrg.x, c.winOrg.y, nullptr);
-    SetViewportOrgEx(dc, c.viewOrg.x, c.viewOrg.y, nullptr);
+    SetMapping(dc, c.mode, c.winExt, c.viewExt, c.winOrg, c.viewOrg);
     HPEN pen = CreatePen(PS_DASH, 1, RGB(255, 0, 0));
     HBRUSH brush = CreateSolidBrush(RGB(0, 255, 0));
     HFONT font = CreateFontA(12, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");

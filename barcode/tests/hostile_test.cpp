@@ -46,17 +46,9 @@ class HostileDraws : public ::testing::TestWithParam<HostileDraw> {};
 
 TEST_P(HostileDraws, AreRefusedAndDrawNothing) {
     const HostileDraw& c = GetParam();
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = 64;
-    bi.bmiHeader.biHeight = -64;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
     HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP bmp = tgtest::CreateWhiteDib(64, 64);
     HGDIOBJ old = SelectObject(dc, bmp);
-    PatBlt(dc, 0, 0, 64, 64, WHITENESS);
     if (c.viewportExt.cx) {
         SetMapMode(dc, MM_ANISOTROPIC);
         SetWindowExtEx(dc, 1, 1, nullptr);

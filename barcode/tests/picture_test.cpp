@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pixels.h"
+#include "render.h"
 #include "strikod.h"
 
 namespace {
@@ -124,13 +125,7 @@ TEST(StrikodPictures, MappedDrawsAreTheRecordedOnes) {
                 HGDIOBJ old = SelectObject(dc, bmp);
                 RECT all{0, 0, 700, 700};
                 FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-                SetMapMode(dc, m.mode);
-                if (m.mode == MM_ANISOTROPIC) {
-                    SetWindowExtEx(dc, m.windowExt.cx, m.windowExt.cy, nullptr);
-                    SetViewportExtEx(dc, m.viewportExt.cx, m.viewportExt.cy, nullptr);
-                }
-                SetWindowOrgEx(dc, m.windowOrg.x, m.windowOrg.y, nullptr);
-                SetViewportOrgEx(dc, m.viewportOrg.x, m.viewportOrg.y, nullptr);
+                SetMapping(dc, m.mode, m.windowExt, m.viewportExt, m.windowOrg, m.viewportOrg);
                 std::vector<char> data(t.data.begin(), t.data.end());
                 data.resize(data.size() + 4, 0);
                 RECT r = m.rect;

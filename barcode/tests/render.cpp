@@ -27,6 +27,16 @@ Pixels Render(const RenderSpec& s) {
     return p;
 }
 
+void SetMapping(HDC dc, int mode, SIZE windowExt, SIZE viewportExt, POINT windowOrg, POINT viewportOrg) {
+    SetMapMode(dc, mode);
+    if (mode == MM_ANISOTROPIC) {
+        SetWindowExtEx(dc, windowExt.cx, windowExt.cy, nullptr);
+        SetViewportExtEx(dc, viewportExt.cx, viewportExt.cy, nullptr);
+    }
+    SetWindowOrgEx(dc, windowOrg.x, windowOrg.y, nullptr);
+    SetViewportOrgEx(dc, viewportOrg.x, viewportOrg.y, nullptr);
+}
+
 std::string SaveImage(const Pixels& p, const std::string& name, int margin) {
     const std::string path = tgtest::TempDir("strikod") + "\\" + name + ".bmp";
     tgtest::SaveFramed(p, margin, path);

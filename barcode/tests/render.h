@@ -25,6 +25,9 @@ struct RenderSpec {
 // Draws the symbol at its own size (Bar_CalcBarcodeRectangle) through
 // Bar_BarToBitmap; empty pixels when the library refuses.
 Pixels Render(const RenderSpec& req);
+// A mapping on the device context: the mode, for MM_ANISOTROPIC the
+// extents, then the origins.
+void SetMapping(HDC dc, int mode, SIZE windowExt, SIZE viewportExt, POINT windowOrg, POINT viewportOrg);
 // Saves with a white margin; returns the Windows path.
 std::string SaveImage(const Pixels& p, const std::string& name, int margin = 20);
 // Dark runs along the bars as a pixel string of '1' and '0', read through

@@ -1,5 +1,6 @@
 #include "pixels.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -70,6 +71,23 @@ bool SaveFramed(const Pixels& p, int margin, const std::string& path) {
         y -= margin;
         return x >= 0 && y >= 0 && x < p.width && y < p.height && p.At(x, y);
     }, path);
+}
+
+HBITMAP CreateWhiteDib(int width, int height, std::uint32_t** bits) {
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* memory = nullptr;
+    HBITMAP bmp = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &memory, nullptr, 0);
+    if (!bmp) return nullptr;
+    auto* pixels = static_cast<std::uint32_t*>(memory);
+    std::fill(pixels, pixels + static_cast<size_t>(width) * height, 0xFFFFFFu);
+    if (bits) *bits = pixels;
+    return bmp;
 }
 
 std::uint64_t Fingerprint(const Pixels& p) {

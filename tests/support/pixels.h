@@ -25,6 +25,9 @@ struct Pixels {
 // Any bitmap (not selected into a device context); empty for none.
 Pixels ReadPixels(HBITMAP bmp);
 
+// A white 32-bit top-down DIB section to draw on; its pixels in *bits.
+HBITMAP CreateWhiteDib(int width, int height, std::uint32_t** bits = nullptr);
+
 // Writes the pixels as a 24-bit BMP file inside a white margin.
 bool SaveFramed(const Pixels& p, int margin, const std::string& path);
 

@@ -72,14 +72,7 @@ tgtest::Pixels Paint(HMODULE module, const PictureCase& c, Surface surface, int&
     } else if (surface == Surface::Screen) {
         bmp = CreateCompatibleBitmap(screen, side, side);
     } else {
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-        bi.bmiHeader.biWidth = side;
-        bi.bmiHeader.biHeight = -side;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        bmp = tgtest::CreateWhiteDib(side, side);
     }
     ReleaseDC(nullptr, screen);
     HGDIOBJ old = SelectObject(dc, bmp);
