@@ -1,9 +1,29 @@
 #include "canvas.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace strikod {
+
+namespace {
+
+// Where a logical position lands in device units under the saved mapping,
+// in 64 bits, before GDI is asked to do it in 32.
+double ToDeviceWide(long long v, long long windowOrg, long long windowExt, long long viewportOrg,
+                    long long viewportExt) {
+    if (windowExt == 0) return static_cast<double>(v);
+    return static_cast<double>(v - windowOrg) * static_cast<double>(viewportExt) / static_cast<double>(windowExt) +
+           static_cast<double>(viewportOrg);
+}
+
+bool WithinCoordinates(double v) {
+    return v >= -static_cast<double>(kMaxDeviceCoordinate) && v <= static_cast<double>(kMaxDeviceCoordinate);
+}
+
+bool WithinExtent(double a, double b) { return std::fabs(b - a) <= static_cast<double>(kMaxDeviceExtent); }
+
+}  // namespace
 
 Canvas::Canvas(HDC dc, RECT* rect, DWORD rotation, int barHeight, COLORREF colour)
     : dc_(dc), rect_(rect), rot_(static_cast<int>(rotation & 3)) {
@@ -12,6 +32,18 @@ Canvas::Canvas(HDC dc, RECT* rect, DWORD rotation, int barHeight, COLORREF colou
     GetViewportExtEx(dc_, &viewExt_);
     GetWindowOrgEx(dc_, &winOrg_);
     GetViewportOrgEx(dc_, &viewOrg_);
+
+    // The rectangle and the bar height as the mapping turns them into
+    // pixels, computed wide: a refused geometry leaves the context alone.
+    const double x1 = ToDeviceWide(rect->left, winOrg_.x, winExt_.cx, viewOrg_.x, viewExt_.cx);
+    const double x2 = ToDeviceWide(rect->right, winOrg_.x, winExt_.cx, viewOrg_.x, viewExt_.cx);
+    const double y1 = ToDeviceWide(rect->top, winOrg_.y, winExt_.cy, viewOrg_.y, viewExt_.cy);
+    const double y2 = ToDeviceWide(rect->bottom, winOrg_.y, winExt_.cy, viewOrg_.y, viewExt_.cy);
+    const double heightAcross = ToDeviceWide(barHeight, 0, rot_ % 2 ? winExt_.cx : winExt_.cy, 0,
+                                             rot_ % 2 ? viewExt_.cx : viewExt_.cy);
+    valid_ = WithinCoordinates(x1) && WithinCoordinates(x2) && WithinCoordinates(y1) && WithinCoordinates(y2) &&
+             WithinExtent(x1, x2) && WithinExtent(y1, y2) && WithinExtent(0, heightAcross);
+    if (!valid_) return;
 
     POINT pts[2] = {{rect->left, rect->top}, {rect->right, rect->bottom}};
     LPtoDP(dc_, pts, 2);
@@ -67,7 +99,14 @@ int Canvas::LogicalToDevice(int v) const {
     return ext ? std::abs(MulDivNear(v, view, ext)) : v;
 }
 
+bool Canvas::TextFits(int widthModules) const {
+    const long long height = static_cast<long long>(across_) - 2 * inset_ - h_;
+    const long long width = static_cast<long long>(widthModules) * m_;
+    return height <= kMaxTextPixels && width <= kMaxTextPixels;
+}
+
 bool Canvas::SetModule(const Symbol& s, unsigned ratio, unsigned leftQuiet, unsigned rightQuiet, int length) {
+    if (!valid_) return false;
     const int q = static_cast<int>(leftQuiet + rightQuiet);
     ratio_ = ratio;
     if (s.modular)

@@ -11,12 +11,30 @@
 
 namespace strikod {
 
+// What a label can need, in device pixels: a refused geometry draws nothing.
+// Corners of the caller's rectangle stay within GDI's 27-bit coordinates,
+// so that no sum of a corner and an extent overflows.
+constexpr long long kMaxDeviceCoordinate = 1LL << 27;
+// The rectangle's extents and the bar height.
+constexpr long long kMaxDeviceExtent = 32767;
+// Height and width of the human-readable characters: a glyph is
+// rasterised whole, and a glyph of thousands of pixels takes seconds.
+constexpr int kMaxTextPixels = 1024;
+
 class Canvas {
 public:
+    // Takes nothing from the device context when the geometry is refused.
     Canvas(HDC dc, RECT* rect, DWORD rotation, int barHeight, COLORREF colour);
     ~Canvas();
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
+
+    // False when the rectangle or the bar height lies outside what a label
+    // can need; nothing may be drawn then.
+    bool Valid() const { return valid_; }
+    // Whether the main text line of a font widthModules modules wide stays
+    // within kMaxTextPixels.
+    bool TextFits(int widthModules) const;
 
     int Along() const { return along_; }          // L: device pixels along the bars
     int Across() const { return across_; }        // extent across the bars (W' or H')
@@ -68,6 +86,7 @@ private:
     HDC dc_;
     RECT* rect_;
     int rot_;
+    bool valid_ = false;
     // Saved mapping of the caller.
     int mapMode_;
     SIZE winExt_, viewExt_;

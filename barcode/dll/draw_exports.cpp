@@ -2,9 +2,11 @@
 // through the shared canvas; what differs is the room for digits outside the
 // bars and the human-readable pieces.
 #include <algorithm>
+#include <mutex>
 
 #include "canvas.h"
 #include "exports_common.h"
+#include "scratch_surface.h"
 
 using namespace strikod;
 
@@ -39,6 +41,7 @@ struct LineStyle {
 // centred text line under them.
 int DrawLineOn(Canvas& c, const DrawArgs& a, const Symbol& s, const LineStyle& style) {
     if (!c.SetModule(s, a.ratio, a.leftQuiet, a.rightQuiet, c.Along())) return 0;
+    if (a.humanReadable && !c.TextFits(style.fontModules)) return 0;
     const int e = c.Lay(s, 0, c.BarHeight() - 1);
     if (s.broken) return 0;
     c.WriteBack(e);
@@ -191,6 +194,7 @@ int DrawEan13(const DrawArgs& a) {
     const int L = c.Along();
     const int reduced = MulDivNear(L, 100, 112);
     if (!c.SetModule(s, 0, a.leftQuiet, a.rightQuiet, a.humanReadable && !a.Quiet() ? reduced : L)) return 0;
+    if (a.humanReadable && !c.TextFits(5)) return 0;
     // Room for the first digit before the bars.
     if (!a.leftQuiet && a.humanReadable) c.SetX0(L - reduced);
     const int H = c.BarHeight();
@@ -212,6 +216,7 @@ int DrawEan8(const DrawArgs& a) {
     if (!Usable(a) || !ReadText(a.data, kMaxData, data) || !BuildEan8(data, s, false)) return 0;
     Canvas c(a.dc, a.rect, a.rotation, a.barHeight, a.colour);
     if (!c.SetModule(s, 0, a.leftQuiet, a.rightQuiet, c.Along())) return 0;
+    if (a.humanReadable && !c.TextFits(5)) return 0;
     const int H = c.BarHeight();
     const int e = c.Lay(s, 0, H - 1);
     c.WriteBack(e);
@@ -244,6 +249,7 @@ int DrawUpc(const DrawArgs& a, const Symbol& s, const UpcRoom& room, int growPer
             length = MulDivNear(L, 100, room.last);
     }
     if (!c.SetModule(s, 0, a.leftQuiet, a.rightQuiet, length)) return 0;
+    if (a.humanReadable && !c.TextFits(5)) return 0;
     if (!a.leftQuiet && a.humanReadable) {
         if (lo && hi)
             c.SetX0(MulDivNear(MulDivNear(length, 100, room.both), room.first - 100, 100));
@@ -294,6 +300,7 @@ int DrawAddOn(const DrawArgs& a, size_t digits) {
     if (!Usable(a) || !ReadText(a.data, kMaxData, data) || data.size() != digits || !BuildAddOn(data, s)) return 0;
     Canvas c(a.dc, a.rect, a.rotation, a.barHeight, a.colour);
     if (!c.SetModule(s, 0, a.leftQuiet, a.rightQuiet, c.Along())) return 0;
+    if (a.humanReadable && !c.TextFits(5)) return 0;
     // Bars stand on the far side; the digits sit above them.
     const int e = c.Lay(s, c.Across() - c.BarHeight(), c.Across());
     c.WriteBack(e);
@@ -310,8 +317,14 @@ int DrawMs7(HDC dc, RECT* rect, DWORD rotation, char* data, int barHeight, DWORD
     Symbol s;
     if (!dc || !rect || !ReadText(data, kMaxData, text) || !BuildEan8(text, s, true)) return 0;
     Canvas c(dc, rect, rotation, barHeight, colour);
+    if (!c.Valid()) return 0;
     const int t = c.LogicalToDevice(frame);
     const int along = c.Along(), across = c.Across();
+    // The text line's font is known before the frame is drawn.
+    const long long moduleAhead = (static_cast<long long>(along - 2 * t) * 10 / 95 + 5) / 10;
+    if (humanReadable && (static_cast<long long>(across) - 2 * t - c.BarHeight() > kMaxTextPixels ||
+                          5 * moduleAhead > kMaxTextPixels))
+        return 0;
     if (t > 0) {
         c.Band(0, 0, along, t);
         c.Band(0, across + 1 - t, along, across + 1);
@@ -420,11 +433,76 @@ extern "C" int STRIKOD_CALL Bar_DisplayBarcode(DWORD type, HDC dc, int left, int
     });
 }
 
+namespace {
+
+// No label needs a bitmap beyond 64 MB (at four bytes a pixel) or a side
+// beyond GDI's 32767 pixels; GDI accepts larger ones and then faults.
+constexpr long long kMaxBitmapBytes = 64LL << 20;
+constexpr int kMaxBitmapSide = 32767;
+constexpr int kWorstBytesPerPixel = 4;
+// The scratch surface's pixels are those of a 32-bit screen bitmap.
+constexpr int kScratchScreenBits = 32;
+
+struct ScreenFormat {
+    int planes = 0, bitsPerPixel = 0;
+};
+
+// The screen's pixel format, asked once per process.
+const ScreenFormat& Screen() {
+    static const ScreenFormat format = [] {
+        ScreenFormat f;
+        if (HDC screen = GetDC(nullptr)) {
+            f.planes = GetDeviceCaps(screen, PLANES);
+            f.bitsPerPixel = GetDeviceCaps(screen, BITSPIXEL);
+            ReleaseDC(nullptr, screen);
+        }
+        return f;
+    }();
+    return format;
+}
+
+bool BitmapSizeAllowed(int width, int height) {
+    return width > 0 && height > 0 && width <= kMaxBitmapSide && height <= kMaxBitmapSide &&
+           static_cast<long long>(width) * height * kWorstBytesPerPixel <= kMaxBitmapBytes;
+}
+
+// Without a caller's device context and on a 32-bit screen: drawn on the
+// scratch surface, then copied whole into a new screen-format bitmap.
+HBITMAP ScreenBitmapFromScratch(DWORD type, int width, int height, DWORD ratio, int barHeight, DWORD humanReadable,
+                                DWORD rotation, char* data, DWORD flags, COLORREF colour, BYTE leftQuiet,
+                                BYTE rightQuiet, bool& tried) {
+    std::lock_guard<std::mutex> hold(ScratchSurface::Lock());
+    ScratchSurface& surface = ScratchSurface::Instance();
+    HDC dc = surface.Prepare(width, height);
+    tried = dc != nullptr;
+    if (!dc) return nullptr;
+    RECT all{0, 0, width, height};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    const int ok = Bar_DisplayBarcode(type, dc, 0, 0, width - 1, height - 1, ratio, barHeight, humanReadable, rotation,
+                                      data, flags, colour, leftQuiet, rightQuiet);
+    HBITMAP bmp = nullptr;
+    if (ok) {
+        GdiFlush();
+        bmp = CreateBitmap(width, height, 1, kScratchScreenBits, surface.Bits());
+    }
+    surface.Trim();
+    return bmp;
+}
+
+}  // namespace
+
 extern "C" HBITMAP STRIKOD_CALL Bar_BarToBitmap(DWORD type, HDC dc, int width, int height, DWORD ratio,
                                                 int barHeight, DWORD humanReadable, DWORD rotation, char* data,
                                                 DWORD flags, COLORREF colour, BYTE leftQuiet, BYTE rightQuiet) {
     return Guarded([&]() -> HBITMAP {
-        if (width <= 0 || height <= 0) return nullptr;
+        if (!BitmapSizeAllowed(width, height)) return nullptr;
+        if (ratio != 20 && ratio != 25 && ratio != 30) ratio = 30;
+        if (!dc && Screen().planes == 1 && Screen().bitsPerPixel == kScratchScreenBits) {
+            bool tried = false;
+            HBITMAP bmp = ScreenBitmapFromScratch(type, width, height, ratio, barHeight, humanReadable, rotation, data,
+                                                  flags, colour, leftQuiet, rightQuiet, tried);
+            if (tried) return bmp;
+        }
         HDC target = dc;
         HBITMAP bmp = nullptr;
         if (dc) {
@@ -444,7 +522,6 @@ extern "C" HBITMAP STRIKOD_CALL Bar_BarToBitmap(DWORD type, HDC dc, int width, i
         SetMapMode(target, MM_TEXT);
         RECT all{0, 0, width, height};
         FillRect(target, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-        if (ratio != 20 && ratio != 25 && ratio != 30) ratio = 30;
         const int ok = Bar_DisplayBarcode(type, target, 0, 0, width - 1, height - 1, ratio, barHeight,
                                           humanReadable, rotation, data, flags, colour, leftQuiet, rightQuiet);
         SelectObject(target, old);

@@ -224,7 +224,7 @@ struct MemoryDc {
     }
     Pixels Read() {
         SelectObject(dc, old);
-        Pixels p = ReadBitmap(bmp);
+        Pixels p = tgtest::ReadPixels(bmp);
         SelectObject(dc, bmp);
         return p;
     }
@@ -335,7 +335,7 @@ TEST(ModuleArithmetic, BitmapRatioOutsideTheThreeBecomesThree) {
     auto bars = [](unsigned ratio) {
         Buffer data("AB12");
         HBITMAP b = Bar_BarToBitmap(TGBAR_CODE39, nullptr, 300, 50, ratio, 40, 0, 0, data.get(), 0, 0, 10, 10);
-        Pixels p = ReadBitmap(b);
+        Pixels p = tgtest::ReadPixels(b);
         DeleteObject(b);
         return ScanBars(p, 0, 20);
     };
@@ -402,13 +402,7 @@ TEST_P(Mappings, DrawDecodableAndLeaveTheContextAsFound) {
     const MappingCase& c = GetParam();
     MemoryDc mem(700, 260);
     HDC dc = mem.dc;
-    SetMapMode(dc, c.mode);
-    if (c.mode == MM_ANISOTROPIC) {
-        SetWindowExtEx(dc, c.winExt.cx, c.winExt.cy, nullptr);
-        SetViewportExtEx(dc, c.viewExt.cx, c.viewExt.cy, nullptr);
-    }
-    SetWindowOrgEx(dc, c.winOrg.x, c.winOrg.y, nullptr);
-    SetViewportOrgEx(dc, c.viewOrg.x, c.viewOrg.y, nullptr);
+    SetMapping(dc, c.mode, c.winExt, c.viewExt, c.winOrg, c.viewOrg);
     HPEN pen = CreatePen(PS_DASH, 1, RGB(255, 0, 0));
     HBRUSH brush = CreateSolidBrush(RGB(0, 255, 0));
     HFONT font = CreateFontA(12, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");

@@ -5,31 +5,6 @@
 #include "oracle.h"
 #include "strikod.h"
 
-Pixels ReadBitmap(HBITMAP bmp) {
-    Pixels p;
-    BITMAP bm{};
-    if (!bmp || !GetObjectA(bmp, sizeof bm, &bm)) return p;
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = bm.bmWidth;
-    bi.bmiHeader.biHeight = -bm.bmHeight;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
-    std::vector<unsigned> px(static_cast<size_t>(bm.bmWidth) * bm.bmHeight);
-    HDC dc = GetDC(nullptr);
-    GetDIBits(dc, bmp, 0, bm.bmHeight, px.data(), &bi, DIB_RGB_COLORS);
-    ReleaseDC(nullptr, dc);
-    p.width = bm.bmWidth;
-    p.height = bm.bmHeight;
-    p.black.resize(px.size());
-    for (size_t i = 0; i < px.size(); ++i) {
-        const unsigned v = px[i];
-        p.black[i] = ((v >> 16) & 255) + ((v >> 8) & 255) + (v & 255) < 384;
-    }
-    return p;
-}
-
 Pixels Render(const RenderSpec& s) {
     std::vector<char> data(s.data.begin(), s.data.end());
     data.resize(data.size() + 4, 0);
@@ -47,18 +22,24 @@ Pixels Render(const RenderSpec& s) {
     }
     HBITMAP bmp = Bar_BarToBitmap(s.type, nullptr, w, h, s.ratio, s.barHeight, s.humanReadable, s.rotation,
                                   data.data(), s.flags, RGB(0, 0, 0), lq, rq);
-    Pixels p = ReadBitmap(bmp);
+    Pixels p = tgtest::ReadPixels(bmp);
     if (bmp) DeleteObject(bmp);
     return p;
 }
 
+void SetMapping(HDC dc, int mode, SIZE windowExt, SIZE viewportExt, POINT windowOrg, POINT viewportOrg) {
+    SetMapMode(dc, mode);
+    if (mode == MM_ANISOTROPIC) {
+        SetWindowExtEx(dc, windowExt.cx, windowExt.cy, nullptr);
+        SetViewportExtEx(dc, viewportExt.cx, viewportExt.cy, nullptr);
+    }
+    SetWindowOrgEx(dc, windowOrg.x, windowOrg.y, nullptr);
+    SetViewportOrgEx(dc, viewportOrg.x, viewportOrg.y, nullptr);
+}
+
 std::string SaveImage(const Pixels& p, const std::string& name, int margin) {
     const std::string path = tgtest::TempDir("strikod") + "\\" + name + ".bmp";
-    tgtest::SavePixels(p.width + 2 * margin, p.height + 2 * margin, [&](int x, int y) {
-        x -= margin;
-        y -= margin;
-        return x >= 0 && y >= 0 && x < p.width && y < p.height && p.At(x, y);
-    }, path);
+    tgtest::SaveFramed(p, margin, path);
     return path;
 }
 

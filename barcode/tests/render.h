@@ -6,11 +6,9 @@
 #include <string>
 #include <vector>
 
-struct Pixels {
-    int width = 0, height = 0;
-    std::vector<bool> black;
-    bool At(int x, int y) const { return black[static_cast<size_t>(y) * width + x]; }
-};
+#include "pixels.h"
+
+using tgtest::Pixels;
 
 struct RenderSpec {
     unsigned type;
@@ -27,7 +25,9 @@ struct RenderSpec {
 // Draws the symbol at its own size (Bar_CalcBarcodeRectangle) through
 // Bar_BarToBitmap; empty pixels when the library refuses.
 Pixels Render(const RenderSpec& req);
-Pixels ReadBitmap(HBITMAP bmp);
+// A mapping on the device context: the mode, for MM_ANISOTROPIC the
+// extents, then the origins.
+void SetMapping(HDC dc, int mode, SIZE windowExt, SIZE viewportExt, POINT windowOrg, POINT viewportOrg);
 // Saves with a white margin; returns the Windows path.
 std::string SaveImage(const Pixels& p, const std::string& name, int margin = 20);
 // Dark runs along the bars as a pixel string of '1' and '0', read through

@@ -1,5 +1,7 @@
 #include "oracle.h"
 
+#include "pixels.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -176,26 +178,8 @@ bool SavePixels(int width, int height, const std::function<bool(int, int)>& isBl
 }
 
 bool SaveBitmap(HBITMAP bmp, const std::string& path) {
-    BITMAP bm{};
-    if (!GetObjectA(bmp, sizeof bm, &bm)) return false;
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = bm.bmWidth;
-    bi.bmiHeader.biHeight = -bm.bmHeight;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
-    std::vector<unsigned int> px(static_cast<size_t>(bm.bmWidth) * bm.bmHeight);
-    HDC dc = GetDC(nullptr);
-    int got = GetDIBits(dc, bmp, 0, bm.bmHeight, px.data(), &bi, DIB_RGB_COLORS);
-    ReleaseDC(nullptr, dc);
-    if (got != bm.bmHeight) return false;
-    const int w = bm.bmWidth;
-    return SavePixels(w, bm.bmHeight, [&](int x, int y) {
-        unsigned int p = px[static_cast<size_t>(y) * w + x];
-        unsigned lum = ((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255);
-        return lum < 384;
-    }, path);
+    const Pixels p = ReadPixels(bmp);
+    return !p.Empty() && SaveFramed(p, 0, path);
 }
 
 std::vector<Decoded> ZXingRead(const std::string& winPath, const std::string& extraArgs) {

@@ -1,7 +1,10 @@
 // Gridello: the settings, measurement and painting around the EC200 kit.
 #include "gridello.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "dmkit.h"
 #include "porting.h"
@@ -25,6 +28,11 @@ constexpr int kEccMode200 = 26;
 constexpr int kLevelIndex200 = 13;
 constexpr int kWorkSize = 7788;  // work copy of the data, terminator included
 constexpr int kFormat = 1;
+// The one-bit picture of a blit is kept below this side; larger symbols
+// are painted run by run.
+constexpr int kMaxBlitSide = 4096;
+// Raster operation DSPDxax: D = (S AND P) OR (NOT S AND D).
+constexpr DWORD kRopBrushWhereSourceSet = 0x00E20746;
 
 HINSTANCE g_instance = nullptr;
 int g_forcedRows = 0, g_forcedColumns = 0;
@@ -33,57 +41,178 @@ int g_cursor = 0;
 char g_work[kWorkSize];
 EC200Result g_result;
 
+// The last encode and its answer: a measurement and the painting that
+// follows it with the same data and settings encode once.
+struct LastEncode {
+    bool valid = false;
+    std::string data;
+    int rows = 0, columns = 0, eccMode = 0;
+    int error = 0;
+} g_last;
+
 // Runs the kit over the data with the settings in force.
 int EncodeData(const char* data) {
     if (!data) return EC200_ERR_BAD_ARGS;
     // Longer texts than the work copy holds are refused, never cut.
     size_t length = strnlen(data, kWorkSize);
     if (length >= static_cast<size_t>(kWorkSize)) return EC200_ERR_TOO_LONG;
+    if (g_last.valid && g_last.rows == g_forcedRows && g_last.columns == g_forcedColumns &&
+        g_last.eccMode == g_eccMode && g_last.data.size() == length && g_last.data.compare(0, length, data, length) == 0)
+        return g_last.error;
+    g_last.valid = false;
     std::memcpy(g_work, data, length + 1);
     EC200_SetPorting(&gridello::Porting());
-    if (int err = EC200_Initialise(0)) return err;
-    if (int err = EC200_Prepare()) return err;
-    return EC200_Encode(kFormat, g_eccMode, g_forcedRows, g_forcedColumns, 0, 1,
-                        reinterpret_cast<const unsigned char*>(g_work), static_cast<int>(length), &g_result);
+    int err = EC200_Initialise(0);
+    if (!err) err = EC200_Prepare();
+    if (!err)
+        err = EC200_Encode(kFormat, g_eccMode, g_forcedRows, g_forcedColumns, 0, 1,
+                           reinterpret_cast<const unsigned char*>(g_work), static_cast<int>(length), &g_result);
+    g_last.data.assign(data, length);
+    g_last.rows = g_forcedRows;
+    g_last.columns = g_forcedColumns;
+    g_last.eccMode = g_eccMode;
+    g_last.error = err;
+    g_last.valid = true;
+    return err;
 }
+
+// Where module (r, c), counted from 1, lands for a rotation: the symbol's
+// painted area is W x H pixels at (x, y) and a cell is cellW x cellH.
+struct Placement {
+    int rotation, x, y, W, H, cellW, cellH;
+    POINT Cell(int r, int c) const {
+        switch (rotation) {
+            case 90: return {x + W - cellW - (r - 1) * cellW, y + (c - 1) * cellH};
+            case 180: return {x + W - cellW - (c - 1) * cellW, y + H - cellH - (r - 1) * cellH};
+            case 270: return {x + (r - 1) * cellW, y + H - cellH - (c - 1) * cellH};
+            default: return {x + (c - 1) * cellW, y + (r - 1) * cellH};
+        }
+    }
+    // The rectangle covering the cells of row r from column c1 to c2.
+    RECT Run(int r, int c1, int c2) const {
+        const POINT a = Cell(r, c1), b = Cell(r, c2);
+        return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + cellW, std::max(a.y, b.y) + cellH};
+    }
+};
 
 // Modules turn with the symbol: at 90 and 270 degrees a module is
 // moduleHeight wide and moduleWidth high, so the painted area is the
 // measured size turned.
-void DataMatrix_PaintModules(int rotation, int moduleWidth, int moduleHeight, int x, int y, HDC dc,
-                             HBRUSH brush) {
+Placement PlaceSymbol(int rotation, int moduleWidth, int moduleHeight, int x, int y) {
     const bool turned = rotation == 90 || rotation == 270;
     const int cellW = turned ? moduleHeight : moduleWidth;
     const int cellH = turned ? moduleWidth : moduleHeight;
     const int rows = g_result.rows, columns = g_result.columns;
-    const int W = turned ? rows * cellW : columns * cellW;
-    const int H = turned ? columns * cellH : rows * cellH;
-    for (int r = 1; r <= rows; ++r) {
-        for (int c = 1; c <= columns; ++c) {
-            if (!EC200_ModuleDark(&g_result, r, c)) continue;
-            int left = 0, top = 0;
-            switch (rotation) {
-                case 0:
-                    left = x + (c - 1) * cellW;
-                    top = y + (r - 1) * cellH;
-                    break;
-                case 90:
-                    left = x + W - cellW - (r - 1) * cellW;
-                    top = y + (c - 1) * cellH;
-                    break;
-                case 180:
-                    left = x + W - cellW - (c - 1) * cellW;
-                    top = y + H - cellH - (r - 1) * cellH;
-                    break;
-                default:  // 270
-                    left = x + (r - 1) * cellW;
-                    top = y + H - cellH - (c - 1) * cellH;
-                    break;
+    return {rotation, x, y, turned ? rows * cellW : columns * cellW, turned ? columns * cellH : rows * cellH,
+            cellW, cellH};
+}
+
+// Every run of dark modules along a row of the symbol is one rectangle.
+template <typename F>
+void ForEachDarkRun(const Placement& at, F fill) {
+    for (int r = 1; r <= g_result.rows; ++r)
+        for (int c = 1; c <= g_result.columns;) {
+            if (!EC200_ModuleDark(&g_result, r, c)) {
+                ++c;
+                continue;
             }
-            RECT cell{left, top, left + cellW, top + cellH};
-            FillRect(dc, &cell, brush);
+            int end = c;
+            while (end < g_result.columns && EC200_ModuleDark(&g_result, r, end + 1)) ++end;
+            fill(at.Run(r, c, end));
+            c = end + 1;
         }
+}
+
+// Whether the symbol may go onto the device context in one raster
+// operation with exactly the pixels the rectangles would give: a solid
+// brush (hatches and patterns take the context's colours, which the blit
+// changes), a memory device context without scaling, turning or mirroring,
+// holding a bitmap whose white is all bits set (a device bitmap, or a 24 or
+// 32-bit DIB).
+bool PaintsInOneBlit(HDC dc, const Placement& at, HBRUSH brush) {
+    if (at.W <= 0 || at.H <= 0 || at.W > kMaxBlitSide || at.H > kMaxBlitSide) return false;
+    LOGBRUSH style{};
+    if (GetObjectA(brush, sizeof style, &style) != sizeof style || style.lbStyle != BS_SOLID) return false;
+    if (GetObjectType(dc) != OBJ_MEMDC || GetMapMode(dc) != MM_TEXT || GetGraphicsMode(dc) != GM_COMPATIBLE ||
+        GetLayout(dc) != 0)
+        return false;
+    HGDIOBJ bitmap = GetCurrentObject(dc, OBJ_BITMAP);
+    DIBSECTION dib{};
+    const int got = bitmap ? GetObjectA(bitmap, sizeof dib, &dib) : 0;
+    if (got == sizeof(DIBSECTION))
+        return dib.dsBmih.biCompression == BI_RGB && (dib.dsBmih.biBitCount == 24 || dib.dsBmih.biBitCount == 32);
+    return got == sizeof(BITMAP) && dib.dsBm.bmPlanes == 1 &&
+           (dib.dsBm.bmBitsPixel == 1 || dib.dsBm.bmBitsPixel == 24 || dib.dsBm.bmBitsPixel == 32);
+}
+
+// The one-bit picture of the symbol for the blit, kept between calls in a
+// memory device context of its own (grown as symbols grow).
+class SymbolMask {
+public:
+    ~SymbolMask() {
+        if (bitmap_) DeleteObject(SelectObject(dc_, old_));
+        if (dc_) DeleteDC(dc_);
     }
+    // A monochrome surface of at least width x height pixels with the
+    // symbol's dark modules set (1) and the rest clear; null when GDI fails.
+    HDC Draw(const Placement& at) {
+        if (!dc_ && !(dc_ = CreateCompatibleDC(nullptr))) return nullptr;
+        if (!bitmap_ || at.W > width_ || at.H > height_) {
+            const int w = std::max(at.W, width_), h = std::max(at.H, height_);
+            HBITMAP grown = CreateBitmap(w, h, 1, 1, nullptr);
+            if (!grown) return nullptr;
+            HGDIOBJ previous = SelectObject(dc_, grown);
+            if (bitmap_) DeleteObject(bitmap_);
+            else old_ = previous;
+            bitmap_ = grown;
+            width_ = w;
+            height_ = h;
+        }
+        const int stride = (width_ + 15) / 16 * 2;
+        bits_.assign(static_cast<size_t>(stride) * at.H, 0);
+        ForEachDarkRun(at, [&](const RECT& run) {
+            for (int py = run.top - at.y; py < run.bottom - at.y; ++py) {
+                unsigned char* row = &bits_[static_cast<size_t>(py) * stride];
+                for (int px = run.left - at.x; px < run.right - at.x; ++px)
+                    row[px / 8] |= static_cast<unsigned char>(0x80 >> (px % 8));
+            }
+        });
+        SetBitmapBits(bitmap_, static_cast<DWORD>(bits_.size()), bits_.data());
+        return dc_;
+    }
+
+private:
+    HDC dc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+    int width_ = 0, height_ = 0;
+    std::vector<unsigned char> bits_;
+};
+
+SymbolMask g_mask;
+
+// The symbol in one raster operation: where the mask is set the brush,
+// elsewhere the destination (DSPDxax). A monochrome source takes the
+// destination's text colour for 0 and its background colour for 1, so
+// those are black and white during the blit.
+bool BlitSymbol(HDC dc, const Placement& at, HBRUSH brush) {
+    HDC mask = g_mask.Draw(at);
+    if (!mask) return false;
+    HGDIOBJ oldBrush = SelectObject(dc, brush);
+    const COLORREF oldText = SetTextColor(dc, RGB(0, 0, 0));
+    const COLORREF oldBack = SetBkColor(dc, RGB(255, 255, 255));
+    const BOOL done = BitBlt(dc, at.x, at.y, at.W, at.H, mask, 0, 0, kRopBrushWhereSourceSet);
+    SetBkColor(dc, oldBack);
+    SetTextColor(dc, oldText);
+    SelectObject(dc, oldBrush);
+    return done != FALSE;
+}
+
+void DataMatrix_PaintModules(int rotation, int moduleWidth, int moduleHeight, int x, int y, HDC dc,
+                             HBRUSH brush) {
+    const Placement at = PlaceSymbol(rotation, moduleWidth, moduleHeight, x, y);
+    if (PaintsInOneBlit(dc, at, brush) && BlitSymbol(dc, at, brush)) return;
+    ForEachDarkRun(at, [&](const RECT& run) { FillRect(dc, &run, brush); });
 }
 
 }  // namespace
@@ -101,8 +230,7 @@ int GRIDELLO_CALL DataMatrix_GetBitmapSize(const char* data, int moduleWidth, in
 int GRIDELLO_CALL DataMatrix_Encode(const char* data, int rotation, int moduleWidth, int moduleHeight, int x,
                                     int y, HDC dc, HBRUSH brush) {
     if (rotation != 0 && rotation != 90 && rotation != 180 && rotation != 270) return -1;
-    int width = 0, height = 0;
-    DataMatrix_GetBitmapSize(data, moduleWidth, moduleHeight, &width, &height);
+    // One encode: a measurement first would not change the outcome.
     if (int err = EncodeData(data)) return err;
     DataMatrix_PaintModules(rotation, moduleWidth, moduleHeight, x, y, dc,
                             brush ? brush : static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));

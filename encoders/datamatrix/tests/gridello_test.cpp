@@ -12,6 +12,7 @@
 #include "dmkit.h"
 #include "gridello.h"
 #include "oracle.h"
+#include "pixels.h"
 #include "porting.h"
 
 namespace {
@@ -60,17 +61,9 @@ struct Library {
 class Canvas {
 public:
     Canvas(int w, int h) : w_(w), h_(h) {
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-        bi.bmiHeader.biWidth = w;
-        bi.bmiHeader.biHeight = -h;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
         dc_ = CreateCompatibleDC(nullptr);
-        bmp_ = CreateDIBSection(dc_, &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
+        bmp_ = tgtest::CreateWhiteDib(w, h, &bits_);
         old_ = SelectObject(dc_, bmp_);
-        RECT all{0, 0, w, h};
-        FillRect(dc_, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     }
     ~Canvas() {
         SelectObject(dc_, old_);

@@ -1,8 +1,12 @@
 #include "maxicode_bitmap.h"
 
+#include <array>
+#include <atomic>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <type_traits>
+#include <vector>
 
 #include "maxicode_render.h"
 #include "maxicode_symbol.h"
@@ -43,28 +47,6 @@ struct Turn {
     }
 };
 
-// One black line per run of set pixels; LineTo leaves out its end pixel, so
-// each line ends one step past the run's last pixel.
-void TransferRuns(HDC dc, const uint8_t* buffer, const RenderLayout& l, const Turn& turn) {
-    for (int y = 0; y < l.height; ++y) {
-        const uint8_t* row = buffer + static_cast<size_t>(y) * l.width;
-        for (int x = 0; x < l.width;) {
-            if (!row[x]) {
-                ++x;
-                continue;
-            }
-            int end = x;
-            while (end < l.width && row[end]) ++end;
-            const POINT a = turn(x, y);
-            const POINT b = turn(end - 1, y);
-            const int dx = (b.x > a.x) - (b.x < a.x), dy = (b.y > a.y) - (b.y < a.y);
-            MoveToEx(dc, a.x, a.y, nullptr);
-            LineTo(dc, b.x + dx, b.y + dy);
-            x = end;
-        }
-    }
-}
-
 void Shrink(RECT& r, int by) {
     r.left += by;
     r.top += by;
@@ -91,24 +73,127 @@ void DrawFinder(HDC dc, const RenderLayout& l, const Turn& turn) {
     ellipse(white);
 }
 
-HBITMAP Render(const ModuleGrid& grid, const RenderLayout& l, int rotation, uint8_t* buffer) {
-    DrawModules(grid, l, buffer);
+// The finished pixels of a monochrome bitmap: most significant bit first,
+// 1 light and 0 dark, rows padded to 16 bits (the padding 0, as GDI leaves it).
+class PackedPicture {
+public:
+    PackedPicture(uint8_t* bits, int width, int height)
+        : bits_(bits), width_(width), height_(height), stride_((width + 15) / 16 * 2) {
+        for (int y = 0; y < height; ++y) {
+            uint8_t* row = Row(y);
+            std::memset(row, 0, static_cast<size_t>(stride_));
+            std::memset(row, 0xFF, static_cast<size_t>(width / 8));
+            if (width % 8) row[width / 8] = static_cast<uint8_t>(0xFF << (8 - width % 8));
+        }
+    }
+    uint8_t* Row(int y) { return bits_ + static_cast<size_t>(y) * stride_; }
+    // Pixels x0 to x1 of row y turn dark, whole bytes at a time where they can.
+    void DarkAlong(int y, int x0, int x1) {
+        uint8_t* row = Row(y);
+        int x = x0;
+        for (; x <= x1 && x % 8; ++x) row[x / 8] &= Keep(x);
+        for (; x + 7 <= x1; x += 8) row[x / 8] = 0;
+        for (; x <= x1; ++x) row[x / 8] &= Keep(x);
+    }
+    // Pixels y0 to y1 of column x turn dark.
+    void DarkDown(int x, int y0, int y1) {
+        for (int y = y0; y <= y1; ++y) Row(y)[x / 8] &= Keep(x);
+    }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+private:
+    // All bits of pixel x's byte but its own.
+    static uint8_t Keep(int x) { return static_cast<uint8_t>(~(0x80 >> (x % 8))); }
+
+    uint8_t* bits_;
+    int width_, height_, stride_;
+};
+
+// A sprite's row span (unturned) where the rotation puts it; the turns are
+// those of the pixel transfer: 90 degrees (x, y) -> (H - 1 - y, x), 180 ->
+// (W - 1 - x, H - 1 - y), 270 -> (y, W - 1 - x).
+void DarkSpan(PackedPicture& p, const Turn& t, int first, int last, int y) {
+    switch (t.rotation) {
+    case 90: p.DarkDown(t.h - 1 - y, first, last); break;
+    case 180: p.DarkAlong(t.h - 1 - y, t.w - 1 - last, t.w - 1 - first); break;
+    case 270: p.DarkDown(y, t.w - 1 - last, t.w - 1 - first); break;
+    default: p.DarkAlong(y, first, last); break;
+    }
+}
+
+// The finder of one resolution and rotation as it lands on the bitmap: the
+// bytes it touches, the bits of each it sets, and their values. The rings
+// cover whatever lies under them, so they are drawn once with GDI onto a
+// white and onto a black bitmap, and the bits both agree on are the finder's.
+struct FinderStamp {
+    bool made = false;
+    std::vector<uint32_t> offsets;
+    std::vector<uint8_t> masks, values;
+};
+
+FinderStamp MakeStamp(const RenderLayout& l, int rotation) {
+    FinderStamp stamp;
     const bool sideways = rotation == 90 || rotation == 270;
-    UniqueBitmap bmp(CreateBitmap(sideways ? l.height : l.width, sideways ? l.width : l.height, 1, 1, nullptr));
-    if (!bmp) return nullptr;
-    UniqueDc dc(CreateCompatibleDC(nullptr));
-    if (!dc) return nullptr;
-    HGDIOBJ oldBitmap = SelectObject(dc.get(), bmp.get());
-    if (!oldBitmap) return nullptr;
-    HGDIOBJ oldBrush = GetCurrentObject(dc.get(), OBJ_BRUSH);
     const int bw = sideways ? l.height : l.width, bh = sideways ? l.width : l.height;
-    PatBlt(dc.get(), 0, 0, bw, bh, WHITENESS);
     const Turn turn{rotation, l.width, l.height};
-    TransferRuns(dc.get(), buffer, l, turn);
-    DrawFinder(dc.get(), l, turn);
-    SelectObject(dc.get(), oldBrush);
-    SelectObject(dc.get(), oldBitmap);
-    return bmp.release();
+    const size_t bytes = PackedBytes(bw, bh);
+    std::vector<uint8_t> drawn[2] = {std::vector<uint8_t>(bytes), std::vector<uint8_t>(bytes)};
+    for (int background = 0; background < 2; ++background) {
+        UniqueBitmap bmp(CreateBitmap(bw, bh, 1, 1, nullptr));
+        UniqueDc dc(CreateCompatibleDC(nullptr));
+        if (!bmp || !dc) return stamp;
+        HGDIOBJ oldBitmap = SelectObject(dc.get(), bmp.get());
+        if (!oldBitmap) return stamp;
+        HGDIOBJ oldBrush = GetCurrentObject(dc.get(), OBJ_BRUSH);
+        PatBlt(dc.get(), 0, 0, bw, bh, background == 0 ? WHITENESS : BLACKNESS);
+        DrawFinder(dc.get(), l, turn);
+        SelectObject(dc.get(), oldBrush);
+        SelectObject(dc.get(), oldBitmap);
+        if (GetBitmapBits(bmp.get(), static_cast<LONG>(bytes), drawn[background].data()) != static_cast<LONG>(bytes))
+            return stamp;
+    }
+    const int stride = (bw + 15) / 16 * 2;
+    for (size_t i = 0; i < bytes; ++i) {
+        const int x = static_cast<int>(i % static_cast<size_t>(stride)) * 8;
+        const uint8_t pixels = x + 8 <= bw ? 0xFF : x < bw ? static_cast<uint8_t>(0xFF << (8 - (bw - x))) : 0;
+        const uint8_t mask = static_cast<uint8_t>(~(drawn[0][i] ^ drawn[1][i]) & pixels);
+        if (!mask) continue;
+        stamp.offsets.push_back(static_cast<uint32_t>(i));
+        stamp.masks.push_back(mask);
+        stamp.values.push_back(static_cast<uint8_t>(drawn[0][i] & mask));
+    }
+    stamp.made = true;
+    return stamp;
+}
+
+// The stamps are fixed per resolution and rotation: each is made once.
+const FinderStamp& Stamp(const RenderLayout& l, int rotation) {
+    constexpr int kResolutions[] = {200, 300, 400, 600, 1200};
+    constexpr int kCount = sizeof kResolutions / sizeof kResolutions[0];
+    static std::array<std::once_flag, kCount * 4> once;
+    static std::array<FinderStamp, kCount * 4> stamps;
+    int index = 0;
+    while (index + 1 < kCount && kResolutions[index] != l.dpi) ++index;
+    index = index * 4 + rotation / 90;
+    std::call_once(once[static_cast<size_t>(index)],
+                   [&] { stamps[static_cast<size_t>(index)] = MakeStamp(l, rotation); });
+    return stamps[static_cast<size_t>(index)];
+}
+
+// The sprites and the finder into the work buffer, then one bitmap from it.
+HBITMAP Render(const ModuleGrid& grid, const RenderLayout& l, int rotation, uint8_t* buffer) {
+    const FinderStamp& stamp = Stamp(l, rotation);
+    if (!stamp.made) return nullptr;
+    const bool sideways = rotation == 90 || rotation == 270;
+    PackedPicture picture(buffer, sideways ? l.height : l.width, sideways ? l.width : l.height);
+    const Turn turn{rotation, l.width, l.height};
+    ForEachSpriteSpan(grid, l, [&](int first, int last, int y) { DarkSpan(picture, turn, first, last, y); });
+    for (size_t i = 0; i < stamp.offsets.size(); ++i) {
+        uint8_t& b = buffer[stamp.offsets[i]];
+        b = static_cast<uint8_t>((b & ~stamp.masks[i]) | stamp.values[i]);
+    }
+    return CreateBitmap(picture.Width(), picture.Height(), 1, 1, buffer);
 }
 
 void SetError(int* error, int code) {
@@ -122,7 +207,25 @@ HBITMAP Fail(int* error, int code) {
 
 }  // namespace
 
+void WorkBufferRelease::operator()(uint8_t* p) const {
+    if (giveBack) giveBack(p);
+    else delete[] p;
+}
+
 WorkBuffer AllocateWorkBuffer(size_t bytes) { return WorkBuffer(new (std::nothrow) uint8_t[bytes]); }
+
+namespace {
+std::atomic<bool> g_keptLent{false};
+void GiveKeptBack(uint8_t*) { g_keptLent = false; }
+}  // namespace
+
+WorkBuffer KeptWorkBuffer(size_t bytes) {
+    static const std::unique_ptr<uint8_t[]> kept(new (std::nothrow) uint8_t[kPictureBufferBytes]);
+    bool lent = false;
+    if (kept && bytes <= kPictureBufferBytes && g_keptLent.compare_exchange_strong(lent, true))
+        return WorkBuffer(kept.get(), WorkBufferRelease{&GiveKeptBack});
+    return AllocateWorkBuffer(bytes);
+}
 
 HBITMAP EncodeMaxiCodeBitmap(int* error, int dpi, int rotation, const char* text, int length,
                              BufferAllocator alloc) {
@@ -139,7 +242,7 @@ HBITMAP EncodeMaxiCodeBitmap(int* error, int dpi, int rotation, const char* text
         if ((in.mode != 2 && in.mode != 3 && in.mode != 4 && in.mode != 6) || !HeaderFits(in))
             return Fail(error, OCTILO_ERR_MODE);
 
-        WorkBuffer buffer = alloc(kWorkBufferBytes);
+        WorkBuffer buffer = alloc(kPictureBufferBytes);
         if (!buffer) return Fail(error, OCTILO_ERR_MEMORY);
 
         ModuleGrid grid;

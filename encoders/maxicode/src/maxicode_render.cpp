@@ -61,18 +61,9 @@ const RenderLayout* FindLayout(int dpi) {
 void DrawModules(const ModuleGrid& grid, const RenderLayout& layout, uint8_t* buffer) {
     const size_t w = static_cast<size_t>(layout.width);
     std::memset(buffer, 0, w * static_cast<size_t>(layout.height));
-    for (int r = 0; r < kGridRows; ++r)
-        for (int c = 0; c < kGridColumns; ++c) {
-            if (grid[r * kGridColumns + c] != kDark) continue;
-            const int x0 = c * layout.columnPitch + (r % 2 ? layout.oddRowShift : 0);
-            const int y0 = r * layout.rowPitch;
-            for (size_t sr = 0; sr < layout.sprite.size(); ++sr) {
-                const SpriteRow& row = layout.sprite[sr];
-                if (row.first < 0) continue;
-                uint8_t* line = buffer + (y0 + sr) * w + x0;
-                std::memset(line + row.first, 1, static_cast<size_t>(row.last - row.first + 1));
-            }
-        }
+    ForEachSpriteSpan(grid, layout, [&](int first, int last, int y) {
+        std::memset(buffer + static_cast<size_t>(y) * w + first, 1, static_cast<size_t>(last - first + 1));
+    });
 }
 
 }  // namespace octilo

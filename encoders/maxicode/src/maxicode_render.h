@@ -26,8 +26,24 @@ struct RenderLayout {
 // The layout of one of 200, 300, 400, 600 or 1200 dpi; nullptr otherwise.
 const RenderLayout* FindLayout(int dpi);
 
-// Size of the work buffer: one byte a pixel at the largest resolution.
+// Size of a buffer of one byte a pixel at the largest resolution.
 constexpr size_t kWorkBufferBytes = 1344u * 1260u;
+
+// Hands every row span of every dark module's sprite to span(first, last, y)
+// in unturned pixel coordinates, last included.
+template <typename Span>
+void ForEachSpriteSpan(const ModuleGrid& grid, const RenderLayout& layout, Span span) {
+    for (int r = 0; r < kGridRows; ++r)
+        for (int c = 0; c < kGridColumns; ++c) {
+            if (grid[r * kGridColumns + c] != kDark) continue;
+            const int x0 = c * layout.columnPitch + (r % 2 ? layout.oddRowShift : 0);
+            const int y0 = r * layout.rowPitch;
+            for (size_t sr = 0; sr < layout.sprite.size(); ++sr) {
+                const SpriteRow& row = layout.sprite[sr];
+                if (row.first >= 0) span(x0 + row.first, x0 + row.last, y0 + static_cast<int>(sr));
+            }
+        }
+}
 
 // Clears width x height bytes of the buffer and sets (to 1) the pixels of
 // every dark module's sprite.

@@ -14,5 +14,5 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 }
 
 extern "C" HBITMAP WINAPI MaxiCode_Encode(int* error, int dpi, int rotation, const char* text, int length) {
-    return octilo::EncodeMaxiCodeBitmap(error, dpi, rotation, text, length, octilo::AllocateWorkBuffer);
+    return octilo::EncodeMaxiCodeBitmap(error, dpi, rotation, text, length, octilo::KeptWorkBuffer);
 }

@@ -1,15 +1,17 @@
-// Reed-Solomon error correction over GF(64), field polynomial x^6 + x + 1,
-// generator roots alpha^1 .. alpha^n (ISO/IEC 16023, clause on error correction).
+// MaxiCode's error correction over the shared GF(64) (ISO/IEC 16023 4.10):
+// the check codewords of a block through a fixed generator matrix.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "tg_reed_solomon.h"
+
 namespace octilo {
 
 namespace gf64 {
-int Exp(int power);          // alpha^power, any power >= 0
-int Mul(int a, int b);
+inline int Exp(int power) { return tg::GaloisField::MaxiCode().Exp(power); }  // alpha^power, power >= 0
+inline int Mul(int a, int b) { return tg::GaloisField::MaxiCode().Multiply(a, b); }
 }  // namespace gf64
 
 // Computes the check codewords of a block of data codewords with a fixed

@@ -10,6 +10,7 @@
 #include "maxicode_bitmap.h"
 #include "octilo.h"
 #include "oracle.h"
+#include "pixels.h"
 
 namespace {
 
@@ -43,21 +44,7 @@ SIZE SizeOf(HBITMAP bmp) {
 }
 
 // Top-down pixels, true where black.
-std::vector<bool> Pixels(HBITMAP bmp, SIZE s) {
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = s.cx;
-    bi.bmiHeader.biHeight = -s.cy;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    std::vector<DWORD> px(static_cast<size_t>(s.cx) * s.cy);
-    HDC dc = GetDC(nullptr);
-    GetDIBits(dc, bmp, 0, s.cy, px.data(), &bi, DIB_RGB_COLORS);
-    ReleaseDC(nullptr, dc);
-    std::vector<bool> black(px.size());
-    for (size_t i = 0; i < px.size(); ++i) black[i] = (px[i] & 0xFFFFFF) == 0;
-    return black;
-}
+std::vector<bool> Pixels(HBITMAP bmp) { return tgtest::ReadPixels(bmp).Dark(); }
 
 // The example's pixels, top-down, true where black; size out.
 std::vector<bool> ExamplePixels(int dpi, int rotation, SIZE& size) {
@@ -65,7 +52,7 @@ std::vector<bool> ExamplePixels(int dpi, int rotation, SIZE& size) {
     Encode(b, dpi, rotation, kExample);
     if (!b.handle) return {};
     size = SizeOf(b.handle);
-    return Pixels(b.handle, size);
+    return Pixels(b.handle);
 }
 
 // ZXingReader -escape writes control characters by name and others above 127 as <U+XX>.

@@ -1,49 +1,9 @@
 #include "qr_ecc.h"
 
+#include "tg_reed_solomon.h"
+
 namespace squarel {
 namespace {
-
-// ISO/IEC 18004 7.5.2: the field's primitive polynomial.
-constexpr int kFieldPolynomial = 0x11D;
-
-struct GaloisField {
-    uint8_t exp[512];
-    int log[256];
-    GaloisField() {
-        int x = 1;
-        for (int i = 0; i < 255; ++i) {
-            exp[i] = static_cast<uint8_t>(x);
-            log[x] = i;
-            x <<= 1;
-            if (x & 0x100) x ^= kFieldPolynomial;
-        }
-        for (int i = 255; i < 512; ++i) exp[i] = exp[i - 255];
-        log[0] = 256;  // marks the logarithm of 0
-    }
-    uint8_t Multiply(uint8_t a, uint8_t b) const {
-        return (a == 0 || b == 0) ? 0 : exp[log[a] + log[b]];
-    }
-};
-
-const GaloisField& Field() {
-    static const GaloisField field;
-    return field;
-}
-
-// Coefficients of prod (x - a^i), i = 0 .. n-1, highest degree first.
-std::vector<uint8_t> Generator(int n) {
-    const GaloisField& gf = Field();
-    std::vector<uint8_t> g{1};
-    for (int i = 0; i < n; ++i) {
-        std::vector<uint8_t> next(g.size() + 1, 0);
-        for (size_t j = 0; j < g.size(); ++j) {
-            next[j] ^= g[j];
-            next[j + 1] ^= gf.Multiply(g[j], gf.exp[i]);
-        }
-        g = next;
-    }
-    return g;
-}
 
 void AppendBytes(BitBuffer& out, const std::vector<uint8_t>& bytes) {
     for (uint8_t b : bytes) out.Append(b, 8);
@@ -103,17 +63,7 @@ BitBuffer SequenceMicro(const VersionCapacity& cap, int versionIndex, int level,
 }  // namespace
 
 std::vector<uint8_t> ReedSolomon(const std::vector<uint8_t>& data, int n) {
-    if (n <= 0) return {};
-    const GaloisField& gf = Field();
-    const std::vector<uint8_t> g = Generator(n);
-    std::vector<uint8_t> remainder(n, 0);
-    for (uint8_t byte : data) {
-        const uint8_t factor = byte ^ remainder[0];
-        remainder.erase(remainder.begin());
-        remainder.push_back(0);
-        for (int j = 0; j < n; ++j) remainder[j] ^= gf.Multiply(g[j + 1], factor);
-    }
-    return remainder;
+    return tg::ReedSolomonEncoder::QrCode().Checks(data, n);
 }
 
 BitBuffer FinalSequence(Model model, int versionIndex, int level, const std::vector<uint8_t>& data) {

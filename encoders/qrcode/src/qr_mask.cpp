@@ -1,6 +1,10 @@
 #include "qr_mask.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace squarel {
 namespace {
@@ -35,55 +39,283 @@ unsigned Bch(unsigned data, int dataBits, unsigned generator, int checkBits) {
     return (data << checkBits) | value;
 }
 
-void WriteFormat(Matrix& m, Model model, unsigned word) {
-    const int side = m.Side();
+// Hands every format module to set(row, column, dark) (ISO/IEC 18004 7.9.1).
+template <typename Set>
+void ForEachFormatModule(Model model, int side, unsigned word, Set set) {
     for (int i = 0; i < 15; ++i) {
         const bool dark = (word >> i) & 1;
         if (model == Model::Micro) {
-            if (i < 8) m.Set(i + 1, 8, dark);
-            else m.Set(8, 15 - i, dark);
+            if (i < 8) set(i + 1, 8, dark);
+            else set(8, 15 - i, dark);
             continue;
         }
         if (i < 8) {
-            m.Set(i < 6 ? i : i + 1, 8, dark);
-            m.Set(8, side - 1 - i, dark);
+            set(i < 6 ? i : i + 1, 8, dark);
+            set(8, side - 1 - i, dark);
         } else {
-            m.Set(8, i == 8 ? 7 : 14 - i, dark);
-            m.Set(side - 15 + i, 8, dark);
+            set(8, i == 8 ? 7 : 14 - i, dark);
+            set(side - 15 + i, 8, dark);
         }
     }
 }
 
-// Runs of one colour along a row (byRows) or a column, handed to f as
-// (colour, length) with the line's edges marked by index.
-template <typename F>
-void ForEachLine(const Matrix& m, bool byRows, F f) {
-    const int side = m.Side();
-    for (int line = 0; line < side; ++line) {
-        std::vector<int> runs;  // lengths, alternating colours
-        bool firstDark = byRows ? m.Dark(line, 0) : m.Dark(0, line);
-        bool colour = firstDark;
-        int length = 0;
-        for (int i = 0; i < side; ++i) {
-            const bool dark = byRows ? m.Dark(line, i) : m.Dark(i, line);
-            if (dark == colour) {
-                ++length;
-            } else {
-                runs.push_back(length);
-                colour = dark;
-                length = 1;
+void WriteFormat(Matrix& m, Model model, unsigned word) {
+    ForEachFormatModule(model, m.Side(), word, [&m](int r, int c, bool dark) { m.Set(r, c, dark); });
+}
+
+// Bit j of a[i] and bit i of a[j] change places: the 64 x 64 block is
+// transposed by swapping ever smaller off-diagonal quarters.
+void TransposeBlock(uint64_t (&a)[64]) {
+    static const uint64_t kLowHalves[6] = {0x00000000FFFFFFFFull, 0x0000FFFF0000FFFFull, 0x00FF00FF00FF00FFull,
+                                           0x0F0F0F0F0F0F0F0Full, 0x3333333333333333ull, 0x5555555555555555ull};
+    for (int step = 0, j = 32; j; ++step, j >>= 1) {
+        const uint64_t m = kLowHalves[step];
+        for (int k = 0; k < 64; ++k) {
+            if (k & j) continue;
+            const uint64_t t = ((a[k] >> j) ^ a[k | j]) & m;
+            a[k] ^= t << j;
+            a[k | j] ^= t;
+        }
+    }
+}
+
+// A square of modules as bits: column j of a row in bit j % 64 of its word
+// j / 64. The penalty rules work on whole words of it.
+class BitMatrix {
+public:
+    explicit BitMatrix(int side) : side_(side), words_((side + 63) / 64), bits_(static_cast<size_t>(side) * words_, 0) {}
+    int Side() const { return side_; }
+    int Words() const { return words_; }
+    uint64_t* Row(int r) { return &bits_[static_cast<size_t>(r) * words_]; }
+    const uint64_t* Row(int r) const { return &bits_[static_cast<size_t>(r) * words_]; }
+    bool Get(int r, int c) const { return (Row(r)[c / 64] >> (c % 64)) & 1; }
+    void Set(int r, int c, bool on) {
+        uint64_t& w = Row(r)[c / 64];
+        const uint64_t bit = uint64_t{1} << (c % 64);
+        w = on ? (w | bit) : (w & ~bit);
+    }
+    // The columns as rows, 64 x 64 blocks at a time.
+    BitMatrix Transposed() const {
+        BitMatrix t(side_);
+        uint64_t block[64];
+        for (int br = 0; br < words_; ++br)
+            for (int bc = 0; bc < words_; ++bc) {
+                for (int i = 0; i < 64; ++i) {
+                    const int r = br * 64 + i;
+                    block[i] = r < side_ ? Row(r)[bc] : 0;
+                }
+                TransposeBlock(block);
+                for (int i = 0; i < 64; ++i) {
+                    const int r = bc * 64 + i;
+                    if (r < side_) t.Row(r)[br] = block[i];
+                }
             }
+        return t;
+    }
+    // Bits of the columns that exist in the last word.
+    uint64_t LastWordMask() const { return side_ % 64 ? (uint64_t{1} << (side_ % 64)) - 1 : ~uint64_t{0}; }
+
+private:
+    int side_, words_;
+    std::vector<uint64_t> bits_;
+};
+
+// One record of a matrix (bytes of 0 or 1) as bits, eight modules at a
+// time: the multiplication gathers the low bit of each of eight bytes into
+// the top byte, the first module lowest.
+BitMatrix Bits(const Matrix& m, const uint8_t* (Matrix::*row)(int) const) {
+    constexpr uint64_t kGather = 0x0102040810204080ull;
+    const int side = m.Side();
+    BitMatrix b(side);
+    for (int r = 0; r < side; ++r) {
+        const uint8_t* in = (m.*row)(r);
+        uint64_t* out = b.Row(r);
+        int c = 0;
+        for (; c + 8 <= side; c += 8) {
+            uint64_t eight;
+            std::memcpy(&eight, in + c, sizeof eight);
+            out[c / 64] |= ((eight * kGather) >> 56) << (c % 64);
         }
-        runs.push_back(length);
-        f(runs, firstDark);
+        for (; c < side; ++c) out[c / 64] |= static_cast<uint64_t>(in[c] & 1) << (c % 64);
+    }
+    return b;
+}
+
+BitMatrix DarkBits(const Matrix& m) { return Bits(m, &Matrix::DarkRow); }
+BitMatrix FreeBits(const Matrix& m) { return Bits(m, &Matrix::FreeRow); }
+
+// The run lengths of one line, alternating colours from the first module's.
+// Returns the number of runs; runs holds room for side + 1 of them.
+int LineRuns(const uint64_t* row, int words, int side, uint64_t lastMask, int* runs) {
+    int count = 0, start = 0;
+    for (int w = 0; w < words; ++w) {
+        const uint64_t x = row[w];
+        // Bit j of before is the module left of j; the first module has none.
+        const uint64_t before = (x << 1) | (w ? row[w - 1] >> 63 : x & 1);
+        uint64_t change = x ^ before;
+        if (w == words - 1) change &= lastMask;
+        for (; change; change &= change - 1) {
+            const int at = w * 64 + __builtin_ctzll(change);
+            runs[count++] = at - start;
+            start = at;
+        }
+    }
+    runs[count++] = side - start;
+    return count;
+}
+
+// Hands the runs of every row of m to f(runs, count, firstDark).
+template <typename F>
+void ForEachLine(const BitMatrix& m, F f) {
+    std::vector<int> runs(static_cast<size_t>(m.Side()) + 1);
+    for (int r = 0; r < m.Side(); ++r) {
+        const int count = LineRuns(m.Row(r), m.Words(), m.Side(), m.LastWordMask(), runs.data());
+        f(runs.data(), count, (m.Row(r)[0] & 1) != 0);
     }
 }
 
-int BlockScore(const Matrix& m) { return kBlockScoreBase - kBlockScoreFactor * SameColourBlocks(m); }
-
-int Penalty(const Matrix& m) {
-    return LongRunPenalty(m) + FinderLikePenalty(m) + DarkBalancePenalty(m);
+// Penalty rule 1: each run of five or more modules of one colour adds its
+// length - 2, counted as the run's windows of five (length - 4) plus 2 for
+// the window that starts it. Along the rows, bit j of "same" says that
+// modules j and j + 1 agree.
+int LongRunsAlongRows(const BitMatrix& m) {
+    const int words = m.Words();
+    const uint64_t last = m.LastWordMask();
+    int penalty = 0;
+    std::vector<uint64_t> same(static_cast<size_t>(words));
+    for (int r = 0; r < m.Side(); ++r) {
+        const uint64_t* x = m.Row(r);
+        for (int w = 0; w < words; ++w) {
+            const uint64_t next = (x[w] >> 1) | (w + 1 < words ? x[w + 1] << 63 : 0);
+            same[w] = ~(x[w] ^ next) & (w + 1 < words ? ~uint64_t{0} : last >> 1);
+        }
+        for (int w = 0; w < words; ++w) {
+            auto shifted = [&](int k) {  // bit j: same[j + k]
+                return k == 0 ? same[w] : (same[w] >> k) | (w + 1 < words ? same[w + 1] << (64 - k) : 0);
+            };
+            const uint64_t window = shifted(0) & shifted(1) & shifted(2) & shifted(3);
+            const uint64_t before = (same[w] << 1) | (w ? same[w - 1] >> 63 : 0);  // bit j: same[j - 1]
+            penalty += __builtin_popcountll(window) + 2 * __builtin_popcountll(window & ~before);
+        }
+    }
+    return penalty;
 }
+
+// The same rule down the columns: bit j of same[r] says that rows r and
+// r + 1 agree in column j.
+int LongRunsDownColumns(const BitMatrix& m) {
+    const int side = m.Side(), words = m.Words();
+    const uint64_t last = m.LastWordMask();
+    int penalty = 0;
+    auto same = [&](int r, int w) {
+        return ~(m.Row(r)[w] ^ m.Row(r + 1)[w]) & (w + 1 < words ? ~uint64_t{0} : last);
+    };
+    for (int w = 0; w < words; ++w)
+        for (int r = 0; r + 4 < side; ++r) {
+            const uint64_t window = same(r, w) & same(r + 1, w) & same(r + 2, w) & same(r + 3, w);
+            const uint64_t starts = r == 0 ? window : window & ~same(r - 1, w);
+            penalty += __builtin_popcountll(window) + 2 * __builtin_popcountll(starts);
+        }
+    return penalty;
+}
+
+// Penalty rule 3: dark-light-dark-light-dark in 1:1:3:1:1 beside a light run
+// of four units; the symbol's edge counts as a long light run.
+int FinderLike(const BitMatrix& lines) {
+    int penalty = 0;
+    ForEachLine(lines, [&](const int* runs, int n, bool firstDark) {
+        // Dark runs sit at the even or odd indices depending on the first colour.
+        for (int i = firstDark ? 0 : 1; i + 4 < n; i += 2) {
+            const int u = runs[i];
+            if (runs[i + 1] != u || runs[i + 2] != 3 * u || runs[i + 3] != u || runs[i + 4] != u) continue;
+            const bool lightBefore = i == 0 || i == 1 || runs[i - 1] >= 4 * u;
+            const bool lightAfter = i + 5 >= n - 1 || runs[i + 5] >= 4 * u;
+            if (lightBefore || lightAfter) penalty += kFinderLikePenalty;
+        }
+    });
+    return penalty;
+}
+
+// Penalty rule 2 as the first stage counts it: 2x2 blocks of one colour.
+int Blocks(const BitMatrix& m) {
+    const int words = m.Words();
+    int blocks = 0;
+    for (int r = 0; r + 1 < m.Side(); ++r) {
+        const uint64_t* a = m.Row(r);
+        const uint64_t* b = m.Row(r + 1);
+        for (int w = 0; w < words; ++w) {
+            // Bit j of a right neighbour word holds column j + 1.
+            const uint64_t aNext = (a[w] >> 1) | (w + 1 < words ? a[w + 1] << 63 : 0);
+            const uint64_t bNext = (b[w] >> 1) | (w + 1 < words ? b[w + 1] << 63 : 0);
+            uint64_t same = ~(a[w] ^ b[w]) & ~(a[w] ^ aNext) & ~(b[w] ^ bNext);
+            // Blocks start at columns 0 to side - 2.
+            const int first = w * 64, last = std::min(first + 64, m.Side() - 1);
+            if (last - first < 64) same &= last > first ? (uint64_t{1} << (last - first)) - 1 : 0;
+            blocks += __builtin_popcountll(same);
+        }
+    }
+    return blocks;
+}
+
+// Penalty rule 4: 10 points per 5 % the dark share lies from 50 %.
+int DarkBalance(const BitMatrix& m) {
+    int dark = 0;
+    for (int r = 0; r < m.Side(); ++r)
+        for (int w = 0; w < m.Words(); ++w) dark += __builtin_popcountll(m.Row(r)[w]);
+    const int hundredth = m.Side() * m.Side() / 100;
+    return 10 * std::abs((dark / hundredth - 50) / 5);
+}
+
+int Penalty(const BitMatrix& rows) {
+    return LongRunsAlongRows(rows) + LongRunsDownColumns(rows) + FinderLike(rows) + FinderLike(rows.Transposed()) +
+           DarkBalance(rows);
+}
+
+// The eight masks of one symbol without a copy per mask: the placed
+// modules and the free ones as bits, each pattern's rows (they repeat
+// every 12 rows), and one matrix that receives the masked symbol.
+class MaskTrial {
+public:
+    MaskTrial(const Matrix& placed, Model model, int versionIndex, int level)
+        : model_(model), versionIndex_(versionIndex), level_(level), dark_(DarkBits(placed)),
+          free_(FreeBits(placed)), patterns_(8 * kPatternPeriod), work_(placed.Side()) {
+        const int side = placed.Side();
+        for (int p = 0; p < 8; ++p)
+            for (int r = 0; r < kPatternPeriod; ++r) {
+                bool inverts[kColumnPeriod];
+                for (int c = 0; c < kColumnPeriod; ++c) inverts[c] = MaskInverts(p, r, c);
+                std::vector<uint64_t>& row = patterns_[p * kPatternPeriod + r];
+                row.assign(static_cast<size_t>(dark_.Words()), 0);
+                for (int c = 0, k = 0; c < side; ++c, k = k + 1 == kColumnPeriod ? 0 : k + 1)
+                    row[c / 64] |= static_cast<uint64_t>(inverts[k]) << (c % 64);
+            }
+    }
+
+    // The symbol with mask pattern p and its format word.
+    const BitMatrix& Apply(int p) {
+        for (int r = 0; r < work_.Side(); ++r) {
+            const uint64_t* pattern = patterns_[p * kPatternPeriod + r % kPatternPeriod].data();
+            for (int w = 0; w < work_.Words(); ++w)
+                work_.Row(r)[w] = dark_.Row(r)[w] ^ (free_.Row(r)[w] & pattern[w]);
+        }
+        ForEachFormatModule(model_, work_.Side(), FormatWord(model_, versionIndex_, level_, p),
+                            [this](int r, int c, bool on) { work_.Set(r, c, on); });
+        return work_;
+    }
+
+private:
+    // Every pattern of ISO/IEC 18004 Table 10 repeats after 12 rows and 6 columns.
+    static constexpr int kPatternPeriod = 12;
+    static constexpr int kColumnPeriod = 6;
+
+    Model model_;
+    int versionIndex_, level_;
+    BitMatrix dark_, free_;
+    std::vector<std::vector<uint64_t>> patterns_;
+    BitMatrix work_;
+};
+
+int BlockScore(const BitMatrix& m) { return kBlockScoreBase - kBlockScoreFactor * Blocks(m); }
 
 }  // namespace
 
@@ -116,61 +348,32 @@ unsigned VersionWord(int version) { return Bch(static_cast<unsigned>(version), 6
 Matrix ApplyMask(const Matrix& placed, Model model, int versionIndex, int level, int pattern, int reference) {
     Matrix m = placed;
     const int side = m.Side();
-    for (int r = 0; r < side; ++r)
-        for (int c = 0; c < side; ++c)
-            if (m.Free(r, c) && MaskInverts(pattern, r, c)) m.Set(r, c, !m.Dark(r, c));
+    // The patterns repeat every 12 rows and 6 columns.
+    bool inverts[12][6];
+    for (int r = 0; r < 12; ++r)
+        for (int c = 0; c < 6; ++c) inverts[r][c] = MaskInverts(pattern, r, c);
+    for (int r = 0; r < side; ++r) {
+        const bool* row = inverts[r % 12];
+        for (int c = 0, k = 0; c < side; ++c, k = k == 5 ? 0 : k + 1)
+            if (row[k] && m.Free(r, c)) m.Set(r, c, !m.Dark(r, c));
+    }
     WriteFormat(m, model, FormatWord(model, versionIndex, level, reference));
     return m;
 }
 
-int SameColourBlocks(const Matrix& m) {
-    int blocks = 0;
-    for (int r = 0; r + 1 < m.Side(); ++r)
-        for (int c = 0; c + 1 < m.Side(); ++c) {
-            const bool d = m.Dark(r, c);
-            if (m.Dark(r, c + 1) == d && m.Dark(r + 1, c) == d && m.Dark(r + 1, c + 1) == d) ++blocks;
-        }
-    return blocks;
-}
+int SameColourBlocks(const Matrix& m) { return Blocks(DarkBits(m)); }
 
 int LongRunPenalty(const Matrix& m) {
-    int penalty = 0;
-    auto count = [&](const std::vector<int>& runs, bool) {
-        for (int length : runs)
-            if (length >= 5) penalty += length - 2;
-    };
-    ForEachLine(m, true, count);
-    ForEachLine(m, false, count);
-    return penalty;
+    const BitMatrix rows = DarkBits(m);
+    return LongRunsAlongRows(rows) + LongRunsDownColumns(rows);
 }
 
 int FinderLikePenalty(const Matrix& m) {
-    int penalty = 0;
-    auto count = [&](const std::vector<int>& runs, bool firstDark) {
-        const int n = static_cast<int>(runs.size());
-        // Dark runs sit at the even or odd indices depending on the first colour.
-        for (int i = firstDark ? 0 : 1; i + 4 < n; i += 2) {
-            const int u = runs[i];
-            if (runs[i + 1] != u || runs[i + 2] != 3 * u || runs[i + 3] != u || runs[i + 4] != u) continue;
-            // The symbol's edge counts as a long light run.
-            const bool lightBefore = i == 0 || i == 1 || runs[i - 1] >= 4 * u;
-            const bool lightAfter = i + 5 >= n - 1 || runs[i + 5] >= 4 * u;
-            if (lightBefore || lightAfter) penalty += kFinderLikePenalty;
-        }
-    };
-    ForEachLine(m, true, count);
-    ForEachLine(m, false, count);
-    return penalty;
+    const BitMatrix rows = DarkBits(m);
+    return FinderLike(rows) + FinderLike(rows.Transposed());
 }
 
-int DarkBalancePenalty(const Matrix& m) {
-    const int side = m.Side();
-    int dark = 0;
-    for (int r = 0; r < side; ++r)
-        for (int c = 0; c < side; ++c) dark += m.Dark(r, c) ? 1 : 0;
-    const int hundredth = side * side / 100;
-    return 10 * std::abs((dark / hundredth - 50) / 5);
-}
+int DarkBalancePenalty(const Matrix& m) { return DarkBalance(DarkBits(m)); }
 
 int MicroMaskScore(const Matrix& m) {
     const int side = m.Side();
@@ -200,10 +403,11 @@ Matrix ChooseMask(const Matrix& placed, Model model, int versionIndex, int level
     if (mask >= 0) return ApplyMask(placed, model, versionIndex, level, mask, mask);
 
     // First stage: the three masks with the fewest one-coloured 2x2 blocks.
+    MaskTrial trial(placed, model, versionIndex, level);
     int keptMask[kCandidates] = {0, 0, 0};
     int keptScore[kCandidates] = {kScoreFloor, kScoreFloor, kScoreFloor};
     for (int pattern = 0; pattern < 8; ++pattern) {
-        const int score = BlockScore(ApplyMask(placed, model, versionIndex, level, pattern, pattern));
+        const int score = BlockScore(trial.Apply(pattern));
         for (int slot = 0; slot < kCandidates; ++slot) {
             if (score <= keptScore[slot]) continue;
             for (int k = kCandidates - 1; k > slot; --k) {
@@ -219,7 +423,7 @@ Matrix ChooseMask(const Matrix& placed, Model model, int versionIndex, int level
     // (first-stage score, then mask number) breaks ties.
     int best = keptMask[0], bestScore = 0;
     for (int slot = 0; slot < kCandidates; ++slot) {
-        const int score = keptScore[slot] - Penalty(ApplyMask(placed, model, versionIndex, level, keptMask[slot], keptMask[slot]));
+        const int score = keptScore[slot] - Penalty(trial.Apply(keptMask[slot]));
         if (slot == 0 || score > bestScore) {
             bestScore = score;
             best = keptMask[slot];

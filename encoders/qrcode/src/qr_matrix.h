@@ -15,6 +15,9 @@ public:
     int Side() const { return side_; }
     bool Dark(int row, int col) const { return dark_[row * side_ + col] != 0; }
     bool Free(int row, int col) const { return free_[row * side_ + col] != 0; }
+    // One row of either record, 1 for dark or free, 0 otherwise.
+    const uint8_t* DarkRow(int row) const { return &dark_[row * side_]; }
+    const uint8_t* FreeRow(int row) const { return &free_[row * side_]; }
     void Set(int row, int col, bool dark) { dark_[row * side_ + col] = dark ? 1 : 0; }
     // A function module: fixed colour, never masked, never data.
     void Reserve(int row, int col, bool dark) {

@@ -2,6 +2,8 @@
 // lock and the painting of the module matrix into a monochrome bitmap.
 #include <windows.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <new>
 #include <string>
@@ -35,16 +37,29 @@ constexpr DWORD kLockWaitMs = 30000;
 // Sides beyond this would overflow GDI's bitmap sizes.
 constexpr long long kMaxBitmapSide = 32767;
 
+// The process opens the mutex once and keeps the handle until the library
+// is unloaded, so that a call costs one wait and one release.
+std::atomic<HANDLE> g_mutex{nullptr};
+
+HANDLE EncoderMutex() {
+    HANDLE h = g_mutex.load();
+    if (h) return h;
+    HANDLE made = CreateMutexA(nullptr, FALSE, kMutexName);
+    if (!made) return nullptr;
+    if (g_mutex.compare_exchange_strong(h, made)) return made;
+    CloseHandle(made);  // another thread was quicker
+    return h;
+}
+
 class EncoderLock {
 public:
-    EncoderLock() : handle_(CreateMutexA(nullptr, FALSE, kMutexName)) {
+    EncoderLock() : handle_(EncoderMutex()) {
         if (!handle_) return;
         const DWORD r = WaitForSingleObject(handle_, kLockWaitMs);
         held_ = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
     }
     ~EncoderLock() {
         if (held_) ReleaseMutex(handle_);
-        if (handle_) CloseHandle(handle_);
     }
     EncoderLock(const EncoderLock&) = delete;
     EncoderLock& operator=(const EncoderLock&) = delete;
@@ -63,34 +78,37 @@ std::string& SplitWorkText() {
 
 bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
 
-// Rows of moduleSize pixels per module, most significant bit first, dark 0.
+// Clears pixels from to to - 1 of a row, most significant bit first.
+void ClearPixels(unsigned char* row, int from, int to) {
+    for (; from < to && from % 8; ++from) row[from / 8] &= static_cast<unsigned char>(~(0x80 >> (from % 8)));
+    const int whole = (to - from) / 8;
+    std::fill(row + from / 8, row + from / 8 + whole, 0);
+    for (from += whole * 8; from < to; ++from) row[from / 8] &= static_cast<unsigned char>(~(0x80 >> (from % 8)));
+}
+
+// Rows of moduleSize pixels per module, dark 0; a monochrome bitmap's rows
+// are padded to 16 bits.
 HBITMAP PaintSymbol(const squarel::Matrix& m, int moduleSize) {
     const long long pixels = static_cast<long long>(m.Side()) * moduleSize;
     if (moduleSize < 1 || pixels > kMaxBitmapSide) return nullptr;
     const int side = static_cast<int>(pixels);
-    HBITMAP bmp = CreateBitmap(side, side, 1, 1, nullptr);
-    if (!bmp) return nullptr;
-    BITMAP info{};
-    if (!GetObjectA(bmp, sizeof info, &info)) {
-        DeleteObject(bmp);
-        return nullptr;
-    }
-    const int stride = info.bmWidthBytes;
+    const int stride = (side + 15) / 16 * 2;
     std::vector<unsigned char> bits(static_cast<size_t>(stride) * side, 0xFF);
     for (int r = 0; r < m.Side(); ++r) {
         unsigned char* row = &bits[static_cast<size_t>(r) * moduleSize * stride];
-        for (int c = 0; c < m.Side(); ++c) {
-            if (!m.Dark(r, c)) continue;
-            for (int x = c * moduleSize; x < (c + 1) * moduleSize; ++x)
-                row[x / 8] &= static_cast<unsigned char>(~(0x80 >> (x % 8)));
+        for (int c = 0; c < m.Side();) {
+            if (!m.Dark(r, c)) {
+                ++c;
+                continue;
+            }
+            int end = c;
+            while (end < m.Side() && m.Dark(r, end)) ++end;
+            ClearPixels(row, c * moduleSize, end * moduleSize);
+            c = end;
         }
         for (int k = 1; k < moduleSize; ++k) std::copy(row, row + stride, row + k * stride);
     }
-    if (SetBitmapBits(bmp, static_cast<DWORD>(bits.size()), bits.data()) == 0) {
-        DeleteObject(bmp);
-        return nullptr;
-    }
-    return bmp;
+    return CreateBitmap(side, side, 1, 1, bits.data());
 }
 
 HBITMAP Encode(int* error, int moduleSize, int level, int model, int mode, int mask, const char* data,
@@ -163,4 +181,9 @@ extern "C" int WINAPI QrCode_SplitDataIntoBlocks(QrSplitRecord* record) {
     }
 }
 
-BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_DETACH) {
+        if (HANDLE h = g_mutex.exchange(nullptr)) CloseHandle(h);
+    }
+    return TRUE;
+}

@@ -43,7 +43,7 @@ std::optional<EncodedData> EncodeFirstFit(const std::vector<int>& data,
 // The scheme the look-ahead picks at a position when the encoder is in `current`.
 Scheme LookAhead(const std::vector<int>& data, size_t pos, Scheme current);
 
-// GF(256) with the field polynomial 0x12D; error codewords of one block.
+// Error codewords of one block (the shared Data Matrix field, polynomial 0x12D).
 std::vector<uint8_t> ReedSolomon(const std::vector<uint8_t>& data, int eccCount);
 // Data codewords followed by the interleaved error codewords of all blocks.
 std::vector<uint8_t> AddErrorCorrection(const std::vector<uint8_t>& data, const SymbolSize& size);

@@ -3,6 +3,7 @@
 // end-of-data rules that depend on the room left in the symbol.
 #include <algorithm>
 #include <array>
+#include <cstddef>
 
 #include "dmkit_ecc200.h"
 
@@ -118,6 +119,8 @@ public:
 
     // The codewords for a symbol of `capacity` data codewords, padded.
     std::optional<std::vector<uint8_t>> Finish(int capacity) const {
+        // Closing only adds codewords: a symbol already too small is passed over.
+        if (static_cast<int>(cw_.size()) > capacity) return std::nullopt;
         std::vector<uint8_t> out = cw_;
         switch (mode_) {
             case Scheme::Ascii: break;
@@ -191,9 +194,9 @@ private:
         if (!justSwitched_ && valueCount_ % 3 == 0) {
             Scheme s = Next();
             if (s != mode_) {
-                EmitTriplets(cw_, segment_.size());
+                EmitTriplets(cw_, segmentCounts_.size());
                 cw_.push_back(kUnlatch);
-                segment_.clear();
+                ClearSegment();
                 valueCount_ = 0;
                 mode_ = Scheme::Ascii;
                 if (s != Scheme::Ascii) Latch(s);
@@ -203,30 +206,42 @@ private:
         }
         if (mode_ == Scheme::X12 && !IsX12(c)) {
             // Close on whole triplets; what is left over goes again in ASCII.
-            size_t whole = segment_.size() / 3 * 3;
+            size_t whole = segmentCounts_.size() / 3 * 3;
             EmitTriplets(cw_, whole);
             cw_.push_back(kUnlatch);
-            pos_ -= segment_.size() - whole;
-            segment_.clear();
+            pos_ -= segmentCounts_.size() - whole;
+            ClearSegment();
             valueCount_ = 0;
             mode_ = Scheme::Ascii;
             justSwitched_ = true;
             return;
         }
         justSwitched_ = false;
-        std::vector<int> values;
-        if (mode_ == Scheme::X12) values.push_back(X12Value(c));
-        else C40Values(c, mode_ == Scheme::Text, values);
-        valueCount_ += values.size();
-        segment_.push_back(std::move(values));
+        const size_t before = segmentValues_.size();
+        if (mode_ == Scheme::X12) segmentValues_.push_back(X12Value(c));
+        else C40Values(c, mode_ == Scheme::Text, segmentValues_);
+        const size_t added = segmentValues_.size() - before;
+        valueCount_ += added;
+        segmentCounts_.push_back(static_cast<uint8_t>(added));
         ++pos_;
+    }
+
+    void ClearSegment() {
+        segmentValues_.clear();
+        segmentCounts_.clear();
+    }
+
+    // How many values the first `chars` characters of the segment have.
+    size_t SegmentValues(size_t chars) const {
+        size_t n = 0;
+        for (size_t i = 0; i < chars; ++i) n += segmentCounts_[i];
+        return n;
     }
 
     // The values of the first `chars` characters of the segment as triplets;
     // a last pair is completed with a Shift 1 (value 0) as pad.
     void EmitTriplets(std::vector<uint8_t>& out, size_t chars) const {
-        std::vector<int> v;
-        for (size_t i = 0; i < chars; ++i) v.insert(v.end(), segment_[i].begin(), segment_[i].end());
+        std::vector<int> v(segmentValues_.begin(), segmentValues_.begin() + static_cast<std::ptrdiff_t>(SegmentValues(chars)));
         if (v.size() % 3 == 2) v.push_back(0);
         for (size_t i = 0; i + 2 < v.size(); i += 3) {
             int value = 1600 * v[i] + 40 * v[i + 1] + v[i + 2] + 1;
@@ -239,17 +254,13 @@ private:
     // triplet go in ASCII; the unlatch is left out where a reader takes the
     // single codeword left as ASCII anyway.
     bool CloseTriplets(std::vector<uint8_t>& out, int capacity) const {
-        size_t chars = segment_.size();
-        auto rest = [&](size_t n) {
-            int v = 0;
-            for (size_t i = 0; i < n; ++i) v += static_cast<int>(segment_[i].size());
-            return v % 3;
-        };
+        size_t chars = segmentCounts_.size();
+        auto rest = [&](size_t n) { return static_cast<int>(SegmentValues(n) % 3); };
         // X12 has no pad value; C40 and Text may pad a pair.
         while (chars > 0 && (rest(chars) == 1 || (mode_ == Scheme::X12 && rest(chars) == 2))) --chars;
         EmitTriplets(out, chars);
         std::vector<uint8_t> tail;
-        size_t tailStart = pos_ - (segment_.size() - chars);
+        size_t tailStart = pos_ - (segmentCounts_.size() - chars);
         AppendAscii(data_, tailStart, data_.size(), tail);
         int room = capacity - static_cast<int>(out.size());
         if (tail.empty()) {
@@ -368,7 +379,8 @@ private:
     Scheme mode_ = Scheme::Ascii;
     bool justSwitched_ = false;
     std::vector<uint8_t> cw_;
-    std::vector<std::vector<int>> segment_;  // C40, Text, X12: values per character
+    std::vector<int> segmentValues_;         // C40, Text, X12: the open segment's values
+    std::vector<uint8_t> segmentCounts_;     // and how many of them each character has
     size_t valueCount_ = 0;
     std::vector<int> edifact_;               // EDIFACT values not yet packed
     std::vector<size_t> edifactChars_;       // their positions in the data

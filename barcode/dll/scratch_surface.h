@@ -1,0 +1,41 @@
+// The drawing surface Bar_BarToBitmap reuses between calls: a memory device
+// context holding a 32-bit top-down DIB section of the size last asked for.
+// A fresh screen-compatible bitmap costs a screen device context, a pixel
+// format query and a bitmap selection per call; drawing here and copying
+// the finished pixels into the caller's bitmap in one call does not.
+#pragma once
+#include <windows.h>
+
+#include <mutex>
+
+namespace strikod {
+
+class ScratchSurface {
+public:
+    ScratchSurface() = default;
+    ~ScratchSurface();
+    ScratchSurface(const ScratchSurface&) = delete;
+    ScratchSurface& operator=(const ScratchSurface&) = delete;
+
+    // The process's one surface and the lock that goes with it.
+    static ScratchSurface& Instance();
+    static std::mutex& Lock();
+
+    // A device context with a width x height surface selected, in the state
+    // of a new memory device context; null when it cannot be had.
+    HDC Prepare(int width, int height);
+    const void* Bits() const { return bits_; }
+    // Lets a large surface go rather than keep it for the next call.
+    void Trim();
+
+private:
+    void Drop();
+
+    HDC dc_ = nullptr;
+    HBITMAP dib_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+    void* bits_ = nullptr;
+    int width_ = 0, height_ = 0;
+};
+
+}  // namespace strikod

@@ -1,0 +1,389 @@
+// bench_symbols: how fast each symbol library makes a symbol and its
+// picture, and how Kormin's stream for a batch of labels compares with a
+// raw write of the same bytes. Every symbol carries a serial number of its
+// own, as a batch of labels does, so that no library can answer from its
+// last symbol; the last one of each kind is decoded by an outside reader,
+// so a fast wrong symbol cannot pass.
+//
+//   cmake --build build/x86_64 --target bench_symbols
+//   build/x86_64/wine-run build/x86_64/bin/bench_symbols.exe
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "gridello.h"
+#include "octilo.h"
+#include "oracle.h"
+#include "pixels.h"
+#include "squarel.h"
+#include "strikod.h"
+#include "tg_driver_contract.h"
+
+namespace {
+
+// Rounds of about this many milliseconds; the fastest round counts, the
+// machine being shared.
+constexpr double kRoundMs = 150;
+constexpr int kRounds = 7;
+int kLabels = 10000;
+constexpr int kQuietModules = 4;
+
+double Now() {
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return static_cast<double>(t.QuadPart) * 1e6 / static_cast<double>(frequency.QuadPart);
+}
+
+struct Timing {
+    double best = 0, median = 0;  // microseconds per call
+};
+
+// Calls once(serial) with a new serial number each time.
+Timing Measure(const std::function<void(int)>& once) {
+    int serial = 0;
+    once(serial++);  // warm up: first-call tables, caches, the mutex
+    const double t0 = Now();
+    once(serial++);
+    const double single = std::max(Now() - t0, 0.5);
+    const int n = std::max(1, static_cast<int>(kRoundMs * 1000 / single));
+    std::vector<double> rounds;
+    for (int r = 0; r < kRounds; ++r) {
+        const double start = Now();
+        for (int i = 0; i < n; ++i) once(serial++);
+        rounds.push_back((Now() - start) / n);
+    }
+    std::sort(rounds.begin(), rounds.end());
+    return {rounds.front(), rounds[rounds.size() / 2]};
+}
+
+template <typename F>
+F Proc(HMODULE module, const char* name) {
+    return module ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+}
+
+// A reader's view of a symbol: the pixels with a light quiet zone around them.
+std::string SaveForReader(const tgtest::Pixels& p, int margin, const std::string& name) {
+    static const std::string dir = tgtest::TempDir("bench_symbols");
+    const std::string path = dir + "\\" + name + ".bmp";
+    tgtest::SaveFramed(p, margin, path);
+    return path;
+}
+
+// "yes", or what the reader saw instead.
+std::string Decodes(const tgtest::Pixels& p, int margin, const std::string& name, const std::string& format,
+                    const std::string& text, const std::string& args = "") {
+    if (p.Empty()) return "no picture";
+    const std::vector<tgtest::Decoded> got = tgtest::ZXingRead(SaveForReader(p, margin, name), args);
+    if (got.size() != 1) return "NO: " + std::to_string(got.size()) + " symbols read";
+    if (got[0].format != format || got[0].text != text) return "NO: " + got[0].format + " \"" + got[0].text + "\"";
+    return "yes";
+}
+
+struct Row {
+    std::string name;
+    Timing timing;
+    double targetUs;
+    std::string decoded;
+};
+
+void Print(const Row& r) {
+    const bool met = r.timing.best <= r.targetUs;
+    std::printf("%-34s %10.0f %10.1f %10.1f %8.0f %-6s %s\n", r.name.c_str(), 1e6 / r.timing.best, r.timing.best,
+                r.timing.median, r.targetUs, met ? "met" : "MISSED", r.decoded.c_str());
+    std::fflush(stdout);
+}
+
+// The text with its last six characters replaced by the serial number.
+std::string WithSerial(const std::string& text, int serial) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%06d", serial % 1000000);
+    return text.substr(0, text.size() - 6) + digits;
+}
+
+// A label-like text of n characters: words, numbers and punctuation.
+std::string Printable(size_t n, unsigned seed) {
+    static const char* const kWords[] = {"LOT", "4711", "exp:", "2031-12", "serial", "Tagmaro", "/", "batch.7"};
+    std::string s;
+    while (s.size() < n) s += std::string(kWords[(seed += 3) % 8]) + " ";
+    s.resize(n);
+    return s;
+}
+
+// ---- Squarel ------------------------------------------------------------------
+
+Row QrCase(HMODULE squarel, const std::string& name, const std::string& data, double targetUs) {
+    auto encode = Proc<QrCodeEncodeFn>(squarel, "QrCode_Encode");
+    const int moduleSize = 3;
+    HBITMAP last = nullptr;
+    std::string lastText;
+    Row row{name, {}, targetUs, "not run"};
+    if (!encode) return row;
+    row.timing = Measure([&](int serial) {
+        const std::string text = WithSerial(data, serial);
+        int error = 0;
+        HBITMAP bmp = encode(&error, moduleSize, QR_LEVEL_M, QR_MODEL_2, QR_MODE_AUTO, QR_MASK_AUTO, text.data(),
+                             static_cast<unsigned>(text.size()));
+        if (last) DeleteObject(last);
+        last = bmp;
+        lastText = text;
+    });
+    row.decoded = Decodes(tgtest::ReadPixels(last), kQuietModules * moduleSize, "qr" + std::to_string(data.size()),
+                          "QRCode", lastText, "-format QRCode");
+    if (last) DeleteObject(last);
+    return row;
+}
+
+// ---- Gridello -----------------------------------------------------------------
+
+Row DataMatrixCase(HMODULE gridello, const std::string& data, double targetUs) {
+    auto get = [&](int ordinal) { return GetProcAddress(gridello, MAKEINTRESOURCEA(ordinal)); };
+    auto encode = reinterpret_cast<DataMatrix_Encode_t>(reinterpret_cast<void*>(get(GRIDELLO_ORD_ENCODE)));
+    auto size = reinterpret_cast<DataMatrix_GetBitmapSize_t>(reinterpret_cast<void*>(get(GRIDELLO_ORD_GET_BITMAP_SIZE)));
+    auto force =
+        reinterpret_cast<DataMatrix_ForceRowsColumns_t>(reinterpret_cast<void*>(get(GRIDELLO_ORD_FORCE_ROWS_COLUMNS)));
+    auto setEcc = reinterpret_cast<DataMatrix_SetEccMode_t>(reinterpret_cast<void*>(get(GRIDELLO_ORD_SET_ECC_MODE)));
+    Row row{"Data Matrix 50 bytes", {}, targetUs, "not run"};
+    if (!encode || !size || !force || !setEcc) return row;
+    const int module = 4;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP last = nullptr;
+    std::string lastText;
+    // As Tagdesk draws a symbol bitmap: settings, measure, a white monochrome
+    // bitmap of that size, the modules painted onto it.
+    row.timing = Measure([&](int serial) {
+        const std::string text = WithSerial(data, serial);
+        force(0, 0);
+        setEcc(13);
+        int w = 0, h = 0;
+        if (size(text.c_str(), module, module, &w, &h) != 0) return;
+        HBITMAP bmp = CreateBitmap(w, h, 1, 1, nullptr);
+        HGDIOBJ old = SelectObject(dc, bmp);
+        PatBlt(dc, 0, 0, w, h, WHITENESS);
+        encode(text.c_str(), 0, module, module, 0, 0, dc, nullptr);
+        SelectObject(dc, old);
+        if (last) DeleteObject(last);
+        last = bmp;
+        lastText = text;
+    });
+    DeleteDC(dc);
+    row.decoded = Decodes(tgtest::ReadPixels(last), kQuietModules * module, "datamatrix", "DataMatrix", lastText,
+                          "-format DataMatrix");
+    if (last) DeleteObject(last);
+    return row;
+}
+
+// ---- Strikod ------------------------------------------------------------------
+
+Row Code128Case(const std::string& digits, double targetUs) {
+    Row row{"Code 128, 12 digits", {}, targetUs, "not run"};
+    const int quiet = TgBar_GetQuietZoneLgForBarcode(TGBAR_CODE128);
+    const BYTE lq = TGBAR_QUIET_LEFT(quiet), rq = TGBAR_QUIET_RIGHT(quiet);
+    HBITMAP last = nullptr;
+    std::string lastText;
+    row.timing = Measure([&](int serial) {
+        const std::string text = WithSerial(digits, serial);
+        char data[32] = {};
+        std::memcpy(data, text.c_str(), text.size());
+        int w = 0, h = 0;
+        Bar_CalcBarcodeRectangle(TGBAR_CODE128, 0, 60, 30, 2, data, 1, 0, lq, rq, &w, &h);
+        HBITMAP bmp = Bar_BarToBitmap(TGBAR_CODE128, nullptr, w, h, 30, 60, 1, 0, data, 0, RGB(0, 0, 0), lq, rq);
+        if (last) DeleteObject(last);
+        last = bmp;
+        lastText = text;
+    });
+    row.decoded = Decodes(tgtest::ReadPixels(last), 10, "code128", "Code128", lastText, "-noscale -format Code128");
+    if (last) DeleteObject(last);
+    return row;
+}
+
+// ---- Octilo -------------------------------------------------------------------
+
+Row MaxiCodeCase(HMODULE octilo, const std::string& message, double targetUs) {
+    auto encode = Proc<MaxiCodeEncodeProc>(octilo, "MaxiCode_Encode");
+    Row row{"MaxiCode mode 4, 80 characters", {}, targetUs, "not run"};
+    if (!encode) return row;
+    HBITMAP last = nullptr;
+    std::string lastMessage;
+    row.timing = Measure([&](int serial) {
+        const std::string m = WithSerial(message, serial);
+        const std::string text = "1 1 4 0 0 0 \"" + m + "\"";
+        int error = 0;
+        HBITMAP bmp = encode(&error, 300, 0, text.c_str(), -1);
+        if (last) DeleteObject(last);
+        last = bmp;
+        lastMessage = m;
+    });
+    row.decoded = Decodes(tgtest::ReadPixels(last), 20, "maxicode", "MaxiCode", lastMessage, "-ispure");
+    if (last) DeleteObject(last);
+    return row;
+}
+
+// ---- Kormin -------------------------------------------------------------------
+
+// The host's Code 128 service through Strikod, answering as Tagdesk's
+// callback does: 0, with the internal string left in the request.
+int WINAPI BenchService(int code, tg::PtrWord arg) {
+    if (code != DS_ENCODE_CODE128 || !arg) return 0;
+    char* request = reinterpret_cast<char*>(arg);
+    char text[kDsCode128Request] = {};
+    std::strncpy(text, request + 1, sizeof text - 1);
+    std::vector<char> out(2 * sizeof text + 4, 0);
+    TgBar_EncodeShortestCode128FromAscii(out.data(), text, request[0] != 0);
+    // The internal string up to its end value 255, as the host writes it.
+    const size_t length =
+        static_cast<size_t>(std::find(out.begin(), out.end(), static_cast<char>(TGC128_INT_END)) - out.begin()) + 1;
+    if (length > kDsCode128Request - 1) return 0;
+    std::memcpy(request, out.data(), length);
+    return 0;
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Counter(int n) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%06d", n);
+    return buf;
+}
+
+// One job of kLabels labels to a file port; false when a call failed.
+bool KorminJob(HMODULE kormin, const std::string& port) {
+    auto query = reinterpret_cast<GetPrinterNameFn>(
+        reinterpret_cast<void*>(GetProcAddress(kormin, MAKEINTRESOURCEA(ORD_GET_PRINTER_NAME))));
+    auto start = reinterpret_cast<StartPrintLabelFn>(
+        reinterpret_cast<void*>(GetProcAddress(kormin, MAKEINTRESOURCEA(ORD_START_PRINT_LABEL))));
+    auto next = reinterpret_cast<NextLabelFn>(
+        reinterpret_cast<void*>(GetProcAddress(kormin, MAKEINTRESOURCEA(ORD_NEXT_LABEL))));
+    auto end = reinterpret_cast<EndPrintLabelFn>(
+        reinterpret_cast<void*>(GetProcAddress(kormin, MAKEINTRESOURCEA(ORD_END_PRINT_LABEL))));
+    auto text = reinterpret_cast<TextFn>(reinterpret_cast<void*>(GetProcAddress(kormin, MAKEINTRESOURCEA(ORD_TEXT))));
+    auto bar = reinterpret_cast<BarCodeFn>(
+        reinterpret_cast<void*>(GetProcAddress(kormin, MAKEINTRESOURCEA(ORD_BARCODE))));
+    auto box = reinterpret_cast<RectangleFn>(
+        reinterpret_cast<void*>(GetProcAddress(kormin, MAKEINTRESOURCEA(ORD_RECTANGLE))));
+    if (!query || !start || !next || !end || !text || !bar || !box) return false;
+    query(reinterpret_cast<tg::PtrWord>(&BenchService), DQ_SET_SERVICE_CALLBACK);
+    query(reinterpret_cast<tg::PtrWord>("140XI"), DQ_SET_OPTIONS);
+    if (start(port.c_str(), "bench", 1, 0, 0, 0, 0, 0, 0) != 1) return false;
+    bool ok = true;
+    for (int label = 1; label <= kLabels; ++label) {
+        const std::string counter = Counter(label);
+        const std::string code = "4711" + std::string(2, '0') + counter;
+        while (query(0, DQ_NEXT_PASS) > 0) {
+            RECT counterRect{40, 20, 300, 60}, barRect{40, 80, 400, 200}, secondRect{40, 220, 400, 260},
+                boxRect{10, 10, 420, 280};
+            ok &= text(&counterRect, counter.c_str(), 0, 0, 301, 351, 102, 0, 400, nullptr) == 1;
+            ok &= bar(&barRect, 108, 0, 2, 100, 1, 0, code.c_str(), 0) == 1;
+            ok &= text(&secondRect, "TAGMARO BENCH LABEL", 0, 0, 301, 351, 102, 0, 400, nullptr) == 1;
+            ok &= box(&boxRect, 3, 0) == 1;
+        }
+        if (label < kLabels) ok &= next() == 1;
+    }
+    return end(0) == 1 && ok;
+}
+
+// The ZPL of the job's first label (its set-up included), rendered and read.
+std::string FirstLabelDecodes(const std::string& stream) {
+    const size_t quantity = stream.find("^PQ");
+    const size_t close = quantity == std::string::npos ? quantity : stream.find("^XZ", quantity);
+    if (close == std::string::npos) return "NO: no label end in the stream";
+    const std::string png = tgtest::TempDir("bench_symbols_zpl") + "\\label1.png";
+    if (!tgtest::RenderZpl(stream.substr(0, close + 3), 60, 40, 8, png)) return "not rendered (no ZPL renderer)";
+    const std::vector<tgtest::Decoded> got = tgtest::ZXingRead(png, "-format Code128");
+    const std::string expected = "4711" + std::string(2, '0') + Counter(1);
+    if (got.size() != 1 || got[0].text != expected)
+        return "NO: " + (got.empty() ? std::string("nothing read") : got[0].text);
+    return "yes";
+}
+
+void KorminCase(const std::string& dir) {
+    HMODULE kormin = LoadLibraryA("LKORMIN.D32");
+    if (!kormin) {
+        std::printf("Kormin: LKORMIN.D32 not found\n");
+        return;
+    }
+    const std::string port = dir + "\\kormin.prn";
+    double best = 0;
+    bool ok = true;
+    for (int run = 0; run < 3; ++run) {
+        DeleteFileA(port.c_str());
+        const double t0 = Now();
+        ok &= KorminJob(kormin, port);
+        const double t = Now() - t0;
+        best = run == 0 ? t : std::min(best, t);
+    }
+    const std::string bytes = ReadAll(port);
+    size_t labels = 0;
+    for (size_t at = bytes.find("^PQ"); at != std::string::npos; at = bytes.find("^PQ", at + 1)) ++labels;
+    FreeLibrary(kormin);
+
+    const std::string raw = dir + "\\raw.prn";
+    const Timing write = Measure([&](int) {
+        HANDLE f = CreateFileA(raw.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        DWORD written = 0;
+        WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+        CloseHandle(f);
+    });
+    std::printf("\nKormin, %d labels (counter text, Code 128, second text, box) to a file port:\n", kLabels);
+    std::printf("  %s, %zu bytes, %zu labels in the stream; first label decodes: %s\n",
+                ok ? "every call answered 1" : "SOME CALL FAILED", bytes.size(), labels,
+                FirstLabelDecodes(bytes).c_str());
+    std::printf("  job %.1f ms (%.1f us/label, %.0f labels/s); raw write of the same bytes %.2f ms; ratio %.1fx (target 3x)\n",
+                best / 1000, best / kLabels, kLabels * 1e6 / best, write.best / 1000, best / write.best);
+}
+
+void DefaultEnvironment(const char* name, const std::string& value) {
+    const char* set = std::getenv(name);
+    if (!set || !*set) _putenv((std::string(name) + "=" + value).c_str());
+}
+
+// What CTest hands the tests, taken from where this program lies
+// (build/<arch>/bin): scratch files under the build folder, the source
+// tree two folders up, the npm oracles beside the build folders.
+void DefaultFolders() {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string build = path;
+    build = build.substr(0, build.find_last_of('\\'));  // bin
+    build = build.substr(0, build.find_last_of('\\'));
+    const std::string host = tgtest::UnixPath(build);
+    const std::string builds = host.substr(0, host.find_last_of('/'));
+    DefaultEnvironment("TAGMARO_BUILD", build);
+    DefaultEnvironment("TAGMARO_SRC", builds.substr(0, builds.find_last_of('/')));
+    DefaultEnvironment("TAGMARO_ORACLES", builds + "/oracles/node_modules");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    DefaultFolders();
+    if (argc > 1) kLabels = std::max(1, std::atoi(argv[1]));
+    HMODULE squarel = LoadLibraryA("Squarel.dll");
+    HMODULE gridello = LoadLibraryA("Gridello.dll");
+    HMODULE octilo = LoadLibraryA("Octilo.dll");
+    std::printf("%-34s %10s %10s %10s %8s %-6s %s\n", "encode + picture", "symbols/s", "best us", "median us",
+                "target", "", "decoded");
+    Print(QrCase(squarel, "QR Code 50 bytes, level M", Printable(50, 1), 100));
+    Print(QrCase(squarel, "QR Code 1,000 bytes, level M", Printable(1000, 2), 800));
+    Print(DataMatrixCase(gridello, "LOT 4711 / EXP 2031-12 / SN 000123456789 / TAGMARO", 25));
+    Print(Code128Case("401234567890", 30));
+    Print(MaxiCodeCase(octilo, "TAGMARO MAXICODE BENCH 0123456789 abcdefghij KLMNOPQRST 987654321 uvwxyz ABCDEFG",
+                       200));
+    KorminCase(tgtest::TempDir("bench_kormin"));
+    return 0;
+}
