@@ -16,27 +16,13 @@
 #include "epl_data.h"
 #include "epl_options.h"
 #include "tg_driver_contract.h"
+#include "tg_driver_port.h"
 
 namespace vostel {
 
-// Where the stream goes: a serial port object or an output channel.
-class Port {
-public:
-    virtual ~Port() = default;
-    // overwrite: a file port is created anew, else appended to.
-    virtual bool Open(const std::string& name, const std::string& document, bool overwrite) = 0;
-    // false when fewer bytes went out (error, the operator's Cancel, abort).
-    virtual bool Write(const char* data, std::size_t length) = 0;
-    // A channel marked keep-open survives for the next job.
-    virtual void Close() = 0;
-    virtual bool IsOpen() const = 0;
-    virtual void SetAbort() = 0;
-    // The operator cancelled the write-error dialog of the last write.
-    virtual bool Cancelled() const { return false; }
-    virtual void SetKeepOpen(int /*flag*/) {}
-    virtual void CloseKept() {}
-    virtual void SetStatusCallback(DriverServiceCallbackFn /*callback*/) {}
-};
+// Where the stream goes: a serial port object or an output channel (the
+// plug-in's ports), or memory in tests.
+using Port = tgdrv::Port;
 
 class PortFactory {
 public:

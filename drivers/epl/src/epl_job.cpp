@@ -3,10 +3,10 @@
 // command of each label, and the end of the job.
 #include <cctype>
 #include <cstdio>
-#include <fstream>
 
 #include "epl_driver.h"
 #include "tg_channel.h"
+#include "tg_driver_util.h"
 
 namespace vostel {
 namespace {
@@ -15,7 +15,6 @@ constexpr int kContinuousWord = 20;     // job record: continuous stock
 constexpr int kFormNameLength = 8;
 constexpr int kMinPitchedLength = 76;   // 7.6 mm
 constexpr int kBlankTextLift = 16;      // font 1 height plus 4 dots
-constexpr std::size_t kExtraFileBlock = 512;
 constexpr int kMemoryReserve = 5;
 constexpr int kSmallMemory = 129;
 
@@ -117,13 +116,8 @@ int Driver::StartPrintLabel(const char* port, const char* label, int copies, int
 
 void Driver::SendExtraFile() {
     if (extraFile_.empty()) return;
-    std::ifstream in(extraFile_, std::ios::binary);
-    std::vector<char> block(kExtraFileBlock);
-    while (in) {
-        in.read(block.data(), static_cast<std::streamsize>(block.size()));
-        const std::streamsize n = in.gcount();
-        if (n <= 0 || !Write(std::string(block.data(), static_cast<std::size_t>(n)))) break;
-    }
+    tgdrv::SendFileInBlocks(extraFile_, tgdrv::kExtraFileBlock,
+                            [&](const char* data, std::size_t n) { return Write(std::string(data, n)); });
 }
 
 int Driver::NextPass() {

@@ -37,10 +37,10 @@ public:
         open_ = true;
         return true;
     }
-    bool Write(const char* data, std::size_t n) override {
+    bool Write(const void* data, std::size_t n) override {
         if (!open_ || log_->failWrites) return false;
-        log_->bytes[name_].append(data, n);
-        log_->all.append(data, n);
+        log_->bytes[name_].append(static_cast<const char*>(data), n);
+        log_->all.append(static_cast<const char*>(data), n);
         return true;
     }
     void Close() override {

@@ -69,7 +69,7 @@ TEST(VostelStream, OptionsLines) {
         j.SetUp(400, 30);
         j.drv.Query(static_cast<tg::PtrWord>(c.printMode), DQ_SET_PRINT_MODE);
         j.drv.Query(static_cast<tg::PtrWord>(c.mediaType), DQ_SET_MEDIA_TYPE);
-        j.drv.Query(static_cast<tg::PtrWord>(c.value66), DQ_SET_VALUE_66);
+        j.drv.Query(static_cast<tg::PtrWord>(c.value66), DQ_SET_FOIL_SAVER);
         j.drv.StartPrintLabel("X", "L.LBL", c.copies, 0, 0, 0, c.cut);
         RECT r{1, 1, 5, 5};
         j.Render([&] { j.drv.Rectangle(&r, 1); });

@@ -11,34 +11,13 @@
 
 #include "srp_config.h"
 #include "tg_driver_contract.h"
-
-// Not yet in tg_driver_contract.h
-constexpr int DQ_CAPABILITY_62 = 62;  // unnamed capability probe; Pelo answers 1
+#include "tg_driver_port.h"
 
 namespace pelo {
 
-// The 16-bit barcode type in the field block of DQ_SET_FIELD.
-constexpr int kFieldBlockBarType = 173;
-
-// Where the command stream goes. The plug-in binds it to the output
-// channel library; tests bind it to memory.
-class Port {
-public:
-    virtual ~Port() = default;
-    // Opens the job's channel (a kept one is taken as it is) and starts its
-    // page. A cancelled write sets *abortFlag. false when it cannot be opened.
-    virtual bool Open(const std::string& port, const std::string& document, bool overwrite, int* abortFlag) = 0;
-    // false when fewer bytes went out (error, cancel or abort).
-    virtual bool Write(const void* data, std::size_t length) = 0;
-    // Ends the page and closes the channel, or keeps it when it is marked so.
-    virtual void Close() = 0;
-    virtual bool IsOpen() const = 0;
-    virtual void SetAbort() = 0;
-    virtual void SetKeepOpen(int flag) = 0;
-    virtual void SetStatusCallback(DriverServiceCallbackFn callback) = 0;
-    // Closes a channel kept from an earlier job.
-    virtual void CloseKept() = 0;
-};
+// Where the command stream goes: the plug-in binds it to the output channel
+// library, tests to memory.
+using Port = tgdrv::Port;
 
 class Driver;
 
@@ -60,21 +39,6 @@ constexpr std::size_t kMaxFields = 800;
 constexpr int kMaxVariables = 99;
 constexpr int kMaxCounters = 10;
 constexpr std::size_t kLongestRun = 27;  // the longest variable value
-
-// Two-dimensional symbols in the type word of pBarCode.
-constexpr int kTypePdf417 = 10;
-constexpr int kTypeQrCode = 14;
-constexpr int kTypeMaxiCode = 15;
-
-// Tagdesk's linear barcode types that the B1 command knows.
-constexpr int kTypeCodabar = 100;
-constexpr int kTypeCode39 = 101;
-constexpr int kTypeEan13 = 103;
-constexpr int kTypeEan8 = 104;
-constexpr int kTypeCode128 = 108;
-constexpr int kTypeUpcA = 109;
-constexpr int kTypeUpcE = 110;
-constexpr int kTypeEan128 = 113;
 
 // One recorded field.
 struct SrpFieldRecord {
@@ -141,8 +105,9 @@ public:
     int BitBlt(int x, int y, HBITMAP bitmap);
     int BarCode(const RECT* rect, int type, int ratio, int module, int height, int humanReadable, int rotation,
                 const char* data, tg::PtrWord extra);
+    // The measuring context is not used: SRP fonts are measured from their tables.
     int Text(const RECT* rect, const char* text, int attribute, int style, int width, int height, int font,
-             int rotation, int spacing);
+             int rotation, int spacing, HDC measure = nullptr);
     int Rectangle(const RECT* rect, int lineWidth);
     int Line(const RECT* rect);
     int Circle() const { return 0; }

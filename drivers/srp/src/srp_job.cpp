@@ -28,7 +28,7 @@ bool IsTextOrBarcode(const SrpFieldRecord& rec) {
 
 bool IsSymbol(const SrpFieldRecord& rec) {
     return rec.kind == FieldKind::kBarcode &&
-           (rec.type == kTypePdf417 || rec.type == kTypeQrCode || rec.type == kTypeMaxiCode);
+           (rec.type == NS_PDF417 || rec.type == NS_QRCODE || rec.type == NS_MAXICODE);
 }
 
 std::string Quoted(const std::string& s) { return "'" + s + "'"; }
@@ -72,8 +72,9 @@ bool Driver::Put(const void* data, std::size_t length) {
     if (writeFailed_ || abort_ || !port_ || !port_->IsOpen()) return false;
     if (!port_->Write(data, length)) {
         // The channel has shown its write error; the rest of the job is dropped
-        // and EndPrintLabel tells the host.
+        // and EndPrintLabel tells the host. The operator's Cancel stops the job.
         writeFailed_ = true;
+        if (port_->Cancelled()) abort_ = 1;
         return false;
     }
     return true;
@@ -114,7 +115,7 @@ int Driver::StartPrintLabel(const char* port, const char* document, int copies, 
     if (!port_) return 0;
     port_->SetKeepOpen(keepOpen_);
     port_->SetStatusCallback(service_);
-    if (!port_->Open(portName_, "PELO", templateMode_, &abort_)) return 0;
+    if (!port_->Open(portName_, "PELO", templateMode_)) return 0;
     if (!templateMode_) return 1;
     if (!SendSetup(speed, density)) {
         ReleaseChannel();
@@ -221,7 +222,7 @@ std::string Driver::VariableExpression(const SrpFieldRecord& rec) {
     const int number = emittedVariables_++;
     const MaskRun run = RunOfMask('_', rec.text, rec.mask);
     // A Code 39 value goes with its start and stop characters.
-    const int framing = (rec.kind == FieldKind::kBarcode && rec.type == kTypeCode39) ? 2 : 0;
+    const int framing = (rec.kind == FieldKind::kBarcode && rec.type == BC_CODE39) ? 2 : 0;
     auto define = [&](int length) {
         SendLine(number < 10 ? Format("SV0%d,%d,N", number, length + framing)
                              : Format("SV%d,%d,N", number, length + framing));
@@ -255,7 +256,7 @@ void Driver::SendValues() {
         const MaskRun run = RunOfMask(rec.counter ? '^' : '_', rec.text, rec.mask);
         const bool whole = run.length() == 0;
         std::string value = whole ? rec.text : run.chars;
-        if (!rec.counter && rec.kind == FieldKind::kBarcode && rec.type == kTypeCode39) value = "*" + value + "*";
+        if (!rec.counter && rec.kind == FieldKind::kBarcode && rec.type == BC_CODE39) value = "*" + value + "*";
         SendLine(value);
     }
 }

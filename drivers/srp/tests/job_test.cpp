@@ -256,7 +256,7 @@ TEST(PeloJob, APortThatDoesNotOpenFailsTheStart) {
     class ClosedPort : public pelo_test::MemoryPort {
     public:
         ClosedPort() : MemoryPort(std::make_shared<pelo_test::Sink>()) {}
-        bool Open(const std::string&, const std::string&, bool, int*) override { return false; }
+        bool Open(const std::string&, const std::string&, bool) override { return false; }
     };
     pelo_test::FakeScreen screen;
     pelo::Driver drv(std::make_unique<ClosedPort>(), screen);

@@ -261,9 +261,9 @@ struct CountingPort : kormin::Port {
     bool open = false;
     CountingPort(std::shared_ptr<kormin_test::Sink> s, int* w, int f) : sink(std::move(s)), writes(w), failFrom(f) {}
     bool Open(const std::string&, const std::string&, bool) override { return open = true; }
-    bool Write(const char* data, std::size_t n) override {
+    bool Write(const void* data, std::size_t n) override {
         if (++*writes >= failFrom) return false;
-        sink->bytes.append(data, n);
+        sink->bytes.append(static_cast<const char*>(data), n);
         return true;
     }
     void Close() override { open = false; }
