@@ -17,6 +17,7 @@
 #include "epl_options.h"
 #include "tg_driver_contract.h"
 #include "tg_driver_port.h"
+#include "tg_driver_util.h"
 
 namespace vostel {
 
@@ -189,7 +190,7 @@ private:
     // Bitmaps.
     bool SendBitmap(bool variable, int x, int y, int width, int rows, const std::vector<std::uint8_t>& bits,
                     int stride, const std::string& name);
-    bool BitmapRows(HBITMAP bitmap, std::vector<std::uint8_t>* bits, int* width, int* rows, int* stride);
+    bool BitmapRows(HBITMAP bitmap, tgdrv::MonoRows* mono);
 
     // Queries that act.
     int CalibrationRequest(const char* text);

@@ -12,6 +12,7 @@
 #include "srp_config.h"
 #include "tg_driver_contract.h"
 #include "tg_driver_port.h"
+#include "tg_driver_util.h"
 
 namespace pelo {
 
@@ -168,7 +169,7 @@ private:
     std::string LinearData(const SrpFieldRecord& rec) const;
 
     // Images.
-    bool ImageRows(HBITMAP bitmap, int* width, int* rows, std::vector<std::uint8_t>* bits, int* stride);
+    bool ImageRows(HBITMAP bitmap, tgdrv::MonoRows* mono);
     bool StoreImage(const SrpFieldRecord& rec, const std::vector<std::uint8_t>& bits, int stride, int width,
                     int rows, bool progress);
     bool LoadImage(int x, int y, const std::vector<std::uint8_t>& bits, int stride, int width, int rows,
