@@ -1,7 +1,17 @@
-// The buffering port of the drivers.
+// The buffering port of the drivers, and the channel queries every one answers.
 #include "tg_driver_port.h"
 
 namespace tgdrv {
+
+std::intptr_t AnswerChannelQuery(int code, tg::PtrWord value, int* keepOpen, Port* port) {
+    if (code == DQ_KEEP_CHANNEL_OPEN) {
+        *keepOpen = DriverFlagValue(value);
+        if (port) port->SetKeepOpen(*keepOpen);
+    } else if (code == DQ_CLOSE_CHANNEL && port) {
+        port->CloseKept();
+    }
+    return 1;
+}
 
 bool BufferedPort::Open(const std::string& port, const std::string& document, bool overwrite) {
     buffer_.clear();

@@ -289,13 +289,8 @@ int Driver::Query(tg::PtrWord value, int code) {
         return 0;
     }
     case DQ_MENU_COMMAND: return ServiceCommand(reinterpret_cast<HWND>(value));
-    case DQ_KEEP_CHANNEL_OPEN:
-        keepOpen_ = DriverFlagValue(value);
-        if (port_) port_->SetKeepOpen(keepOpen_);
-        return 1;
-    case DQ_CLOSE_CHANNEL:
-        if (port_) port_->CloseKept();
-        return 1;
+    case DQ_KEEP_CHANNEL_OPEN: case DQ_CLOSE_CHANNEL:
+        return tgdrv::AnswerChannelQuery(code, value, &keepOpen_, port_.get());
     case DQ_SET_PRINT_OFFSETS:
         printOffsetX_ = static_cast<std::int16_t>(value & 0xFFFF);
         lengthCorrection_ = static_cast<std::int16_t>((value >> 16) & 0xFFFF);

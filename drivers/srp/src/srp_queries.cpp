@@ -296,13 +296,8 @@ std::intptr_t Driver::Query(tg::PtrWord value, int code) {
     case DQ_INSTALL_EDIT_MENU: case DQ_INSTALL_PRINT_MENU: case DQ_MENU_COMMAND:
         ReadLanguage();
         return 0;
-    case DQ_KEEP_CHANNEL_OPEN:
-        keepOpen_ = DriverFlagValue(value);
-        if (port_) port_->SetKeepOpen(keepOpen_);
-        return 1;
-    case DQ_CLOSE_CHANNEL:
-        if (port_) port_->CloseKept();
-        return 1;
+    case DQ_KEEP_CHANNEL_OPEN: case DQ_CLOSE_CHANNEL:
+        return tgdrv::AnswerChannelQuery(code, value, &keepOpen_, port_.get());
     case DQ_NATIVE_QRCODE: return cfg_.nativeQr ? 1 : 0;
     case DQ_THIRD_ENTRY_SELECTED: {
         HWND combo = reinterpret_cast<HWND>(value);

@@ -34,6 +34,11 @@ public:
     virtual void CloseKept() {}
 };
 
+// DQ_KEEP_CHANNEL_OPEN (the wish is kept for the job's port, which may not
+// be made yet, and handed to it) and DQ_CLOSE_CHANNEL (a channel kept from
+// an earlier job is closed); both answer 1.
+std::intptr_t AnswerChannelQuery(int code, tg::PtrWord value, int* keepOpen, Port* port);
+
 // Holds the stream and hands it to the port in large blocks: when the
 // buffer fills and at every Flush (label ends, waits, closing). A failed
 // block fails that write and every later one, as a direct write would.

@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "memory_port.h"
 #include "oracle.h"
+#include "plugin_library.h"
 
 namespace {
 
@@ -18,10 +17,7 @@ int WINAPI RecordingHost(int code, tg::PtrWord arg) {
     return 0;
 }
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using tgtest::ReadAll;
 
 std::vector<std::string> FilesIn(const std::string& dir, const char* pattern) {
     std::vector<std::string> names;
