@@ -166,6 +166,9 @@ private:
         int number = -1;  // among the label's counter or variable fields
     };
     FieldMarks TakeMarks();
+    // Data that would end the command line cannot be sent: the field is
+    // refused and the job reports it. 0, the field call's answer.
+    int Refuse();
     // Names, data text and mask belong to one field only.
     void EndField();
     void MakeVariable(FieldMarks& m);
@@ -216,6 +219,7 @@ private:
     bool variableBitmap_ = false;
     bool fieldOutput_ = false;
     bool writeError_ = false;
+    bool refused_ = false;  // a field's data could not be sent safely
     bool abort_ = false;
     bool progressAllowed_ = false;
     int copies_ = 0;

@@ -50,6 +50,10 @@ bool EanFamily(int type) {
     return type == BC_EAN13 || type == BC_EAN8 || type == BC_UPCA || type == BC_UPCE;
 }
 
+// EPL reads a command to the end of its line, and a quoted string gives no
+// way to hold a line end.
+bool EndsALine(const std::string& data) { return data.find_first_of("\r\n") != std::string::npos; }
+
 }  // namespace
 
 Driver::FieldMarks Driver::TakeMarks() {
@@ -61,6 +65,12 @@ Driver::FieldMarks Driver::TakeMarks() {
     if (m.counter) m.number = counterNumber_++;
     else if (m.variable) m.number = variableNumber_++;
     return m;
+}
+
+int Driver::Refuse() {
+    refused_ = true;
+    EndField();
+    return 0;
 }
 
 void Driver::MakeVariable(FieldMarks& m) {
@@ -180,6 +190,7 @@ int Driver::Text(RECT* rect, const char* text, int attribute, int /*style*/, int
                  int rotation, int /*spacing*/, HDC /*measure*/) {
     FieldMarks m = TakeMarks();
     std::string t = text ? text : "";
+    if (EndsALine(t)) return Refuse();
     if (t.empty()) {
         attribute &= ~kTextInverse;
         t = " ";
@@ -250,6 +261,10 @@ int Driver::BarCode(RECT* rect, int type, int ratio, int module, int height, int
                     const char* data, tg::PtrWord extra) {
     if (type == NS_PDF417) return Pdf417(rect, ratio, module, height, rotation, data, extra);
     const FieldMarks m = TakeMarks();
+    if (EndsALine(std::string(data ? data : "") + addOn_)) {
+        addOn_.clear();
+        return Refuse();
+    }
     int result = 0;
     if (!InPass2()) {
         UpdateCheckDigitFlag(type);
@@ -324,9 +339,10 @@ int Driver::Pdf417(const RECT* rect, int ratio, int module, int height, int rota
     const POINT o = Origin(*rect, rotation, true);
     const unsigned rows = static_cast<unsigned>(extra & 0xFFFF), columns = static_cast<unsigned>((extra >> 16) & 0xFFFF);
     char head[160];
-    std::snprintf(head, sizeof head, "b%ld,%ld,P,%d,%d,s%d,c1,f0,x%d,y%d,r%u,l%u,o%d,\"", static_cast<long>(o.x),
+    std::snprintf(head, sizeof head, "b%ld,%ld,P,%d,%d,s%d,c1,f0,x%d,y%d,r%u,l%u,o%d,", static_cast<long>(o.x),
                   static_cast<long>(o.y), w, h, ratio, module, height, rows, columns, Rotation(rotation));
-    return Write(head) && Write(data ? data : "") && SendLine("\"") ? 1 : 0;
+    // The string may hold any byte: its quotes and backslashes are escaped.
+    return Write(head) && SendLine(EplQuotedRun(data ? data : "")) ? 1 : 0;
 }
 
 int Driver::Rectangle(const RECT* rect, int lineWidth) {

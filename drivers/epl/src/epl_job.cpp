@@ -79,6 +79,7 @@ int Driver::StartPrintLabel(const char* port, const char* label, int copies, int
     if (opt_.noVariable) wholeLabel_ = true;
     if (abort_) return 0;
     writeError_ = false;
+    refused_ = false;
     variableNumber_ = counterNumber_ = bitmapNumber_ = 0;
     counterMark_ = false;
     fieldOutput_ = false;
@@ -348,9 +349,10 @@ int Driver::EndPrintLabel(int quantity) {
         Text(&r, "", 0, 0, kFontWidthBase + 1, kFontHeightBase + 1, kFirstPrinterFont, 0, kSpacingBase, nullptr);
         PrintLabel(quantity);
     }
-    // A write that failed dropped the rest of the job, and a job whose port
-    // never opened printed nothing: the host must not count either as printed.
-    const bool failed = !opened || writeError_ || abort_;
+    // A write that failed dropped the rest of the job, a job whose port
+    // never opened printed nothing, and a refused field is missing: the host
+    // must not count any of them as printed.
+    const bool failed = !opened || writeError_ || abort_ || refused_;
     ClosePort();
     wholeLabel_ = false;
     pass_ = 0;

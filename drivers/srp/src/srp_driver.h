@@ -93,6 +93,9 @@ std::string CounterExpression(const std::string& text, const std::string& mask, 
 std::string Code128ToSrp(const std::uint8_t* internal, std::size_t size);
 // A digit at either end of Codabar data gets the start or stop "A".
 std::string CodabarData(const std::string& data);
+// SRP data goes between single quotes, and the language has no escape: a
+// quote would end the string and a line end the command.
+bool SrpQuotable(const std::string& data);
 
 class Driver {
 public:
@@ -142,6 +145,10 @@ private:
     // template mode only changing fields find their record, or every field
     // with findFixed.
     Recording BeginField(FieldKind kind, bool noCounter = false, bool findFixed = false);
+    // Data that would end its quoted string or the command line cannot be
+    // sent: the field records nothing, the job reports it. 0, the field
+    // call's answer.
+    int Refuse(Recording& r);
     void TakeAttributes(SrpFieldRecord& rec, bool counter, bool variable, int counterNumber, int variableNumber);
 
     // Stream: every line goes through SendLine; a short write stops all
@@ -227,6 +234,7 @@ private:
     bool downloadMark_ = false;
     int abort_ = 0;
     bool writeFailed_ = false;
+    bool refused_ = false;  // a field's data could not be sent safely
 
     // The current field.
     bool counterMark_ = false;

@@ -113,6 +113,8 @@ int NumberOr(const std::string& word, int fallback) {
 
 }  // namespace
 
+bool SrpQuotable(const std::string& data) { return data.find_first_of("'\r\n") == std::string::npos; }
+
 std::string CodabarData(const std::string& data) {
     if (data.empty()) return data;
     std::string out = data;
@@ -140,6 +142,7 @@ int Driver::Text(const RECT* rect, const char* text, int attribute, int style, i
     Recording r = BeginField(FieldKind::kText);
     if (r.refused) return 0;
     if (!r.record) return 1;
+    if (!SrpQuotable(text ? text : "")) return Refuse(r);
     SrpFieldRecord& rec = *r.record;
     rec.rect = rect ? *rect : RECT{};
     rec.text = text ? text : "";
@@ -161,9 +164,10 @@ int Driver::BarCode(const RECT* rect, int type, int ratio, int module, int heigh
     Recording r = BeginField(FieldKind::kBarcode, symbol);
     if (r.refused) return 0;
     if (!r.record) return 1;
+    std::string text = data ? data : "";
+    if (!SrpQuotable(text)) return Refuse(r);
     SrpFieldRecord& rec = *r.record;
     rec.rect = rect ? *rect : RECT{};
-    std::string text = data ? data : "";
     if (templateMode_) {
         rec.type = type;
         rec.rotation = rotation & 3;

@@ -62,7 +62,9 @@ int Driver::BitBlt(int x, int y, HBITMAP bitmap) {
     rec.rect = RECT{x, y, x + width, y + rows};
     if (fresh) {
         rec.imageNumber = imageNumber_;
-        rec.imageName = rec.name.empty() ? Format("%s%03d", "BM", imageNumber_) : rec.name.substr(0, kImageNameLength);
+        // A name that cannot be quoted gets a number, as an unnamed image.
+        const std::string name = rec.name.substr(0, kImageNameLength);
+        rec.imageName = name.empty() || !SrpQuotable(name) ? Format("%s%03d", "BM", imageNumber_) : name;
     }
     if (rows == 0) return 1;
     const bool progress = progressAllowed_ && service_ && (rows > kProgressThreshold || width > kProgressThreshold);

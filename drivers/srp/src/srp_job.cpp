@@ -107,6 +107,7 @@ int Driver::StartPrintLabel(const char* port, const char* document, int copies, 
     counterMark_ = false;
     abort_ = 0;
     writeFailed_ = false;
+    refused_ = false;
 
     portName_ = port ? port : "";
     for (char& c : portName_) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
@@ -156,7 +157,8 @@ int Driver::EndPrintLabel(int /*trailer*/) {
     // Stored images go with the job that stored them.
     if (cfg_.flash && downloadMark_) SendLine("ID*");
     downloadMark_ = false;
-    const bool failed = writeFailed_ || abort_;
+    // A refused field is missing from the labels: the job failed as well.
+    const bool failed = writeFailed_ || abort_ || refused_;
     ReleaseChannel();
     return failed ? 0 : 1;
 }
@@ -297,6 +299,17 @@ Driver::Recording Driver::BeginField(FieldKind kind, bool noCounter, bool findFi
     for (SrpFieldRecord& rec : fields_)
         if (rec.kind == kind && rec.number == number) r.record = &rec;
     return r;
+}
+
+int Driver::Refuse(Recording& r) {
+    refused_ = true;
+    if (templateMode_) {
+        fields_.pop_back();  // the record this field had just been given
+    } else {
+        r.record->text.clear();  // the value of an earlier label is not printed again
+    }
+    r.record = nullptr;
+    return 0;
 }
 
 void Driver::TakeAttributes(SrpFieldRecord& rec, bool counter, bool variable, int counterNumber,
