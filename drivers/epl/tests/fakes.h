@@ -25,6 +25,7 @@ struct PortLog {
     bool cancel = false;       // the operator answers the write-error dialog with Cancel
     bool failOpen = false;
     int aborts = 0;
+    int keepOpen = 0;          // the last keep-open wish a port was given
 };
 
 class MemoryPort : public vostel::Port {
@@ -50,6 +51,7 @@ public:
     bool IsOpen() const override { return open_; }
     void SetAbort() override { ++log_->aborts; }
     bool Cancelled() const override { return log_->cancel; }
+    void SetKeepOpen(int flag) override { log_->keepOpen = flag; }
 
 private:
     std::shared_ptr<PortLog> log_;
