@@ -1,6 +1,7 @@
 // A driver plug-in as a host loads it: by its file name from the program
-// directory, its entry points looked up by ordinal or by name; and the
-// bytes a file port received. For tests that link the driver contract.
+// directory, its entry points looked up by ordinal or by name; a picture
+// for it to print, and the bytes a file port received. For tests that link
+// the driver contract.
 #pragma once
 #include <windows.h>
 
@@ -60,6 +61,22 @@ private:
         return reinterpret_cast<F>(reinterpret_cast<void*>(p));
     }
 };
+
+// A colour bitmap of the screen's format, black in its first blackColumns
+// columns and white in the rest: a picture a driver must reduce to one bit.
+inline HBITMAP TwoToneScreenBitmap(int width, int height, int blackColumns) {
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HDC dc = CreateCompatibleDC(screen);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    RECT all{0, 0, width, height}, black{0, 0, blackColumns, height};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    FillRect(dc, &black, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return bitmap;
+}
 
 // The whole file; "" when it cannot be read.
 inline std::string ReadAll(const std::string& path) {
