@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "tg_common.h"
 
@@ -625,6 +626,13 @@ inline bool DriverValueIsRecord(tg::PtrWord value) { return value >= kLowestReco
 inline std::int32_t DriverFlagValue(tg::PtrWord value) {
     return DriverValueIsRecord(value) ? *reinterpret_cast<const std::int32_t*>(value)
                                       : static_cast<std::int32_t>(value);
+}
+
+// The record of DQ_SET_COUNTER_FIELD, or zeros when the value is none.
+inline DriverCounterRecord DriverCounterValue(tg::PtrWord value) {
+    DriverCounterRecord record{};
+    if (DriverValueIsRecord(value)) std::memcpy(&record, reinterpret_cast<const void*>(value), sizeof record);
+    return record;
 }
 
 // DQ_SET_FIELD hands over a field's kind data (the field record from its

@@ -109,8 +109,7 @@ int Driver::Query(tg::PtrWord value, int code) {
         GreyItems(reinterpret_cast<HMENU>(value), {310, 311, 312, 360, 361, 362, 307, 309});
         return 0;
     case DQ_SET_COUNTER_FIELD:
-        counter_ = DriverCounterRecord{};
-        if (value) std::memcpy(&counter_, reinterpret_cast<const void*>(value), sizeof counter_);
+        counter_ = DriverCounterValue(value);
         counterMark_ = true;
         return 1;
     case DQ_MAX_VARIABLE_LENGTH: return static_cast<int>(kMaxVariableValue);

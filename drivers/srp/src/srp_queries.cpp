@@ -137,8 +137,7 @@ std::intptr_t Driver::Query(tg::PtrWord value, int code) {
         SetItems(reinterpret_cast<HMENU>(value), kGreyedTypeItems, MF_GRAYED);
         return 0;
     case DQ_SET_COUNTER_FIELD:
-        counterDescription_ = DriverCounterRecord{};
-        if (value) std::memcpy(&counterDescription_, reinterpret_cast<const void*>(value), sizeof counterDescription_);
+        counterDescription_ = DriverCounterValue(value);
         counterMark_ = true;
         return 1;
     case DQ_MAX_VARIABLE_LENGTH: return kLongestVariable;

@@ -104,7 +104,7 @@ std::intptr_t Driver::StatefulAnswer(tg::PtrWord value, int code, bool* known) {
         GreyItems(reinterpret_cast<HMENU>(value), {106, 105});
         return 0;
     case DQ_SET_COUNTER_FIELD:
-        if (DriverValueIsRecord(value)) std::memcpy(&job_.counter, reinterpret_cast<const void*>(value), sizeof job_.counter);
+        job_.counter = DriverCounterValue(value);
         job_.counterMark = true;
         return 1;
     case DQ_LEFT_ORIGIN: {
