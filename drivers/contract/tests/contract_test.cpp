@@ -70,4 +70,9 @@ TEST(DriverContract, FlagsComeAsThemselvesOrAsARecordsFirstWord) {
     EXPECT_EQ(DriverFlagValue(0), 0);
     EXPECT_FALSE(DriverValueIsRecord(0xFFFF));
     EXPECT_TRUE(DriverValueIsRecord(reinterpret_cast<tg::PtrWord>(record)));
+    const DriverCounterRecord counter{3, -2, 1, 1};
+    const DriverCounterRecord read = DriverCounterValue(reinterpret_cast<tg::PtrWord>(&counter));
+    EXPECT_EQ(read.labelsPerNumber, 3);
+    EXPECT_EQ(read.increment, -2);
+    EXPECT_EQ(DriverCounterValue(0).increment, 0) << "no record: zeros";
 }
