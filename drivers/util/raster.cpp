@@ -1,5 +1,7 @@
-// Packed DIB capture, grey reduction by error diffusion, PCX rows.
+// Packed DIB capture, grey reduction by error diffusion, bitmaps as one-bit
+// rows, PCX rows.
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "tg_driver_util.h"
@@ -131,6 +133,75 @@ int DitherFloydSteinberg(int width, int rows, int sourceStride, const std::uint8
         for (int b = (width + 7) / 8; b < outputStride; ++b) out[b] = 0xFF;
     }
     return 1;
+}
+
+namespace {
+
+int DwordStride(int width, int bitsPerPixel) { return ((width * bitsPerPixel + 31) / 32) * 4; }
+
+// Perceived brightness of a colour-table entry, for telling white from black.
+int Brightness(const RGBQUAD& q) { return q.rgbRed * 299 + q.rgbGreen * 587 + q.rgbBlue * 114; }
+
+// A captured packed DIB, unlocked and freed with the object.
+class LockedDib {
+public:
+    explicit LockedDib(HGLOBAL block)
+        : block_(block), head_(block ? static_cast<const BITMAPINFOHEADER*>(GlobalLock(block)) : nullptr) {}
+    LockedDib(const LockedDib&) = delete;
+    LockedDib& operator=(const LockedDib&) = delete;
+    ~LockedDib() {
+        if (head_) GlobalUnlock(block_);
+        if (block_) GlobalFree(block_);
+    }
+    const BITMAPINFOHEADER* head() const { return head_; }
+    const RGBQUAD* colours() const {
+        return reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const std::uint8_t*>(head_) + head_->biSize);
+    }
+    const std::uint8_t* pixels() const {
+        return reinterpret_cast<const std::uint8_t*>(head_) + head_->biSize + DibPaletteBytes(head_);
+    }
+
+private:
+    HGLOBAL block_;
+    const BITMAPINFOHEADER* head_;
+};
+
+}  // namespace
+
+MonoResult BitmapToMonoRows(HBITMAP bitmap, ColourBitmaps colourBitmaps, HPALETTE palette, MonoRows* out) {
+    BITMAP bm{};
+    if (!bitmap || !out || !GetObjectA(bitmap, sizeof bm, &bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0)
+        return MonoResult::kNoBitmap;
+    out->colour = bm.bmPlanes > 1 || bm.bmBitsPixel >= 2;
+    if (out->colour && colourBitmaps == ColourBitmaps::kRefuse) return MonoResult::kColourRefused;
+    const bool dither = out->colour && colourBitmaps == ColourBitmaps::kDither;
+    LockedDib dib(CaptureBitmapDib(bitmap, BI_RGB, dither ? 24 : 1, dither ? palette : nullptr));
+    if (!dib.head()) return MonoResult::kCaptureFailed;
+    const int width = dib.head()->biWidth;
+    const bool topDown = dib.head()->biHeight < 0;
+    const int rows = topDown ? -dib.head()->biHeight : dib.head()->biHeight;
+    const int stride = DwordStride(width, 1);
+    try {
+        out->bits.assign(static_cast<std::size_t>(stride) * rows, 0);
+    } catch (const std::bad_alloc&) {
+        return dither ? MonoResult::kDitherFailed : MonoResult::kCaptureFailed;
+    }
+    if (dither) {
+        if (!DitherFloydSteinberg(width, rows, DwordStride(width, 24), dib.pixels(), stride, out->bits.data()))
+            return MonoResult::kDitherFailed;
+    } else {
+        // The colour table says which index is white.
+        const bool invert = Brightness(dib.colours()[0]) > Brightness(dib.colours()[1]);
+        for (int y = 0; y < rows; ++y) {
+            const std::uint8_t* src = dib.pixels() + static_cast<std::size_t>(topDown ? y : rows - 1 - y) * stride;
+            std::uint8_t* dst = out->bits.data() + static_cast<std::size_t>(y) * stride;
+            for (int b = 0; b < stride; ++b) dst[b] = invert ? static_cast<std::uint8_t>(~src[b]) : src[b];
+        }
+    }
+    out->width = width;
+    out->rows = rows;
+    out->stride = stride;
+    return MonoResult::kOk;
 }
 
 void PcxInitHeader(std::uint8_t* header, int bytesPerRow, int xMaximum, int rowCount) {

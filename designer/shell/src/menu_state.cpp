@@ -77,8 +77,8 @@ void EditMenuState(HMENU menu) {
     CheckMenuItem(menu, CMD_SAVE_SCREEN_POS, MF_BYCOMMAND | (Options().saveScreenPos ? MF_CHECKED : MF_UNCHECKED));
 
     const unsigned caps = static_cast<unsigned>(tgprint::DrvQuery(0, DQ_CAPABILITIES2));
-    const bool path400 = (caps & DC2_DRAW_PATH_400) != 0;
-    const bool path800 = path400 && (caps & DC2_DRAW_PATH_800);
+    const bool path400 = (caps & DC2_NO_BITMAPS) != 0;
+    const bool path800 = path400 && (caps & DC2_BARCODES_AS_BITMAPS);
     const bool boxes = path400 && (caps & DC2_NATIVE_BOXES);
     Enable(menu, CMD_NEW_PICTURE, !path400);
     for (int id : {CMD_NEW_BARCODE, CMD_NEW_COUNTER_BARCODE, CMD_NEW_CODABLOCK}) Enable(menu, id, !path800);
@@ -91,7 +91,7 @@ void EditMenuState(HMENU menu) {
     Enable(menu, CMD_REDO, CanRedo() > 0);
     SetZoomItemText(menu, CMD_ZOOM_IN, '+');
     SetZoomItemText(menu, CMD_ZOOM_OUT, '-');
-    if (tgprint::DrvQuery(0, DQ_BARCODE_TYPE_79)) Enable(menu, CMD_NEW_COUNTER_BARCODE, false);
+    if (tgprint::DrvQuery(0, DQ_NO_COUNTER_BARCODE)) Enable(menu, CMD_NEW_COUNTER_BARCODE, false);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "tg_common.h"
 
@@ -194,6 +195,7 @@ typedef int(WINAPI* CircleFn)(RECT* rect, int lineWidth, tg::PtrWord unused, int
 // enum and the names.
 
 #define TG_DRIVER_QUERY_CODES(X)                                                     \
+    X(DQ_MENU_COMMAND_NO_PARENT, -1) /* as DQ_MENU_COMMAND, over the active window */\
     X(DQ_DRIVER_NAME, 0)             /* buffer: the driver's name; its length */      \
     X(DQ_CAPABILITIES, 1)            /* DriverCaps */                                 \
     X(DQ_TEXT_HOOK, 2)               /* text the driver may change before output */   \
@@ -241,11 +243,13 @@ typedef int(WINAPI* CircleFn)(RECT* rect, int lineWidth, tg::PtrWord unused, int
     X(DQ_BARCODE_ORIENTATION, 50)                                                     \
     X(DQ_TEXT_FILTER, 51)                                                             \
     X(DQ_MAX_LINE_WIDTH, 52)                                                          \
+    X(DQ_MAX_INTERSPACING, 55)       /* upper interspacing limit of printer fonts */  \
     X(DQ_ADJUST_FIELD_BLOCK, 56)                                                      \
     X(DQ_IS_FIXED_FONT, 57)                                                           \
     X(DQ_ABORT, 58)                                                                   \
     X(DQ_SENSOR_MAX, 59)                                                              \
     X(DQ_SET_MEDIA_TRACKING, 60)                                                      \
+    X(DQ_DEFAULT_SENSOR, 62)         /* sensor index of a label that is not continuous */\
     X(DQ_MODEL_CLASS, 63)            /* a number by model */                          \
     X(DQ_MODEL_LEVEL, 64)            /* a number by model */                          \
     X(DQ_USES_PRINT_BANDS, 65)       /* with foil saving: bands are computed */       \
@@ -259,8 +263,10 @@ typedef int(WINAPI* CircleFn)(RECT* rect, int lineWidth, tg::PtrWord unused, int
     X(DQ_KEEPS_BITMAPS, 74)          /* the printer reuses the bitmaps it holds */    \
     X(DQ_FIELD_VARIABLE, 76)                                                          \
     X(DQ_NO_INTERSPACING, 77)        /* printer fonts take no interspacing */         \
+    X(DQ_MIN_INTERSPACING, 78)       /* lower interspacing limit of printer fonts */  \
     X(DQ_NO_COUNTER_BARCODE, 79)     /* counter barcodes are not offered */           \
     X(DQ_PRINTER_COUNTER, 80)                                                         \
+    X(DQ_REFUSES_UNLINKED_ADDON, 81) /* an add-on without its main barcode is refused */\
     X(DQ_ADDON_TEXT, 82)                                                              \
     X(DQ_SET_HEAD_PRESSURE, 84)                                                       \
     X(DQ_FIELD_MASK, 85)                                                              \
@@ -284,13 +290,15 @@ typedef int(WINAPI* CircleFn)(RECT* rect, int lineWidth, tg::PtrWord unused, int
     X(DQ_ADJUST_COPIES, 107)         /* job options: the driver may change copies */  \
     X(DQ_DOWNLOAD_FONT, 108)                                                          \
     X(DQ_SET_THERMAL_PAPER, 109)                                                      \
+    X(DQ_MAX_COUNTER_STEP, 110)      /* largest counter step; 0 = no limit */         \
     X(DQ_SET_SKIP_SPEED, 112)                                                         \
     X(DQ_PASS_COUNT, 113)                                                             \
     X(DQ_QUANTITY_LIMIT, 114)                                                         \
     X(DQ_CLEAR_COUNTER_MARK, 115)                                                     \
     X(DQ_SET_BITMAP_PALETTE, 116)                                                     \
     X(DQ_SELECT_COLOR_TABLE, 117)                                                     \
-    X(DQ_PAGE_STEP, 120)             /* pages per step of the print run */            \
+    X(DQ_PRINT_SETUP, 119)           /* print dialog for a number of copies */        \
+    X(DQ_MAX_COPIES, 120)            /* copies one document carries: the page step */ \
     X(DQ_SET_ORIENTATION, 121)                                                        \
     X(DQ_FILL_MEDIA_TYPES, 122)                                                       \
     X(DQ_HAS_DEFAULT_PRINT_MODE, 123) /* the model has its own default (code 125) */  \
@@ -316,6 +324,8 @@ typedef int(WINAPI* CircleFn)(RECT* rect, int lineWidth, tg::PtrWord unused, int
     X(DQ_SET_GAP_AND_OFFSET, 147)    /* gap offset high 16, gap low 16 */             \
     X(DQ_END_JOB, 148)                                                                \
     X(DQ_ADJUST_PRINT_DIALOG, 152)                                                    \
+    X(DQ_PRINTER_PAGE_APPLIED, 153)  /* set-up sheet: the printer went to all pages */\
+    X(DQ_PRINTER_PAGE_CHANGING, 154) /* set-up sheet: a printer choice is handled */  \
     X(DQ_ADJUST_Y_POSITION, 155)                                                      \
     X(DQ_ADJUST_X_POSITION, 156)                                                      \
     X(DQ_NATIVE_DATAMATRIX, 157)                                                      \
@@ -368,20 +378,7 @@ enum DriverQueryCode : int {
 #undef TG_DQ_ENUM
 };
 
-// Earlier placeholder names, kept until every driver uses the names above.
-// Remove once the EPL and SRP drivers have moved over.
-constexpr DriverQueryCode DQ_CONSTANT_23 = DQ_FIXED_VALUE;             // deprecated
-constexpr DriverQueryCode DQ_PACKED_PAIR_48 = DQ_PACKED_PAIR;          // deprecated
-constexpr DriverQueryCode DQ_MODEL_NUMBER_63 = DQ_MODEL_CLASS;         // deprecated
-constexpr DriverQueryCode DQ_MODEL_NUMBER_64 = DQ_MODEL_LEVEL;         // deprecated
-constexpr DriverQueryCode DQ_SET_VALUE_66 = DQ_SET_FOIL_SAVER;         // deprecated
-constexpr DriverQueryCode DQ_BARCODE_TYPE_79 = DQ_NO_COUNTER_BARCODE;  // deprecated
-constexpr DriverQueryCode DQ_BARCODE_TYPE_99 = DQ_BARCODE_TYPE_SUPPORTED;  // deprecated
-constexpr DriverQueryCode DQ_TEXT_QUERY_101 = DQ_TEXT_FONT_QUERY;      // deprecated
-constexpr DriverQueryCode DQ_MODEL_GROUP_123 = DQ_HAS_DEFAULT_PRINT_MODE;  // deprecated
-constexpr DriverQueryCode DQ_TEXT_QUERY_180 = DQ_TEXT_END_CHECK;       // deprecated
-constexpr DriverQueryCode DQ_MODEL_GROUP_203 = DQ_IS_2844_FAMILY;      // deprecated
-constexpr DriverQueryCode DQ_COMBO_QUERY_208 = DQ_THIRD_ENTRY_SELECTED;  // deprecated
+// An earlier name that the designer's menu code still uses.
 
 // Answer to DQ_CAPABILITIES.
 enum DriverCaps : unsigned {
@@ -425,11 +422,7 @@ enum DriverCaps2 : unsigned {
     DC2_TEXTS_LAST = 0x20000,          // texts are ordered after the other fields
     DC2_TRANSPARENT_TEXT = 0x40000,    // text backgrounds may be transparent
 };
-// Earlier placeholder names; remove once every driver uses the names above.
-constexpr DriverCaps2 DC2_DRAW_PATH_400 = DC2_NO_BITMAPS;           // deprecated
-constexpr DriverCaps2 DC2_DRAW_PATH_800 = DC2_BARCODES_AS_BITMAPS;  // deprecated
-constexpr DriverCaps2 DC2_RESERVED_20000 = DC2_TEXTS_LAST;          // deprecated
-constexpr DriverCaps2 DC2_RESERVED_40000 = DC2_TRANSPARENT_TEXT;    // deprecated
+// Earlier names that the designer's menu code still uses.
 
 // ---------------------------------------------------------------------------
 // The host's service callback (handed over with DQ_SET_SERVICE_CALLBACK).
@@ -619,6 +612,47 @@ static_assert(offsetof(PrintJobParams, rows) == 0 && offsetof(PrintJobParams, co
                   offsetof(PrintJobParams, marker) == 40 && offsetof(PrintJobParams, cutInterval) == 44 &&
                   offsetof(PrintJobParams, quantity) == 48 && offsetof(PrintJobParams, reserved52) == 52,
               "PrintJobParams layout");
+
+// ---------------------------------------------------------------------------
+// Query values.
+
+// Windows never maps the first 64 KB: a smaller value is no record.
+constexpr tg::PtrWord kLowestRecordAddress = 0x10000;
+inline bool DriverValueIsRecord(tg::PtrWord value) { return value >= kLowestRecordAddress; }
+
+// Flags that come as a record's first word (DQ_FULL_SETUP_FLAG,
+// DQ_KEEP_CHANNEL_OPEN); the print run also sends the flag itself, which a
+// value below 64 KB is taken as.
+inline std::int32_t DriverFlagValue(tg::PtrWord value) {
+    return DriverValueIsRecord(value) ? *reinterpret_cast<const std::int32_t*>(value)
+                                      : static_cast<std::int32_t>(value);
+}
+
+// The record of DQ_SET_COUNTER_FIELD, or zeros when the value is none.
+inline DriverCounterRecord DriverCounterValue(tg::PtrWord value) {
+    DriverCounterRecord record{};
+    if (DriverValueIsRecord(value)) std::memcpy(&record, reinterpret_cast<const void*>(value), sizeof record);
+    return record;
+}
+
+// DQ_SET_FIELD hands over a field's kind data (the field record from its
+// kind-specific part on); these are offsets into that block.
+constexpr std::size_t kKindDataBarcodeType = 173;  // u16: Tagdesk's barcode type code
+
+// DQ_TEXT_FILTER and DQ_TEXT_FONT_QUERY: word 0 the printer font number,
+// word 5 the text (the driver may change it in place), word 6 a flag (1 for
+// the printable content); words 1 to 4 are not read.
+struct DriverTextRecord {
+    tg::PtrWord font;
+    tg::PtrWord reserved[4];
+    tg::PtrWord text;
+    tg::PtrWord flag;
+};
+static_assert(offsetof(DriverTextRecord, text) == 5 * sizeof(tg::PtrWord), "DriverTextRecord.text");
+#if !defined(_WIN64)
+static_assert(offsetof(DriverTextRecord, text) == 20 && sizeof(DriverTextRecord) == 28,
+              "DriverTextRecord holds its text at offset 20 in the 32-bit build");
+#endif
 
 // ---------------------------------------------------------------------------
 // DQ_PRINTER_REQUEST: {kind, value, text, two more words}.

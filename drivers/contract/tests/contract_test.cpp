@@ -49,3 +49,30 @@ TEST(DriverContract, InstanceBlockKnowsItsOwnHandle) {
     EXPECT_TRUE(FreeDriverInstance(inst));
     EXPECT_FALSE(FreeDriverInstance(nullptr));
 }
+
+TEST(DriverContract, CodesTheDriversAnswerHaveNames) {
+    const struct {
+        int code;
+        const char* name;
+    } named[] = {
+        {-1, "DQ_MENU_COMMAND_NO_PARENT"}, {43, "DQ_FILL_BUFFER_DIGITS"},    {45, "DQ_DEFAULT_COUNTER_BARCODE"},
+        {62, "DQ_DEFAULT_SENSOR"},         {65, "DQ_USES_PRINT_BANDS"},      {77, "DQ_NO_INTERSPACING"},
+        {81, "DQ_REFUSES_UNLINKED_ADDON"}, {107, "DQ_ADJUST_COPIES"},        {110, "DQ_MAX_COUNTER_STEP"},
+        {127, "DQ_SET_LABEL_COUNT"},       {153, "DQ_PRINTER_PAGE_APPLIED"}, {154, "DQ_PRINTER_PAGE_CHANGING"},
+    };
+    for (const auto& n : named) EXPECT_STREQ(DriverQueryCodeName(n.code), n.name) << n.code;
+}
+
+TEST(DriverContract, FlagsComeAsThemselvesOrAsARecordsFirstWord) {
+    const std::int32_t record[2] = {5, 9};
+    EXPECT_EQ(DriverFlagValue(reinterpret_cast<tg::PtrWord>(record)), 5);
+    EXPECT_EQ(DriverFlagValue(1), 1);
+    EXPECT_EQ(DriverFlagValue(0), 0);
+    EXPECT_FALSE(DriverValueIsRecord(0xFFFF));
+    EXPECT_TRUE(DriverValueIsRecord(reinterpret_cast<tg::PtrWord>(record)));
+    const DriverCounterRecord counter{3, -2, 1, 1};
+    const DriverCounterRecord read = DriverCounterValue(reinterpret_cast<tg::PtrWord>(&counter));
+    EXPECT_EQ(read.labelsPerNumber, 3);
+    EXPECT_EQ(read.increment, -2);
+    EXPECT_EQ(DriverCounterValue(0).increment, 0) << "no record: zeros";
+}

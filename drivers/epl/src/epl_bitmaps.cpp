@@ -15,60 +15,22 @@ constexpr int kProgressRows = 100;   // more rows than this report progress
 constexpr int kProgressWidth = 101;  // as does this width
 constexpr int kProgressSteps = 10;
 
-int RowStride(int width) { return ((width + 31) / 32) * 4; }
-
-// Perceived brightness of a colour-table entry, for telling white from black.
-int Brightness(const RGBQUAD& q) { return q.rgbRed * 299 + q.rgbGreen * 587 + q.rgbBlue * 114; }
-
 }  // namespace
 
-// One-bit rows of a bitmap, top row first, 1 = white.
-bool Driver::BitmapRows(HBITMAP bitmap, std::vector<std::uint8_t>* bits, int* width, int* rows, int* stride) {
-    BITMAP bm{};
-    if (!bitmap || !GetObjectA(bitmap, sizeof bm, &bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0) return false;
-    const bool colour = bm.bmPlanes > 1 || bm.bmBitsPixel >= 2;
-    const bool dither = opt_.dither && colour;
-    HGLOBAL dib = tgdrv::CaptureBitmapDib(bitmap, BI_RGB, dither ? 24 : 1, dither ? palette_ : nullptr);
-    if (!dib) {
-        ui_.ShowError("Out of memory!", "Print color bitmap");
-        Service(DS_PROGRESS_END, 0);
-        return false;
+// One-bit rows of a bitmap, top row first, 1 = white. Colour bitmaps are
+// dithered with "BW", else matched to black and white.
+bool Driver::BitmapRows(HBITMAP bitmap, tgdrv::MonoRows* mono) {
+    const auto colour = opt_.dither ? tgdrv::ColourBitmaps::kDither : tgdrv::ColourBitmaps::kMatch;
+    const char* caption = nullptr;
+    switch (tgdrv::BitmapToMonoRows(bitmap, colour, palette_, mono)) {
+    case tgdrv::MonoResult::kOk: return true;
+    case tgdrv::MonoResult::kCaptureFailed: caption = "Print color bitmap"; break;
+    case tgdrv::MonoResult::kDitherFailed: caption = "Floyd dithering"; break;
+    default: return false;
     }
-    auto* head = static_cast<BITMAPINFOHEADER*>(GlobalLock(dib));
-    const int w = head->biWidth;
-    const bool topDown = head->biHeight < 0;
-    const int h = topDown ? -head->biHeight : head->biHeight;
-    const auto* pixels = reinterpret_cast<const std::uint8_t*>(head) + head->biSize + tgdrv::DibPaletteBytes(head);
-    const int outStride = RowStride(w);
-    bool ok = true;
-    try {
-        bits->assign(static_cast<std::size_t>(outStride) * h, 0);
-        if (dither) {
-            ok = tgdrv::DitherFloydSteinberg(w, h, ((w * 24 + 31) / 32) * 4, pixels, outStride, bits->data()) != 0;
-            if (!ok) ui_.ShowError("Out of memory!", "Floyd dithering");
-        } else {
-            const auto* table = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const std::uint8_t*>(head) + head->biSize);
-            const bool invert = Brightness(table[0]) > Brightness(table[1]);
-            for (int y = 0; y < h; ++y) {
-                const std::uint8_t* src = pixels + static_cast<std::size_t>(topDown ? y : h - 1 - y) * outStride;
-                std::uint8_t* dst = bits->data() + static_cast<std::size_t>(y) * outStride;
-                for (int b = 0; b < outStride; ++b) dst[b] = invert ? static_cast<std::uint8_t>(~src[b]) : src[b];
-            }
-        }
-    } catch (const std::bad_alloc&) {
-        ok = false;
-        ui_.ShowError("Out of memory!", dither ? "Floyd dithering" : "Print color bitmap");
-    }
-    GlobalUnlock(dib);
-    GlobalFree(dib);
-    if (!ok) {
-        Service(DS_PROGRESS_END, 0);
-        return false;
-    }
-    *width = w;
-    *rows = h;
-    *stride = outStride;
-    return true;
+    ui_.ShowError("Out of memory!", caption);
+    Service(DS_PROGRESS_END, 0);
+    return false;
 }
 
 bool Driver::SendBitmap(bool variable, int x, int y, int width, int rows, const std::vector<std::uint8_t>& bits,
@@ -142,10 +104,9 @@ int Driver::BitBlt(int x, int y, HBITMAP bitmap) {
     if (opt_.noDownload) return 1;
     if (!marked && !wholeLabel_) return 1;  // stored with the job's first label
     if (marked && !opt_.formVariables) variableBitmap_ = true;
-    std::vector<std::uint8_t> bits;
-    int width = 0, rows = 0, stride = 0;
-    if (!BitmapRows(bitmap, &bits, &width, &rows, &stride)) return 0;
-    return SendBitmap(variable, x, y, width, rows, bits, stride, name) ? 1 : 0;
+    tgdrv::MonoRows mono;
+    if (!BitmapRows(bitmap, &mono)) return 0;
+    return SendBitmap(variable, x, y, mono.width, mono.rows, mono.bits, mono.stride, name) ? 1 : 0;
 }
 
 }  // namespace vostel

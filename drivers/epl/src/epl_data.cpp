@@ -13,16 +13,6 @@ const char kTimeRef[] = "\\TT";
 constexpr std::size_t kRefLength = 3;
 constexpr std::size_t kMaxCompositeName = 39;
 
-// One quoted run with its double quotes and backslashes escaped.
-std::string QuotedRun(const std::string& s) {
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
 bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
@@ -67,6 +57,15 @@ int ReadOffset(const std::string& s, std::size_t& i, std::size_t end) {
 
 }  // namespace
 
+std::string EplQuotedRun(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
 std::string Bounded(const std::string& text, std::size_t slotSize) {
     return text.size() < slotSize ? text : text.substr(0, slotSize - 1);
 }
@@ -77,7 +76,7 @@ std::string EplQuoteText(const std::string& text) {
     for (std::size_t i = 0; i < text.size();) {
         const bool date = text.compare(i, kRefLength, kDateRef) == 0;
         if (date || text.compare(i, kRefLength, kTimeRef) == 0) {
-            if (open) out += QuotedRun(run);
+            if (open) out += EplQuotedRun(run);
             run.clear();
             open = false;
             out += date ? "TD" : "TT";
@@ -87,7 +86,7 @@ std::string EplQuoteText(const std::string& text) {
         open = true;
         run += text[i++];
     }
-    if (open || out.empty()) out += QuotedRun(run);
+    if (open || out.empty()) out += EplQuotedRun(run);
     return out;
 }
 
@@ -183,14 +182,14 @@ bool EplCompositeData(const std::string& dataText, const std::string& mask, cons
         std::size_t runEnd = mask.find_first_not_of('*', star);
         if (runEnd == std::string::npos) runEnd = mask.size();
         if (runEnd - star < variables[position].value.size()) return false;
-        if (star > maskPos) data += QuotedRun(mask.substr(maskPos, star - maskPos));
+        if (star > maskPos) data += EplQuotedRun(mask.substr(maskPos, star - maskPos));
         data += VariableRef(position);
         ++references;
         maskPos = runEnd;
         if (plus == dataText.size()) break;
     }
     if (!references) return false;
-    if (text.size() > maskPos) data += QuotedRun(text.substr(maskPos));
+    if (text.size() > maskPos) data += EplQuotedRun(text.substr(maskPos));
     *out = data;
     return true;
 }

@@ -34,6 +34,10 @@ struct VariableEntry {
 // Cuts a text to the size of its entry slot.
 std::string Bounded(const std::string& text, std::size_t slotSize);
 
+// The text between double quotes, a double quote or backslash inside it
+// escaped by a backslash.
+std::string EplQuotedRun(const std::string& text);
+
 // Every character goes inside double quotes except the sequences "\TD" and
 // "\TT", which become the printer's references TD and TT outside them; a
 // double quote or backslash inside is escaped. "Date: \TD" -> "Date: "TD.

@@ -16,27 +16,14 @@
 #include "epl_data.h"
 #include "epl_options.h"
 #include "tg_driver_contract.h"
+#include "tg_driver_port.h"
+#include "tg_driver_util.h"
 
 namespace vostel {
 
-// Where the stream goes: a serial port object or an output channel.
-class Port {
-public:
-    virtual ~Port() = default;
-    // overwrite: a file port is created anew, else appended to.
-    virtual bool Open(const std::string& name, const std::string& document, bool overwrite) = 0;
-    // false when fewer bytes went out (error, the operator's Cancel, abort).
-    virtual bool Write(const char* data, std::size_t length) = 0;
-    // A channel marked keep-open survives for the next job.
-    virtual void Close() = 0;
-    virtual bool IsOpen() const = 0;
-    virtual void SetAbort() = 0;
-    // The operator cancelled the write-error dialog of the last write.
-    virtual bool Cancelled() const { return false; }
-    virtual void SetKeepOpen(int /*flag*/) {}
-    virtual void CloseKept() {}
-    virtual void SetStatusCallback(DriverServiceCallbackFn /*callback*/) {}
-};
+// Where the stream goes: a serial port object or an output channel (the
+// plug-in's ports), or memory in tests.
+using Port = tgdrv::Port;
 
 class PortFactory {
 public:
@@ -179,6 +166,9 @@ private:
         int number = -1;  // among the label's counter or variable fields
     };
     FieldMarks TakeMarks();
+    // Data that would end the command line cannot be sent: the field is
+    // refused and the job reports it. 0, the field call's answer.
+    int Refuse();
     // Names, data text and mask belong to one field only.
     void EndField();
     void MakeVariable(FieldMarks& m);
@@ -203,7 +193,7 @@ private:
     // Bitmaps.
     bool SendBitmap(bool variable, int x, int y, int width, int rows, const std::vector<std::uint8_t>& bits,
                     int stride, const std::string& name);
-    bool BitmapRows(HBITMAP bitmap, std::vector<std::uint8_t>* bits, int* width, int* rows, int* stride);
+    bool BitmapRows(HBITMAP bitmap, tgdrv::MonoRows* mono);
 
     // Queries that act.
     int CalibrationRequest(const char* text);
@@ -229,6 +219,7 @@ private:
     bool variableBitmap_ = false;
     bool fieldOutput_ = false;
     bool writeError_ = false;
+    bool refused_ = false;  // a field's data could not be sent safely
     bool abort_ = false;
     bool progressAllowed_ = false;
     int copies_ = 0;

@@ -38,17 +38,21 @@ bool CodabarStartStop(char c) {
 
 // Types whose wide bar follows the ratio.
 bool RatioType(int type) {
-    return type == kBarCodabar || type == kBarCode39 || type == kBarInterleaved || type == kBarItf;
+    return type == BC_CODABAR || type == BC_CODE39 || type == BC_INTERLEAVED_2OF5 || type == BC_ITF;
 }
 
 // Types the printer can add the check digit to.
 bool PrinterCheckType(int type) {
-    return type == kBarCode39 || type == kBarInterleaved || type == kBarItf;
+    return type == BC_CODE39 || type == BC_INTERLEAVED_2OF5 || type == BC_ITF;
 }
 
 bool EanFamily(int type) {
-    return type == kBarEan13 || type == kBarEan8 || type == kBarUpcA || type == kBarUpcE;
+    return type == BC_EAN13 || type == BC_EAN8 || type == BC_UPCA || type == BC_UPCE;
 }
+
+// EPL reads a command to the end of its line, and a quoted string gives no
+// way to hold a line end.
+bool EndsALine(const std::string& data) { return data.find_first_of("\r\n") != std::string::npos; }
 
 }  // namespace
 
@@ -61,6 +65,12 @@ Driver::FieldMarks Driver::TakeMarks() {
     if (m.counter) m.number = counterNumber_++;
     else if (m.variable) m.number = variableNumber_++;
     return m;
+}
+
+int Driver::Refuse() {
+    refused_ = true;
+    EndField();
+    return 0;
 }
 
 void Driver::MakeVariable(FieldMarks& m) {
@@ -180,6 +190,7 @@ int Driver::Text(RECT* rect, const char* text, int attribute, int /*style*/, int
                  int rotation, int /*spacing*/, HDC /*measure*/) {
     FieldMarks m = TakeMarks();
     std::string t = text ? text : "";
+    if (EndsALine(t)) return Refuse();
     if (t.empty()) {
         attribute &= ~kTextInverse;
         t = " ";
@@ -211,11 +222,11 @@ int Driver::Text(RECT* rect, const char* text, int attribute, int /*style*/, int
 
 void Driver::UpdateCheckDigitFlag(int type) {
     switch (type) {
-    case kBarCode39:
-    case kBarInterleaved:
-        if (OwnBarcodeType() == kBarCode39Mod10) checkDigit_ = false;
+    case BC_CODE39:
+    case BC_INTERLEAVED_2OF5:
+        if (OwnBarcodeType() == BC_CODE39_MOD10) checkDigit_ = false;
         break;
-    case kBarEan13: case kBarEan8: case kBarUpcA: case kBarUpcE: case kBarItf:
+    case BC_EAN13: case BC_EAN8: case BC_UPCA: case BC_UPCE: case BC_ITF:
         checkDigit_ = true;
         break;
     default:
@@ -227,13 +238,13 @@ void Driver::UpdateCheckDigitFlag(int type) {
 int Driver::OwnBarcodeType() const {
     if (!fieldBlock_) return 0;
     std::uint16_t t;
-    std::memcpy(&t, fieldBlock_ + kBlockBarcodeType, sizeof t);
+    std::memcpy(&t, fieldBlock_ + kKindDataBarcodeType, sizeof t);
     return t;
 }
 
 std::string Driver::PrepareBarcodeData(int type, const char* data) {
     std::string s = data ? data : "";
-    if (type == kBarCodabar) {
+    if (type == BC_CODABAR) {
         if (s.empty() || !CodabarStartStop(s.front())) s.insert(s.begin(), 'A');
         if (s.size() < 2 || !CodabarStartStop(s.back())) s += 'A';
     }
@@ -242,34 +253,38 @@ std::string Driver::PrepareBarcodeData(int type, const char* data) {
         if (opt_.IsQb() && !s.empty()) s.pop_back();
         s += addOn_;
     }
-    if (type == kBarEan128 && !s.empty() && static_cast<unsigned char>(s[0]) == TGC128_KEY_FNC1) s.erase(0, 1);
+    if (type == BC_EAN128 && !s.empty() && static_cast<unsigned char>(s[0]) == TGC128_KEY_FNC1) s.erase(0, 1);
     return s;
 }
 
 int Driver::BarCode(RECT* rect, int type, int ratio, int module, int height, int humanReadable, int rotation,
                     const char* data, tg::PtrWord extra) {
-    if (type == kBarPdf417Native) return Pdf417(rect, ratio, module, height, rotation, data, extra);
+    if (type == NS_PDF417) return Pdf417(rect, ratio, module, height, rotation, data, extra);
     const FieldMarks m = TakeMarks();
+    if (EndsALine(std::string(data ? data : "") + addOn_)) {
+        addOn_.clear();
+        return Refuse();
+    }
     int result = 0;
     if (!InPass2()) {
         UpdateCheckDigitFlag(type);
         result = RecordField(m, PrepareBarcodeData(type, data)) ? 1 : 0;
     } else if (rect) {
-        if (type == kBarCode39 && OwnBarcodeType() == kBarCode39Mod10) checkDigit_ = false;
+        if (type == BC_CODE39 && OwnBarcodeType() == BC_CODE39_MOD10) checkDigit_ = false;
         const std::string addOn = addOn_;
         const char* addOnCode = addOn.size() == 2 ? "2" : addOn.size() == 5 ? "5" : "0";
         std::string code;
         switch (type) {
-        case kBarCodabar: code = "K"; break;
-        case kBarCode39: code = checkDigit_ ? "3C" : "3"; break;
-        case kBarInterleaved: case kBarItf: code = checkDigit_ ? "2D" : "2"; break;
-        case kBarEan13: code = std::string("E3") + addOnCode; break;
-        case kBarEan8: code = std::string("E8") + addOnCode; break;
-        case kBarCode128: code = "1"; break;
-        case kBarUpcA: code = std::string("UA") + addOnCode; break;
-        case kBarUpcE: code = std::string("UE") + addOnCode; break;
-        case kBarEan128: code = "1E"; break;
-        case kBarCode93: code = "9"; break;
+        case BC_CODABAR: code = "K"; break;
+        case BC_CODE39: code = checkDigit_ ? "3C" : "3"; break;
+        case BC_INTERLEAVED_2OF5: case BC_ITF: code = checkDigit_ ? "2D" : "2"; break;
+        case BC_EAN13: code = std::string("E3") + addOnCode; break;
+        case BC_EAN8: code = std::string("E8") + addOnCode; break;
+        case BC_CODE128: code = "1"; break;
+        case BC_UPCA: code = std::string("UA") + addOnCode; break;
+        case BC_UPCE: code = std::string("UE") + addOnCode; break;
+        case BC_EAN128: code = "1E"; break;
+        case BC_CODE93: code = "9"; break;
         default: break;
         }
         const FieldData d = MakeFieldData(m, PrepareBarcodeData(type, data));
@@ -287,7 +302,7 @@ int Driver::BarCode(RECT* rect, int type, int ratio, int module, int height, int
                 }
             }
             RECT r = *rect;
-            if (type == kBarEan8) {
+            if (type == BC_EAN8) {
                 // The printer's EAN-8 starts 8 modules before the host's bars.
                 const int shift = 8 * narrow;
                 switch (Rotation(rotation)) {
@@ -324,9 +339,10 @@ int Driver::Pdf417(const RECT* rect, int ratio, int module, int height, int rota
     const POINT o = Origin(*rect, rotation, true);
     const unsigned rows = static_cast<unsigned>(extra & 0xFFFF), columns = static_cast<unsigned>((extra >> 16) & 0xFFFF);
     char head[160];
-    std::snprintf(head, sizeof head, "b%ld,%ld,P,%d,%d,s%d,c1,f0,x%d,y%d,r%u,l%u,o%d,\"", static_cast<long>(o.x),
+    std::snprintf(head, sizeof head, "b%ld,%ld,P,%d,%d,s%d,c1,f0,x%d,y%d,r%u,l%u,o%d,", static_cast<long>(o.x),
                   static_cast<long>(o.y), w, h, ratio, module, height, rows, columns, Rotation(rotation));
-    return Write(head) && Write(data ? data : "") && SendLine("\"") ? 1 : 0;
+    // The string may hold any byte: its quotes and backslashes are escaped.
+    return Write(head) && SendLine(EplQuotedRun(data ? data : "")) ? 1 : 0;
 }
 
 int Driver::Rectangle(const RECT* rect, int lineWidth) {

@@ -3,10 +3,10 @@
 // command of each label, and the end of the job.
 #include <cctype>
 #include <cstdio>
-#include <fstream>
 
 #include "epl_driver.h"
 #include "tg_channel.h"
+#include "tg_driver_util.h"
 
 namespace vostel {
 namespace {
@@ -15,7 +15,6 @@ constexpr int kContinuousWord = 20;     // job record: continuous stock
 constexpr int kFormNameLength = 8;
 constexpr int kMinPitchedLength = 76;   // 7.6 mm
 constexpr int kBlankTextLift = 16;      // font 1 height plus 4 dots
-constexpr std::size_t kExtraFileBlock = 512;
 constexpr int kMemoryReserve = 5;
 constexpr int kSmallMemory = 129;
 
@@ -80,6 +79,7 @@ int Driver::StartPrintLabel(const char* port, const char* label, int copies, int
     if (opt_.noVariable) wholeLabel_ = true;
     if (abort_) return 0;
     writeError_ = false;
+    refused_ = false;
     variableNumber_ = counterNumber_ = bitmapNumber_ = 0;
     counterMark_ = false;
     fieldOutput_ = false;
@@ -117,13 +117,8 @@ int Driver::StartPrintLabel(const char* port, const char* label, int copies, int
 
 void Driver::SendExtraFile() {
     if (extraFile_.empty()) return;
-    std::ifstream in(extraFile_, std::ios::binary);
-    std::vector<char> block(kExtraFileBlock);
-    while (in) {
-        in.read(block.data(), static_cast<std::streamsize>(block.size()));
-        const std::streamsize n = in.gcount();
-        if (n <= 0 || !Write(std::string(block.data(), static_cast<std::size_t>(n)))) break;
-    }
+    tgdrv::SendFileInBlocks(extraFile_, tgdrv::kExtraFileBlock,
+                            [&](const char* data, std::size_t n) { return Write(std::string(data, n)); });
 }
 
 int Driver::NextPass() {
@@ -354,9 +349,10 @@ int Driver::EndPrintLabel(int quantity) {
         Text(&r, "", 0, 0, kFontWidthBase + 1, kFontHeightBase + 1, kFirstPrinterFont, 0, kSpacingBase, nullptr);
         PrintLabel(quantity);
     }
-    // A write that failed dropped the rest of the job, and a job whose port
-    // never opened printed nothing: the host must not count either as printed.
-    const bool failed = !opened || writeError_ || abort_;
+    // A write that failed dropped the rest of the job, a job whose port
+    // never opened printed nothing, and a refused field is missing: the host
+    // must not count any of them as printed.
+    const bool failed = !opened || writeError_ || abort_ || refused_;
     ClosePort();
     wholeLabel_ = false;
     pass_ = 0;

@@ -147,7 +147,7 @@ int Driver::GetBarCodeWidth(int type, int ratioCode, int moduleWord, const char*
 int Driver::GetBarCodeHeight(int height, int moduleWord, bool humanReadable) const {
     if (humanReadable) return height + kHumanReadableExtra;
     const int own = OwnBarcodeType();
-    if (own == kBarEan13 || own == kBarEan8) return height + DotsToUnits((moduleWord - kFontWidthBase) * kEanGuardModules);
+    if (own == BC_EAN13 || own == BC_EAN8) return height + DotsToUnits((moduleWord - kFontWidthBase) * kEanGuardModules);
     return height;
 }
 

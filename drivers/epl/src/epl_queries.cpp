@@ -16,10 +16,9 @@ constexpr unsigned kCapsClock = 0x34DC;
 constexpr unsigned kCaps2Qb = 0x68;
 constexpr unsigned kCaps2Other = 0x78;
 constexpr int kDefaultFont = 102;
-constexpr int kQuery45Font = 101;
 constexpr int kPackedPair = 0x0606;
 constexpr int kDefaultGap = 30;
-constexpr int kConstant23 = 10;
+constexpr int kFixedValue = 10;
 constexpr int kCapsQb = 2;  // answer of queries 94 and 95 on the QB series
 
 void GreyItems(HMENU menu, std::initializer_list<UINT> ids) {
@@ -36,8 +35,6 @@ HMENU PairMenu(tg::PtrWord value, int* second = nullptr) {
     if (second) *second = pair[1];
     return static_cast<HMENU>(tg::SlotToHandle(static_cast<std::uint32_t>(pair[0])));
 }
-
-int FirstWord(tg::PtrWord value) { return value ? *reinterpret_cast<const std::int32_t*>(value) : 0; }
 
 bool OneOf(int v, std::initializer_list<int> list) {
     for (int x : list)
@@ -63,10 +60,10 @@ int Driver::AdjustBarcodeMenu(tg::PtrWord value) {
     type &= 0xFFFF;
     const bool smallQb = opt_.IsQb() || opt_.model == 20;
     int n;
-    if (OneOf(type, {kBarCodabar, kBarCode39, kBarInterleaved, kBarCode128, kBarEan128, kBarCode93, kBarItf,
-                     kBarCode39Mod10}))
+    if (OneOf(type, {BC_CODABAR, BC_CODE39, BC_INTERLEAVED_2OF5, BC_CODE128, BC_EAN128, BC_CODE93, BC_ITF,
+                     BC_CODE39_MOD10}))
         n = opt_.model == 20 ? 8 : 10;
-    else if (OneOf(type, {kBarEan13, kBarEan8, kBarUpcA, kBarUpcE}))
+    else if (OneOf(type, {BC_EAN13, BC_EAN8, BC_UPCA, BC_UPCE}))
         n = smallQb ? 8 : 4;
     else
         return 0;
@@ -92,7 +89,7 @@ int Driver::Query(tg::PtrWord value, int code) {
     const int iv = static_cast<int>(static_cast<std::intptr_t>(value));
     const char* text = reinterpret_cast<const char*>(value);
     switch (code) {
-    case DQ_SERVICE_SHORTCUT: return ServiceCommand(nullptr);
+    case DQ_MENU_COMMAND_NO_PARENT: return ServiceCommand(nullptr);
     case DQ_DRIVER_NAME:
         if (value) std::strcpy(reinterpret_cast<char*>(value), kDriverName);
         return static_cast<int>(sizeof kDriverName - 1);
@@ -112,8 +109,7 @@ int Driver::Query(tg::PtrWord value, int code) {
         GreyItems(reinterpret_cast<HMENU>(value), {310, 311, 312, 360, 361, 362, 307, 309});
         return 0;
     case DQ_SET_COUNTER_FIELD:
-        counter_ = DriverCounterRecord{};
-        if (value) std::memcpy(&counter_, reinterpret_cast<const void*>(value), sizeof counter_);
+        counter_ = DriverCounterValue(value);
         counterMark_ = true;
         return 1;
     case DQ_MAX_VARIABLE_LENGTH: return static_cast<int>(kMaxVariableValue);
@@ -121,12 +117,12 @@ int Driver::Query(tg::PtrWord value, int code) {
         const int r = (opt_.maxWidthDots - iv) / 2;
         return r < 0 ? 0 : r;
     }
-    case DQ_CONSTANT_23: return kConstant23;
+    case DQ_FIXED_VALUE: return kFixedValue;
     case DQ_ADJUST_BARCODE_MENU: return AdjustBarcodeMenu(value);
     case DQ_ADJUST_BARCODE_DIALOG: {
         HWND dialog = reinterpret_cast<HWND>(value);
         if (dialog && IsWindow(dialog)) {
-            const bool ean128 = OwnBarcodeType() == kBarEan128;
+            const bool ean128 = OwnBarcodeType() == BC_EAN128;
             if (ean128) CheckDlgButton(dialog, kDialogControlEan128, BST_UNCHECKED);
             EnableWindow(GetDlgItem(dialog, kDialogControlEan128), ean128 ? FALSE : TRUE);
         }
@@ -165,19 +161,19 @@ int Driver::Query(tg::PtrWord value, int code) {
     case DQ_CHECK_DIGIT_FLAG:
         checkDigit_ = value != 0;
         return 1;
-    case DQ_QUERY_43: case DQ_GET_MARGINS: case DQ_IS_FIXED_FONT: case DQ_QUERY_77: case DQ_PRINTER_COUNTER:
-    case DQ_QUERY_81: case DQ_JOB_OPTIONS: case DQ_QUERY_110: case DQ_QUERY_127: case DQ_NATIVE_PDF417:
+    case DQ_FILL_BUFFER_DIGITS: case DQ_GET_MARGINS: case DQ_IS_FIXED_FONT: case DQ_NO_INTERSPACING: case DQ_PRINTER_COUNTER:
+    case DQ_REFUSES_UNLINKED_ADDON: case DQ_ADJUST_COPIES: case DQ_MAX_COUNTER_STEP: case DQ_SET_LABEL_COUNT: case DQ_NATIVE_PDF417:
     case DQ_INIT:
         return 1;
     case DQ_ADJUST_FONT_MENU:
         GreyItems(PairMenu(value), {4096, 4098, 4100, 4104});
         counterMark_ = false;
         return 0;
-    case DQ_QUERY_45: return kQuery45Font;
+    case DQ_DEFAULT_COUNTER_BARCODE: return BC_CODE39;
     case DQ_SET_DATE_INFO:
         if (value) std::memcpy(dateInfo_, reinterpret_cast<const void*>(value), kDateRecordSize);
         return 1;
-    case DQ_PACKED_PAIR_48: return kPackedPair;
+    case DQ_PACKED_PAIR: return kPackedPair;
     case DQ_BARCODE_ORIENTATION:
         barcodeOrientation_ = iv;
         return 1;
@@ -187,8 +183,8 @@ int Driver::Query(tg::PtrWord value, int code) {
     case DQ_ADJUST_FIELD_BLOCK:
         if (fieldBlock_) {
             const int own = OwnBarcodeType();
-            if (own == kBarUpcA || own == kBarUpcE) fieldBlock_[kBlockLayout1] = fieldBlock_[kBlockLayout2] = 1;
-            if (own == kBarEan128) fieldBlock_[kBlockBarcodeFlags] &= static_cast<std::uint8_t>(~1u);
+            if (own == BC_UPCA || own == BC_UPCE) fieldBlock_[kBlockLayout1] = fieldBlock_[kBlockLayout2] = 1;
+            if (own == BC_EAN128) fieldBlock_[kBlockBarcodeFlags] &= static_cast<std::uint8_t>(~1u);
         }
         return 1;
     case DQ_ABORT:
@@ -199,17 +195,17 @@ int Driver::Query(tg::PtrWord value, int code) {
     case DQ_SET_MEDIA_TRACKING:
         tracking_ = iv;
         return 0;
-    case DQ_MODEL_NUMBER_63: return EplModelNumber63(opt_);
-    case DQ_MODEL_NUMBER_64: case DQ_TEXT_QUERY_101: return EplModelNumber64(opt_);
-    case DQ_QB_GROUP_65: case DQ_MODEL_GROUP_123: case DQ_DEFAULT_PRINT_MODE: return opt_.IsQb() ? 1 : 0;
-    case DQ_SET_VALUE_66:
+    case DQ_MODEL_CLASS: return EplModelNumber63(opt_);
+    case DQ_MODEL_LEVEL: case DQ_TEXT_FONT_QUERY: return EplModelNumber64(opt_);
+    case DQ_USES_PRINT_BANDS: case DQ_HAS_DEFAULT_PRINT_MODE: case DQ_DEFAULT_PRINT_MODE: return opt_.IsQb() ? 1 : 0;
+    case DQ_SET_FOIL_SAVER:
         value66_ = iv;
         return 0;
     case DQ_FIELD_VARIABLE:
         if (!opt_.noVariable) variableMark_ = true;
         dataText_ = text ? text : "";
         return 1;
-    case DQ_BARCODE_TYPE_79: return OneOf(iv, {kBarCodabar, kBarUpcA, kBarUpcE}) ? 1 : 0;
+    case DQ_NO_COUNTER_BARCODE: return OneOf(iv, {BC_CODABAR, BC_UPCA, BC_UPCE}) ? 1 : 0;
     case DQ_ADDON_TEXT:
         addOn_ = text ? text : "";
         return 1;
@@ -224,9 +220,9 @@ int Driver::Query(tg::PtrWord value, int code) {
     case DQ_SET_PRINT_MODE:
         printMode_ = iv;
         return 1;
-    case DQ_BARCODE_TYPE_99:
-        return (iv >= kBarCode39 && iv <= kBarEan8) || OneOf(iv, {kBarCode128, kBarUpcE}) ||
-                       (iv >= kBarEan128 && iv <= kBarItf)
+    case DQ_BARCODE_TYPE_SUPPORTED:
+        return (iv >= BC_CODE39 && iv <= BC_EAN8) || OneOf(iv, {BC_CODE128, BC_UPCE}) ||
+                       (iv >= BC_EAN128 && iv <= BC_ITF)
                    ? 1
                    : 0;
     case DQ_COLOR_BITMAPS: return opt_.dither ? 1 : 0;
@@ -259,7 +255,7 @@ int Driver::Query(tg::PtrWord value, int code) {
         paragraphVariable_ = false;
         return 1;
     case DQ_FULL_SETUP_FLAG: {
-        const int flag = FirstWord(value);
+        const int flag = DriverFlagValue(value);
         if (opt_.formVariables) {
             wholeLabelNext_ = flag;
             if (flag) abort_ = false;
@@ -278,7 +274,7 @@ int Driver::Query(tg::PtrWord value, int code) {
     case DQ_MODEL_TABLE:
         if (value) *reinterpret_cast<const char* const**>(value) = EplModelList();
         return 1;
-    case DQ_EMPTY_HOOK_153: case DQ_EMPTY_HOOK_154: return 1;
+    case DQ_PRINTER_PAGE_APPLIED: case DQ_PRINTER_PAGE_CHANGING: return 1;
     case DQ_INSTALL_EDIT_MENU:
     case DQ_INSTALL_PRINT_MENU: {
         HMENU menu = reinterpret_cast<HMENU>(value);
@@ -292,18 +288,13 @@ int Driver::Query(tg::PtrWord value, int code) {
         return 0;
     }
     case DQ_MENU_COMMAND: return ServiceCommand(reinterpret_cast<HWND>(value));
-    case DQ_KEEP_CHANNEL_OPEN:
-        keepOpen_ = FirstWord(value);
-        if (port_) port_->SetKeepOpen(keepOpen_);
-        return 1;
-    case DQ_CLOSE_CHANNEL:
-        if (port_) port_->CloseKept();
-        return 1;
+    case DQ_KEEP_CHANNEL_OPEN: case DQ_CLOSE_CHANNEL:
+        return tgdrv::AnswerChannelQuery(code, value, &keepOpen_, port_.get());
     case DQ_SET_PRINT_OFFSETS:
         printOffsetX_ = static_cast<std::int16_t>(value & 0xFFFF);
         lengthCorrection_ = static_cast<std::int16_t>((value >> 16) & 0xFFFF);
         return 1;
-    case DQ_TEXT_QUERY_180: {
+    case DQ_TEXT_END_CHECK: {
         const std::size_t n = text ? std::strlen(text) : 0;
         return n == 0 || text[n - 1] != '^' ? 1 : 0;
     }
@@ -311,10 +302,10 @@ int Driver::Query(tg::PtrWord value, int code) {
     case DQ_PRINTER_REQUEST: {
         if (!value) return 0;
         const auto* request = reinterpret_cast<const DriverPrinterRequest*>(value);
-        if (static_cast<int>(request->kind) != kRequestCalibrate) return 0;
-        return CalibrationRequest(reinterpret_cast<const char*>(request->argument));
+        if (request->kind != kPrinterRequestCalibrate) return 0;
+        return CalibrationRequest(request->text);
     }
-    case DQ_MODEL_GROUP_203: return opt_.family2844 ? 1 : 0;
+    case DQ_IS_2844_FAMILY: return opt_.family2844 ? 1 : 0;
     default:
         return 0;
     }

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "tg_channel.h"
+#include "tg_channel_port.h"
 #include "tg_pump.h"
 
 namespace vostel {
@@ -11,86 +11,42 @@ namespace {
 constexpr int kSerialInQueue = 512;
 constexpr int kSerialOutQueue = 1024;
 constexpr DWORD kSerialSettleMs = 10;
-constexpr WORD kMaxChunk = 0x8000;  // the channel takes 16-bit lengths
 
 bool SerialName(const std::string& upper) {
     return tgchan::IsComPortName(upper.c_str()) && upper[3] >= '1' && upper[3] <= '9';
 }
 
-class ChannelPort : public Port {
+// "COM1" to "COM9" go to a serial port object of the driver's own; every
+// other name to the drivers' channel port.
+class SerialOrChannelPort : public Port {
 public:
-    ~ChannelPort() override {
-        Close();
-        CloseKept();
-    }
+    ~SerialOrChannelPort() override { CloseSerial(); }
     bool Open(const std::string& name, const std::string& document, bool overwrite) override {
         Close();
-        cancelled_ = 0;
         abort_ = 0;
         std::string upper = name;
         for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         if (SerialName(upper)) return OpenSerial(upper);
-        channel_ = tgchan::PortOpenByName(name.c_str(), document.c_str(), overwrite ? 1 : 0, kept_);
-        if (!channel_) return false;
-        kept_ = nullptr;
-        // The write-error dialog's Cancel sets cancelled_, which stops the job.
-        tgchan::PortSetErrorCallback(channel_, tgchan::ShowCriticalError, &cancelled_);
-        tgchan::PortSetKeepOpen(keepOpen_, channel_);
-        if (status_) tgchan::PortSetStatusCallback(channel_, status_);
-        if (!tgchan::PortStartPage(channel_)) {
-            tgchan::PortClose(channel_);
-            channel_ = nullptr;
-            return false;
-        }
-        return true;
+        return channel_.Open(name, document, overwrite);
     }
-    bool Write(const char* data, std::size_t length) override {
-        if (serial_) {
-            DWORD status = 0;
-            return tgchan::SerialWrite(serial_, data, static_cast<int>(length), &status) == 0;
-        }
-        if (!channel_) return false;
-        while (length > 0) {
-            const WORD chunk = static_cast<WORD>(length > kMaxChunk ? kMaxChunk : length);
-            if (tgchan::PortWrite(channel_, data, chunk) != chunk) return false;
-            data += chunk;
-            length -= chunk;
-        }
-        return true;
+    bool Write(const void* data, std::size_t length) override {
+        if (!serial_) return channel_.Write(data, length);
+        DWORD status = 0;
+        return tgchan::SerialWrite(serial_, data, static_cast<int>(length), &status) == 0;
     }
     void Close() override {
-        if (serial_) {
-            // The serial write returns with the queue flushed; let the last
-            // bytes leave before the port goes.
-            tg::PumpWait(kSerialSettleMs);
-            tgchan::SerialClose(serial_);
-            tgchan::SerialFree(serial_);
-            serial_ = nullptr;
-        }
-        if (channel_) {
-            tgchan::PortEndPage(channel_);
-            kept_ = tgchan::PortRelease(channel_);
-            channel_ = nullptr;
-        }
+        CloseSerial();
+        channel_.Close();
     }
-    bool IsOpen() const override { return serial_ || channel_; }
+    bool IsOpen() const override { return serial_ || channel_.IsOpen(); }
     void SetAbort() override {
         abort_ = 1;
-        if (channel_) tgchan::PortSetAbort(channel_, 1);
+        channel_.SetAbort();
     }
-    bool Cancelled() const override { return cancelled_ != 0; }
-    void SetKeepOpen(int flag) override {
-        keepOpen_ = flag;
-        if (channel_) tgchan::PortSetKeepOpen(flag, channel_);
-    }
-    void CloseKept() override {
-        if (kept_) tgchan::PortClose(kept_);
-        kept_ = nullptr;
-    }
-    void SetStatusCallback(DriverServiceCallbackFn callback) override {
-        status_ = callback;
-        if (channel_ && callback) tgchan::PortSetStatusCallback(channel_, callback);
-    }
+    bool Cancelled() const override { return channel_.Cancelled(); }
+    void SetKeepOpen(int flag) override { channel_.SetKeepOpen(flag); }
+    void CloseKept() override { channel_.CloseKept(); }
+    void SetStatusCallback(DriverServiceCallbackFn callback) override { channel_.SetStatusCallback(callback); }
 
 private:
     bool OpenSerial(const std::string& upper) {
@@ -106,18 +62,23 @@ private:
         }
         return true;
     }
+    void CloseSerial() {
+        if (!serial_) return;
+        // The serial write returns with the queue flushed; let the last
+        // bytes leave before the port goes.
+        tg::PumpWait(kSerialSettleMs);
+        tgchan::SerialClose(serial_);
+        tgchan::SerialFree(serial_);
+        serial_ = nullptr;
+    }
 
+    tgchan::ChannelPort channel_;
     HGLOBAL serial_ = nullptr;
-    tgchan::Channel channel_ = nullptr;
-    tgchan::Channel kept_ = nullptr;
-    int cancelled_ = 0;
     volatile LONG abort_ = 0;
-    int keepOpen_ = 0;
-    DriverServiceCallbackFn status_ = nullptr;
 };
 
 }  // namespace
 
-std::unique_ptr<Port> ChannelPortFactory::NewPort() { return std::make_unique<ChannelPort>(); }
+std::unique_ptr<Port> ChannelPortFactory::NewPort() { return std::make_unique<SerialOrChannelPort>(); }
 
 }  // namespace vostel

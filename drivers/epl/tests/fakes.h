@@ -25,6 +25,7 @@ struct PortLog {
     bool cancel = false;       // the operator answers the write-error dialog with Cancel
     bool failOpen = false;
     int aborts = 0;
+    int keepOpen = 0;          // the last keep-open wish a port was given
 };
 
 class MemoryPort : public vostel::Port {
@@ -37,10 +38,10 @@ public:
         open_ = true;
         return true;
     }
-    bool Write(const char* data, std::size_t n) override {
+    bool Write(const void* data, std::size_t n) override {
         if (!open_ || log_->failWrites) return false;
-        log_->bytes[name_].append(data, n);
-        log_->all.append(data, n);
+        log_->bytes[name_].append(static_cast<const char*>(data), n);
+        log_->all.append(static_cast<const char*>(data), n);
         return true;
     }
     void Close() override {
@@ -50,6 +51,7 @@ public:
     bool IsOpen() const override { return open_; }
     void SetAbort() override { ++log_->aborts; }
     bool Cancelled() const override { return log_->cancel; }
+    void SetKeepOpen(int flag) override { log_->keepOpen = flag; }
 
 private:
     std::shared_ptr<PortLog> log_;

@@ -72,7 +72,7 @@ TEST(VostelFields, OwnTypeCode39Mod10SendsNoPrinterCheckDigit) {
     Pass2 p("TLP-2642");
     std::uint8_t block[vostel::kFieldBlockSize] = {};
     const std::uint16_t own = 118;
-    std::memcpy(block + vostel::kBlockBarcodeType, &own, sizeof own);
+    std::memcpy(block + kKindDataBarcodeType, &own, sizeof own);
     const std::string line = p.Field([&] {
         p.drv.Query(Word(block), DQ_SET_FIELD);
         p.drv.Query(1, DQ_CHECK_DIGIT_FLAG);
@@ -250,7 +250,7 @@ TEST(VostelMeasure, BarcodeWidthAskTheHost) {
     EXPECT_EQ(j.drv.GetBarCodeHeight(100, 302, false), 100);
     std::uint8_t block[vostel::kFieldBlockSize] = {};
     const std::uint16_t ean = 103;
-    std::memcpy(block + vostel::kBlockBarcodeType, &ean, sizeof ean);
+    std::memcpy(block + kKindDataBarcodeType, &ean, sizeof ean);
     j.drv.Query(Word(block), DQ_SET_FIELD);
     EXPECT_EQ(j.drv.GetBarCodeHeight(100, 302, false), 100 + 10 * 100 / 80 + 1);  // 10 dots of guard bars
 }

@@ -100,9 +100,9 @@ TEST(VostelOptions, RangesAndModelNumbers) {
         vostel_test::Job j(c.text);
         EXPECT_EQ(j.drv.Query(0, DQ_SPEED_RANGE), c.speed);
         EXPECT_EQ(j.drv.Query(0, DQ_DENSITY_RANGE), c.density);
-        EXPECT_EQ(j.drv.Query(0, DQ_MODEL_NUMBER_63), c.n63);
-        EXPECT_EQ(j.drv.Query(0, DQ_MODEL_NUMBER_64), c.n64);
-        EXPECT_EQ(j.drv.Query(0, DQ_TEXT_QUERY_101), c.n64);
+        EXPECT_EQ(j.drv.Query(0, DQ_MODEL_CLASS), c.n63);
+        EXPECT_EQ(j.drv.Query(0, DQ_MODEL_LEVEL), c.n64);
+        EXPECT_EQ(j.drv.Query(0, DQ_TEXT_FONT_QUERY), c.n64);
         EXPECT_EQ(j.drv.Query(0, DQ_SENSOR_MAX), c.sensors);
     }
 }

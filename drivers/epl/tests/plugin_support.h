@@ -4,9 +4,9 @@
 #pragma once
 #include <windows.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "plugin_library.h"
 
 namespace vostel_test {
 
@@ -40,9 +40,6 @@ inline std::string Answer(const char* caption, int button) {
     return text;
 }
 
-inline std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using tgtest::ReadAll;
 
 }  // namespace vostel_test

@@ -14,15 +14,9 @@ using namespace vostel_test;
 
 namespace {
 
-struct Plugin {
-    HMODULE module = LoadLibraryA("LVOSTEL.D32");
-    ~Plugin() {
-        if (module) FreeLibrary(module);
-    }
-    template <typename F> F Ord(int ordinal) const {
-        return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCEA(ordinal))));
-    }
-    int Query(tg::PtrWord value, int code) const { return Ord<GetPrinterNameFn>(ORD_GET_PRINTER_NAME)(value, code); }
+struct Plugin : tgtest::PluginLibrary {
+    Plugin() : PluginLibrary("LVOSTEL.D32") {}
+    int Query(tg::PtrWord value, int code) const { return PluginLibrary::Query()(value, code); }
     int Query(const void* value, int code) const { return Query(reinterpret_cast<tg::PtrWord>(value), code); }
     // The host's set-up of a job that stores its whole label.
     void WholeLabelJob(const char* options) const {
@@ -71,12 +65,7 @@ TEST(VostelPlugin, ExportsTheTwentyOrdinalsAndNoRecordEntry) {
 TEST(VostelPlugin, WorkedJobThroughTheOrdinalsToAFilePort) {
     Plugin p;
     ASSERT_NE(p.module, nullptr);
-    auto start = p.Ord<StartPrintLabelFn>(ORD_START_PRINT_LABEL);
-    auto end = p.Ord<EndPrintLabelFn>(ORD_END_PRINT_LABEL);
-    auto next = p.Ord<NextLabelFn>(ORD_NEXT_LABEL);
-    auto text = p.Ord<TextFn>(ORD_TEXT);
-    auto bar = p.Ord<BarCodeFn>(ORD_BARCODE);
-    auto box = p.Ord<RectangleFn>(ORD_RECTANGLE);
+    const auto [query, start, next, end, text, bar, box] = p.Job();
     const std::string out = tgtest::TempDir("vostel_plugin") + "\\LABEL1.PRN";
     p.WholeLabelJob("TLP-2642 N47");
     p.Query(400, DQ_SET_LABEL_SIZE);

@@ -40,7 +40,7 @@ TEST(VostelQueries, PlainAnswers) {
         {"", DQ_MAX_VARIABLE_LENGTH, 0, 29},
         {"", DQ_LEFT_ORIGIN, 600, 132},  // (864 - 600) / 2
         {"", DQ_LEFT_ORIGIN, 2000, 0},
-        {"", DQ_CONSTANT_23, 0, 10},
+        {"", DQ_FIXED_VALUE, 0, 10},
         {"", DQ_ADJUST_BARCODE_MENU, 0, 0},
         {"", DQ_ADJUST_BARCODE_DIALOG, 0, 1},
         {"", DQ_SET_LABEL_SIZE, 400, 0},
@@ -52,29 +52,29 @@ TEST(VostelQueries, PlainAnswers) {
         {"", DQ_SET_EXTRA_FILE_BYTE, 7, 0},
         {"", DQ_DRIVER_INFO_DIALOG, 0, 1},
         {"", DQ_CHECK_DIGIT_FLAG, 1, 1},
-        {"", vostel::DQ_QUERY_43, 0, 1},
+        {"", DQ_FILL_BUFFER_DIGITS, 0, 1},
         {"", DQ_ADJUST_FONT_MENU, 0, 0},
-        {"", vostel::DQ_QUERY_45, 0, 101},
+        {"", DQ_DEFAULT_COUNTER_BARCODE, 0, 101},
         {"", DQ_SET_DATE_INFO, 0, 1},
         {"", DQ_GET_MARGINS, 0, 1},
-        {"", DQ_PACKED_PAIR_48, 0, 0x0606},
+        {"", DQ_PACKED_PAIR, 0, 0x0606},
         {"", DQ_BARCODE_ORIENTATION, 1, 1},
         {"", DQ_TEXT_FILTER, 0, 1},
         {"", DQ_ADJUST_FIELD_BLOCK, 0, 1},
         {"", DQ_IS_FIXED_FONT, 100, 1},
         {"", DQ_ABORT, 0, 1},
         {"", DQ_SET_MEDIA_TRACKING, 1, 0},
-        {"", vostel::DQ_QB_GROUP_65, 0, 0},
-        {"QB-440", vostel::DQ_QB_GROUP_65, 0, 1},
-        {"", DQ_SET_VALUE_66, 1, 0},
+        {"", DQ_USES_PRINT_BANDS, 0, 0},
+        {"QB-440", DQ_USES_PRINT_BANDS, 0, 1},
+        {"", DQ_SET_FOIL_SAVER, 1, 0},
         {"", DQ_FIELD_VARIABLE, 0, 1},
-        {"", vostel::DQ_QUERY_77, 0, 1},
-        {"", DQ_BARCODE_TYPE_79, 100, 1},
-        {"", DQ_BARCODE_TYPE_79, 101, 0},
-        {"", DQ_BARCODE_TYPE_79, 109, 1},
-        {"", DQ_BARCODE_TYPE_79, 110, 1},
+        {"", DQ_NO_INTERSPACING, 0, 1},
+        {"", DQ_NO_COUNTER_BARCODE, 100, 1},
+        {"", DQ_NO_COUNTER_BARCODE, 101, 0},
+        {"", DQ_NO_COUNTER_BARCODE, 109, 1},
+        {"", DQ_NO_COUNTER_BARCODE, 110, 1},
         {"", DQ_PRINTER_COUNTER, 101, 1},
-        {"", vostel::DQ_QUERY_81, 0, 1},
+        {"", DQ_REFUSES_UNLINKED_ADDON, 0, 1},
         {"", DQ_ADDON_TEXT, Word(empty), 1},
         {"", DQ_FIELD_MASK, Word(empty), 0},
         {"", DQ_CAPABILITIES2, 0, 0x78},
@@ -85,32 +85,32 @@ TEST(VostelQueries, PlainAnswers) {
         {"", DQ_PRINT_MODE_COUNT, 0, 0},
         {"", DQ_SET_MEDIA_TYPE, 2, 1},
         {"", DQ_SET_PRINT_MODE, 1, 1},
-        {"", DQ_BARCODE_TYPE_99, 100, 0},
-        {"", DQ_BARCODE_TYPE_99, 101, 1},
-        {"", DQ_BARCODE_TYPE_99, 104, 1},
-        {"", DQ_BARCODE_TYPE_99, 105, 0},
-        {"", DQ_BARCODE_TYPE_99, 108, 1},
-        {"", DQ_BARCODE_TYPE_99, 109, 0},
-        {"", DQ_BARCODE_TYPE_99, 110, 1},
-        {"", DQ_BARCODE_TYPE_99, 113, 1},
-        {"", DQ_BARCODE_TYPE_99, 115, 1},
-        {"", DQ_BARCODE_TYPE_99, 116, 0},
+        {"", DQ_BARCODE_TYPE_SUPPORTED, 100, 0},
+        {"", DQ_BARCODE_TYPE_SUPPORTED, 101, 1},
+        {"", DQ_BARCODE_TYPE_SUPPORTED, 104, 1},
+        {"", DQ_BARCODE_TYPE_SUPPORTED, 105, 0},
+        {"", DQ_BARCODE_TYPE_SUPPORTED, 108, 1},
+        {"", DQ_BARCODE_TYPE_SUPPORTED, 109, 0},
+        {"", DQ_BARCODE_TYPE_SUPPORTED, 110, 1},
+        {"", DQ_BARCODE_TYPE_SUPPORTED, 113, 1},
+        {"", DQ_BARCODE_TYPE_SUPPORTED, 115, 1},
+        {"", DQ_BARCODE_TYPE_SUPPORTED, 116, 0},
         {"", DQ_COLOR_BITMAPS, 0, 0},
         {"BW", DQ_COLOR_BITMAPS, 0, 1},
-        {"", vostel::DQ_JOB_OPTIONS, 0, 1},
-        {"", vostel::DQ_QUERY_110, 0, 1},
+        {"", DQ_ADJUST_COPIES, 0, 1},
+        {"", DQ_MAX_COUNTER_STEP, 0, 1},
         {"", DQ_CLEAR_COUNTER_MARK, Word(counterZero), 1},
         {"", DQ_CLEAR_COUNTER_MARK, Word(counterOne), 0},
         {"", DQ_SET_BITMAP_PALETTE, 0, 0},
         {"", DQ_SET_ORIENTATION, 1, 1},
         {"", DQ_FILL_MEDIA_TYPES, 0, 1},
-        {"", DQ_MODEL_GROUP_123, 0, 0},
-        {"QB-450V", DQ_MODEL_GROUP_123, 0, 1},
+        {"", DQ_HAS_DEFAULT_PRINT_MODE, 0, 0},
+        {"QB-450V", DQ_HAS_DEFAULT_PRINT_MODE, 0, 1},
         {"", DQ_FILL_PRINT_MODES, 0, 1},
         {"QB-450V", DQ_DEFAULT_PRINT_MODE, 0, 1},
         {"", DQ_DEFAULT_PRINT_MODE, 0, 0},
         {"", DQ_FILL_SENSOR_TYPES, 0, 1},
-        {"", vostel::DQ_QUERY_127, 0, 1},
+        {"", DQ_SET_LABEL_COUNT, 0, 1},
         {"", DQ_SET_FIELD_NAME, Word(empty), 1},
         {"", DQ_BEGIN_PARAGRAPH, 0, 1},
         {"", DQ_END_PARAGRAPH, 0, 1},
@@ -119,22 +119,22 @@ TEST(VostelQueries, PlainAnswers) {
         {"", DQ_SET_GAP_LENGTH, 30, 1},
         {"", DQ_SET_LABEL_OFFSET, 5, 1},
         {"", DQ_NATIVE_PDF417, 0, 1},
-        {"", vostel::DQ_EMPTY_HOOK_153, 0, 1},
-        {"", vostel::DQ_EMPTY_HOOK_154, 0, 1},
+        {"", DQ_PRINTER_PAGE_APPLIED, 0, 1},
+        {"", DQ_PRINTER_PAGE_CHANGING, 0, 1},
         {"", DQ_INSTALL_EDIT_MENU, 0, 0},
         {"", DQ_INSTALL_PRINT_MENU, 0, 0},
         {"", DQ_REMOVE_MENU, 0, 0},
         {"", DQ_MENU_COMMAND, 0, 0},  // no configured port: no service dialog
-        {"", vostel::DQ_SERVICE_SHORTCUT, 0, 0},
+        {"", DQ_MENU_COMMAND_NO_PARENT, 0, 0},
         {"", DQ_KEEP_CHANNEL_OPEN, Word(flag), 1},
         {"", DQ_CLOSE_CHANNEL, 0, 1},
         {"", DQ_SET_PRINT_OFFSETS, 0x00100000, 1},
-        {"", DQ_TEXT_QUERY_180, Word(empty), 1},
-        {"", DQ_TEXT_QUERY_180, Word(caret), 0},
-        {"", DQ_TEXT_QUERY_180, Word(plain), 1},
+        {"", DQ_TEXT_END_CHECK, Word(empty), 1},
+        {"", DQ_TEXT_END_CHECK, Word(caret), 0},
+        {"", DQ_TEXT_END_CHECK, Word(plain), 1},
         {"", DQ_GET_ALARM, 0, -1},
-        {"", DQ_MODEL_GROUP_203, 0, 0},
-        {"LP-3842", DQ_MODEL_GROUP_203, 0, 1},
+        {"", DQ_IS_2844_FAMILY, 0, 0},
+        {"LP-3842", DQ_IS_2844_FAMILY, 0, 1},
         {"", DQ_INIT, 0, 1},
         // Codes Vostel does not know.
         {"", DQ_TEXT_HOOK, 0, 0},         {"", DQ_CHECK_ROTATION, 0, 0},  {"", DQ_IS_DOUBLE_BYTE_FONT, 0, 0},
@@ -165,12 +165,12 @@ TEST(VostelQueries, NameModelListAndPrinterRequest) {
     EXPECT_EQ(j.drv.Query(Word(&list), DQ_MODEL_TABLE), 1);
     ASSERT_NE(list, nullptr);
     EXPECT_STREQ(list[0], "__TLP-2642");
-    vostel::DriverPrinterRequest other{3, 0, Word("CAL LPT1")};
+    DriverPrinterRequest other{3, 0, "CAL LPT1", {}};
     EXPECT_EQ(j.drv.Query(Word(&other), DQ_PRINTER_REQUEST), 0);
-    vostel::DriverPrinterRequest notCal{vostel::kRequestCalibrate, 0, Word("SET LPT1")};
+    DriverPrinterRequest notCal{kPrinterRequestCalibrate, 0, "SET LPT1", {}};
     EXPECT_EQ(j.drv.Query(Word(&notCal), DQ_PRINTER_REQUEST), 1);
     EXPECT_TRUE(j.ports.log->opens.empty()) << "only CAL calibrates";
-    vostel::DriverPrinterRequest cal{vostel::kRequestCalibrate, 0, Word("cal   LPT2")};
+    DriverPrinterRequest cal{kPrinterRequestCalibrate, 0, "cal   LPT2", {}};
     EXPECT_EQ(j.drv.Query(Word(&cal), DQ_PRINTER_REQUEST), 1);
     ASSERT_EQ(j.ports.log->opens.size(), 1u);
     EXPECT_EQ(j.ports.log->opens[0].name, "LPT2");
@@ -255,7 +255,7 @@ TEST(VostelQueries, ComboBoxesAreResetBeforeTheyAreFilled) {
 TEST(VostelQueries, FieldBlockDialogControlAndTextFilter) {
     Job j("");
     std::uint8_t block[vostel::kFieldBlockSize] = {};
-    auto setType = [&](std::uint16_t t) { std::memcpy(block + vostel::kBlockBarcodeType, &t, sizeof t); };
+    auto setType = [&](std::uint16_t t) { std::memcpy(block + kKindDataBarcodeType, &t, sizeof t); };
     j.drv.Query(Word(block), DQ_SET_FIELD);
     setType(109);
     j.drv.Query(0, DQ_ADJUST_FIELD_BLOCK);
@@ -279,7 +279,7 @@ TEST(VostelQueries, FieldBlockDialogControlAndTextFilter) {
     DestroyWindow(dialog);
 
     char text[] = "Abc 12";
-    vostel::DriverTextRecord record{};
+    DriverTextRecord record{};
     record.font = 104;
     record.text = Word(text);
     EXPECT_EQ(j.drv.Query(Word(&record), DQ_TEXT_FILTER), 1);

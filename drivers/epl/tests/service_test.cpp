@@ -66,7 +66,7 @@ TEST(VostelService, SeveralPortsAreOfferedOnceEach) {
     Job j("");
     Host().slots = {{"LVOSTEL", "LPT2"}, {"vostel", "COM1"}, {"VOSTEL.D32", "LPT2"}};
     j.ui.select = "COM1";
-    EXPECT_EQ(j.drv.Query(0, vostel::DQ_SERVICE_SHORTCUT), 1);
+    EXPECT_EQ(j.drv.Query(0, DQ_MENU_COMMAND_NO_PARENT), 1);
     EXPECT_EQ(j.ui.offered, (std::vector<std::string>{"COM1", "LPT2"}));
     EXPECT_EQ(j.ui.servicePort, "COM1");
     j.ui.select.clear();

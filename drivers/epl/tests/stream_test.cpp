@@ -69,7 +69,7 @@ TEST(VostelStream, OptionsLines) {
         j.SetUp(400, 30);
         j.drv.Query(static_cast<tg::PtrWord>(c.printMode), DQ_SET_PRINT_MODE);
         j.drv.Query(static_cast<tg::PtrWord>(c.mediaType), DQ_SET_MEDIA_TYPE);
-        j.drv.Query(static_cast<tg::PtrWord>(c.value66), DQ_SET_VALUE_66);
+        j.drv.Query(static_cast<tg::PtrWord>(c.value66), DQ_SET_FOIL_SAVER);
         j.drv.StartPrintLabel("X", "L.LBL", c.copies, 0, 0, 0, c.cut);
         RECT r{1, 1, 5, 5};
         j.Render([&] { j.drv.Rectangle(&r, 1); });
@@ -295,6 +295,21 @@ TEST(VostelStream, AbortQueryStopsThePortAndTheJob) {
     EXPECT_EQ(j.drv.StartPrintLabel("X", "LABEL1.LBL", 1, 1, 0, 10, 0), 0) << "0 does not clear it on this printer";
     j.drv.Query(Word(&whole), DQ_FULL_SETUP_FLAG);
     EXPECT_EQ(j.drv.StartPrintLabel("X", "LABEL1.LBL", 1, 1, 0, 10, 0), 1);
+}
+
+TEST(VostelStream, FlagsComeAsRecordsOrAsTheValueItself) {
+    // The print run sends the keep-open and full set-up flags as the value.
+    Job j("TLP-2844");
+    j.SetUp(400, 30);
+    EXPECT_EQ(j.drv.Query(1, DQ_KEEP_CHANNEL_OPEN), 1);
+    ASSERT_EQ(j.drv.StartPrintLabel("X", "LABEL1.LBL", 1, 1, 0, 10, 0), 1);
+    EXPECT_EQ(j.ports.log->keepOpen, 1);
+    EXPECT_EQ(j.drv.Query(0, DQ_ABORT), 1);
+    j.drv.EndPrintLabel(0);
+    EXPECT_EQ(j.drv.Query(1, DQ_FULL_SETUP_FLAG), 1);
+    j.drv.Query(0, DQ_SET_EXTRA_FILE);
+    EXPECT_EQ(j.drv.StartPrintLabel("X", "LABEL1.LBL", 1, 1, 0, 10, 0), 1) << "the flag 1 cleared the abort";
+    j.drv.EndPrintLabel(0);
 }
 
 TEST(VostelStream, FormVariablePrintersRecallTheStoredForm) {

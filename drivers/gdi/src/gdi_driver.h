@@ -13,14 +13,6 @@
 #include "gdi_rules.h"
 #include "tg_driver_contract.h"
 
-// Not yet in tg_driver_contract.h
-enum GdivaQueryCode : int {
-    DQ_CONSTANT_55 = 55,    // answered with a constant
-    DQ_PRINT_SETUP = 119,   // the print dialog for a number of copies
-    DQ_MAX_COPIES = 120,    // copies one document may carry
-    DQ_CONSTANT_177 = 177,  // answered with a constant
-};
-
 namespace gdiva {
 
 // The module whose resources hold the "DRIVERINFO" dialog.

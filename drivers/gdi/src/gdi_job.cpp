@@ -19,7 +19,7 @@ constexpr const char kDocumentPrefix[] = "LAB";
 constexpr const char kBlankText[] = "  ";  // the page of a blank trailer label
 constexpr int kBlankTextAt = 10;
 constexpr std::intptr_t kCaps = DC_WINDOWS_PRINTER;
-constexpr std::intptr_t kCaps2 = DC2_HIDE_EXTRA_FILE | DC2_DRAW_PATH_800 | DC2_RESERVED_40000;
+constexpr std::intptr_t kCaps2 = DC2_HIDE_EXTRA_FILE | DC2_BARCODES_AS_BITMAPS | DC2_TRANSPARENT_TEXT;
 constexpr int kMaxPaperDimension = 32767;  // device-mode paper sizes are 16-bit
 constexpr int kAnswer55 = 100;
 constexpr int kNoAlarm = -1;
@@ -408,7 +408,7 @@ std::intptr_t Driver::Query(tg::PtrWord value, int code) {
         r->bottom = r->top + Py(r->bottom - r->top);
         return 1;
     }
-    case DQ_CAPABILITY_PROBE: case DQ_PASS_COUNT: case DQ_CONSTANT_177: case DQ_INIT:
+    case DQ_CAPABILITY_PROBE: case DQ_PASS_COUNT: case DQ_SET_DATE_CHANGE: case DQ_INIT:
         return 1;
     case DQ_ADJUST_BARCODE_MENU:
         if (HMENU menu = MenuOfPair(value))
@@ -451,7 +451,7 @@ std::intptr_t Driver::Query(tg::PtrWord value, int code) {
         }
         return 0;
     }
-    case DQ_CONSTANT_55: return kAnswer55;
+    case DQ_MAX_INTERSPACING: return kAnswer55;
     case DQ_ABORT: return Abort();
     case DQ_CAPABILITIES2: {
         // A context made and deleted only for this answer never shows the dialog.

@@ -83,9 +83,9 @@ TEST_F(GdivaDriver, AnswersTheQueryCodes) {
     EXPECT_STREQ(name, "GDIVA");
     EXPECT_EQ(d.Query(0, DQ_CAPABILITIES), 0x8000);
     EXPECT_EQ(d.Query(0, DQ_NEXT_PASS), 0) << "no device context";
-    for (int code : {int{DQ_CAPABILITY_PROBE}, int{DQ_PASS_COUNT}, int{DQ_CONSTANT_177}, int{DQ_INIT}})
+    for (int code : {int{DQ_CAPABILITY_PROBE}, int{DQ_PASS_COUNT}, int{DQ_SET_DATE_CHANGE}, int{DQ_INIT}})
         EXPECT_EQ(d.Query(0, code), 1) << code;
-    EXPECT_EQ(d.Query(0, DQ_CONSTANT_55), 100);
+    EXPECT_EQ(d.Query(0, DQ_MAX_INTERSPACING), 100);
     EXPECT_EQ(d.Query(0, DQ_GET_ALARM), -1);
     EXPECT_EQ(d.Query(0, DQ_CAPABILITIES2), 0x40A00);
     EXPECT_EQ(d.Query(0, DQ_COLOR_BITMAPS), 0);

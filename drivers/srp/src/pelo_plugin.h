@@ -1,13 +1,9 @@
-// Pelo's window side and port inside the plug-in: the output channel, the
-// resources of the library and the DRIVERINFO dialog.
+// Pelo's window side inside the plug-in: the resources of the library and
+// the DRIVERINFO dialog.
 #pragma once
-#include <memory>
-
 #include "srp_driver.h"
 
 namespace pelo {
-
-std::unique_ptr<Port> NewChannelPort();
 
 // Texts and dialogs from the library's own resources.
 class PluginScreen : public Screen {

@@ -11,34 +11,14 @@
 
 #include "srp_config.h"
 #include "tg_driver_contract.h"
-
-// Not yet in tg_driver_contract.h
-constexpr int DQ_CAPABILITY_62 = 62;  // unnamed capability probe; Pelo answers 1
+#include "tg_driver_port.h"
+#include "tg_driver_util.h"
 
 namespace pelo {
 
-// The 16-bit barcode type in the field block of DQ_SET_FIELD.
-constexpr int kFieldBlockBarType = 173;
-
-// Where the command stream goes. The plug-in binds it to the output
-// channel library; tests bind it to memory.
-class Port {
-public:
-    virtual ~Port() = default;
-    // Opens the job's channel (a kept one is taken as it is) and starts its
-    // page. A cancelled write sets *abortFlag. false when it cannot be opened.
-    virtual bool Open(const std::string& port, const std::string& document, bool overwrite, int* abortFlag) = 0;
-    // false when fewer bytes went out (error, cancel or abort).
-    virtual bool Write(const void* data, std::size_t length) = 0;
-    // Ends the page and closes the channel, or keeps it when it is marked so.
-    virtual void Close() = 0;
-    virtual bool IsOpen() const = 0;
-    virtual void SetAbort() = 0;
-    virtual void SetKeepOpen(int flag) = 0;
-    virtual void SetStatusCallback(DriverServiceCallbackFn callback) = 0;
-    // Closes a channel kept from an earlier job.
-    virtual void CloseKept() = 0;
-};
+// Where the command stream goes: the plug-in binds it to the output channel
+// library, tests to memory.
+using Port = tgdrv::Port;
 
 class Driver;
 
@@ -60,21 +40,6 @@ constexpr std::size_t kMaxFields = 800;
 constexpr int kMaxVariables = 99;
 constexpr int kMaxCounters = 10;
 constexpr std::size_t kLongestRun = 27;  // the longest variable value
-
-// Two-dimensional symbols in the type word of pBarCode.
-constexpr int kTypePdf417 = 10;
-constexpr int kTypeQrCode = 14;
-constexpr int kTypeMaxiCode = 15;
-
-// Tagdesk's linear barcode types that the B1 command knows.
-constexpr int kTypeCodabar = 100;
-constexpr int kTypeCode39 = 101;
-constexpr int kTypeEan13 = 103;
-constexpr int kTypeEan8 = 104;
-constexpr int kTypeCode128 = 108;
-constexpr int kTypeUpcA = 109;
-constexpr int kTypeUpcE = 110;
-constexpr int kTypeEan128 = 113;
 
 // One recorded field.
 struct SrpFieldRecord {
@@ -128,6 +93,9 @@ std::string CounterExpression(const std::string& text, const std::string& mask, 
 std::string Code128ToSrp(const std::uint8_t* internal, std::size_t size);
 // A digit at either end of Codabar data gets the start or stop "A".
 std::string CodabarData(const std::string& data);
+// SRP data goes between single quotes, and the language has no escape: a
+// quote would end the string and a line end the command.
+bool SrpQuotable(const std::string& data);
 
 class Driver {
 public:
@@ -141,8 +109,9 @@ public:
     int BitBlt(int x, int y, HBITMAP bitmap);
     int BarCode(const RECT* rect, int type, int ratio, int module, int height, int humanReadable, int rotation,
                 const char* data, tg::PtrWord extra);
+    // The measuring context is not used: SRP fonts are measured from their tables.
     int Text(const RECT* rect, const char* text, int attribute, int style, int width, int height, int font,
-             int rotation, int spacing);
+             int rotation, int spacing, HDC measure = nullptr);
     int Rectangle(const RECT* rect, int lineWidth);
     int Line(const RECT* rect);
     int Circle() const { return 0; }
@@ -176,6 +145,10 @@ private:
     // template mode only changing fields find their record, or every field
     // with findFixed.
     Recording BeginField(FieldKind kind, bool noCounter = false, bool findFixed = false);
+    // Data that would end its quoted string or the command line cannot be
+    // sent: the field records nothing, the job reports it. 0, the field
+    // call's answer.
+    int Refuse(Recording& r);
     void TakeAttributes(SrpFieldRecord& rec, bool counter, bool variable, int counterNumber, int variableNumber);
 
     // Stream: every line goes through SendLine; a short write stops all
@@ -203,7 +176,7 @@ private:
     std::string LinearData(const SrpFieldRecord& rec) const;
 
     // Images.
-    bool ImageRows(HBITMAP bitmap, int* width, int* rows, std::vector<std::uint8_t>* bits, int* stride);
+    bool ImageRows(HBITMAP bitmap, tgdrv::MonoRows* mono);
     bool StoreImage(const SrpFieldRecord& rec, const std::vector<std::uint8_t>& bits, int stride, int width,
                     int rows, bool progress);
     bool LoadImage(int x, int y, const std::vector<std::uint8_t>& bits, int stride, int width, int rows,
@@ -261,6 +234,7 @@ private:
     bool downloadMark_ = false;
     int abort_ = 0;
     bool writeFailed_ = false;
+    bool refused_ = false;  // a field's data could not be sent safely
 
     // The current field.
     bool counterMark_ = false;

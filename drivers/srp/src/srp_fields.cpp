@@ -14,16 +14,16 @@ namespace {
 // B1 type codes of Tagdesk's linear types; -1 for a type the printer lacks.
 int SrpTypeCode(int type) {
     switch (type) {
-    case kTypeCodabar: return 3;
-    case kTypeCode39: return 0;
-    case 102: return 2;  // Interleaved 2 of 5
-    case kTypeEan13: return 7;
-    case kTypeEan8: return 8;
-    case kTypeCode128: return 1;
-    case kTypeUpcA: return 5;
-    case kTypeUpcE: return 6;
-    case kTypeEan128: return 9;
-    case 114: return 4;  // Code 93
+    case BC_CODABAR: return 3;
+    case BC_CODE39: return 0;
+    case BC_INTERLEAVED_2OF5: return 2;
+    case BC_EAN13: return 7;
+    case BC_EAN8: return 8;
+    case BC_CODE128: return 1;
+    case BC_UPCA: return 5;
+    case BC_UPCE: return 6;
+    case BC_EAN128: return 9;
+    case BC_CODE93: return 4;
     default: return -1;
     }
 }
@@ -55,7 +55,7 @@ int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 // The room an EAN or UPC symbol leaves for its first readable digit.
 int ReadableLead(int type, int narrow, bool humanReadable) {
-    const bool eanUpc = type == kTypeEan13 || type == kTypeEan8 || type == kTypeUpcA || type == kTypeUpcE;
+    const bool eanUpc = type == BC_EAN13 || type == BC_EAN8 || type == BC_UPCA || type == BC_UPCE;
     if (!eanUpc || !humanReadable) return 0;
     if (narrow <= 2) return 12;
     if (narrow <= 5) return 19;
@@ -113,6 +113,8 @@ int NumberOr(const std::string& word, int fallback) {
 
 }  // namespace
 
+bool SrpQuotable(const std::string& data) { return data.find_first_of("'\r\n") == std::string::npos; }
+
 std::string CodabarData(const std::string& data) {
     if (data.empty()) return data;
     std::string out = data;
@@ -136,10 +138,11 @@ std::string Code128ToSrp(const std::uint8_t* internal, std::size_t size) {
 // ---- Recording.
 
 int Driver::Text(const RECT* rect, const char* text, int attribute, int style, int width, int height, int font,
-                 int rotation, int spacing) {
+                 int rotation, int spacing, HDC /*measure*/) {
     Recording r = BeginField(FieldKind::kText);
     if (r.refused) return 0;
     if (!r.record) return 1;
+    if (!SrpQuotable(text ? text : "")) return Refuse(r);
     SrpFieldRecord& rec = *r.record;
     rec.rect = rect ? *rect : RECT{};
     rec.text = text ? text : "";
@@ -157,13 +160,14 @@ int Driver::Text(const RECT* rect, const char* text, int attribute, int style, i
 
 int Driver::BarCode(const RECT* rect, int type, int ratio, int module, int height, int humanReadable, int rotation,
                     const char* data, tg::PtrWord extra) {
-    const bool symbol = type == kTypePdf417 || type == kTypeQrCode || type == kTypeMaxiCode;
+    const bool symbol = type == NS_PDF417 || type == NS_QRCODE || type == NS_MAXICODE;
     Recording r = BeginField(FieldKind::kBarcode, symbol);
     if (r.refused) return 0;
     if (!r.record) return 1;
+    std::string text = data ? data : "";
+    if (!SrpQuotable(text)) return Refuse(r);
     SrpFieldRecord& rec = *r.record;
     rec.rect = rect ? *rect : RECT{};
-    std::string text = data ? data : "";
     if (templateMode_) {
         rec.type = type;
         rec.rotation = rotation & 3;
@@ -175,12 +179,12 @@ int Driver::BarCode(const RECT* rect, int type, int ratio, int module, int heigh
         rec.addOn = addOn_;
         rec.fieldBarType = haveFieldBlock_ ? fieldBarType_ : 0;
         rec.checkDigit = checkDigit_;
-        if (type == kTypeCodabar && !rec.mask.empty() && !text.empty()) {
+        if (type == BC_CODABAR && !rec.mask.empty() && !text.empty()) {
             if (IsDigit(text.front())) rec.mask.insert(rec.mask.begin(), 'A');
             if (IsDigit(text.back())) rec.mask.push_back('A');
         }
     }
-    rec.text = rec.type == kTypeCodabar ? CodabarData(text) : text;
+    rec.text = rec.type == BC_CODABAR ? CodabarData(text) : text;
     return 1;
 }
 
@@ -207,9 +211,9 @@ void Driver::EmitRecord(const SrpFieldRecord& rec, bool inTemplate) {
     switch (rec.kind) {
     case FieldKind::kText: EmitText(rec, inTemplate); break;
     case FieldKind::kBarcode:
-        if (rec.type == kTypePdf417) EmitPdf417(rec);
-        else if (rec.type == kTypeQrCode) EmitQrCode(rec);
-        else if (rec.type == kTypeMaxiCode) EmitMaxiCode(rec);
+        if (rec.type == NS_PDF417) EmitPdf417(rec);
+        else if (rec.type == NS_QRCODE) EmitQrCode(rec);
+        else if (rec.type == NS_MAXICODE) EmitMaxiCode(rec);
         else if (SrpTypeCode(rec.type) >= 0) EmitLinear(rec, SrpTypeCode(rec.type), inTemplate);
         break;  // the printer has no command for the other types
     case FieldKind::kImage:
@@ -235,12 +239,12 @@ void Driver::EmitText(const SrpFieldRecord& rec, bool inTemplate) {
 }
 
 std::string Driver::LinearData(const SrpFieldRecord& rec) const {
-    if (rec.type == kTypeCode39) return "*" + rec.text + "*";
-    if ((rec.type != kTypeCode128 && rec.type != kTypeEan128) || !service_) return rec.text;
+    if (rec.type == BC_CODE39) return "*" + rec.text + "*";
+    if ((rec.type != BC_CODE128 && rec.type != BC_EAN128) || !service_) return rec.text;
     if (rec.text.size() + 2 > kDsCode128Request) return rec.text;
     // The host answers 0 and leaves the internal string in the request.
     std::vector<std::uint8_t> request(kDsCode128Request, 0);
-    request[0] = rec.type == kTypeEan128 ? 1 : 0;
+    request[0] = rec.type == BC_EAN128 ? 1 : 0;
     std::memcpy(request.data() + 1, rec.text.data(), rec.text.size());
     Service(DS_ENCODE_CODE128, reinterpret_cast<tg::PtrWord>(request.data()));
     const std::string converted = Code128ToSrp(request.data(), request.size());
@@ -345,7 +349,7 @@ int Driver::GetBarCodeWidth(int type, int ratioCode, int moduleWord, const char*
 int Driver::GetBarCodeHeight(int height, int moduleWord, bool humanReadable) const {
     const int narrow = moduleWord - kFontWidthBase;
     if (humanReadable) return height + DotsToLabel(haveFieldBlock_ ? 8 * narrow : 8, kDotsPer10mm);
-    if (haveFieldBlock_ && (fieldBarType_ == kTypeEan13 || fieldBarType_ == kTypeEan8))
+    if (haveFieldBlock_ && (fieldBarType_ == BC_EAN13 || fieldBarType_ == BC_EAN8))
         return height + DotsToLabel(narrow * 5, kDotsPer10mm);
     return height;
 }

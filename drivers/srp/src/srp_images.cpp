@@ -24,39 +24,16 @@ std::uint8_t PadMask(int width) {
 
 void Driver::Progress(int code, int value) const { Service(code, static_cast<tg::PtrWord>(value)); }
 
-// One bit per pixel, set = white, top row first.
-bool Driver::ImageRows(HBITMAP bitmap, int* width, int* rows, std::vector<std::uint8_t>* bits, int* stride) {
-    BITMAP bm{};
-    if (!bitmap || !GetObjectA(bitmap, sizeof bm, &bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0) return false;
-    *width = bm.bmWidth;
-    *rows = bm.bmHeight;
-    if (bm.bmPlanes == 1 && bm.bmBitsPixel == 1) {
-        *stride = ((bm.bmWidth + 15) / 16) * 2;
-        bits->assign(static_cast<std::size_t>(*stride) * bm.bmHeight, 0);
-        return GetBitmapBits(bitmap, static_cast<LONG>(bits->size()), bits->data()) > 0;
-    }
-    // Colour: a 24-bit picture through the palette, dithered to one bit.
-    HGLOBAL dib = tgdrv::CaptureBitmapDib(bitmap, BI_RGB, 24, palette_);
-    if (!dib) {
-        screen_.StopMessage("Out of memory!", "Print color bmp");
+// One bit per pixel, set = white, top row first; colour bitmaps dithered.
+bool Driver::ImageRows(HBITMAP bitmap, tgdrv::MonoRows* mono) {
+    switch (tgdrv::BitmapToMonoRows(bitmap, tgdrv::ColourBitmaps::kDither, palette_, mono)) {
+    case tgdrv::MonoResult::kOk: return true;
+    case tgdrv::MonoResult::kCaptureFailed:
+        if (mono->colour) screen_.StopMessage("Out of memory!", "Print color bmp");
         return false;
+    case tgdrv::MonoResult::kDitherFailed: screen_.StopMessage("Out of memory!", "Floyd dithering"); return false;
+    default: return false;
     }
-    const auto* head = static_cast<const BITMAPINFOHEADER*>(GlobalLock(dib));
-    bool ok = head != nullptr;
-    if (ok) {
-        const int w = head->biWidth, h = head->biHeight < 0 ? -head->biHeight : head->biHeight;
-        const int sourceStride = ((w * 24 + 31) / 32) * 4;
-        const auto* source = reinterpret_cast<const std::uint8_t*>(head) + head->biSize + tgdrv::DibPaletteBytes(head);
-        *width = w;
-        *rows = h;
-        *stride = ((w + 31) / 32) * 4;
-        bits->assign(static_cast<std::size_t>(*stride) * h, 0);
-        ok = tgdrv::DitherFloydSteinberg(w, h, sourceStride, source, *stride, bits->data()) != 0;
-        GlobalUnlock(dib);
-    }
-    GlobalFree(dib);
-    if (!ok) screen_.StopMessage("Out of memory!", "Floyd dithering");
-    return ok;
 }
 
 int Driver::BitBlt(int x, int y, HBITMAP bitmap) {
@@ -67,12 +44,14 @@ int Driver::BitBlt(int x, int y, HBITMAP bitmap) {
         BeginField(FieldKind::kImage, true);
         return 1;
     }
-    int width = 0, rows = 0, stride = 0;
-    std::vector<std::uint8_t> bits;
-    if (!ImageRows(bitmap, &width, &rows, &bits, &stride)) {
+    tgdrv::MonoRows mono;
+    if (!ImageRows(bitmap, &mono)) {
         BeginField(FieldKind::kImage, true);  // the field keeps its number
         return 0;
     }
+    const int width = mono.width, stride = mono.stride;
+    int rows = mono.rows;
+    const std::vector<std::uint8_t>& bits = mono.bits;
     if (labelLength_ > 0 && y + rows > labelLength_) rows = std::max(0, labelLength_ - y);
     const bool fresh = templateMode_;
     // Without flash memory every image goes again with every label.
@@ -83,7 +62,9 @@ int Driver::BitBlt(int x, int y, HBITMAP bitmap) {
     rec.rect = RECT{x, y, x + width, y + rows};
     if (fresh) {
         rec.imageNumber = imageNumber_;
-        rec.imageName = rec.name.empty() ? Format("%s%03d", "BM", imageNumber_) : rec.name.substr(0, kImageNameLength);
+        // A name that cannot be quoted gets a number, as an unnamed image.
+        const std::string name = rec.name.substr(0, kImageNameLength);
+        rec.imageName = name.empty() || !SrpQuotable(name) ? Format("%s%03d", "BM", imageNumber_) : name;
     }
     if (rows == 0) return 1;
     const bool progress = progressAllowed_ && service_ && (rows > kProgressThreshold || width > kProgressThreshold);

@@ -28,7 +28,7 @@ bool IsTextOrBarcode(const SrpFieldRecord& rec) {
 
 bool IsSymbol(const SrpFieldRecord& rec) {
     return rec.kind == FieldKind::kBarcode &&
-           (rec.type == kTypePdf417 || rec.type == kTypeQrCode || rec.type == kTypeMaxiCode);
+           (rec.type == NS_PDF417 || rec.type == NS_QRCODE || rec.type == NS_MAXICODE);
 }
 
 std::string Quoted(const std::string& s) { return "'" + s + "'"; }
@@ -72,8 +72,9 @@ bool Driver::Put(const void* data, std::size_t length) {
     if (writeFailed_ || abort_ || !port_ || !port_->IsOpen()) return false;
     if (!port_->Write(data, length)) {
         // The channel has shown its write error; the rest of the job is dropped
-        // and EndPrintLabel tells the host.
+        // and EndPrintLabel tells the host. The operator's Cancel stops the job.
         writeFailed_ = true;
+        if (port_->Cancelled()) abort_ = 1;
         return false;
     }
     return true;
@@ -106,6 +107,7 @@ int Driver::StartPrintLabel(const char* port, const char* document, int copies, 
     counterMark_ = false;
     abort_ = 0;
     writeFailed_ = false;
+    refused_ = false;
 
     portName_ = port ? port : "";
     for (char& c : portName_) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
@@ -114,7 +116,7 @@ int Driver::StartPrintLabel(const char* port, const char* document, int copies, 
     if (!port_) return 0;
     port_->SetKeepOpen(keepOpen_);
     port_->SetStatusCallback(service_);
-    if (!port_->Open(portName_, "PELO", templateMode_, &abort_)) return 0;
+    if (!port_->Open(portName_, "PELO", templateMode_)) return 0;
     if (!templateMode_) return 1;
     if (!SendSetup(speed, density)) {
         ReleaseChannel();
@@ -155,7 +157,8 @@ int Driver::EndPrintLabel(int /*trailer*/) {
     // Stored images go with the job that stored them.
     if (cfg_.flash && downloadMark_) SendLine("ID*");
     downloadMark_ = false;
-    const bool failed = writeFailed_ || abort_;
+    // A refused field is missing from the labels: the job failed as well.
+    const bool failed = writeFailed_ || abort_ || refused_;
     ReleaseChannel();
     return failed ? 0 : 1;
 }
@@ -221,7 +224,7 @@ std::string Driver::VariableExpression(const SrpFieldRecord& rec) {
     const int number = emittedVariables_++;
     const MaskRun run = RunOfMask('_', rec.text, rec.mask);
     // A Code 39 value goes with its start and stop characters.
-    const int framing = (rec.kind == FieldKind::kBarcode && rec.type == kTypeCode39) ? 2 : 0;
+    const int framing = (rec.kind == FieldKind::kBarcode && rec.type == BC_CODE39) ? 2 : 0;
     auto define = [&](int length) {
         SendLine(number < 10 ? Format("SV0%d,%d,N", number, length + framing)
                              : Format("SV%d,%d,N", number, length + framing));
@@ -255,7 +258,7 @@ void Driver::SendValues() {
         const MaskRun run = RunOfMask(rec.counter ? '^' : '_', rec.text, rec.mask);
         const bool whole = run.length() == 0;
         std::string value = whole ? rec.text : run.chars;
-        if (!rec.counter && rec.kind == FieldKind::kBarcode && rec.type == kTypeCode39) value = "*" + value + "*";
+        if (!rec.counter && rec.kind == FieldKind::kBarcode && rec.type == BC_CODE39) value = "*" + value + "*";
         SendLine(value);
     }
 }
@@ -296,6 +299,17 @@ Driver::Recording Driver::BeginField(FieldKind kind, bool noCounter, bool findFi
     for (SrpFieldRecord& rec : fields_)
         if (rec.kind == kind && rec.number == number) r.record = &rec;
     return r;
+}
+
+int Driver::Refuse(Recording& r) {
+    refused_ = true;
+    if (templateMode_) {
+        fields_.pop_back();  // the record this field had just been given
+    } else {
+        r.record->text.clear();  // the value of an earlier label is not printed again
+    }
+    r.record = nullptr;
+    return 0;
 }
 
 void Driver::TakeAttributes(SrpFieldRecord& rec, bool counter, bool variable, int counterNumber,

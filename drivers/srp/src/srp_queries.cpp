@@ -16,8 +16,8 @@ constexpr int kSpeedRange = 0x0401;    // 1..4
 constexpr int kDensityRange = 0x1501;  // 1..21
 constexpr int kDefaultFont = 103;
 constexpr int kLongestVariable = 27;
-constexpr int kConstant23 = 10;
-constexpr int kPackedPair48 = 0x0404;
+constexpr int kFixedValue = 10;
+constexpr int kPackedPair = 0x0404;
 constexpr int kSensorMax = 2;
 constexpr int kMediaTypeTest = 2;
 constexpr int kDefaultGap = 30;
@@ -29,7 +29,8 @@ constexpr UINT kGreyedTypeItems[] = {105, 106, 107, 111, 112, 115, 116, 117, 118
 constexpr UINT kBarcodeItemFirst = 301;
 constexpr UINT kBarcodeItemLastServed = 309;
 constexpr UINT kBarcodeItemLast = 340;
-constexpr int kBarcodeTypesServed[] = {100, 101, 102, 103, 104, 108, 109, 113, 114};
+constexpr int kBarcodeTypesServed[] = {BC_CODABAR, BC_CODE39, BC_INTERLEAVED_2OF5, BC_EAN13, BC_EAN8,
+                                       BC_CODE128, BC_UPCA,   BC_EAN128,           BC_CODE93};
 constexpr int kDialogControl1603 = 1603;
 constexpr UINT kDialogMenuItem120 = 120;
 constexpr UINT kStyleNormalItem = 4096;
@@ -78,8 +79,6 @@ HMENU PairMenu(tg::PtrWord value) {
 int PairNumber(tg::PtrWord value) {
     return value ? tg::GetI32LE(reinterpret_cast<const std::uint8_t*>(value) + 4) : 0;
 }
-// A record whose first word is the value.
-int FirstWord(tg::PtrWord value) { return value ? tg::GetI32LE(reinterpret_cast<const void*>(value)) : 0; }
 
 std::string TextArg(tg::PtrWord value) { return value ? reinterpret_cast<const char*>(value) : ""; }
 
@@ -138,8 +137,7 @@ std::intptr_t Driver::Query(tg::PtrWord value, int code) {
         SetItems(reinterpret_cast<HMENU>(value), kGreyedTypeItems, MF_GRAYED);
         return 0;
     case DQ_SET_COUNTER_FIELD:
-        counterDescription_ = DriverCounterRecord{};
-        if (value) std::memcpy(&counterDescription_, reinterpret_cast<const void*>(value), sizeof counterDescription_);
+        counterDescription_ = DriverCounterValue(value);
         counterMark_ = true;
         return 1;
     case DQ_MAX_VARIABLE_LENGTH: return kLongestVariable;
@@ -147,9 +145,9 @@ std::intptr_t Driver::Query(tg::PtrWord value, int code) {
     case DQ_MAX_CHAR_EXTENT_ALONG: return DotsToLabel(cfg_.maxWidth, kDotsPer10mm);
     case DQ_CAPABILITY_PROBE: case DQ_CAN_STOP_PRINTER: case DQ_IS_FIXED_FONT: case DQ_SET_BANDS:
     case DQ_TEXT_AS_IS: case DQ_PASS_COUNT: case DQ_NATIVE_PDF417: case DQ_NATIVE_MAXICODE:
-    case DQ_TEXT_FILTER: case DQ_CAPABILITY_62:
+    case DQ_TEXT_FILTER: case DQ_DEFAULT_SENSOR:
         return 1;
-    case DQ_CONSTANT_23: return kConstant23;
+    case DQ_FIXED_VALUE: return kFixedValue;
     case DQ_ADJUST_BARCODE_MENU: {
         HMENU menu = PairMenu(value);
         const int type = PairNumber(value);
@@ -186,7 +184,7 @@ std::intptr_t Driver::Query(tg::PtrWord value, int code) {
         return 0;
     case DQ_SET_FIELD:
         haveFieldBlock_ = value != 0;
-        fieldBarType_ = value ? tg::GetU16LE(reinterpret_cast<const std::uint8_t*>(value) + kFieldBlockBarType) : 0;
+        fieldBarType_ = value ? tg::GetU16LE(reinterpret_cast<const std::uint8_t*>(value) + kKindDataBarcodeType) : 0;
         return 1;
     case DQ_SET_JOB:
         if (value) {
@@ -235,7 +233,7 @@ std::intptr_t Driver::Query(tg::PtrWord value, int code) {
         counterMark_ = false;
         return 1;
     }
-    case DQ_PACKED_PAIR_48: return kPackedPair48;
+    case DQ_PACKED_PAIR: return kPackedPair;
     case DQ_ABORT:
         if (port_) port_->SetAbort();
         copies_ = 0;
@@ -273,7 +271,7 @@ std::intptr_t Driver::Query(tg::PtrWord value, int code) {
         if (cfg_.mediaTypes) fillCombo({SRP_TX_BLANK, SRP_TX_THERMAL_TRANSFER, SRP_TX_DIRECT_THERMAL});
         else fillCombo({});
         return 1;
-    case DQ_MODEL_GROUP_123: return cfg_.mediaTypes ? 1 : 0;
+    case DQ_HAS_DEFAULT_PRINT_MODE: return cfg_.mediaTypes ? 1 : 0;
     case DQ_FILL_SENSOR_TYPES:
         fillCombo({SRP_TX_BLANK, SRP_TX_GAP, SRP_TX_BLACK_MARK});
         return 1;
@@ -284,7 +282,7 @@ std::intptr_t Driver::Query(tg::PtrWord value, int code) {
         codePage_ = iv & 0xFF;
         return 0;
     case DQ_FULL_SETUP_FLAG:
-        nextTemplateMode_ = FirstWord(value) & 0xFFFF;
+        nextTemplateMode_ = DriverFlagValue(value) & 0xFFFF;
         return 1;
     case DQ_DEFAULT_GAP: return kDefaultGap;
     case DQ_SET_GAP_LENGTH:
@@ -297,15 +295,10 @@ std::intptr_t Driver::Query(tg::PtrWord value, int code) {
     case DQ_INSTALL_EDIT_MENU: case DQ_INSTALL_PRINT_MENU: case DQ_MENU_COMMAND:
         ReadLanguage();
         return 0;
-    case DQ_KEEP_CHANNEL_OPEN:
-        keepOpen_ = FirstWord(value);
-        if (port_) port_->SetKeepOpen(keepOpen_);
-        return 1;
-    case DQ_CLOSE_CHANNEL:
-        if (port_) port_->CloseKept();
-        return 1;
+    case DQ_KEEP_CHANNEL_OPEN: case DQ_CLOSE_CHANNEL:
+        return tgdrv::AnswerChannelQuery(code, value, &keepOpen_, port_.get());
     case DQ_NATIVE_QRCODE: return cfg_.nativeQr ? 1 : 0;
-    case DQ_COMBO_QUERY_208: {
+    case DQ_THIRD_ENTRY_SELECTED: {
         HWND combo = reinterpret_cast<HWND>(value);
         return combo && IsWindow(combo) && SendMessageA(combo, CB_GETCURSEL, 0, 0) == kComboThirdEntry ? 1 : 0;
     }

@@ -17,12 +17,11 @@ struct Sink {
     std::string port;
     std::string document;
     bool overwrite = false;
-    int* abortFlag = nullptr;
     bool aborted = false;
     int keepOpen = 0;
     int keptClosed = 0;
-    // Writes fail once this many bytes went out (-1: never); cancel also
-    // sets the driver's abort flag, as the write-error dialog does.
+    // Writes fail once this many bytes went out (-1: never); with cancel the
+    // operator answered the write-error dialog of that write with Cancel.
     long failAfter = -1;
     bool cancel = false;
 };
@@ -30,19 +29,19 @@ struct Sink {
 class MemoryPort : public pelo::Port {
 public:
     explicit MemoryPort(std::shared_ptr<Sink> sink) : sink_(std::move(sink)) {}
-    bool Open(const std::string& port, const std::string& document, bool overwrite, int* abortFlag) override {
+    bool Open(const std::string& port, const std::string& document, bool overwrite) override {
         open_ = true;
         ++sink_->opens;
         sink_->port = port;
         sink_->document = document;
         sink_->overwrite = overwrite;
-        sink_->abortFlag = abortFlag;
+        cancelled_ = false;
         return true;
     }
     bool Write(const void* data, std::size_t n) override {
         if (!open_ || sink_->aborted) return false;
         if (sink_->failAfter >= 0 && static_cast<long>(sink_->bytes.size() + n) > sink_->failAfter) {
-            if (sink_->cancel && sink_->abortFlag) *sink_->abortFlag = 1;
+            cancelled_ = sink_->cancel;
             return false;
         }
         sink_->bytes.append(static_cast<const char*>(data), n);
@@ -54,10 +53,12 @@ public:
     void SetKeepOpen(int flag) override { sink_->keepOpen = flag; }
     void SetStatusCallback(DriverServiceCallbackFn) override {}
     void CloseKept() override { ++sink_->keptClosed; }
+    bool Cancelled() const override { return cancelled_; }
 
 private:
     std::shared_ptr<Sink> sink_;
     bool open_ = false;
+    bool cancelled_ = false;
 };
 
 struct FakeScreen : pelo::Screen {

@@ -202,11 +202,11 @@ TEST(PeloFields, MeasuringAnswers) {
 
     EXPECT_EQ(f.drv.GetBarCodeHeight(100, 302, true), 100 + DotsToLabel(8, 80));  // no field block yet
     std::uint8_t block[209] = {};
-    tg::PutU16LE(block + pelo::kFieldBlockBarType, 103);
+    tg::PutU16LE(block + kKindDataBarcodeType, 103);
     f.Q(DQ_SET_FIELD, reinterpret_cast<tg::PtrWord>(block));
     EXPECT_EQ(f.drv.GetBarCodeHeight(100, 302, true), 100 + DotsToLabel(16, 80));
     EXPECT_EQ(f.drv.GetBarCodeHeight(100, 302, false), 100 + DotsToLabel(10, 80));
-    tg::PutU16LE(block + pelo::kFieldBlockBarType, 101);
+    tg::PutU16LE(block + kKindDataBarcodeType, 101);
     f.Q(DQ_SET_FIELD, reinterpret_cast<tg::PtrWord>(block));
     EXPECT_EQ(f.drv.GetBarCodeHeight(100, 302, false), 100);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_host.h"
+#include "plugin_library.h"
 
 using pelo_test::Fixture;
 
@@ -116,16 +117,7 @@ TEST(PeloImages, AVariableImageIsStoredAgainForEachLabel) {
 }
 
 TEST(PeloImages, ColourPicturesAreDitheredToInk) {
-    HDC screen = GetDC(nullptr);
-    HBITMAP colour = CreateCompatibleBitmap(screen, 16, 2);
-    HDC mem = CreateCompatibleDC(screen);
-    HGDIOBJ old = SelectObject(mem, colour);
-    RECT black{0, 0, 8, 2}, white{8, 0, 16, 2};
-    FillRect(mem, &black, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    FillRect(mem, &white, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    SelectObject(mem, old);
-    DeleteDC(mem);
-    ReleaseDC(nullptr, screen);
+    HBITMAP colour = tgtest::TwoToneScreenBitmap(16, 2, 8);
 
     Fixture f("SRP770");
     f.TemplateMode(true);

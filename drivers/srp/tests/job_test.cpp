@@ -256,11 +256,21 @@ TEST(PeloJob, APortThatDoesNotOpenFailsTheStart) {
     class ClosedPort : public pelo_test::MemoryPort {
     public:
         ClosedPort() : MemoryPort(std::make_shared<pelo_test::Sink>()) {}
-        bool Open(const std::string&, const std::string&, bool, int*) override { return false; }
+        bool Open(const std::string&, const std::string&, bool) override { return false; }
     };
     pelo_test::FakeScreen screen;
     pelo::Driver drv(std::make_unique<ClosedPort>(), screen);
     EXPECT_EQ(drv.StartPrintLabel("LPT1", "x", 1, 400, 832, 0, 0, 0, 0), 0);
+}
+
+TEST(PeloJob, FlagsComeAsRecordsOrAsTheValueItself) {
+    // The print run sends the keep-open and template flags as the value.
+    Fixture f("SRP770 FLASH");
+    EXPECT_EQ(f.Q(DQ_KEEP_CHANNEL_OPEN, 1), 1);
+    EXPECT_EQ(f.sink->keepOpen, 1);
+    EXPECT_EQ(f.Q(DQ_FULL_SETUP_FLAG, 1), 1);
+    f.QText(DQ_SET_EXTRA_FILE, "");
+    EXPECT_TRUE(f.drv.templateMode());
 }
 
 TEST(PeloJob, KeepOpenReachesThePortAndCloseDropsTheKeptChannel) {

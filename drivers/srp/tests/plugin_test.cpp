@@ -4,11 +4,10 @@
 // the barcode library behind it.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "oracle.h"
+#include "plugin_library.h"
 #include "strikod.h"
 #include "tg_driver_contract.h"
 #include "tg_print_driver.h"
@@ -23,21 +22,11 @@ const char kWorkedStream[] =
     "SV00,4,N\r\nT50,200,0,1,1,0,0,N,N,V00\r\n"
     "TE\r\n\r\nTR'Tagmro'\r\n\r\n?\r\nWXYZ\r\nP2\r\n\r\n";
 
-struct Plugin {
-    HMODULE module = LoadLibraryA("LPELO.D32");
-    ~Plugin() {
-        if (module) FreeLibrary(module);
-    }
-    FARPROC Ord(int ordinal) const { return GetProcAddress(module, MAKEINTRESOURCEA(ordinal)); }
-    PrnIOfunctionFn PrnIO() const {
-        return reinterpret_cast<PrnIOfunctionFn>(reinterpret_cast<void*>(GetProcAddress(module, "PrnIOfunction")));
-    }
+struct Plugin : tgtest::PluginLibrary {
+    Plugin() : PluginLibrary("LPELO.D32") {}
 };
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using tgtest::ReadAll;
 
 // One PrnIOfunction call on an instance.
 struct Calls {
@@ -191,7 +180,7 @@ TEST(PeloPlugin, InstancesAreSeparate) {
 TEST(PeloPlugin, GetPrinterNameAnswersForThePortConfigurationProgram) {
     Plugin p;
     ASSERT_NE(p.module, nullptr);
-    auto query = reinterpret_cast<GetPrinterNameFn>(reinterpret_cast<void*>(p.Ord(40)));
+    auto query = p.Query();
     EXPECT_EQ(query(0, DQ_INIT), 1);
     EXPECT_EQ(query(0, DQ_CAPABILITIES), 0x144F);
     char name[16] = {};

@@ -70,9 +70,9 @@ TEST(PeloQueries, ConstantAnswers) {
         {DQ_MAX_CHAR_EXTENT_ACROSS, 3040}, {DQ_MAX_CHAR_EXTENT_ALONG, 1040},
         {DQ_CAPABILITY_PROBE, 1},  {DQ_CAN_STOP_PRINTER, 1}, {DQ_IS_FIXED_FONT, 1}, {DQ_SET_BANDS, 1},
         {DQ_TEXT_AS_IS, 1},        {DQ_PASS_COUNT, 1},       {DQ_NATIVE_PDF417, 1}, {DQ_NATIVE_MAXICODE, 1},
-        {DQ_CONSTANT_23, 10},      {DQ_STOP_PRINTER, 0},     {DQ_PACKED_PAIR_48, 0x0404},
-        {DQ_TEXT_FILTER, 1},       {DQ_CAPABILITY_62, 1},    {DQ_SENSOR_MAX, 2}, {DQ_CAPABILITIES2, 0x8020},
-        {DQ_ZPL2_TEST, 0},         {DQ_MODEL_GROUP_123, 0},  {DQ_DEFAULT_GAP, 30}, {DQ_CLOCK_FIELD_TEST, -1},
+        {DQ_FIXED_VALUE, 10},      {DQ_STOP_PRINTER, 0},     {DQ_PACKED_PAIR, 0x0404},
+        {DQ_TEXT_FILTER, 1},       {DQ_DEFAULT_SENSOR, 1},    {DQ_SENSOR_MAX, 2}, {DQ_CAPABILITIES2, 0x8020},
+        {DQ_ZPL2_TEST, 0},         {DQ_HAS_DEFAULT_PRINT_MODE, 0},  {DQ_DEFAULT_GAP, 30}, {DQ_CLOCK_FIELD_TEST, -1},
         {DQ_GET_ALARM, -1},        {DQ_NATIVE_QRCODE, 0},    {DQ_SET_MEDIA_TYPE, 0},
         // Codes Pelo does not know.
         {DQ_NEXT_PASS, 0}, {DQ_CHECK_ROTATION, 0}, {DQ_LEFT_ORIGIN, 0}, {DQ_COLOR_BITMAPS, 0}, {2, 0},
@@ -82,7 +82,7 @@ TEST(PeloQueries, ConstantAnswers) {
 
     Fixture g("SRP780");
     EXPECT_EQ(g.Q(DQ_ZPL2_TEST), 2);
-    EXPECT_EQ(g.Q(DQ_MODEL_GROUP_123), 1);
+    EXPECT_EQ(g.Q(DQ_HAS_DEFAULT_PRINT_MODE), 1);
     EXPECT_EQ(g.Q(DQ_SET_MEDIA_TYPE, 2), 1);
     EXPECT_EQ(g.Q(DQ_NATIVE_QRCODE), 1);
     g.Options("SRP780 DB");
@@ -133,7 +133,7 @@ TEST(PeloQueries, StoringQueriesAnswerAsListed) {
     EXPECT_EQ(f.Q(DQ_DISABLE_MENU_ITEMS), 0);
     EXPECT_EQ(f.Q(DQ_FILL_MEDIA_TYPES), 1);
     EXPECT_EQ(f.Q(DQ_FILL_SENSOR_TYPES), 1);
-    EXPECT_EQ(f.Q(DQ_COMBO_QUERY_208), 0);
+    EXPECT_EQ(f.Q(DQ_THIRD_ENTRY_SELECTED), 0);
 
     // The code page of query 129 reaches the CS line; query 37 takes the
     // template mode of query 133.
@@ -185,9 +185,9 @@ TEST(PeloQueries, ComboBoxesAreEmptiedBeforeTheyAreFilled) {
     EXPECT_EQ(f.Q(DQ_FILL_MEDIA_TYPES, value), 1);
     EXPECT_EQ(items(combo), (std::vector<std::string>{" ", "Thermal Transfer", "Direct Thermal"}));
     SendMessageA(combo, CB_SETCURSEL, 2, 0);
-    EXPECT_EQ(f.Q(DQ_COMBO_QUERY_208, value), 1);
+    EXPECT_EQ(f.Q(DQ_THIRD_ENTRY_SELECTED, value), 1);
     SendMessageA(combo, CB_SETCURSEL, 1, 0);
-    EXPECT_EQ(f.Q(DQ_COMBO_QUERY_208, value), 0);
+    EXPECT_EQ(f.Q(DQ_THIRD_ENTRY_SELECTED, value), 0);
 
     // A model without media types leaves the box empty; texts of the
     // driver's language come first.

@@ -6,6 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace tgdrv {
 
@@ -26,6 +29,21 @@ int GreyTransferCurve(int a);  // on 0..255
 // output rows written forward, assumed cleared. 1, or 0 without memory.
 int DitherFloydSteinberg(int width, int rows, int sourceStride, const std::uint8_t* source,
                          int outputStride, std::uint8_t* output);
+
+// A bitmap as one-bit rows: top row first, a set bit white, rows padded to
+// a multiple of 4 bytes (the bits beyond the width are not defined).
+struct MonoRows {
+    int width = 0;
+    int rows = 0;
+    int stride = 0;
+    bool colour = false;  // more than one plane or bit per pixel
+    std::vector<std::uint8_t> bits;
+};
+// What becomes of a colour bitmap: dithered from a 24-bit capture through
+// the palette, matched to black and white by the system, or refused.
+enum class ColourBitmaps { kDither, kMatch, kRefuse };
+enum class MonoResult { kOk, kNoBitmap, kColourRefused, kCaptureFailed, kDitherFailed };
+MonoResult BitmapToMonoRows(HBITMAP bitmap, ColourBitmaps colourBitmaps, HPALETTE palette, MonoRows* out);
 
 // ---- PCX.
 constexpr int kPcxHeaderSize = 128;
@@ -54,10 +72,21 @@ int OptParseHexByte(const char* text, std::uint8_t* out);
 int OptHexDigit(char c);      // 0..15 or -1
 int OptDecimalDigit(char c);  // 0..9 or -1
 
+// ---- Files sent to the printer as they are.
+constexpr std::size_t kExtraFileBlock = 512;  // the extra data file's blocks
+// Reads the file in blocks and hands each to write; false when the file
+// cannot be opened or a write answered false (which ends the copy).
+bool SendFileInBlocks(const std::string& path, std::size_t blockSize,
+                      const std::function<bool(const char* data, std::size_t length)>& write);
+
 // ---- System wrappers.
 void CenterDialog(HWND window);
 BOOL TextExtentPoint(HDC hdc, const char* text, int length, SIZE* size);
 // day of month, day of week, month, year, hour, minute, second.
 void DriverLocalTime(int record[7]);
+// A module's file name without folder and extension ("LKORMIN"), and its
+// folder with the closing backslash ("" when it has none).
+std::string ModuleBaseName(HMODULE module);
+std::string ModuleFolder(HMODULE module);
 
 }  // namespace tgdrv

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "tg_driver_util.h"
@@ -144,4 +146,118 @@ TEST(PackedDib, PaletteSizes) {
     c.bcSize = sizeof c;
     c.bcBitCount = 4;
     EXPECT_EQ(DibPaletteBytes(reinterpret_cast<BITMAPINFOHEADER*>(&c)), 48);
+}
+
+namespace {
+
+// A one-bit DIB section whose colour table puts white first.
+HBITMAP WhiteFirstBitmap(int width, int rows, std::uint8_t fill) {
+    struct {
+        BITMAPINFOHEADER head;
+        RGBQUAD colours[2];
+    } info{};
+    info.head.biSize = sizeof info.head;
+    info.head.biWidth = width;
+    info.head.biHeight = rows;
+    info.head.biPlanes = 1;
+    info.head.biBitCount = 1;
+    info.colours[0] = RGBQUAD{255, 255, 255, 0};
+    void* pixels = nullptr;
+    HBITMAP bmp = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &pixels, nullptr, 0);
+    if (bmp) std::memset(pixels, fill, static_cast<std::size_t>((width + 31) / 32 * 4) * rows);
+    return bmp;
+}
+
+// A 24-bit DIB section of one colour.
+HBITMAP ColourBitmap(int width, int rows, std::uint8_t grey) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = rows;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    void* pixels = nullptr;
+    HBITMAP bmp = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+    if (bmp) std::memset(pixels, grey, static_cast<std::size_t>((width * 3 + 3) & ~3) * rows);
+    return bmp;
+}
+
+}  // namespace
+
+TEST(MonoRows, MonochromeBitmapTopRowFirstWithWhiteSet) {
+    // Rows of a monochrome bitmap: set bits are white.
+    const WORD bits[3] = {0x00F0, 0x0F00, 0xFFFF};  // bytes F0 00, 00 0F, FF FF
+    HBITMAP bmp = CreateBitmap(12, 3, 1, 1, bits);
+    MonoRows rows;
+    ASSERT_EQ(BitmapToMonoRows(bmp, ColourBitmaps::kRefuse, nullptr, &rows), MonoResult::kOk);
+    EXPECT_FALSE(rows.colour);
+    EXPECT_EQ(rows.width, 12);
+    EXPECT_EQ(rows.rows, 3);
+    EXPECT_EQ(rows.stride, 4);
+    EXPECT_EQ(rows.bits[0], 0xF0);
+    EXPECT_EQ(rows.bits[1] & 0xF0, 0x00);
+    EXPECT_EQ(rows.bits[4], 0x00);
+    EXPECT_EQ(rows.bits[5] & 0xF0, 0x00);
+    EXPECT_EQ(rows.bits[8], 0xFF);
+    EXPECT_EQ(rows.bits[9] & 0xF0, 0xF0);
+    DeleteObject(bmp);
+}
+
+TEST(MonoRows, ColourTableDecidesWhichBitIsWhite) {
+    HBITMAP bmp = WhiteFirstBitmap(8, 2, 0x00);  // every pixel is index 0: white
+    MonoRows rows;
+    ASSERT_EQ(BitmapToMonoRows(bmp, ColourBitmaps::kRefuse, nullptr, &rows), MonoResult::kOk);
+    EXPECT_EQ(rows.bits[0], 0xFF);
+    EXPECT_EQ(rows.bits[4], 0xFF);
+    DeleteObject(bmp);
+}
+
+TEST(MonoRows, ColourBitmapsAreDitheredMatchedOrRefused) {
+    HBITMAP white = ColourBitmap(10, 3, 255), black = ColourBitmap(10, 3, 0);
+    MonoRows rows;
+    EXPECT_EQ(BitmapToMonoRows(white, ColourBitmaps::kRefuse, nullptr, &rows), MonoResult::kColourRefused);
+    for (ColourBitmaps how : {ColourBitmaps::kDither, ColourBitmaps::kMatch}) {
+        ASSERT_EQ(BitmapToMonoRows(white, how, nullptr, &rows), MonoResult::kOk);
+        EXPECT_TRUE(rows.colour);
+        for (int y = 0; y < 3; ++y) {
+            EXPECT_EQ(rows.bits[y * 4], 0xFF);
+            EXPECT_EQ(rows.bits[y * 4 + 1] & 0xC0, 0xC0);
+        }
+        ASSERT_EQ(BitmapToMonoRows(black, how, nullptr, &rows), MonoResult::kOk);
+        for (int y = 0; y < 3; ++y) {
+            EXPECT_EQ(rows.bits[y * 4], 0x00);
+            EXPECT_EQ(rows.bits[y * 4 + 1] & 0xC0, 0x00);
+        }
+    }
+    EXPECT_EQ(BitmapToMonoRows(nullptr, ColourBitmaps::kDither, nullptr, &rows), MonoResult::kNoBitmap);
+    DeleteObject(white);
+    DeleteObject(black);
+}
+
+TEST(DriverFiles, SentInBlocksUntilAWriteFails) {
+    char folder[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, folder);
+    const std::string path = std::string(folder) + "tg_blocks.bin";
+    std::string content(1300, 'x');
+    for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7);
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(f, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+    CloseHandle(f);
+
+    std::vector<std::size_t> blocks;
+    std::string copy;
+    EXPECT_TRUE(SendFileInBlocks(path, kExtraFileBlock, [&](const char* data, std::size_t n) {
+        blocks.push_back(n);
+        copy.append(data, n);
+        return true;
+    }));
+    EXPECT_EQ(blocks, (std::vector<std::size_t>{512, 512, 276}));
+    EXPECT_EQ(copy, content);
+
+    int tries = 0;
+    EXPECT_FALSE(SendFileInBlocks(path, kExtraFileBlock, [&](const char*, std::size_t) { return ++tries < 2; }));
+    EXPECT_EQ(tries, 2) << "nothing more after the failed block";
+    EXPECT_FALSE(SendFileInBlocks(path + ".missing", kExtraFileBlock, [](const char*, std::size_t) { return true; }));
+    DeleteFileA(path.c_str());
 }

@@ -10,6 +10,7 @@ namespace kormin {
 namespace {
 
 const char kHex[] = "0123456789ABCDEF";
+constexpr std::size_t kFontFileBlock = 16384;
 
 // Count letters of the compression: "g".."z" for 20..400, "G".."Y" for 1..19.
 std::string RunCount(int k) {
@@ -101,41 +102,20 @@ int Driver::BitBlt(int x, int y, HBITMAP bitmap) {
     job_.fieldPrinted = true;
     if (InPass1()) {
         if (!(special || job_.fullSetup) || !bitmap) return 1;
-        BITMAP bm{};
-        if (!GetObjectA(bitmap, sizeof bm, &bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0) return 0;
-        if (cfg_.blackWhiteBitmaps && (bm.bmPlanes > 1 || bm.bmBitsPixel > 1)) {
-            HGLOBAL dib = tgdrv::CaptureBitmapDib(bitmap, BI_RGB, 24, palette_);
-            if (!dib) {
-                messageBox(nullptr, "Out of memory!", "Print color bitmap", MB_OK);
-                return 0;
-            }
-            auto* head = static_cast<BITMAPINFOHEADER*>(GlobalLock(dib));
-            const int w = head->biWidth, h = head->biHeight < 0 ? -head->biHeight : head->biHeight;
-            const int srcStride = ((w * 24 + 31) / 32) * 4;
-            const int outStride = ((w + 31) / 32) * 4;
-            const auto* src = reinterpret_cast<const std::uint8_t*>(head) + head->biSize +
-                              tgdrv::DibPaletteBytes(head);
-            std::vector<std::uint8_t> out;
-            bool ok = false;
-            try {
-                out.assign(static_cast<size_t>(outStride) * h, 0);
-                ok = tgdrv::DitherFloydSteinberg(w, h, srcStride, src, outStride, out.data()) != 0;
-            } catch (...) {
-                ok = false;
-            }
-            GlobalUnlock(dib);
-            GlobalFree(dib);
-            if (!ok) {
-                messageBox(nullptr, "Out of memory!", "Floyd dithering", MB_OK);
-                return 0;
-            }
-            return DownloadBitmap(out, w, h, outStride) ? 1 : 0;
+        // Colour pictures only with "BW": dithered by the driver.
+        const auto colour = cfg_.blackWhiteBitmaps ? tgdrv::ColourBitmaps::kDither : tgdrv::ColourBitmaps::kRefuse;
+        tgdrv::MonoRows mono;
+        switch (tgdrv::BitmapToMonoRows(bitmap, colour, palette_, &mono)) {
+        case tgdrv::MonoResult::kOk: break;
+        case tgdrv::MonoResult::kCaptureFailed:
+            if (mono.colour) messageBox(nullptr, "Out of memory!", "Print color bitmap", MB_OK);
+            return 0;
+        case tgdrv::MonoResult::kDitherFailed:
+            messageBox(nullptr, "Out of memory!", "Floyd dithering", MB_OK);
+            return 0;
+        default: return 0;
         }
-        if (bm.bmBitsPixel != 1 || bm.bmPlanes != 1) return 0;
-        const int stride = ((bm.bmWidth + 15) / 16) * 2;
-        std::vector<std::uint8_t> bits(static_cast<size_t>(stride) * bm.bmHeight);
-        if (GetBitmapBits(bitmap, static_cast<LONG>(bits.size()), bits.data()) <= 0) return 0;
-        return DownloadBitmap(bits, bm.bmWidth, bm.bmHeight, stride) ? 1 : 0;
+        return DownloadBitmap(mono.bits, mono.width, mono.rows, mono.stride) ? 1 : 0;
     }
     const bool cpl = cfg_.model == kModelCpl;
     if (cpl && !special && !job_.fullSetup) return 1;
@@ -217,15 +197,10 @@ int Driver::DownloadFontQuery(const char* value) {
 
 bool Driver::DownloadFontFile(FontEntry& e) {
     if (e.downloaded) return true;
-    std::ifstream in(e.file, std::ios::binary);
-    if (!in) return false;
-    std::vector<char> block(16384);
-    while (in) {
-        in.read(block.data(), static_cast<std::streamsize>(block.size()));
-        std::streamsize got = in.gcount();
-        if (got <= 0) break;
-        if (!out_.Put(std::string(block.data(), static_cast<size_t>(got)))) return false;
-    }
+    if (!tgdrv::SendFileInBlocks(e.file, kFontFileBlock, [&](const char* data, std::size_t n) {
+            return out_.Put(std::string(data, n));
+        }))
+        return false;
     std::string base = e.file.substr(e.file.find_last_of("\\/:") == std::string::npos ? 0 : e.file.find_last_of("\\/:") + 1);
     base = base.substr(0, base.find('.'));
     e.letter = static_cast<char>(74 + downloadedFonts_);
@@ -258,19 +233,16 @@ int Driver::DownloadTrueTypeFile() {
     char system[MAX_PATH] = {};
     GetSystemDirectoryA(system, MAX_PATH);
     file = std::string(system) + "\\" + file;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return -1;
-    in.seekg(0, std::ios::end);
-    const long long size = static_cast<long long>(in.tellg());
-    in.seekg(0, std::ios::beg);
-    bool ok = out_.Cmd("DT" + faceName_ + "," + std::to_string(size) + ",");
-    std::vector<char> block(16384);
-    while (ok && in) {
-        in.read(block.data(), static_cast<std::streamsize>(block.size()));
-        const std::streamsize got = in.gcount();
-        if (got <= 0) break;
-        ok = out_.Put(std::string(block.data(), static_cast<size_t>(got)));
+    long long size = 0;
+    {
+        std::ifstream in(file, std::ios::binary | std::ios::ate);
+        if (!in) return -1;
+        size = static_cast<long long>(in.tellg());
     }
+    const bool ok = out_.Cmd("DT" + faceName_ + "," + std::to_string(size) + ",") &&
+                    tgdrv::SendFileInBlocks(file, kFontFileBlock, [&](const char* data, std::size_t n) {
+                        return out_.Put(std::string(data, n));
+                    });
     if (ok) trueTypeSent_.insert(faceName_);
     return ok ? 1 : 0;
 }

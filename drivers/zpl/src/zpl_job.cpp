@@ -1,8 +1,8 @@
 // The job around the fields: set-up, passes, label ends and quantities.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
+#include "tg_driver_util.h"
 #include "tg_pump.h"
 #include "zpl_driver.h"
 
@@ -53,13 +53,8 @@ void Driver::CloseChannel() {
 
 void Driver::SendExtraFile() {
     if (job_.extraFile.empty()) return;
-    std::ifstream in(job_.extraFile, std::ios::binary);
-    char block[512];
-    while (in) {
-        in.read(block, sizeof block);
-        std::streamsize n = in.gcount();
-        if (n <= 0 || !out_.Put(std::string(block, static_cast<size_t>(n)))) break;
-    }
+    tgdrv::SendFileInBlocks(job_.extraFile, tgdrv::kExtraFileBlock,
+                            [&](const char* data, std::size_t n) { return out_.Put(std::string(data, n)); });
 }
 
 bool Driver::Quantity(int copies, int pause, char callerOverride) {

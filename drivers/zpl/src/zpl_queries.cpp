@@ -26,8 +26,6 @@ const FixedAnswer kFixedAnswers[] = {
     {DQ_INIT, 1},
 };
 
-// Windows never maps the first 64 KB: a smaller value is no record.
-bool IsRecord(tg::PtrWord value) { return value >= 0x10000; }
 
 void GreyItems(HMENU menu, std::initializer_list<UINT> ids) {
     if (!menu || !IsMenu(menu)) return;
@@ -35,7 +33,7 @@ void GreyItems(HMENU menu, std::initializer_list<UINT> ids) {
 }
 
 HMENU MenuAt(tg::PtrWord value) {
-    if (!IsRecord(value)) return nullptr;
+    if (!DriverValueIsRecord(value)) return nullptr;
     return static_cast<HMENU>(tg::SlotToHandle(*reinterpret_cast<const std::uint32_t*>(value)));
 }
 
@@ -48,11 +46,6 @@ void FillCombo(tg::PtrWord value, std::initializer_list<const char*> items) {
     for (const char* s : items) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
 }
 
-// Flags that come as a record's first word; the print run also sends the
-// flag itself, which a value below 64 KB is taken as.
-std::int32_t FirstWord(tg::PtrWord value) {
-    return IsRecord(value) ? *reinterpret_cast<const std::int32_t*>(value) : static_cast<std::int32_t>(value);
-}
 
 // Capabilities: text measured by the driver, date codes of one field group,
 // scalable fonts, the print dialog group, control 3700, continuous stock;
@@ -111,7 +104,7 @@ std::intptr_t Driver::StatefulAnswer(tg::PtrWord value, int code, bool* known) {
         GreyItems(reinterpret_cast<HMENU>(value), {106, 105});
         return 0;
     case DQ_SET_COUNTER_FIELD:
-        if (IsRecord(value)) std::memcpy(&job_.counter, reinterpret_cast<const void*>(value), sizeof job_.counter);
+        job_.counter = DriverCounterValue(value);
         job_.counterMark = true;
         return 1;
     case DQ_LEFT_ORIGIN: {
@@ -146,7 +139,7 @@ std::intptr_t Driver::StatefulAnswer(tg::PtrWord value, int code, bool* known) {
         fieldBlock_ = reinterpret_cast<const std::uint8_t*>(value);
         return 1;
     case DQ_SET_JOB:
-        if (IsRecord(value)) {
+        if (DriverValueIsRecord(value)) {
             std::memcpy(&job_.params, reinterpret_cast<const void*>(value), sizeof job_.params);
             job_.haveParams = true;
         }
@@ -161,14 +154,14 @@ std::intptr_t Driver::StatefulAnswer(tg::PtrWord value, int code, bool* known) {
         job_.extraFileByte = static_cast<std::uint8_t>(value & 0xFF);
         return 0;
     case DQ_FULL_SETUP_FLAG:
-        job_.fullSetupValue = FirstWord(value);
+        job_.fullSetupValue = DriverFlagValue(value);
         return 0;
     case DQ_DRIVER_INFO_DIALOG: return ShowDriverInfo();
     case DQ_CHECK_DIGIT_FLAG:
         job_.checkDigit = value != 0;
         return 1;
     case DQ_FILL_BUFFER_DIGITS:
-        if (IsRecord(value)) {
+        if (DriverValueIsRecord(value)) {
             reinterpret_cast<char*>(value)[0] = '0';
             reinterpret_cast<char*>(value)[6] = '3';
         }
@@ -212,23 +205,23 @@ std::intptr_t Driver::StatefulAnswer(tg::PtrWord value, int code, bool* known) {
     case DQ_DEFAULT_PRINT_MODE: return Is105Series(m) ? 2 : 0;
     case DQ_FILL_SENSOR_TYPES: FillCombo(value, {"Gap", "Black Mark", "Default"}); return 1;
     case DQ_MODEL_TABLE:
-        if (IsRecord(value)) *reinterpret_cast<const char* const**>(value) = ModelWordList();
+        if (DriverValueIsRecord(value)) *reinterpret_cast<const char* const**>(value) = ModelWordList();
         return 1;
-    case DQ_CLOCK_FIELD_TEST: return ClockFieldTest(IsRecord(value) ? text : nullptr);
+    case DQ_CLOCK_FIELD_TEST: return ClockFieldTest(DriverValueIsRecord(value) ? text : nullptr);
     case DQ_KEEP_CHANNEL_OPEN:
-        keepOpen_ = FirstWord(value);
+        keepOpen_ = DriverFlagValue(value);
         out_.SetKeepOpen(keepOpen_);
         return 1;
     case DQ_CLOSE_CHANNEL:
         out_.Forget();
         return 1;
     case DQ_PRINTER_REQUEST: {
-        if (!IsRecord(value)) return 0;
+        if (!DriverValueIsRecord(value)) return 0;
         const auto* request = reinterpret_cast<const DriverPrinterRequest*>(value);
         return request->kind == kPrinterRequestCalibrate ? Calibrate(request) : 0;
     }
     case DQ_RFID_SUPPORT: return rfid ? 1 : 0;
-    case DQ_RFID_WRITE: return rfid && IsRecord(value) ? RfidWrite(reinterpret_cast<const RfidDriverRecord*>(value)) : 0;
+    case DQ_RFID_WRITE: return rfid && DriverValueIsRecord(value) ? RfidWrite(reinterpret_cast<const RfidDriverRecord*>(value)) : 0;
     case DQ_FILL_RFID_TYPES:
         if (!rfid) return 0;
         {
@@ -255,7 +248,7 @@ std::intptr_t Driver::StatefulAnswer(tg::PtrWord value, int code, bool* known) {
         return 1;
     }
     case DQ_RFID_READ_TEST:
-        return rfid && IsRecord(value) ? RfidReadTest(reinterpret_cast<const RfidDriverRecord*>(value)) : 0;
+        return rfid && DriverValueIsRecord(value) ? RfidReadTest(reinterpret_cast<const RfidDriverRecord*>(value)) : 0;
     default:
         *known = false;
         return 0;

@@ -2,20 +2,6 @@
 
 namespace kormin {
 
-bool BufferedPort::Write(const char* data, std::size_t length) {
-    if (failed_ || !inner_->IsOpen()) return false;
-    buffer_.append(data, length);
-    return buffer_.size() < kBlockSize || Flush();
-}
-
-bool BufferedPort::Flush() {
-    if (failed_) return false;
-    if (buffer_.empty()) return true;
-    failed_ = !inner_->Write(buffer_.data(), buffer_.size());
-    buffer_.clear();
-    return !failed_;
-}
-
 std::string CopyFileName(const SYSTEMTIME& t) {
     char name[32];
     std::snprintf(name, sizeof name, "z%02u%02u%02u-%02u%02u%02u.prn", t.wYear % 100u, t.wMonth, t.wDay,
@@ -61,7 +47,8 @@ void StreamWriter::Close() {
 void StreamWriter::Forget() {
     if (port_) {
         Flush();
-        port_->Forget();
+        port_->Close();
+        port_->CloseKept();
     }
     CloseCopy();
 }

@@ -9,65 +9,15 @@
 #include <string>
 
 #include "tg_driver_contract.h"
+#include "tg_driver_port.h"
 
 namespace kormin {
 
 // Where the command stream goes. The plug-in binds it to the output channel
-// library; tests bind it to memory.
-class Port {
-public:
-    virtual ~Port() = default;
-    virtual bool Open(const std::string& port, const std::string& document, bool overwrite) = 0;
-    // false when fewer bytes went out (error, cancel or abort).
-    virtual bool Write(const char* data, std::size_t length) = 0;
-    // Sends what a buffering port holds; false when that write failed.
-    virtual bool Flush() { return true; }
-    virtual void Close() = 0;
-    virtual void SetAbort() = 0;
-    virtual bool IsOpen() const = 0;
-    // A kept channel survives Close for the next job.
-    virtual void SetKeepOpen(int) {}
-    virtual void SetStatusCallback(DriverServiceCallbackFn) {}
-    // Closes the open and the kept channel.
-    virtual void Forget() { Close(); }
-};
-
+// library behind a buffer; tests bind it to memory.
+using Port = tgdrv::Port;
 using PortFactory = std::function<std::unique_ptr<Port>()>;
-
-// Holds the stream and hands it to the port in large blocks: when the
-// buffer fills and at every Flush (label ends, waits, closing). A failed
-// block fails that write and every later one, as a direct write would.
-class BufferedPort : public Port {
-public:
-    static constexpr std::size_t kBlockSize = 32768;
-    explicit BufferedPort(std::unique_ptr<Port> inner) : inner_(std::move(inner)) {}
-    bool Open(const std::string& port, const std::string& document, bool overwrite) override {
-        buffer_.clear();
-        failed_ = false;
-        return inner_->Open(port, document, overwrite);
-    }
-    bool Write(const char* data, std::size_t length) override;
-    bool Flush() override;
-    void Close() override {
-        Flush();
-        buffer_.clear();
-        inner_->Close();
-    }
-    void SetAbort() override { inner_->SetAbort(); }
-    bool IsOpen() const override { return inner_->IsOpen(); }
-    void SetKeepOpen(int flag) override { inner_->SetKeepOpen(flag); }
-    void SetStatusCallback(DriverServiceCallbackFn callback) override { inner_->SetStatusCallback(callback); }
-    void Forget() override {
-        Flush();
-        buffer_.clear();
-        inner_->Forget();
-    }
-
-private:
-    std::unique_ptr<Port> inner_;
-    std::string buffer_;
-    bool failed_ = false;
-};
+using BufferedPort = tgdrv::BufferedPort;
 
 // The format and command prefix characters of a label.
 struct Prefixes {

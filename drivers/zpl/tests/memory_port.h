@@ -23,9 +23,9 @@ public:
         sink_->port = port;
         return true;
     }
-    bool Write(const char* data, std::size_t n) override {
+    bool Write(const void* data, std::size_t n) override {
         if (!open_ || sink_->failWrites) return false;
-        sink_->bytes.append(data, n);
+        sink_->bytes.append(static_cast<const char*>(data), n);
         return true;
     }
     void Close() override { open_ = false; }

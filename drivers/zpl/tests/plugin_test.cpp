@@ -3,40 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "process_windows.h"
 #include "oracle.h"
+#include "plugin_library.h"
 #include "tg_driver_contract.h"
 
 namespace {
 
-struct Plugin {
-    HMODULE module = LoadLibraryA("LKORMIN.D32");
-    ~Plugin() {
-        if (module) FreeLibrary(module);
-    }
-    template <typename F>
-    F Ord(int ordinal) const {
-        return reinterpret_cast<F>(
-            reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCEA(ordinal))));
-    }
-    // The calls a job makes.
-    GetPrinterNameFn Query() const { return Ord<GetPrinterNameFn>(ORD_GET_PRINTER_NAME); }
-    StartPrintLabelFn Start() const { return Ord<StartPrintLabelFn>(ORD_START_PRINT_LABEL); }
-    NextLabelFn Next() const { return Ord<NextLabelFn>(ORD_NEXT_LABEL); }
-    EndPrintLabelFn End() const { return Ord<EndPrintLabelFn>(ORD_END_PRINT_LABEL); }
-    RectangleFn Box() const { return Ord<RectangleFn>(ORD_RECTANGLE); }
+struct Plugin : tgtest::PluginLibrary {
+    Plugin() : PluginLibrary("LKORMIN.D32") {}
 };
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using tgtest::ReadAll;
 
 }  // namespace
 
@@ -45,7 +27,7 @@ TEST(KorminPlugin, ExportsEveryOrdinalAndNamesItself) {
     ASSERT_NE(p.module, nullptr);
     for (int ord : kDriverOrdinals) EXPECT_NE(p.Ord<void*>(ord), nullptr) << ord;
     EXPECT_NE(GetProcAddress(p.module, "PrnIOfunction"), nullptr);
-    auto query = p.Ord<GetPrinterNameFn>(ORD_GET_PRINTER_NAME);
+    auto query = p.Query();
     char name[64] = {};
     EXPECT_EQ(query(reinterpret_cast<tg::PtrWord>(name), DQ_DRIVER_NAME), 7);
     EXPECT_STREQ(name, "LKORMIN");
@@ -55,12 +37,7 @@ TEST(KorminPlugin, ExportsEveryOrdinalAndNamesItself) {
 TEST(KorminPlugin, WorkedJobThroughTheOrdinalsToAFilePort) {
     Plugin p;
     ASSERT_NE(p.module, nullptr);
-    auto query = p.Ord<GetPrinterNameFn>(ORD_GET_PRINTER_NAME);
-    auto start = p.Ord<StartPrintLabelFn>(ORD_START_PRINT_LABEL);
-    auto end = p.Ord<EndPrintLabelFn>(ORD_END_PRINT_LABEL);
-    auto text = p.Ord<TextFn>(ORD_TEXT);
-    auto bar = p.Ord<BarCodeFn>(ORD_BARCODE);
-    auto box = p.Ord<RectangleFn>(ORD_RECTANGLE);
+    const auto [query, start, next, end, text, bar, box] = p.Job();
     std::string out = tgtest::TempDir("kormin_plugin") + "\\job.prn";
     query(reinterpret_cast<tg::PtrWord>("140XI"), DQ_SET_OPTIONS);
     std::int32_t full = 1;
@@ -90,7 +67,7 @@ TEST(KorminPlugin, WorkedJobThroughTheOrdinalsToAFilePort) {
 TEST(KorminPlugin, InstancesThroughPrnIOfunctionAreSeparate) {
     Plugin p;
     ASSERT_NE(p.module, nullptr);
-    auto prnio = reinterpret_cast<PrnIOfunctionFn>(reinterpret_cast<void*>(GetProcAddress(p.module, "PrnIOfunction")));
+    auto prnio = p.PrnIO();
     ASSERT_NE(prnio, nullptr);
     PrnIORecord a{}, b{};
     a.command = PIO_CREATE;
@@ -138,7 +115,7 @@ TEST(KorminPlugin, InstancesThroughPrnIOfunctionAreSeparate) {
 TEST(KorminPlugin, APortThatCannotBeCreatedFailsTheJob) {
     Plugin p;
     ASSERT_NE(p.module, nullptr);
-    auto start = p.Ord<StartPrintLabelFn>(ORD_START_PRINT_LABEL);
+    auto start = p.Start();
     std::string bad = tgtest::TempDir("kormin_plugin_bad") + "\\no\\such\\folder\\x.prn";
     EXPECT_EQ(start(bad.c_str(), "job", 1, 0, 0, 0, 0, 0, 0), 0);
 }
@@ -188,7 +165,7 @@ std::string DriverFolder(HMODULE module) {
 TEST(KorminPlugin, InformationDialogsShowTheirDataAndCloseWithOk) {
     Plugin p;
     ASSERT_NE(p.module, nullptr);
-    auto query = p.Ord<GetPrinterNameFn>(ORD_GET_PRINTER_NAME);
+    auto query = p.Query();
     query(reinterpret_cast<tg::PtrWord>("140XI"), DQ_SET_OPTIONS);
     int options = 0, models = 0;
     std::string firstOption, header, firstModel, country;
@@ -239,7 +216,7 @@ TEST(KorminPlugin, InformationDialogsShowTheirDataAndCloseWithOk) {
 TEST(KorminPlugin, ReadTestKeepsItsFieldsOnlyOnOk) {
     Plugin p;
     ASSERT_NE(p.module, nullptr);
-    auto query = p.Ord<GetPrinterNameFn>(ORD_GET_PRINTER_NAME);
+    auto query = p.Query();
     const std::string ini = DriverFolder(p.module) + "ZEBRA.INI";
     WritePrivateProfileStringA("ReadTest", nullptr, nullptr, ini.c_str());
     query(reinterpret_cast<tg::PtrWord>("R402"), DQ_SET_OPTIONS);

@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "memory_port.h"
 #include "oracle.h"
+#include "plugin_library.h"
 
 namespace {
 
@@ -18,10 +17,7 @@ int WINAPI RecordingHost(int code, tg::PtrWord arg) {
     return 0;
 }
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using tgtest::ReadAll;
 
 std::vector<std::string> FilesIn(const std::string& dir, const char* pattern) {
     std::vector<std::string> names;
@@ -261,9 +257,9 @@ struct CountingPort : kormin::Port {
     bool open = false;
     CountingPort(std::shared_ptr<kormin_test::Sink> s, int* w, int f) : sink(std::move(s)), writes(w), failFrom(f) {}
     bool Open(const std::string&, const std::string&, bool) override { return open = true; }
-    bool Write(const char* data, std::size_t n) override {
+    bool Write(const void* data, std::size_t n) override {
         if (++*writes >= failFrom) return false;
-        sink->bytes.append(data, n);
+        sink->bytes.append(static_cast<const char*>(data), n);
         return true;
     }
     void Close() override { open = false; }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "memory_port.h"
+#include "plugin_library.h"
 #include "zpl_driver.h"
 
 using kormin_test::Sink;
@@ -293,16 +294,7 @@ TEST(KorminGraphics, ColourPictureIsDitheredWithBw) {
     f.drv.StartPrintLabel("LPT1", "job", 1, 0, 0, 0, 0);
     f.Take();
     // 16 x 2, left half black, right half white, in 32 bits per pixel.
-    HDC screen = GetDC(nullptr);
-    HBITMAP bmp = CreateCompatibleBitmap(screen, 16, 2);
-    HDC dc = CreateCompatibleDC(screen);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ old = SelectObject(dc, bmp);
-    RECT all{0, 0, 16, 2}, left{0, 0, 8, 2};
-    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    FillRect(dc, &left, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    SelectObject(dc, old);
-    DeleteDC(dc);
+    HBITMAP bmp = tgtest::TwoToneScreenBitmap(16, 2, 8);
     f.drv.Query(0, DQ_NEXT_PASS);
     EXPECT_EQ(f.drv.BitBlt(0, 0, bmp), 1);
     EXPECT_EQ(f.Take(), "~DGBTMAP001,00004,002,\r\nFF00\r\n:\r\n");
