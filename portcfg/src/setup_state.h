@@ -13,8 +13,9 @@ constexpr int kRowsPerPage = 12;
 constexpr int kPageCount = 3;
 // The last page holds printers 25..32: 8 rows.
 constexpr int kRowsOnLastPage = tg::kConfigSlots - kRowsPerPage * (kPageCount - 1);
-// Longest setup file name taken from its edit.
-constexpr int kSetupFileChars = 79;
+// Longest setup file name taken from its edit: a whole path, so that a
+// long one is never cut into another file's name.
+constexpr int kSetupFileChars = 259;
 
 // Results of Save beyond tg_config's.
 enum SaveResult : int {
