@@ -101,7 +101,7 @@ void OnMainCommand(HWND window, int id) {
 }
 
 LRESULT OnMainSysCommand(HWND window, WPARAM wParam, LPARAM lParam) {
-    if ((wParam & 0xFFF0) == IDM_ABOUT) {
+    if (LOWORD(wParam) == IDM_ABOUT) {  // our own item: no system bits to mask
         ShowAboutBox(window);
         return 0;
     }

@@ -516,4 +516,63 @@ TEST_F(PortmanzDialog, QuitWithYesSavesAndAFailedSaveKeepsTheWindow) {
     EXPECT_EQ(tg::GetPrinterSlot(back, 0).device, "COM5");
 }
 
+TEST_F(PortmanzDialog, OlderLayoutsThroughTheOptionAndTheMenu) {
+    tg::ConfigRecord rec = Table({{"COM1", "LKORMIN", 0, "140xi", "First"}});
+    std::strcpy(rec.editPassword, "OLDPW");
+    const std::string path = Write("OLDER.CFG", rec, tg::ConfigLayoutId::L5);
+    {  // -O: Save writes "L2", the old-form password passing through.
+        Session run(folder, path + " -O");
+        ASSERT_NE(run.dialog, nullptr);
+        SendMessageA(run.main, WM_COMMAND, IDM_SAVE, 0);
+        const auto l2 = ReadFileBytes(path);
+        ASSERT_EQ(l2.size(), 512u);
+        EXPECT_EQ(std::memcmp(l2.data(), "L2", 2), 0);
+        tg::ConfigRecord back;
+        ASSERT_EQ(tg::ReadConfigFile(path, back), tg::kConfigOk);
+        EXPECT_EQ(tg::GetPrinterSlot(back, 0).device, "COM1");
+        EXPECT_TRUE(tg::ConfigCheckPassword(back, tg::ConfigPassword::Edit, "OLDPW"));
+        // The menu's "L3" command: 2,048 bytes.
+        SendMessageA(run.main, WM_COMMAND, IDM_SAVE_L3, 0);
+        const auto l3 = ReadFileBytes(path);
+        ASSERT_EQ(l3.size(), 2048u);
+        EXPECT_EQ(std::memcmp(l3.data(), "L3", 2), 0);
+    }
+    // A hashed password cannot go into an older layout: nothing is written.
+    tg::ConfigRecord hashed = Table({{"COM1", "LKORMIN", 0, "", ""}});
+    ASSERT_TRUE(tg::ConfigSetPassword(hashed, tg::ConfigPassword::Exit, "out"));
+    ASSERT_EQ(tg::WriteConfigFile(path, hashed), 1);
+    const auto before = ReadFileBytes(path);
+    Session run(folder, path + " -O -l");
+    ASSERT_NE(run.dialog, nullptr);
+    PostMessageA(run.main, WM_COMMAND, IDM_SAVE, 0);
+    EXPECT_TRUE(Answer("The older file layout cannot keep the password.", IDOK));
+    EXPECT_EQ(ReadFileBytes(path), before);
+}
+
+TEST_F(PortmanzDialog, TheAboutBoxFromTheSystemMenu) {
+    Session run(folder, "");
+    ASSERT_NE(run.dialog, nullptr);
+    PostMessageA(run.main, WM_SYSCOMMAND, IDM_ABOUT, 0);
+    HWND about = WaitForDialog(Self(), "About Portmanz");
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(ItemText(about, IDC_ABOUT_VERSION), "Portmanz version 4.00");
+    EXPECT_EQ(ItemText(about, IDC_ABOUT_802), "Printer port configuration of Tagmaro");
+    PostMessageA(about, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(WaitGone(about));
+    EXPECT_EQ(Text(run.main), "Portmanz - printer ports of Tagmaro");
+}
+
+TEST_F(PortmanzDialog, AJapaneseLanguageFileTakesTheJapaneseDialog) {
+    WriteFileBytes(folder + "label.ini", {});
+    WritePrivateProfileStringA("Language", "CountryDLL", "jap.lng", (folder + "label.ini").c_str());
+    const std::string texts = "[texts]\r\n1204=Port\r\n9999=jap\r\n";
+    WriteFileBytes(folder + "cfgjap32.lng", std::vector<unsigned char>(texts.begin(), texts.end()));
+    Session run(folder, "");
+    ASSERT_NE(run.dialog, nullptr);
+    LOGFONTA lf{};
+    GetObjectA(reinterpret_cast<HFONT>(SendMessageA(run.dialog, WM_GETFONT, 0, 0)), sizeof lf, &lf);
+    EXPECT_STREQ(lf.lfFaceName, "MS UI Gothic");
+    EXPECT_EQ(portmanz::App().languageCode, "jap.lng");
+}
+
 }  // namespace
