@@ -75,6 +75,23 @@ struct Library {
     bool Bound() const { return module && init && exit && colors && visualize && indicator; }
 };
 
+// A session of the library for one test, given back at its end.
+class MetrolaSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(lib.Bound());
+        s = lib.init();
+        ASSERT_NE(s, nullptr);
+    }
+    void TearDown() override {
+        if (s) {
+            EXPECT_EQ(lib.exit(s), 1);
+        }
+    }
+    Library lib;
+    METROLA_SESSION s = nullptr;
+};
+
 TEST(MetrolaExports, BoundByNameAtTheirOrdinals) {
     Library lib;
     ASSERT_TRUE(lib.Bound());
@@ -105,10 +122,7 @@ TEST(MetrolaExports, EveryExportRefusesAnInvalidSession) {
     EXPECT_EQ(lib.exit(s), 1);
 }
 
-TEST(MetrolaExports, LetterSquaresAreFifteenPixels) {
-    Library lib;
-    ASSERT_TRUE(lib.Bound());
-    METROLA_SESSION s = lib.init();
+TEST_F(MetrolaSession, LetterSquaresAreFifteenPixels) {
     Canvas canvas(40, 40, kGrey);
     EXPECT_NE(lib.indicator(s, canvas.dc(), 10, 12, 'D', kBlue), 0);
     // Outline black from (10, 12) to (24, 26); nothing beyond.
@@ -122,7 +136,6 @@ TEST(MetrolaExports, LetterSquaresAreFifteenPixels) {
     // Inside: the colour and a white letter.
     EXPECT_GT(canvas.Count(11, 13, 24, 26, kBlue), 40);
     EXPECT_GT(canvas.Count(11, 13, 24, 26, kWhite), 10);
-    EXPECT_EQ(lib.exit(s), 1);
 }
 
 // One bar drawn alone, vertical: rows top..bottom-1, two pixels wide.
@@ -172,10 +185,7 @@ TEST(IndicatorBars, ColourSquareAndArrowheadsByLength) {
     }
 }
 
-TEST(MetrolaExports, VisualizeDrawsTheStockLabelsAndBars) {
-    Library lib;
-    ASSERT_TRUE(lib.Bound());
-    METROLA_SESSION s = lib.init();
+TEST_F(MetrolaSession, VisualizeDrawsTheStockLabelsAndBars) {
     ASSERT_EQ(lib.colors(s, kGrey, kGrey, RGB(255, 255, 192), kWhite, kGrey, RGB(212, 208, 200), kGreen, kGrey,
                          kGreen, kBlue, kBlue),
               1);
@@ -204,13 +214,9 @@ TEST(MetrolaExports, VisualizeDrawsTheStockLabelsAndBars) {
     // E is not drawn with one row and no pitch: the band keeps its colour.
     EXPECT_FALSE(p.bars[metrola::kIndicatorE].drawn);
     EXPECT_EQ(canvas.At(10 + p.picture.left - metrola::kRulerBandWidth / 2, 10 + first.y + 5), RGB(212, 208, 200));
-    EXPECT_EQ(lib.exit(s), 1);
 }
 
-TEST(MetrolaExports, APictureThatCannotBeMadeAnswersZeroAndDrawsNothing) {
-    Library lib;
-    ASSERT_TRUE(lib.Bound());
-    METROLA_SESSION s = lib.init();
+TEST_F(MetrolaSession, APictureThatCannotBeMadeAnswersZeroAndDrawsNothing) {
     Canvas canvas(60, 60, kWhite);
     StockLayout layout{1, 1, 400, 400, 400, 0, 0, 0, 0, 0};
     RECT huge{0, 0, 70000, 70000};
@@ -218,7 +224,6 @@ TEST(MetrolaExports, APictureThatCannotBeMadeAnswersZeroAndDrawsNothing) {
     RECT none{0, 0, 10, 10};  // smaller than the ruler bands
     EXPECT_EQ(lib.visualize(s, canvas.dc(), &none, &layout, 0, 1), 0);
     EXPECT_EQ(canvas.CountAll(kWhite), 60 * 60);
-    EXPECT_EQ(lib.exit(s), 1);
 }
 
 }  // namespace

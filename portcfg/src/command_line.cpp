@@ -1,52 +1,20 @@
 #include "command_line.h"
 
 #include <cctype>
+#include <cstring>
+#include <vector>
+
+#include "tg_tokens.h"
 
 namespace portmanz {
 namespace {
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// Inside quotes: p points after the opening quote.
+// The same escapes as every quoted word of the suite.
 std::string QuotedArgument(const char*& p) {
-    std::string out;
-    while (*p && *p != '"') {
-        if (*p != '\\' || !p[1]) {
-            out += *p++;
-            continue;
-        }
-        const char next = p[1];
-        switch (next) {
-        case '"': out += '"'; p += 2; break;
-        case '\\': out += '\\'; p += 2; break;
-        case 'n': out += '\n'; p += 2; break;
-        case 'r': out += '\r'; p += 2; break;
-        case 't': out += '\t'; p += 2; break;
-        case 'x': {
-            const int hi = HexValue(p[2]);
-            const int lo = hi < 0 ? -1 : HexValue(p[3]);
-            if (hi >= 0 && lo >= 0) {
-                out += static_cast<char>(hi * 16 + lo);
-                p += 4;
-            } else {
-                p += 2;  // a \x without two hex digits is dropped
-            }
-            break;
-        }
-        default:
-            out += '\\';
-            out += next;
-            p += 2;
-            break;
-        }
-    }
-    if (*p == '"') ++p;
-    return out;
+    std::vector<char> out(std::strlen(p) + 1, '\0');
+    std::size_t length = 0;
+    p = tg::ReadQuotedWord(&length, out.data(), p);
+    return std::string(out.data(), length);
 }
 
 }  // namespace
