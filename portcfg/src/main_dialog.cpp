@@ -360,7 +360,10 @@ BOOL SetupDlgCommand(HWND dialog, int id, int code) {
     switch (id) {
     case IDC_LOAD: SendMessageA(App().mainWindow, WM_COMMAND, IDM_LOAD, 0); break;
     case IDC_SAVE: SendMessageA(App().mainWindow, WM_COMMAND, IDM_SAVE, 0); break;
-    case IDC_QUIT: SendMessageA(App().mainWindow, WM_COMMAND, IDM_QUIT, 0); break;
+    case IDC_QUIT:
+        // The dialog may be gone once this returns.
+        SendMessageA(App().mainWindow, WM_COMMAND, IDM_QUIT, 0);
+        return TRUE;
     case IDC_SETUP_FILE: s.setupFile = ControlText(dialog, id, kSetupFileChars); break;
     case IDC_PAGE_FIRST:
     case IDC_PAGE_FIRST + 1:
