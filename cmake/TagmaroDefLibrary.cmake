@@ -36,27 +36,22 @@
 # PRIVATE <target>). Callers that load the DLL at run time need only its
 # header. Targets whose DLL must keep another name or extension (driver
 # plug-ins: "L" prefix, ".D32") pass OUTPUT_NAME and SUFFIX.
-function(tagmaro_add_def_library target)
-  cmake_parse_arguments(D "" "DEF;OUTPUT_NAME;SUFFIX" "SOURCES" ${ARGN})
-  if(NOT D_DEF OR NOT D_SOURCES)
-    message(FATAL_ERROR "tagmaro_add_def_library(${target}): DEF and SOURCES are required")
-  endif()
-  if(D_UNPARSED_ARGUMENTS)
-    message(FATAL_ERROR "tagmaro_add_def_library(${target}): unknown arguments ${D_UNPARSED_ARGUMENTS}")
-  endif()
-  get_filename_component(def ${D_DEF} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+# Both helpers below read a .def as described above; tagmaro_def_exports
+# gives an existing target (a program with exports, such as Portmanz) its
+# exports, tagmaro_add_def_library makes the DLL and its import library.
+function(_tagmaro_linked_def target def out)
+  get_filename_component(def ${def} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   if(NOT EXISTS ${def})
-    message(FATAL_ERROR "tagmaro_add_def_library(${target}): no file ${def}")
+    message(FATAL_ERROR "${target}: no .def file ${def}")
   endif()
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${def})
-
   file(READ ${def} text)
   if(NOT TAGMARO_32)
     # Name@N -> Name; an ordinal (" @N") has a blank before its "@".
     string(REGEX REPLACE "([A-Za-z0-9_?$])@[0-9]+" "\\1" text "${text}")
   endif()
   # The linked copy is rewritten only when it changes, so that a configure
-  # run does not relink every DLL.
+  # run does not relink every target.
   set(linked ${CMAKE_CURRENT_BINARY_DIR}/${target}.def)
   set(old "")
   if(EXISTS ${linked})
@@ -65,6 +60,32 @@ function(tagmaro_add_def_library target)
   if(NOT old STREQUAL text)
     file(WRITE ${linked} "${text}")
   endif()
+  set(${out} ${linked} PARENT_SCOPE)
+endfunction()
+
+# tagmaro_def_exports(<target> DEF <file.def>): the exports of a program.
+function(tagmaro_def_exports target)
+  cmake_parse_arguments(D "" "DEF" "" ${ARGN})
+  if(NOT D_DEF)
+    message(FATAL_ERROR "tagmaro_def_exports(${target}): DEF is required")
+  endif()
+  _tagmaro_linked_def(${target} ${D_DEF} linked)
+  target_link_options(${target} PRIVATE ${linked})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${linked})
+  if(TAGMARO_32)
+    target_link_options(${target} PRIVATE -Wl,--kill-at -Wl,--disable-stdcall-fixup)
+  endif()
+endfunction()
+
+function(tagmaro_add_def_library target)
+  cmake_parse_arguments(D "" "DEF;OUTPUT_NAME;SUFFIX" "SOURCES" ${ARGN})
+  if(NOT D_DEF OR NOT D_SOURCES)
+    message(FATAL_ERROR "tagmaro_add_def_library(${target}): DEF and SOURCES are required")
+  endif()
+  if(D_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "tagmaro_add_def_library(${target}): unknown arguments ${D_UNPARSED_ARGUMENTS}")
+  endif()
+  _tagmaro_linked_def(${target} ${D_DEF} linked)
 
   add_library(${target} SHARED ${D_SOURCES} ${linked})
   if(D_OUTPUT_NAME)

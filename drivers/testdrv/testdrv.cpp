@@ -60,10 +60,12 @@ std::string Rect(const RECT* r) {
     return "(" + Num(r->left) + "," + Num(r->top) + "," + Num(r->right) + "," + Num(r->bottom) + ")";
 }
 
-// Which path a call came through: "PIO <instance>" or "ORD".
-thread_local std::string g_via = "ORD";
+// Which path a call came through: "PIO <instance>" or "ORD". A plain
+// buffer: a thread-local with a destructor hangs a thread that outlives the
+// unloaded driver.
+thread_local char g_via[40] = "ORD";
 
-void Record(const std::string& op, const std::string& args) { Log(g_via + " " + op + " " + args); }
+void Record(const std::string& op, const std::string& args) { Log(std::string(g_via) + " " + op + " " + args); }
 
 }  // namespace
 
@@ -257,7 +259,7 @@ std::intptr_t WINAPI PrnIOfunction(PrnIORecord* r) {
         return 1;
     }
     if (!r->instance) return 0;
-    g_via = "PIO " + Hex(r->instance);
+    std::snprintf(g_via, sizeof g_via, "PIO %s", Hex(r->instance).c_str());
     std::intptr_t result = 0;
     switch (command) {
     case PIO_FREE: {
@@ -315,7 +317,7 @@ std::intptr_t WINAPI PrnIOfunction(PrnIORecord* r) {
         result = 0;
         break;
     }
-    g_via = "ORD";
+    std::snprintf(g_via, sizeof g_via, "ORD");
     return result;
 }
 #endif

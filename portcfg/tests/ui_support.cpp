@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "oracle.h"
+#include "process_windows.h"
 
 namespace pmtest {
 namespace {
@@ -13,28 +14,10 @@ namespace {
 constexpr int kWaitSteps = 500;  // of 20 ms: ten seconds
 constexpr DWORD kWaitStep = 20;
 
-struct Search {
-    DWORD pid;
-    std::function<bool(HWND)> match;
-    HWND found = nullptr;
-};
-
 HWND FindTopLevel(DWORD pid, const std::function<bool(HWND)>& match) {
     for (int i = 0; i < kWaitSteps; ++i) {
-        Search s{pid, match};
-        EnumWindows(
-            [](HWND w, LPARAM l) -> BOOL {
-                auto* s = reinterpret_cast<Search*>(l);
-                DWORD owner = 0;
-                GetWindowThreadProcessId(w, &owner);
-                if (owner == s->pid && IsWindowVisible(w) && s->match(w)) {
-                    s->found = w;
-                    return FALSE;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&s));
-        if (s.found) return s.found;
+        for (HWND w : tgtest::ProcessWindows(pid))
+            if (IsWindowVisible(w) && match(w)) return w;
         Sleep(kWaitStep);
     }
     return nullptr;
