@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tg_field_record.h"
 
@@ -33,7 +34,23 @@ struct FieldView {
     bool fixedLength = false;
     bool variableParts = false;  // Codablock F with structured data to fill in
     CounterParams counter;
+    // Multi-line texts and two-dimensional symbols: the expression template
+    // that builds their data from other fields.
+    std::string templateText;
+    // MaxiCode's four parts (data, postal code, country, service class), a
+    // magnetic stripe's three tracks, an RFID field's data: each with its
+    // source byte, its expression and its current text.
+    struct Part {
+        char marker = 0;
+        std::string expression;
+        std::string text;
+    };
+    std::vector<Part> parts;
 };
+
+// The parts of FieldView::parts by kind.
+constexpr int kMaxiPartData = 0, kMaxiPartPostalCode = 1, kMaxiPartCountry = 2, kMaxiPartClass = 3;
+constexpr int kMaxiParts = 4, kStripeTracks = 3, kRfidParts = 1;
 
 // The field table as the value engine sees it; the label model provides it.
 class FieldTable {
@@ -44,6 +61,12 @@ public:
     virtual void WriteValue(int index, const std::string& value) = 0;
     virtual void WriteMask(int /*index*/, const std::string& /*mask*/) {}
     virtual void SetCounterLabelNumber(int /*index*/, int /*number*/) {}
+    // Stores the text of one part (FieldView::parts) of a MaxiCode,
+    // magnetic stripe or RFID field.
+    virtual void WritePart(int /*index*/, int /*part*/, const std::string& /*text*/) {}
+    // After a whole recalculation: texts set in printer fonts that print
+    // capitals only are upper-cased.
+    virtual void UppercaseDriverFontTexts() {}
     virtual void Lock() {}
     virtual void Unlock() {}
     // After a recalculation changed a field (mode nonzero: editing).
@@ -68,6 +91,12 @@ public:
     virtual std::string StripSpecialCodes(const std::string& text) { return text; }
     // Whether GS1-128 data holds application identifier 00.
     virtual bool HoldsAi00(const std::string& /*value*/) { return false; }
+    // Whether an expression template names the field (case-insensitive);
+    // the default compares each operand outside quoted literals.
+    virtual bool TemplateNamesField(const std::string& upperName, const std::string& templateText);
+    // Builds a multi-line text's or symbol's data from its template again
+    // and redraws it; the default: nothing (the refresh pipeline does it).
+    virtual void RefreshTemplateField(int /*index*/, int /*kind*/, const std::string& /*templateText*/) {}
 };
 // Null restores the defaults; not owned.
 void SetReferenceServices(ReferenceServices* services);
@@ -115,6 +144,7 @@ public:
     void WriteValue(int index, const std::string& value) override;
     void WriteMask(int index, const std::string& mask) override;
     void SetCounterLabelNumber(int index, int number) override;
+    void WritePart(int index, int part, const std::string& text) override;
     void Lock() override;
     void Unlock() override;
     void FieldChanged(int index, int mode) override;
@@ -126,6 +156,11 @@ private:
     int count_;
     RecordContent* content_;
 };
+
+// A text shown with its mask: shorter than a mask with a literal position
+// beyond its end, it is filled with blanks to the mask's length; when only
+// '*' lie beyond, the mask is cut to the text's length.
+void FitTextToMask(std::string& mask, std::string& text);
 
 // Parts of a source expression "expression:decimals:point".
 std::string SourceExpressionOf(const std::string& source);

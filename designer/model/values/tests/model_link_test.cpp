@@ -66,3 +66,31 @@ TEST(ModelLink, RecalculatesTheModelsFieldsAndItsFormulaServicesEvaluate) {
     SetModelFormulas(nullptr);
     ResetModel();
 }
+
+TEST(ModelLink, UndoAfterARecalculationBringsBackALongValue) {
+    ResetModel();
+    UndoInit();
+    ModelFieldTable table;
+    SetFieldTable(&table);
+    const int total = Add(kKindText, Text("TOTAL", "5"));
+    const std::string longValue(120, 'L');
+    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, longValue.size() + 1);
+    std::memcpy(GlobalLock(mem), longValue.c_str(), longValue.size() + 1);
+    GlobalUnlock(mem);
+    KindData copy = Text("COPY", "", '"', "TOTAL");
+    StoreLongValueRef(copy.text.value, KeyFromGlobal(mem));
+    const int follower = Add(kKindText, copy);
+    UndoClear();
+
+    RecalcFieldFromReferences(1, total, true);
+    auto recs = TableCopy();
+    EXPECT_STREQ(recs[static_cast<size_t>(follower)].kd.text.value, "5");
+    ASSERT_EQ(CanUndo(), 1);
+    ASSERT_EQ(Undo(), 1);
+    recs = TableCopy();
+    const FieldRecord& back = recs[static_cast<size_t>(follower)];
+    ASSERT_TRUE(HoldsLongValueRef(back.kd.text.value));
+    EXPECT_EQ(FieldSlotText(back.kd.text.value, sizeof back.kd.text.value), longValue);
+    SetFieldTable(nullptr);
+    ResetModel();
+}
