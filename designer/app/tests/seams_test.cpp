@@ -3,12 +3,14 @@
 #include <cstring>
 
 #include "shell_fixture.h"
+#include "shell_bridge.h"
 #include "shell_seams.h"
 #include "tg_counters.h"
 #include "tg_format_chars.h"
 #include "tg_print_log.h"
 #include "tg_references.h"
 #include "tg_text_ids.h"
+#include "tg_toolbar_items.h"
 #include "tg_values_model.h"
 #include "ui_driver.h"
 
@@ -130,6 +132,103 @@ TEST_F(Seams, TheValueEngineTakesTheShellsMaskCharactersAndSeparators) {
     tg::Program().thousandsSeparator = '.';
     EXPECT_EQ(tg::GetNumberSeparators().decimal, ',');
     EXPECT_EQ(tg::GetNumberSeparators().thousands, '.');
+}
+
+namespace {
+
+// The own toolbars as the toolbar bridge would take the shell's calls.
+struct RecordingToolbar : tg::ToolbarItems {
+    std::vector<std::string> items;
+    int editRefreshes = 0;
+    HWND view = nullptr;
+    void ItemMessage(int command, UINT message, WPARAM value) override {
+        items.push_back(std::to_string(command) + (message == tg::kToolbarEnableItem ? " enable " : " ? ") +
+                        std::to_string(value));
+    }
+    HWND ViewToolbarWindow() override { return view; }
+    void UpdateEditToolbar() override { ++editRefreshes; }
+};
+
+std::vector<std::string> g_viewToolbarMessages;
+LRESULT CALLBACK ViewToolbarProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == tg::kToolbarSetItemState) {
+        g_viewToolbarMessages.push_back(std::to_string(wp) + "=" + std::to_string(lp));
+        return 0;
+    }
+    return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+}  // namespace
+
+TEST_F(Seams, ToolbarButtonsFollowTheShellsState) {
+    RecordingToolbar toolbar;
+    tg::SetToolbarItems(&toolbar);
+    tg::EnableBarcodeButtons(1);
+    tg::EnablePictureButton(0);
+    tg::EnableBoxLineButtons(1);
+    tg::ToolbarSetSelectionState(0);
+    EXPECT_EQ(toolbar.items, (std::vector<std::string>{"161 enable 1", "164 enable 1", "162 enable 0", "167 enable 1",
+                                                        "166 enable 1", "122 enable 0"}));
+    EXPECT_EQ(toolbar.editRefreshes, 1);
+
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = ViewToolbarProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "TagdeskTestViewToolbar";
+    RegisterClassA(&wc);
+    toolbar.view = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(toolbar.view, nullptr);
+    toolbar.items.clear();
+    g_viewToolbarMessages.clear();
+    tg::ViewToolbarRefresh();  // the view toolbar is not wanted
+    EXPECT_TRUE(g_viewToolbarMessages.empty());
+    tg::Toolbars().viewToolbar = 1;
+    tg::App().viewMode = tg::kViewWholeLabel;
+    tg::Options().showCrossHair = 1;
+    tg::Options().showFieldBorder = 1;
+    tg::Model().settings.flags = tg::kLabelTwoSided;
+    tg::ViewToolbarRefresh();
+    EXPECT_EQ(g_viewToolbarMessages,
+              (std::vector<std::string>{"141=1", "144=0", "145=1", "147=0", "148=0", "149=1"}));
+    EXPECT_EQ(toolbar.items, (std::vector<std::string>{"154 enable 1", "155 enable 1"}));
+    DestroyWindow(toolbar.view);
+    tg::SetToolbarItems(nullptr);
+}
+
+TEST_F(Seams, RotationByDegreesAndTheDrawLastFlagAskTheFieldTable) {
+    EXPECT_EQ(tg::FieldCanRotate1Degree(1), 0);  // no field table
+    const int windowsText = AddText("T", "x", ' ', 0);
+    tg::KindData printerFont = Named("P");
+    printerFont.text.fontNumber = 3;
+    tg::AddField(10, 10, 50, 50, &printerFont, tg::kKindText, 0, 0, 0, 0);
+    const int printerText = tg::Model().lastAdded;
+    tg::KindData line = Named("L");
+    line.shape.lastInOrder = 1;
+    tg::AddField(10, 10, 50, 11, &line, tg::kKindLine, 0, 0, 0, 0);
+    const int lineField = tg::Model().lastAdded;
+    tg::Doc().labelOpen = true;
+    tg::Model().selection.focused = windowsText;
+    EXPECT_EQ(tg::FieldCanRotate1Degree(1), 1);
+    EXPECT_EQ(tg::FieldCanRotate1Degree(0), 0);  // nothing selected
+    tg::Model().selection.focused = printerText;
+    EXPECT_EQ(tg::FieldCanRotate1Degree(1), 0);
+    tg::Model().selection.focused = lineField;
+    EXPECT_EQ(tg::FieldCanRotate1Degree(1), 0);
+    tg::Doc().labelOpen = false;
+    tg::Model().selection.focused = windowsText;
+    EXPECT_EQ(tg::FieldCanRotate1Degree(1), 0);  // no label open
+    EXPECT_EQ(tg::FieldDrawLastFlag(lineField), 1);
+    EXPECT_EQ(tg::FieldDrawLastFlag(windowsText), 0);
+    EXPECT_EQ(tg::FieldDrawLastFlag(99), 0);
+}
+
+TEST_F(Seams, RefreshCaptionShowsTheKeptPath) {
+    HWND main = MainWindow();
+    ASSERT_NE(main, nullptr);
+    std::snprintf(tg::App().captionPath, sizeof tg::App().captionPath, "%s", "C:\\LABELS\\BOX.LBL");
+    SetWindowTextA(main, "");
+    tg::RefreshCaption();
+    EXPECT_NE(tagdesk::ShellWindowCaption().find("BOX.LBL"), std::string::npos) << tagdesk::ShellWindowCaption();
 }
 
 }  // namespace tgtest_app

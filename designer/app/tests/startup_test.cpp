@@ -189,6 +189,32 @@ TEST_F(TagdeskRun, ALabelOnTheCommandLineIsOpened) {
     EXPECT_EQ(Close(main), 0u);
 }
 
+// A label opened at start is recalculated; the recalculation ends with the
+// texts set in printer fonts asked about capitals (the driver's query 32).
+TEST_F(TagdeskRun, TheStartRecalculationAsksAboutPrinterFontCapitals) {
+    dir_ = MakeProgramFolder("run_label_capitals");
+    const std::string label = dir_ + "\\CAPS.LBL";
+    tg::ResetModel();
+    tg::ResetDoc();
+    tg::UndoInit();
+    tg::ResetLinkDefaults();
+    tg::NewLabel();
+    tg::KindData kd{};
+    std::memcpy(kd.common.name, "T1", 2);
+    std::strcpy(kd.text.value, "abc");
+    kd.text.fontNumber = 3;
+    tg::AddField(50, 50, 400, 150, &kd, tg::kKindText, 0, 0, 0, 0);
+    ASSERT_EQ(tg::WriteLabelFileLocked(label.c_str(), tg::kSaveNew), 1);
+    tg::ResetModel();
+    tg::ResetDoc();
+    Run("\"" + label + "\" -E");
+    HWND main = MainWindow();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(tgui::TextOf(main), "Tagmaro [TESTDRV] - CAPS.LBL");
+    EXPECT_NE(DriverLog().find("code=32 DQ_IS_UPPERCASE_FONT value=0x3"), std::string::npos) << DriverLog();
+    EXPECT_EQ(Close(main), 0u);
+}
+
 TEST_F(TagdeskRun, ThreeWrongPasswordsEndTheStart) {
     FolderOptions o;
     o.editPassword = "secret";

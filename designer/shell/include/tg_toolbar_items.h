@@ -1,6 +1,7 @@
 // The shell's side of the own toolbars: enabling command buttons, the
-// rotate button's selection state, the view toolbar's state, the caption
-// refresh, and the field questions the menus and toolbars ask. The toolbars
+// rotate button's selection state, the view toolbar's state, and the
+// draw-last question of the field order (RefreshCaption and
+// FieldCanRotate1Degree are the main window's, tg_main_window.h). The toolbars
 // themselves are behind ToolbarItems; without them every call does nothing.
 #pragma once
 #include <windows.h>
@@ -42,16 +43,12 @@ public:
 // Null restores the defaults; not owned.
 void SetToolbarItems(ToolbarItems* toolbar);
 
-void RefreshCaption();
 void ToolbarEnableItem(int command, int state);
 void ToolbarSetSelectionState(int state);
 void EnableBarcodeButtons(int state);
 void EnablePictureButton(int state);
 void EnableBoxLineButtons(int state);
 void ViewToolbarRefresh();
-// 1 when the focused field can turn by single degrees (a bitmap, or a text
-// in a Windows font; a picture once it became a bitmap).
-int FieldCanRotate1Degree(int selectionCount);
 // The draw-last byte of a field (a line drawn after every other field).
 int FieldDrawLastFlag(int index);
 

@@ -1,12 +1,12 @@
 #include "tg_toolbar_items.h"
 
+#include <utility>
+#include <vector>
+
 #include "tg_app_state.h"
-#include "tg_label_doc.h"
-#include "tg_main_window.h"
 #include "tg_model.h"
 #include "tg_seam.h"
 #include "tg_settings.h"
-#include "tg_shell_ports.h"
 
 namespace tg {
 namespace {
@@ -19,8 +19,6 @@ constexpr std::size_t kDrawLastByte = 22;  // a line's draw-last flag in its kin
 }  // namespace
 
 void SetToolbarItems(ToolbarItems* toolbar) { g_toolbar.Install(toolbar); }
-
-void RefreshCaption() { SetMainCaption(App().captionPath); }
 
 void ToolbarEnableItem(int command, int state) {
     Toolbar().ItemMessage(command, kToolbarEnableItem, static_cast<WPARAM>(state));
@@ -57,24 +55,6 @@ void ViewToolbarRefresh() {
     const int twoSided = (Model().settings.flags & kLabelTwoSided) ? 1 : 0;
     ToolbarEnableItem(kCmdFrontPage, twoSided);
     ToolbarEnableItem(kCmdBackPage, twoSided);
-}
-
-int FieldCanRotate1Degree(int selectionCount) {
-    ModelState& m = Model();
-    if (!m.table || selectionCount <= 0 || !Doc().labelOpen) return 0;
-    const int focused = m.selection.focused;
-    if (focused < 0 || focused >= m.slotCount) return 0;
-    const std::vector<FieldRecord> table = TableCopy();
-    const FieldRecord& r = table[static_cast<std::size_t>(focused)];
-    switch (r.kind) {
-    case kKindBitmap: return 1;
-    case kKindText: return r.kd.text.fontNumber == 0 ? 1 : 0;
-    case kKindPicture: {
-        const int latest = m.selection.indices.empty() ? focused : m.selection.indices.back();
-        return Ports().view->ConvertPictureToBitmap(latest) ? 1 : 0;
-    }
-    default: return 0;
-    }
 }
 
 int FieldDrawLastFlag(int index) {
