@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -157,7 +158,8 @@ TEST_F(TagdeskRun, StartDialogChoosesTheMode) {
     }
 }
 
-void WriteLabel(const std::string& path) {
+// A label of one text field named T1 (font number 0: a Windows font).
+void WriteLabel(const std::string& path, const char* value = "", int fontNumber = 0) {
     tg::ResetModel();
     tg::ResetDoc();
     tg::UndoInit();
@@ -165,6 +167,8 @@ void WriteLabel(const std::string& path) {
     tg::NewLabel();
     tg::KindData kd{};
     std::memcpy(kd.common.name, "T1", 2);
+    std::snprintf(kd.text.value, sizeof kd.text.value, "%s", value);
+    kd.text.fontNumber = static_cast<std::int16_t>(fontNumber);
     tg::AddField(50, 50, 400, 150, &kd, tg::kKindText, 0, 0, 0, 0);
     ASSERT_EQ(tg::WriteLabelFileLocked(path.c_str(), tg::kSaveNew), 1);
     tg::ResetModel();
@@ -194,19 +198,7 @@ TEST_F(TagdeskRun, ALabelOnTheCommandLineIsOpened) {
 TEST_F(TagdeskRun, TheStartRecalculationAsksAboutPrinterFontCapitals) {
     dir_ = MakeProgramFolder("run_label_capitals");
     const std::string label = dir_ + "\\CAPS.LBL";
-    tg::ResetModel();
-    tg::ResetDoc();
-    tg::UndoInit();
-    tg::ResetLinkDefaults();
-    tg::NewLabel();
-    tg::KindData kd{};
-    std::memcpy(kd.common.name, "T1", 2);
-    std::strcpy(kd.text.value, "abc");
-    kd.text.fontNumber = 3;
-    tg::AddField(50, 50, 400, 150, &kd, tg::kKindText, 0, 0, 0, 0);
-    ASSERT_EQ(tg::WriteLabelFileLocked(label.c_str(), tg::kSaveNew), 1);
-    tg::ResetModel();
-    tg::ResetDoc();
+    WriteLabel(label, "abc", 3);
     Run("\"" + label + "\" -E");
     HWND main = MainWindow();
     ASSERT_NE(main, nullptr);

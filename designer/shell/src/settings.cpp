@@ -554,26 +554,17 @@ void AddRecentFile(const char* path) {
 }
 
 std::uint32_t MinutesSince1980(const SYSTEMTIME& t) {
-    PackedDateTime p{};
-    p.year = t.wYear;
-    p.month = static_cast<std::uint8_t>(t.wMonth);
-    p.day = static_cast<std::uint8_t>(t.wDay);
-    p.hour = static_cast<std::uint8_t>(t.wHour);
-    p.minute = static_cast<std::uint8_t>(t.wMinute);
-    return DateToMinutes(p);
+    auto byte = [](WORD v) { return static_cast<std::uint8_t>(v); };
+    return DateToMinutes(PackedDateTime{t.wYear, byte(t.wMonth), byte(t.wDay), 0, byte(t.wHour), byte(t.wMinute), 0});
 }
 
 // The value engine's calendar moves the schedule: a monthly or yearly reset
 // lands on the same day of the next month or year, clamped to its length.
 std::uint32_t NextResetTime(const OptionsRecord& options, std::uint32_t slack) {
     const LocalDateTime t = ClockNow();
-    ResetSchedule s;
-    s.interval = static_cast<int>(options.resetInterval);
-    s.month = static_cast<int>(options.month);
-    s.day = static_cast<int>(options.day);
-    s.weekday = static_cast<int>(options.weekday);
-    s.hour = static_cast<int>(options.hour);
-    s.minute = static_cast<int>(options.minute);
+    auto i = [](std::uint32_t v) { return static_cast<int>(v); };
+    const ResetSchedule s{i(options.resetInterval), i(options.month), i(options.day),
+                          i(options.weekday),       i(options.hour),  i(options.minute)};
     const DateTimeRecord now{t.day, t.dayOfWeek, t.month, t.year, t.hour, t.minute, t.second};
     return NextResetMinutes(s, now, static_cast<int>(std::min<std::uint32_t>(slack, 0x7FFFFFFF)));
 }

@@ -354,13 +354,8 @@ HMETAFILE GlobalToMetafile(HGLOBAL block) {
 
 void GetLocalTimeFields(int fields[kTimeFieldCount]) {
     const LocalDateTime t = ClockNow();
-    fields[kTimeDay] = t.day;
-    fields[kTimeDayOfWeek] = t.dayOfWeek;
-    fields[kTimeMonth] = t.month;
-    fields[kTimeYear] = t.year;
-    fields[kTimeHour] = t.hour;
-    fields[kTimeMinute] = t.minute;
-    fields[kTimeSecond] = t.second;
+    const int record[kTimeFieldCount] = {t.day, t.dayOfWeek, t.month, t.year, t.hour, t.minute, t.second};
+    std::memcpy(fields, record, sizeof record);
 }
 
 void GetDateStamp(DateStamp* out) {

@@ -33,27 +33,20 @@ int ParseSignedNumber(const std::string& text, int* ok) {
     return static_cast<int>(sign * v);
 }
 
+void SetTemplate(FieldView& out, unsigned marker, std::uint32_t expression) {
+    out.marker = static_cast<char>(marker);
+    out.templateText = FieldTextBlock(expression);
+}
+
 // Multi-line texts and symbols: marker and template; MaxiCode, stripe and
 // RFID: their parts.
 void ReadOtherKind(const FieldRecord& r, FieldView& out) {
     const KindData& kd = r.kd;
     switch (r.kind) {
-    case kKindMultiText:
-        out.marker = kd.multi.marker;
-        out.templateText = FieldTextBlock(kd.multi.expression);
-        break;
-    case kKindPdf417:
-        out.marker = static_cast<char>(kd.pdf417.marker);
-        out.templateText = FieldTextBlock(kd.pdf417.expression);
-        break;
-    case kKindDataMatrix:
-        out.marker = static_cast<char>(kd.dataMatrix.marker);
-        out.templateText = FieldTextBlock(kd.dataMatrix.expression);
-        break;
-    case kKindQrCode:
-        out.marker = static_cast<char>(kd.qr.marker);
-        out.templateText = FieldTextBlock(kd.qr.expression);
-        break;
+    case kKindMultiText: SetTemplate(out, static_cast<unsigned char>(kd.multi.marker), kd.multi.expression); break;
+    case kKindPdf417: SetTemplate(out, kd.pdf417.marker, kd.pdf417.expression); break;
+    case kKindDataMatrix: SetTemplate(out, kd.dataMatrix.marker, kd.dataMatrix.expression); break;
+    case kKindQrCode: SetTemplate(out, kd.qr.marker, kd.qr.expression); break;
     case kKindMaxiCode: {
         const MaxiCodeKindData& m = kd.maxi;
         const std::string texts[kMaxiParts] = {FieldTextBlock(r.longData),
@@ -133,13 +126,12 @@ bool RecordFieldTable::Read(int index, FieldView& out) const {
         out.counter.labelNumber = b.counterLabelNumber;
         out.counter.options = b.counterOptions;
     } else if (r.kind == kKindCodablock) {
-        out.marker = static_cast<char>(r.kd.codablock.marker);
+        SetTemplate(out, r.kd.codablock.marker, r.kd.codablock.expression);
         if (HGLOBAL mem = GlobalFromKey(r.longData)) {
             const char* p = static_cast<const char*>(GlobalLock(mem));
             if (p) out.value = std::string(p, strnlen(p, GlobalSize(mem)));
             GlobalUnlock(mem);
         }
-        out.templateText = FieldTextBlock(r.kd.codablock.expression);
     } else {
         ReadOtherKind(r, out);
         return true;

@@ -42,6 +42,23 @@ int Add(int kind, const KindData& kd) {
     return Model().lastAdded;
 }
 
+// A fresh model whose table and formulas are the value engine's.
+struct LinkedModel {
+    ModelFieldTable table;
+    ValueEngineFormulas formulas;
+    LinkedModel() {
+        ResetModel();
+        UndoInit();
+        SetFieldTable(&table);
+        SetModelFormulas(&formulas);
+    }
+    ~LinkedModel() {
+        SetFieldTable(nullptr);
+        SetModelFormulas(nullptr);
+        ResetModel();
+    }
+};
+
 }  // namespace
 
 TEST(ModelLink, RecalculatesTheModelsFieldsAndItsFormulaServicesEvaluate) {
@@ -81,17 +98,11 @@ TEST(ModelLink, RecalculatesTheModelsFieldsAndItsFormulaServicesEvaluate) {
 }
 
 TEST(ModelLink, UndoAfterARecalculationBringsBackALongValue) {
-    ResetModel();
-    UndoInit();
-    ModelFieldTable table;
-    SetFieldTable(&table);
+    LinkedModel model;
     const int total = Add(kKindText, Text("TOTAL", "5"));
     const std::string longValue(120, 'L');
-    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, longValue.size() + 1);
-    std::memcpy(GlobalLock(mem), longValue.c_str(), longValue.size() + 1);
-    GlobalUnlock(mem);
     KindData copy = Text("COPY", "", '"', "TOTAL");
-    StoreLongValueRef(copy.text.value, KeyFromGlobal(mem));
+    StoreLongValueRef(copy.text.value, TextBlock(longValue));
     const int follower = Add(kKindText, copy);
     UndoClear();
 
@@ -104,8 +115,6 @@ TEST(ModelLink, UndoAfterARecalculationBringsBackALongValue) {
     const FieldRecord& back = recs[static_cast<size_t>(follower)];
     ASSERT_TRUE(HoldsLongValueRef(back.kd.text.value));
     EXPECT_EQ(FieldSlotText(back.kd.text.value, sizeof back.kd.text.value), longValue);
-    SetFieldTable(nullptr);
-    ResetModel();
 }
 
 // What the refresh pipeline is told about a symbol whose template changed.
@@ -117,12 +126,7 @@ struct RecordingRefresh : ReferenceServices {
 };
 
 TEST(ModelLink, RecalculatesALinkedBarcodeAndAQrFieldOfTheModel) {
-    ResetModel();
-    UndoInit();
-    ModelFieldTable table;
-    ValueEngineFormulas formulas;
-    SetFieldTable(&table);
-    SetModelFormulas(&formulas);
+    LinkedModel model;
     RecordingRefresh refresh;
     SetReferenceServices(&refresh);
     const int price = Add(kKindText, Text("PRICE", "12.50"));
@@ -145,16 +149,10 @@ TEST(ModelLink, RecalculatesALinkedBarcodeAndAQrFieldOfTheModel) {
     EXPECT_EQ(refresh.calls, std::vector<std::string>{std::to_string(qrField) + "/14/\"Price: \" PRICE"});
     EXPECT_EQ(Model().lockNesting, 0);
     SetReferenceServices(nullptr);
-    SetFieldTable(nullptr);
-    SetModelFormulas(nullptr);
-    ResetModel();
 }
 
 TEST(ModelLink, MaxiCodeStripeAndRfidPartsAreStoredInTheModel) {
-    ResetModel();
-    UndoInit();
-    ModelFieldTable table;
-    SetFieldTable(&table);
+    LinkedModel model;
     const int zip = Add(kKindText, Text("ZIP", "12345"));
     Add(kKindText, Text("CC", "276"));
     KindData maxi{};
@@ -188,6 +186,4 @@ TEST(ModelLink, MaxiCodeStripeAndRfidPartsAreStoredInTheModel) {
     EXPECT_EQ(GetMagstripeTrack(recs[static_cast<size_t>(stripeField)].longData, 1), "");
     EXPECT_EQ(FieldTextBlock(recs[static_cast<size_t>(rfidField)].longData), "27612345");
     EXPECT_EQ(Model().lockNesting, 0);
-    SetFieldTable(nullptr);
-    ResetModel();
 }
