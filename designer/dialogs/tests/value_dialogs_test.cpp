@@ -507,3 +507,25 @@ TEST(ValueDialogs, CounterTextInPointsAndAPrinterFontCounter) {
     EXPECT_EQ(print.record.batch, 1);
     EXPECT_EQ(print.record.suppressZeros, 0);
 }
+
+// The mask reaches the control as its format, the text as its text.
+TEST(ValueDialogs, SetEditTextWithMaskFitsTheTextToTheMask) {
+    struct RecordingLayout : FieldLayout {
+        std::vector<std::string> masks;
+        void SetFormatCharsOnControl(HWND, int control, const char* mask) override {
+            masks.push_back(std::to_string(control) + ":" + mask);
+        }
+    } layout;
+    SetFieldLayout(&layout);
+    HWND parent = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 100, 40, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(parent, nullptr);
+    CreateWindowExA(0, "EDIT", "old", WS_CHILD, 0, 0, 90, 20, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(100)),
+                    nullptr, nullptr);
+    SetEditTextWithMask(parent, 100, "**-**", "12");
+    EXPECT_EQ(ItemText(parent, 100), "12   ");
+    SetEditTextWithMask(parent, 100, "^^***", "12");
+    EXPECT_EQ(ItemText(parent, 100), "12");
+    EXPECT_EQ(layout.masks, (std::vector<std::string>{"100:**-**", "100:^^"}));
+    DestroyWindow(parent);
+    SetFieldLayout(nullptr);
+}
