@@ -207,6 +207,18 @@ TEST_F(TagdeskRun, TheStartRecalculationAsksAboutPrinterFontCapitals) {
     EXPECT_EQ(Close(main), 0u);
 }
 
+// The label files reach the operator through the shell's message box.
+TEST_F(TagdeskRun, ADamagedLabelOnTheCommandLineIsReported) {
+    dir_ = MakeProgramFolder("run_label_damaged");
+    const std::string label = dir_ + "\\BAD.LBL";
+    WriteText(label, std::string(1000, 'X'));
+    Run("\"" + label + "\" -E");
+    EXPECT_EQ(AnswerBox("Tagmaro"), label + " is not a label file or it is damaged.");
+    HWND main = MainWindow();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(Close(main), 0u);
+}
+
 TEST_F(TagdeskRun, ThreeWrongPasswordsEndTheStart) {
     FolderOptions o;
     o.editPassword = "secret";
