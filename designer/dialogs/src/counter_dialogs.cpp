@@ -255,7 +255,11 @@ bool OnCounterOk(HWND d) {
     if (!Fields().Apply(s, r, &index)) return false;
     g_counter.result = r;
     // The new value reaches the fields that refer to this counter.
-    if (r.marker != '"' && !r.name.empty() && index >= 0) RecalcFieldFromReferences(1, index, true);
+    if (r.marker != '"' && !r.name.empty() && index >= 0) {
+        const std::string value = (r.textFlags & kTextNoLeadingZeros) ? WithoutLeadingZeros(r.content) : r.content;
+        ApplyFieldReferenceToAll(index, value, s.field.value);
+        RecalcFieldFromReferences(1, index, true);
+    }
     return true;
 }
 

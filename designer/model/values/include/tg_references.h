@@ -91,15 +91,24 @@ public:
     virtual std::string StripSpecialCodes(const std::string& text) { return text; }
     // Whether GS1-128 data holds application identifier 00.
     virtual bool HoldsAi00(const std::string& /*value*/) { return false; }
-    // Whether an expression template names the field (case-insensitive);
-    // the default compares each operand outside quoted literals.
-    virtual bool TemplateNamesField(const std::string& upperName, const std::string& templateText);
-    // Builds a multi-line text's or symbol's data from its template again
-    // and redraws it; the default: nothing (the refresh pipeline does it).
-    virtual void RefreshTemplateField(int /*index*/, int /*kind*/, const std::string& /*templateText*/) {}
 };
 // Null restores the defaults; not owned.
 void SetReferenceServices(ReferenceServices* services);
+
+// What the recalculation asks about multi-line texts and two-dimensional
+// symbols whose data an expression template builds from other fields.
+class TemplateFieldServices {
+public:
+    virtual ~TemplateFieldServices() = default;
+    // Whether the template names the field (upper-cased name); the default
+    // compares each operand outside quoted literals, case-insensitively.
+    virtual bool TemplateNamesField(const std::string& upperName, const std::string& templateText);
+    // Builds the field's data from its template again and redraws it; the
+    // default: nothing (the refresh of the variable fields does it).
+    virtual void RefreshTemplateField(int /*index*/, int /*kind*/, const std::string& /*templateText*/) {}
+};
+// Null restores the defaults; not owned.
+void SetTemplateFieldServices(TemplateFieldServices* services);
 
 void SetFieldTable(FieldTable* table);
 FieldTable* GetFieldTable();
@@ -114,6 +123,11 @@ void MergeLinkedData(std::string& value, const std::string& mask, const std::str
                      int start);
 int AdaptMaskToLinkedData(std::string& mask, std::string& data, int start, bool fixedLength);
 int ExpressionNamesField(const std::string& upperExpression, const std::string& upperName);
+// Called after a text's or barcode's value changed, before the
+// recalculation. The referring fields' masks are left as they are: the
+// recalculation adapts masks made of '*' only to the new data, and a mask
+// with literal or format characters keeps its layout.
+void ApplyFieldReferenceToAll(int changedIndex, const std::string& newValue, const std::string& oldValue);
 void RecalcFieldFromReferences(int mode, int changedIndex, bool lockTable);
 void RecalcFieldFromReferencesAlt(int mode, bool lockTable);
 void RecalcLinkedFields(int mode);

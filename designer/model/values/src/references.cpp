@@ -48,8 +48,10 @@ bool IsFncBarcode(const FieldView& f, bool with120) {
 }
 
 Seam<ReferenceServices> g_services;
+Seam<TemplateFieldServices> g_templates;
 
 ReferenceServices& Services() { return g_services.Get(); }
+TemplateFieldServices& Templates() { return g_templates.Get(); }
 
 std::string StripFnc(const std::string& s) { return Services().StripSpecialCodes(s); }
 
@@ -142,8 +144,8 @@ void RecalcOther(int mode, int index, const FieldView& f, int changedIndex, cons
                  const std::string& changedName) {
     if (IsTemplateKind(f.kind)) {
         if (f.marker != kSourceExpression || f.templateText.empty()) return;
-        if (!changedName.empty() && !Services().TemplateNamesField(changedName, f.templateText)) return;
-        Services().RefreshTemplateField(index, f.kind, f.templateText);
+        if (!changedName.empty() && !Templates().TemplateNamesField(changedName, f.templateText)) return;
+        Templates().RefreshTemplateField(index, f.kind, f.templateText);
         g_table->FieldChanged(index, mode);
         return;
     }
@@ -204,7 +206,9 @@ ReferenceOptions& GetReferenceOptions() {
 
 void SetReferenceServices(ReferenceServices* services) { g_services.Install(services); }
 
-bool ReferenceServices::TemplateNamesField(const std::string& upperName, const std::string& templateText) {
+void SetTemplateFieldServices(TemplateFieldServices* services) { g_templates.Install(services); }
+
+bool TemplateFieldServices::TemplateNamesField(const std::string& upperName, const std::string& templateText) {
     if (upperName.empty()) return false;
     const std::string t = Upper(templateText);
     size_t i = 0;
@@ -403,6 +407,8 @@ int ExpressionNamesField(const std::string& upperExpression, const std::string& 
     }
     return 0;
 }
+
+void ApplyFieldReferenceToAll(int /*changedIndex*/, const std::string& /*newValue*/, const std::string& /*oldValue*/) {}
 
 void RecalcFieldFromReferences(int mode, int changedIndex, bool lockTable) {
     if (changedIndex < 0) return;

@@ -118,7 +118,7 @@ TEST(ModelLink, UndoAfterARecalculationBringsBackALongValue) {
 }
 
 // What the refresh pipeline is told about a symbol whose template changed.
-struct RecordingRefresh : ReferenceServices {
+struct RecordingRefresh : TemplateFieldServices {
     std::vector<std::string> calls;
     void RefreshTemplateField(int index, int kind, const std::string& templateText) override {
         calls.push_back(std::to_string(index) + "/" + std::to_string(kind) + "/" + templateText);
@@ -128,7 +128,7 @@ struct RecordingRefresh : ReferenceServices {
 TEST(ModelLink, RecalculatesALinkedBarcodeAndAQrFieldOfTheModel) {
     LinkedModel model;
     RecordingRefresh refresh;
-    SetReferenceServices(&refresh);
+    SetTemplateFieldServices(&refresh);
     const int price = Add(kKindText, Text("PRICE", "12.50"));
     KindData bar{};
     std::memcpy(bar.common.name, "EAN", 3);
@@ -148,7 +148,7 @@ TEST(ModelLink, RecalculatesALinkedBarcodeAndAQrFieldOfTheModel) {
     EXPECT_STREQ(recs[static_cast<size_t>(barcode)].kd.barcode.mask, "****");
     EXPECT_EQ(refresh.calls, std::vector<std::string>{std::to_string(qrField) + "/14/\"Price: \" PRICE"});
     EXPECT_EQ(Model().lockNesting, 0);
-    SetReferenceServices(nullptr);
+    SetTemplateFieldServices(nullptr);
 }
 
 TEST(ModelLink, MaxiCodeStripeAndRfidPartsAreStoredInTheModel) {

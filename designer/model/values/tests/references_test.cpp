@@ -132,7 +132,7 @@ TEST(References, LinkedBarcodesKeepOrDropTheDecimalPointByTheirSource) {
 }
 
 // What a symbol field's refresher is told, as the refresh pipeline would be.
-struct RecordingRefresh : ReferenceServices {
+struct RecordingRefresh : TemplateFieldServices {
     std::vector<std::string> calls;
     void RefreshTemplateField(int index, int kind, const std::string& templateText) override {
         calls.push_back(std::to_string(index) + "/" + std::to_string(kind) + "/" + templateText);
@@ -150,13 +150,13 @@ TEST(References, TemplateFieldsAreRefreshedWhenTheirTemplateNamesTheChange) {
     int fixedQr = t.Add(kKindQrCode, "FIXED", "", ' ');
     t.fields[static_cast<size_t>(fixedQr)].templateText = "PRICE";
     RecordingRefresh refresh;
-    SetReferenceServices(&refresh);
+    SetTemplateFieldServices(&refresh);
     RecalcFieldFromReferences(1, price, true);
     EXPECT_EQ(refresh.calls, std::vector<std::string>{"2/14/\"Price \" price \"QTY\""});
     refresh.calls.clear();
     RecalcFieldFromReferences(1, qty, true);  // the QR's "QTY" is a quoted literal
     EXPECT_EQ(refresh.calls, std::vector<std::string>{"3/7/QTY"});
-    SetReferenceServices(nullptr);
+    SetTemplateFieldServices(nullptr);
     EXPECT_EQ(t.changedCalls, 2);
 }
 
