@@ -45,6 +45,8 @@ tg::NumberSeparators ShellValueSettings::Separators() {
     return s;
 }
 
+bool ShellValueSettings::SkipCode128Fnc() { return tg::Options().skipCode128FncWhenCopy != 0; }
+
 std::vector<tg::LogFieldInfo> ModelLogFields::Fields() {
     std::vector<tg::LogFieldInfo> out;
     tg::ModelState& m = tg::Model();

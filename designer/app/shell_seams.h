@@ -45,6 +45,7 @@ class ShellValueSettings : public tg::ValueSettings {
 public:
     tg::FormatChars Characters() override;
     tg::NumberSeparators Separators() override;
+    bool SkipCode128Fnc() override;
 };
 
 // The print log's field lines come from the model's field table, locked

@@ -132,6 +132,11 @@ TEST_F(Seams, TheValueEngineTakesTheShellsMaskCharactersAndSeparators) {
     tg::Program().thousandsSeparator = '.';
     EXPECT_EQ(tg::GetNumberSeparators().decimal, ',');
     EXPECT_EQ(tg::GetNumberSeparators().thousands, '.');
+    // SkipCode128FncWhenCopy of label.ini (on unless set).
+    EXPECT_TRUE(tg::SkipCode128FncWhenCopy());
+    WriteText(ini_, "[Options]\r\nSkipCode128FncWhenCopy=0\r\n");
+    ASSERT_EQ(tg::ReadOptionSettings(ini_.c_str()), 1);
+    EXPECT_FALSE(tg::SkipCode128FncWhenCopy());
 }
 
 namespace {

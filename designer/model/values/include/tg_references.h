@@ -76,7 +76,6 @@ public:
 // The switches the references follow.
 struct ReferenceOptions {
     bool counterMode = false;      // the print run forms counter values
-    bool skipCode128Fnc = false;   // SkipCode128FncWhenCopy
 };
 ReferenceOptions& GetReferenceOptions();
 

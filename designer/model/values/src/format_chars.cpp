@@ -14,6 +14,7 @@ NumberSeparators ValueSettings::Separators() { return g_defaultSeparators; }
 void SetValueSettings(ValueSettings* settings) { g_settings.Install(settings); }
 FormatChars GetFormatChars() { return g_settings.Get().Characters(); }
 NumberSeparators GetNumberSeparators() { return g_settings.Get().Separators(); }
+bool SkipCode128FncWhenCopy() { return g_settings.Get().SkipCode128Fnc(); }
 
 void SetNumberSeparators(char decimalSep, char thousandsSep) {
     g_defaultSeparators.decimal = decimalSep;

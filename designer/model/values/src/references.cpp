@@ -106,7 +106,7 @@ void RecalcOne(int mode, int index, const FieldView& f, const std::string& expr,
     std::string value = f.value;
     if (IsCounterKind(f.kind)) value = FillInputMask(mask, data.substr(std::min<size_t>(start - 1, data.size())));
     else MergeLinkedData(value, mask, data, changedIndex, start);
-    if (changed && GetReferenceOptions().skipCode128Fnc && IsFncBarcode(*changed, !barcode)) value = StripFnc(value);
+    if (changed && SkipCode128FncWhenCopy() && IsFncBarcode(*changed, !barcode)) value = StripFnc(value);
     if (value != f.value) {
         g_table->WriteValue(index, value);
         g_recalc.valuesChanged = true;
@@ -134,7 +134,7 @@ void RecalcPart(int index, int part, const FieldView::Part& p, int mode, int cha
                                                      p.expression, &isCounter, &isVariable);
     std::string value = p.text;
     MergeLinkedData(value, std::string(data.size(), '*'), data, changedIndex, 1);
-    if (changed && GetReferenceOptions().skipCode128Fnc && IsFncBarcode(*changed, true)) value = StripFnc(value);
+    if (changed && SkipCode128FncWhenCopy() && IsFncBarcode(*changed, true)) value = StripFnc(value);
     if (value == p.text) return;
     g_table->WritePart(index, part, value);
     g_recalc.valuesChanged = true;
@@ -305,7 +305,7 @@ std::string GetFieldValue(int mode, size_t size, int index, int* isCounter, int*
             case kKindBarcode:
                 out = textValue();
                 if (f.barType == 120 && Services().HoldsAi00(f.value)) variableFlag = 1;
-                if (mode == 1 && IsFncBarcode(f, true) && h.skipCode128Fnc) out = StripFnc(out);
+                if (mode == 1 && IsFncBarcode(f, true) && SkipCode128FncWhenCopy()) out = StripFnc(out);
                 break;
             default:
                 break;
@@ -361,7 +361,7 @@ void MergeLinkedData(std::string& value, const std::string& mask, const std::str
     std::string data = static_cast<size_t>(start - 1) < dataIn.size() ? dataIn.substr(static_cast<size_t>(start - 1)) : "";
     FieldView src;
     if (g_table && sourceIndex >= 0 && g_table->Read(sourceIndex, src) && IsFncBarcode(src, false) &&
-        GetReferenceOptions().skipCode128Fnc)
+        SkipCode128FncWhenCopy())
         data = StripFnc(data);
     const std::string m = mask.substr(0, kValueMax);
     const std::string old = value;

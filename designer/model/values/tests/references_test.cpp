@@ -6,6 +6,7 @@
 
 #include "fake_table.h"
 #include "tg_counters.h"
+#include "tg_format_chars.h"
 #include "tg_formula.h"
 #include "tg_references.h"
 
@@ -243,4 +244,34 @@ TEST(References, RecordsOfTheFieldTable) {
     table.WriteValue(3, std::string(100, '9'));
     EXPECT_EQ(std::strlen(recs[3].kd.barcode.value), 77u);
     SetFieldTable(nullptr);
+}
+
+// SkipCode128FncWhenCopy comes from the shell's settings: a text linked to a
+// Code 128 barcode loses the function characters only while it is on.
+TEST(References, CopiedCode128ValuesFollowTheShellsSetting) {
+    struct Setting : ValueSettings {
+        bool skip = false;
+        bool SkipCode128Fnc() override { return skip; }
+    } setting;
+    struct Strip : ReferenceServices {
+        std::string StripSpecialCodes(const std::string& text) override {
+            std::string out;
+            for (char c : text)
+                if (static_cast<unsigned char>(c) != 0xAA) out += c;
+            return out;
+        }
+    } strip;
+    SetValueSettings(&setting);
+    SetReferenceServices(&strip);
+    for (bool skip : {false, true}) {
+        setting.skip = skip;
+        tgvtest::FakeTable t;
+        int bar = t.Add(kKindBarcode, "BAR", "\xAA" "12");
+        t.fields[static_cast<size_t>(bar)].barType = 108;
+        int copy = t.Add(kKindText, "COPY", "", '"', "BAR");
+        RecalcFieldFromReferences(1, bar, true);
+        EXPECT_EQ(t.fields[static_cast<size_t>(copy)].value, skip ? "12" : "\xAA" "12") << skip;
+    }
+    SetReferenceServices(nullptr);
+    SetValueSettings(nullptr);
 }
