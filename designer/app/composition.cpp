@@ -6,6 +6,8 @@
 #include "tg_counters.h"
 #include "tg_dialog_services.h"
 #include "tg_model.h"
+#include "tg_print_log.h"
+#include "tg_value_dialogs.h"
 
 namespace tagdesk {
 
@@ -38,11 +40,29 @@ Composition::Composition() {
     tg::SetLabelPrinterSource(&labelPrinter_);
     tg::SetFilesPrint(&printerChoice_);
     tg::SetFilesContent(&content_);
+    // The shell is the neighbour of the model, the label files, the dialogs
+    // and the value engine: its message box, texts, caption and settings.
+    tg::SetModelShell(&modelShell_);
+    tg::SetFilesShell(&filesShell_);
+    tg::SetDialogShell(&dialogShell_);
+    tg::SetDateSettingsSource({"", "", &languageTexts_});
+    tg::SetValueSettings(&valueSettings_);
+    tg::SetLogFieldSource(&logFields_);
+    tg::SetCounterFileReport(&counterReport_);
+    tg::SetCounterFieldServices(&counterServices_);
 }
 
 Composition::~Composition() {
     // The driver may call back until it is unloaded: the host outlives it.
     tgprint::UnloadPrinterDriver();
+    tg::SetCounterFieldServices(nullptr);
+    tg::SetCounterFileReport(nullptr);
+    tg::SetLogFieldSource(nullptr);
+    tg::SetValueSettings(nullptr);
+    tg::SetDateSettingsSource({});
+    tg::SetDialogShell(nullptr);
+    tg::SetFilesShell(nullptr);
+    tg::SetModelShell(nullptr);
     tg::SetFilesContent(nullptr);
     tg::SetFilesPrint(nullptr);
     tg::SetLabelPrinterSource(nullptr);

@@ -3,6 +3,8 @@
 // Seams without a real neighbour yet keep their libraries' defaults.
 #pragma once
 #include "print_host.h"
+#include "dialog_seams.h"
+#include "shell_seams.h"
 #include "tg_label_doc.h"
 #include "tg_print_driver.h"
 #include "tg_units.h"
@@ -47,6 +49,14 @@ private:
     ModelLabelPrinter labelPrinter_;
     ShellPrinterChoice printerChoice_;
     ValueEngineContent content_;
+    ShellModelServices modelShell_;
+    ShellFilesServices filesShell_;
+    ShellDialogServices dialogShell_;
+    LanguageFileTexts languageTexts_;
+    ShellValueSettings valueSettings_;
+    ModelLogFields logFields_;
+    ShellCounterFileReport counterReport_;
+    ShellCounterServices counterServices_;
 };
 
 }  // namespace tagdesk

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -157,7 +158,8 @@ TEST_F(TagdeskRun, StartDialogChoosesTheMode) {
     }
 }
 
-void WriteLabel(const std::string& path) {
+// A label of one text field named T1 (font number 0: a Windows font).
+void WriteLabel(const std::string& path, const char* value = "", int fontNumber = 0) {
     tg::ResetModel();
     tg::ResetDoc();
     tg::UndoInit();
@@ -165,6 +167,8 @@ void WriteLabel(const std::string& path) {
     tg::NewLabel();
     tg::KindData kd{};
     std::memcpy(kd.common.name, "T1", 2);
+    std::snprintf(kd.text.value, sizeof kd.text.value, "%s", value);
+    kd.text.fontNumber = static_cast<std::int16_t>(fontNumber);
     tg::AddField(50, 50, 400, 150, &kd, tg::kKindText, 0, 0, 0, 0);
     ASSERT_EQ(tg::WriteLabelFileLocked(path.c_str(), tg::kSaveNew), 1);
     tg::ResetModel();
@@ -186,6 +190,32 @@ TEST_F(TagdeskRun, ALabelOnTheCommandLineIsOpened) {
     main = MainWindow();
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(tgui::TextOf(main), "Tagmaro [TESTDRV] - (Untitled)");
+    EXPECT_EQ(Close(main), 0u);
+}
+
+// A label opened at start is recalculated; the recalculation ends with the
+// texts set in printer fonts asked about capitals (the driver's query 32).
+TEST_F(TagdeskRun, TheStartRecalculationAsksAboutPrinterFontCapitals) {
+    dir_ = MakeProgramFolder("run_label_capitals");
+    const std::string label = dir_ + "\\CAPS.LBL";
+    WriteLabel(label, "abc", 3);
+    Run("\"" + label + "\" -E");
+    HWND main = MainWindow();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(tgui::TextOf(main), "Tagmaro [TESTDRV] - CAPS.LBL");
+    EXPECT_NE(DriverLog().find("code=32 DQ_IS_UPPERCASE_FONT value=0x3"), std::string::npos) << DriverLog();
+    EXPECT_EQ(Close(main), 0u);
+}
+
+// The label files reach the operator through the shell's message box.
+TEST_F(TagdeskRun, ADamagedLabelOnTheCommandLineIsReported) {
+    dir_ = MakeProgramFolder("run_label_damaged");
+    const std::string label = dir_ + "\\BAD.LBL";
+    WriteText(label, std::string(1000, 'X'));
+    Run("\"" + label + "\" -E");
+    EXPECT_EQ(AnswerBox("Tagmaro"), label + " is not a label file or it is damaged.");
+    HWND main = MainWindow();
+    ASSERT_NE(main, nullptr);
     EXPECT_EQ(Close(main), 0u);
 }
 

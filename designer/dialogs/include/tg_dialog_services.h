@@ -34,6 +34,9 @@ public:
         MessageBeep(MB_ICONEXCLAMATION);
         return IDOK;
     }
+    // A Yes/No question: message `message` with the language text
+    // `argumentText`; IDYES or IDNO. The default answers No.
+    virtual int AskYesNo(HWND /*owner*/, int /*message*/, int /*argumentText*/) { return IDNO; }
     virtual void Beep() {}
 };
 
@@ -61,6 +64,8 @@ public:
         width = height = 0;
     }
     virtual bool BarAllowsOddWidth(int /*barType*/, int /*ratio*/) { return true; }
+    // Hands a mask (and the format characters) to a labfield control.
+    virtual void SetFormatCharsOnControl(HWND /*dialog*/, int /*control*/, const char* /*mask*/) {}
     // Whether the barcode size menu offers module width size (1..40) for the
     // barcode working attribute block.
     virtual bool BarcodeSizeEnabled(int /*size*/) { return true; }

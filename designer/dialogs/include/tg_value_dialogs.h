@@ -40,9 +40,14 @@ enum : int {
     IDC_COUNTER_HELP = 1462,
     IDC_COUNTER_GLOBAL = 1469,
     IDC_COUNTER_LINKED = 1470,
+    IDC_COUNTER_POINTS = 1465,
+    IDC_COUNTER_POINT_SIZE = 1466,
     IDC_COUNTER_CLEAR_AT_RESET = 1488,
     IDC_COUNTER_HEIGHT = 1600,
     IDC_COUNTER_NO_ZEROS = 3700,
+
+    IDC_I25_ZERO_DIGIT = 1,
+    IDC_I25_DUMMY_DIGIT = 600,
 
     IDC_AUTOINFO_NONE = 3100,
     IDC_AUTOINFO_PRINTER = 3101,
@@ -62,6 +67,8 @@ struct CounterDialogSetup {
     int editingIndex = -1;        // -1: a new field
     FieldView field;              // the field being edited
     bool locked = false;
+    int fontNumber = 0;           // counter text: 0 a Windows font, else a printer font
+    int heightWord = 0;           // counter text: its height size word
 };
 struct CounterDialogResult {
     std::string name, mask, content;
@@ -70,7 +77,17 @@ struct CounterDialogResult {
     std::uint8_t textFlags = 0;  // 0x01 inverse, 0x02 no leading zeros
     int height = 0;              // counter barcode
     bool locked = false;
+    // Counter text: the size words and the driver size code; "Size in
+    // points" gives 0x4000 + points x 254 / 72, 0x4000 and 400.
+    int heightWord = 0, widthWord = 0, driverSizeCode = 0;
 };
+
+constexpr int kSizeWordAbsolute = 0x4000;
+constexpr int kDriverSizePoints = 400;
+constexpr int kMinPoints = 3;
+constexpr int kDqCounterRecord = 13;    // the driver counter record
+constexpr int kDqNoGroupCounting = 145;  // the printer cannot count in groups
+constexpr int kBarInterleaved2of5 = 102;
 // What the counter dialogs ask of the rest of the field dialogs and of the
 // shell's reset schedule. The driver is asked through DialogPrintServices()
 // (query 145: the printer cannot count in groups).
@@ -86,6 +103,12 @@ public:
     virtual bool ResetDue() { return false; }
     // The symbology's check of a barcode content; true when it passes.
     virtual bool ValidateBarcode(const std::string& /*content*/) { return true; }
+    // Whether the barcode type takes a check digit, and whether the
+    // content's check digit is the right one.
+    virtual bool TakesCheckDigit(int /*barType*/) { return false; }
+    virtual bool CheckDigitRight(int /*barType*/, const std::string& /*content*/) { return true; }
+    // The content with its right check digit in place of a wrong one.
+    virtual std::string AppendBarcodeCheckDigit(int /*barType*/, const std::string& content) { return content; }
 };
 // Null restores the defaults; not owned.
 void SetCounterFieldServices(CounterFieldServices* services);
@@ -97,6 +120,14 @@ INT_PTR RunCounterDialog(HWND owner, const CounterDialogSetup& setup, CounterDia
 void ShowLinkedFieldList(HWND dialog, int source);
 void TakeLinkedFieldFromList(HWND dialog, int kind);
 void EnableRepeatControls(HWND dialog);
+
+// The INTERLEAVE2_5 question for an odd-length Interleaved 2 of 5 content:
+// IDC_I25_ZERO_DIGIT, IDC_I25_DUMMY_DIGIT or IDCANCEL.
+INT_PTR RunInterleaveQuestion(HWND owner);
+
+// Shows a field text with its mask in a labfield control (FitTextToMask,
+// then the mask as the control's format, the text as its text).
+void SetEditTextWithMask(HWND dialog, int control, const std::string& mask, const std::string& text);
 
 // ---- INFOAUTONUM ----
 struct AutoNumInfo {

@@ -1,4 +1,5 @@
 #include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cstring>
@@ -15,6 +16,8 @@ namespace {
 
 constexpr int kNameChars = 13;
 constexpr int kValueChars = 77;
+constexpr std::uint8_t kTextNoLeadingZeros = 0x02;
+constexpr std::uint8_t kTextSizeInPoints = 0x08;
 
 // The counter dialogs are modal on the user-interface thread: one state.
 struct CounterDialogState {
@@ -63,12 +66,59 @@ DialogTemplate CounterTemplate(bool barcode) {
         t.Label(-1, "Height:", 7, 137, 40, 8).Edit(IDC_COUNTER_HEIGHT, 50, 135, 40, 14, ES_NUMBER);
     } else {
         t.Check(IDC_COUNTER_INVERSE, "Inverse", 7, 135, 60, 10)
-            .Check(IDC_COUNTER_NO_ZEROS, "Suppress leading zeros", 90, 135, 120, 10);
+            .Check(IDC_COUNTER_NO_ZEROS, "Suppress leading zeros", 90, 135, 120, 10)
+            .Check(IDC_COUNTER_POINTS, "Size in points", 7, 153, 80, 10)
+            .Edit(IDC_COUNTER_POINT_SIZE, 90, 151, 30, 14, ES_NUMBER);
     }
     t.Button(IDC_COUNTER_HELP, "Help...", 7, 176, 58, 14)
         .Button(IDOK, "OK", 170, 176, 58, 14, BS_DEFPUSHBUTTON)
         .Button(IDCANCEL, "Cancel", 235, 176, 58, 14);
     return t;
+}
+
+// The spin buttons beside the number edits and the step each moves by.
+struct SpinStep {
+    int buddy;
+    int step;
+};
+const SpinStep kTextSpins[] = {{IDC_COUNTER_GROUP, 1}, {IDC_COUNTER_STEP, 1}, {IDC_COUNTER_POINT_SIZE, 2}};
+const SpinStep kBarcodeSpins[] = {{IDC_COUNTER_GROUP, 1}, {IDC_COUNTER_STEP, 1}, {IDC_COUNTER_HEIGHT, 1}};
+constexpr int kSpinIdBase = 0x7000;
+constexpr int kSpinMax = 9999;
+
+void CreateSpinButtons(HWND d, bool barcode) {
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_UPDOWN_CLASS};
+    InitCommonControlsEx(&icc);
+    const SpinStep* spins = barcode ? kBarcodeSpins : kTextSpins;
+    for (int i = 0; i < 3; ++i) {
+        HWND buddy = GetDlgItem(d, spins[i].buddy);
+        if (!buddy) continue;
+        HWND spin = CreateWindowExA(0, UPDOWN_CLASSA, "",
+                                    WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS |
+                                        UDS_NOTHOUSANDS,
+                                    0, 0, 0, 0, d, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kSpinIdBase + spins[i].buddy)),
+                                    GetModuleHandleA(nullptr), nullptr);
+        if (!spin) continue;
+        SendMessageA(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(buddy), 0);
+        SendMessageA(spin, UDM_SETRANGE32, 0, kSpinMax);
+    }
+}
+
+// A spin button moves its number by its own step.
+bool OnSpin(const NMHDR* h, bool barcode) {
+    if (h->code != UDN_DELTAPOS) return false;
+    const SpinStep* spins = barcode ? kBarcodeSpins : kTextSpins;
+    for (int i = 0; i < 3; ++i) {
+        if (static_cast<int>(h->idFrom) != kSpinIdBase + spins[i].buddy) continue;
+        reinterpret_cast<NMUPDOWN*>(const_cast<NMHDR*>(h))->iDelta *= spins[i].step;
+        return true;
+    }
+    return false;
+}
+
+// The text and barcode dialogs' menus, where the program has them.
+void LoadCounterMenu(HWND d, bool barcode) {
+    if (HMENU menu = LoadMenuA(GetModuleHandleA(nullptr), barcode ? "MENU_BARCODE" : "MENU_TEXT")) SetMenu(d, menu);
 }
 
 int SourceRadio(char marker) { return marker == '!' ? IDC_SOURCE_PROMPTED : marker == '"' ? IDC_SOURCE_OTHER : IDC_SOURCE_FIXED; }
@@ -78,6 +128,8 @@ void InitCounterDialog(HWND d) {
     const bool barcode = s.kind == kKindCounterBarcode;
     if (barcode) Localise(d, kAutoBarTexts, 6);
     else Localise(d, kAutoTextTexts, 8);
+    LoadCounterMenu(d, barcode);
+    CreateSpinButtons(d, barcode);
     SendDlgItemMessageA(d, IDC_COUNTER_NAME, EM_LIMITTEXT, kNameChars, 0);
     SendDlgItemMessageA(d, IDC_COUNTER_MASK, EM_LIMITTEXT, kValueChars, 0);
     SendDlgItemMessageA(d, IDC_COUNTER_CONTENT, EM_LIMITTEXT, kValueChars, 0);
@@ -100,6 +152,11 @@ void InitCounterDialog(HWND d) {
     if (!barcode) {
         SetCheck(d, IDC_COUNTER_INVERSE, s.field.flags & 0x01);
         SetCheck(d, IDC_COUNTER_NO_ZEROS, s.field.flags & 0x02);
+        const bool points = (s.field.flags & kTextSizeInPoints) && (s.heightWord & kSizeWordAbsolute);
+        SetCheck(d, IDC_COUNTER_POINTS, points);
+        if (points)
+            SetDlgItemInt(d, IDC_COUNTER_POINT_SIZE,
+                          static_cast<UINT>(((s.heightWord & ~kSizeWordAbsolute) * 72 + 127) / 254), FALSE);
     } else {
         SetDlgItemInt(d, IDC_COUNTER_HEIGHT, 100, FALSE);
     }
@@ -112,6 +169,38 @@ void InitCounterDialog(HWND d) {
     CheckRadioButton(d, IDC_SOURCE_FIXED, IDC_SOURCE_OTHER, radio);
     ShowLinkedFieldList(d, radio);
     if (radio == IDC_SOURCE_OTHER) TakeLinkedFieldFromList(d, s.kind);
+}
+
+void ShowContent(HWND d, const std::string& content) {
+    SetDlgItemTextA(d, IDC_COUNTER_CONTENT, content.substr(0, kValueChars).c_str());
+}
+
+// The counter barcode's content checks, in the order the operator meets
+// them; each refusal shows why (or the corrected content) and keeps the
+// dialog open.
+bool BarcodeContentAccepted(HWND d, CounterDialogResult& r) {
+    const int type = g_counter.setup.field.barType;
+    CounterFieldServices& f = Fields();
+    const bool checked = f.TakesCheckDigit(type);
+    if (!f.ValidateBarcode(r.content)) {
+        ShowValueMessage(d, 2, 300);
+        if (checked && !f.CheckDigitRight(type, r.content)) {
+            std::string fixed = r.content;
+            ZeroFillMaskStars(fixed, r.mask);
+            ShowContent(d, f.AppendBarcodeCheckDigit(type, fixed));
+        }
+        return false;
+    }
+    if (type == kBarInterleaved2of5 && r.content.size() % 2 == 1) {
+        const INT_PTR answer = RunInterleaveQuestion(d);
+        if (answer == IDC_I25_ZERO_DIGIT) ShowContent(d, "0" + r.content);
+        if (answer != IDC_I25_DUMMY_DIGIT) return false;
+    }
+    if (checked && !f.CheckDigitRight(type, r.content) && r.content.find("<<d") == std::string::npos) {
+        if (DialogShellServices().AskYesNo(d, 2, 27) == IDYES) ShowContent(d, f.AppendBarcodeCheckDigit(type, r.content));
+        return false;
+    }
+    return true;
 }
 
 bool OnCounterOk(HWND d) {
@@ -133,10 +222,7 @@ bool OnCounterOk(HWND d) {
         ShowValueMessage(d, 2, barcode ? 25 : 26);
         return false;
     }
-    if (barcode && !Fields().ValidateBarcode(r.content)) {
-        ShowValueMessage(d, 2, 300);
-        return false;
-    }
+    if (barcode && !BarcodeContentAccepted(d, r)) return false;
     r.params.groupSize = static_cast<int>(GetDlgItemInt(d, IDC_COUNTER_GROUP, nullptr, FALSE));
     r.params.stepSize = static_cast<int>(GetDlgItemInt(d, IDC_COUNTER_STEP, nullptr, FALSE));
     NormaliseCounterParams(r.params);
@@ -145,13 +231,35 @@ bool OnCounterOk(HWND d) {
     if (Checked(d, IDC_COUNTER_UPDATE_FILE)) r.params.options |= kCounterUpdateFile;
     if (Checked(d, IDC_COUNTER_GLOBAL)) r.params.options |= kCounterGlobal;
     if (Checked(d, IDC_COUNTER_CLEAR_AT_RESET)) r.params.options |= kCounterClearAtReset;
-    if (!barcode) r.textFlags = static_cast<std::uint8_t>((Checked(d, IDC_COUNTER_INVERSE) ? 0x01 : 0) |
-                                                          (Checked(d, IDC_COUNTER_NO_ZEROS) ? 0x02 : 0));
+    if (!barcode) {
+        r.textFlags = static_cast<std::uint8_t>((Checked(d, IDC_COUNTER_INVERSE) ? 0x01 : 0) |
+                                                (Checked(d, IDC_COUNTER_NO_ZEROS) ? kTextNoLeadingZeros : 0));
+        if (Checked(d, IDC_COUNTER_POINTS)) {
+            const int points = static_cast<int>(GetDlgItemInt(d, IDC_COUNTER_POINT_SIZE, nullptr, FALSE));
+            if (points < kMinPoints) {
+                DialogShellServices().Beep();
+                return false;
+            }
+            r.textFlags |= kTextSizeInPoints;
+            r.heightWord = kSizeWordAbsolute + points * 254 / 72;
+            r.widthWord = kSizeWordAbsolute;
+            r.driverSizeCode = kDriverSizePoints;
+        }
+        // A printer font counts by itself: the driver gets the counter's record.
+        if (s.fontNumber != 0) {
+            DriverCounterRecord record = MakeDriverCounterRecord(r.params, (r.textFlags & kTextNoLeadingZeros) != 0);
+            DialogPrintServices().DrvQueryPtr(&record, kDqCounterRecord);
+        }
+    }
     int index = s.editingIndex;
     if (!Fields().Apply(s, r, &index)) return false;
     g_counter.result = r;
     // The new value reaches the fields that refer to this counter.
-    if (r.marker != '"' && !r.name.empty() && index >= 0) RecalcFieldFromReferences(1, index, true);
+    if (r.marker != '"' && !r.name.empty() && index >= 0) {
+        const std::string value = (r.textFlags & kTextNoLeadingZeros) ? WithoutLeadingZeros(r.content) : r.content;
+        ApplyFieldReferenceToAll(index, value, s.field.value);
+        RecalcFieldFromReferences(1, index, true);
+    }
     return true;
 }
 
@@ -170,6 +278,9 @@ INT_PTR CounterDlgProc(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_INITDIALOG:
         InitCounterDialog(d);
         return TRUE;
+    case WM_NOTIFY:
+        OnSpin(reinterpret_cast<const NMHDR*>(lp), g_counter.setup.kind == kKindCounterBarcode);
+        return FALSE;
     case WM_COMMAND: {
         const int id = LOWORD(wp), code = HIWORD(wp);
         switch (id) {
@@ -224,7 +335,7 @@ INT_PTR CounterDlgProc(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
 void SetCounterFieldServices(CounterFieldServices* services) { g_fieldServices.Install(services); }
 
 void EnableRepeatControls(HWND dialog) {
-    const BOOL enable = DialogPrintServices().DrvQuery(0, 145) == 0;
+    const BOOL enable = DialogPrintServices().DrvQuery(0, kDqNoGroupCounting) == 0;
     EnableWindow(GetDlgItem(dialog, IDC_COUNTER_GROUP), enable);
     EnableWindow(GetDlgItem(dialog, IDC_COUNTER_CYCLE), enable);
 }
@@ -288,6 +399,55 @@ INT_PTR RunCounterDialog(HWND owner, const CounterDialogSetup& setup, CounterDia
                                         barcode ? AutoBarDlgProc : AutoTextDlgProc, 0);
     if (r == 1 && result) *result = g_counter.result;
     return r;
+}
+
+void SetEditTextWithMask(HWND dialog, int control, const std::string& mask, const std::string& text) {
+    std::string m = mask, t = text;
+    FitTextToMask(m, t);
+    FieldLayoutServices().SetFormatCharsOnControl(dialog, control, m.c_str());
+    SetDlgItemTextA(dialog, control, "");
+    SetDlgItemTextA(dialog, control, t.c_str());
+}
+
+// ---- INTERLEAVE2_5 ----
+
+namespace {
+
+const DialogTextPair kInterleaveTexts[] = {{0, 8900},           {IDC_I25_DUMMY_DIGIT, 8901}, {0x7101, 8902},
+                                           {0x7102, 8903},      {0x7103, 8904},              {0x7104, 8905},
+                                           {IDC_I25_ZERO_DIGIT, 8906}, {IDCANCEL, 20041}};
+
+INT_PTR CALLBACK InterleaveDlgProc(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
+    INT_PTR colour = 0;
+    if (DialogColour(d, msg, wp, lp, 1, &colour)) return colour;
+    switch (msg) {
+    case WM_INITDIALOG:
+        Localise(d, kInterleaveTexts, static_cast<int>(sizeof kInterleaveTexts / sizeof kInterleaveTexts[0]));
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wp) == IDC_I25_ZERO_DIGIT || LOWORD(wp) == IDC_I25_DUMMY_DIGIT || LOWORD(wp) == IDCANCEL) {
+            EndDialog(d, LOWORD(wp));
+            return TRUE;
+        }
+        break;
+    default:
+        break;
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+INT_PTR RunInterleaveQuestion(HWND owner) {
+    DialogTemplate t("Interleave 2/5 WARNING", 240, 110);
+    t.Label(0x7101, "Interleaved 2 of 5 codes an even number of digits.", 7, 7, 226, 10)
+        .Label(0x7102, "This content has an odd number of digits.", 7, 19, 226, 10)
+        .Label(0x7103, "A zero can be put in front of it,", 7, 31, 226, 10)
+        .Label(0x7104, "or the printer adds a dummy digit.", 7, 43, 226, 10)
+        .Button(IDC_I25_ZERO_DIGIT, "Insert Zero Digit", 7, 88, 70, 14, BS_DEFPUSHBUTTON)
+        .Button(IDC_I25_DUMMY_DIGIT, "Insert Dummy Digit", 84, 88, 76, 14)
+        .Button(IDCANCEL, "Cancel", 167, 88, 66, 14);
+    return DialogBoxIndirectParamA(GetModuleHandleA(nullptr), t.Get(), owner, InterleaveDlgProc, 0);
 }
 
 // ---- INFOAUTONUM ----

@@ -2,7 +2,9 @@
 // messages as an operator would, and the tests check what they store.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commctrl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <string>
@@ -50,13 +52,36 @@ std::vector<std::string> ListItems(HWND d, int id) {
 // sets them; the defaults otherwise.
 struct FakeShell : DialogShell {
     std::function<int(HWND, int, int, const char*)> showMessage;
+    std::function<int(int, int)> askYesNo;
+    int beeps = 0;
+    int AskYesNo(HWND owner, int message, int text) override {
+        return askYesNo ? askYesNo(message, text) : DialogShell::AskYesNo(owner, message, text);
+    }
+    void Beep() override { ++beeps; }
     int ShowMessage(HWND owner, int message, int text, const char* argument) override {
         return showMessage ? showMessage(owner, message, text, argument)
                            : DialogShell::ShowMessage(owner, message, text, argument);
     }
 };
+// A symbology whose last digit is the sum of the others modulo 10, and
+// whose content holds digits only, as the barcode library answers for a
+// type with a check digit.
 struct FakeCounterFields : CounterFieldServices {
     std::function<int(const CounterDialogSetup&, const CounterDialogResult&)> apply;
+    bool checkDigits = false;
+    static char RightDigit(const std::string& c) {
+        int sum = 0;
+        for (size_t i = 0; i + 1 < c.size(); ++i) sum += c[i] - '0';
+        return static_cast<char>('0' + sum % 10);
+    }
+    bool ValidateBarcode(const std::string& c) override {
+        return !checkDigits || c.find_first_not_of("0123456789") == std::string::npos;
+    }
+    bool TakesCheckDigit(int) override { return checkDigits; }
+    bool CheckDigitRight(int, const std::string& c) override { return !c.empty() && c.back() == RightDigit(c); }
+    std::string AppendBarcodeCheckDigit(int, const std::string& c) override {
+        return c.empty() ? c : c.substr(0, c.size() - 1) + RightDigit(c);
+    }
     bool Apply(const CounterDialogSetup& s, const CounterDialogResult& r, int* index) override {
         if (!apply) return true;
         *index = apply(s, r);
@@ -118,8 +143,7 @@ void AddNewVariable(HWND d, const char* name, const char* formula) {
 }
 
 // Runs a counter dialog of the kind while the driver works on it.
-INT_PTR RunCounter(int kind, std::thread& driver, CounterDialogResult* result) {
-    CounterDialogSetup setup;
+INT_PTR RunCounter(int kind, std::thread& driver, CounterDialogResult* result, CounterDialogSetup setup = {}) {
     setup.kind = kind;
     INT_PTR r = RunCounterDialog(nullptr, setup, result);
     driver.join();
@@ -335,4 +359,173 @@ TEST(ValueDialogs, FormulaDialogWithoutFormulaFilesWritesTheSettingsFile) {
     EXPECT_EQ(FormulaEvaluate(1, "$B", &v, nullptr, nullptr), 1);
     EXPECT_DOUBLE_EQ(v, 2);
     FormulaFilesFree();
+}
+
+TEST(ValueDialogs, CounterBarcodeOkCorrectsTheCheckDigitAndAsksAboutIt) {
+    tgvtest::DateEnv env("counter_bar_check");
+    tgvtest::FakeTable table;
+    Installed installed;
+    g_counterFields.checkDigits = true;
+    std::vector<int> messages, questions;
+    g_shell.showMessage = [&](HWND, int message, int text, const char*) {
+        messages.push_back(message * 1000 + text);
+        return IDOK;
+    };
+    g_shell.askYesNo = [&](int message, int text) {
+        questions.push_back(message * 1000 + text);
+        return IDYES;
+    };
+    std::string afterInvalid, afterQuestion;
+    std::thread driver([&] {
+        HWND d = WaitForDialog("Auto Barcode");
+        if (!d) return;
+        SetDlgItemTextA(d, IDC_COUNTER_HEIGHT, "80");
+        SetDlgItemTextA(d, IDC_COUNTER_MASK, "*****");
+        SetDlgItemTextA(d, IDC_COUNTER_CONTENT, "12 49");
+        SendMessageA(d, WM_COMMAND, IDOK, 0);  // refused: blanks become zeros, the digit is corrected
+        afterInvalid = ItemText(d, IDC_COUNTER_CONTENT);
+        SetDlgItemTextA(d, IDC_COUNTER_CONTENT, "12349");
+        SendMessageA(d, WM_COMMAND, IDOK, 0);  // a wrong check digit: asked, Yes corrects it
+        afterQuestion = ItemText(d, IDC_COUNTER_CONTENT);
+        PostMessageA(d, WM_COMMAND, IDOK, 0);
+    });
+    CounterDialogResult result;
+    CounterDialogSetup setup;
+    setup.field.barType = 103;
+    INT_PTR r = RunCounter(kKindCounterBarcode, driver, &result, setup);
+    g_shell.showMessage = nullptr;
+    g_shell.askYesNo = nullptr;
+    g_counterFields.checkDigits = false;
+
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(messages, std::vector<int>{2300});
+    EXPECT_EQ(afterInvalid, "12047");
+    EXPECT_EQ(questions, std::vector<int>{2027});
+    EXPECT_EQ(afterQuestion, "12340");
+    EXPECT_EQ(result.content, "12340");
+}
+
+TEST(ValueDialogs, OddInterleavedTwoOfFiveContentAsksForAZeroDigit) {
+    tgvtest::DateEnv env("counter_bar_i25");
+    tgvtest::FakeTable table;
+    Installed installed;
+    std::string afterZero;
+    bool asked = false;
+    std::thread driver([&] {
+        HWND d = WaitForDialog("Auto Barcode");
+        if (!d) return;
+        SetDlgItemTextA(d, IDC_COUNTER_HEIGHT, "80");
+        SetDlgItemTextA(d, IDC_COUNTER_CONTENT, "123");
+        PostMessageA(d, WM_COMMAND, IDOK, 0);
+        if (HWND q = WaitForDialog("Interleave 2/5 WARNING")) {
+            asked = true;
+            PostMessageA(q, WM_COMMAND, IDC_I25_ZERO_DIGIT, 0);
+            while (IsWindow(q)) Sleep(20);
+        }
+        for (int i = 0; i < 100 && ItemText(d, IDC_COUNTER_CONTENT) != "0123"; ++i) Sleep(20);
+        afterZero = ItemText(d, IDC_COUNTER_CONTENT);
+        PostMessageA(d, WM_COMMAND, IDOK, 0);
+    });
+    CounterDialogResult result;
+    CounterDialogSetup setup;
+    setup.field.barType = kBarInterleaved2of5;
+    INT_PTR r = RunCounter(kKindCounterBarcode, driver, &result, setup);
+    EXPECT_EQ(r, 1);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(afterZero, "0123");
+    EXPECT_EQ(result.content, "0123");
+}
+
+// The print services as the driver answers them: every query recorded.
+struct RecordingPrint : PrintServices {
+    std::vector<int> codes;
+    DriverCounterRecord record{};
+    int DrvQuery(PtrWord value, int code) override {
+        codes.push_back(code);
+        if (code == kDqCounterRecord) record = *reinterpret_cast<const DriverCounterRecord*>(value);
+        return 0;
+    }
+};
+
+TEST(ValueDialogs, CounterTextInPointsAndAPrinterFontCounter) {
+    tgvtest::DateEnv env("counter_points");
+    tgvtest::FakeTable table;
+    Installed installed;
+    RecordingPrint print;
+    SetDialogPrint(&print);
+    g_shell.beeps = 0;
+    int beepsAfterTwoPoints = -1;
+    std::string afterSpin;
+    bool spinsHaveBuddies = false;
+    std::thread driver([&] {
+        HWND d = WaitForDialog("Auto Text");
+        if (!d) return;
+        SetDlgItemTextA(d, IDC_COUNTER_CONTENT, "0001");
+        SetDlgItemTextA(d, IDC_COUNTER_MASK, "^^^^");
+        SendDlgItemMessageA(d, IDC_COUNTER_POINTS, BM_CLICK, 0, 0);
+        SetDlgItemTextA(d, IDC_COUNTER_POINT_SIZE, "2");
+        SendMessageA(d, WM_COMMAND, IDOK, 0);  // fewer than 3 points: a beep, still open
+        beepsAfterTwoPoints = g_shell.beeps;
+        spinsHaveBuddies = true;
+        for (int id : {IDC_COUNTER_GROUP, IDC_COUNTER_STEP, IDC_COUNTER_POINT_SIZE}) {
+            HWND spin = GetDlgItem(d, 0x7000 + id);
+            spinsHaveBuddies = spinsHaveBuddies && spin &&
+                               reinterpret_cast<HWND>(SendMessageA(spin, UDM_GETBUDDY, 0, 0)) == GetDlgItem(d, id);
+        }
+        SetDlgItemTextA(d, IDC_COUNTER_POINT_SIZE, "10");
+        // The point size's spin button moves by 2.
+        NMUPDOWN up{};
+        up.hdr.hwndFrom = GetDlgItem(d, 0x7000 + IDC_COUNTER_POINT_SIZE);
+        up.hdr.idFrom = 0x7000 + IDC_COUNTER_POINT_SIZE;
+        up.hdr.code = UDN_DELTAPOS;
+        up.iPos = 10;
+        up.iDelta = 1;
+        SendMessageA(d, WM_NOTIFY, up.hdr.idFrom, reinterpret_cast<LPARAM>(&up));
+        afterSpin = std::to_string(up.iDelta);
+        SetDlgItemTextA(d, IDC_COUNTER_POINT_SIZE, "12");
+        SetDlgItemTextA(d, IDC_COUNTER_STEP, "3");
+        SendDlgItemMessageA(d, IDC_COUNTER_DOWN, BM_CLICK, 0, 0);
+        PostMessageA(d, WM_COMMAND, IDOK, 0);
+    });
+    CounterDialogResult result;
+    CounterDialogSetup setup;
+    setup.fontNumber = 5;
+    INT_PTR r = RunCounter(kKindCounterText, driver, &result, setup);
+    SetDialogPrint(nullptr);
+
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(beepsAfterTwoPoints, 1);
+    EXPECT_TRUE(spinsHaveBuddies);
+    EXPECT_EQ(afterSpin, "2");
+    EXPECT_EQ(result.heightWord, 0x4000 + 12 * 254 / 72);
+    EXPECT_EQ(result.widthWord, 0x4000);
+    EXPECT_EQ(result.driverSizeCode, 400);
+    EXPECT_EQ(result.textFlags & 0x08, 0x08);
+    ASSERT_EQ(std::count(print.codes.begin(), print.codes.end(), kDqCounterRecord), 1);
+    EXPECT_EQ(print.record.groupSize, 1);
+    EXPECT_EQ(print.record.step, -3);
+    EXPECT_EQ(print.record.batch, 1);
+    EXPECT_EQ(print.record.suppressZeros, 0);
+}
+
+// The mask reaches the control as its format, the text as its text.
+TEST(ValueDialogs, SetEditTextWithMaskFitsTheTextToTheMask) {
+    struct RecordingLayout : FieldLayout {
+        std::vector<std::string> masks;
+        void SetFormatCharsOnControl(HWND, int control, const char* mask) override {
+            masks.push_back(std::to_string(control) + ":" + mask);
+        }
+    } layout;
+    SetFieldLayout(&layout);
+    HWND parent = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 100, 40, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(parent, nullptr);
+    CreateWindowExA(0, "EDIT", "old", WS_CHILD, 0, 0, 90, 20, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(100)),
+                    nullptr, nullptr);
+    SetEditTextWithMask(parent, 100, "**-**", "12");
+    EXPECT_EQ(ItemText(parent, 100), "12   ");
+    SetEditTextWithMask(parent, 100, "^^***", "12");
+    EXPECT_EQ(ItemText(parent, 100), "12");
+    EXPECT_EQ(layout.masks, (std::vector<std::string>{"100:**-**", "100:^^"}));
+    DestroyWindow(parent);
+    SetFieldLayout(nullptr);
 }

@@ -154,9 +154,18 @@ std::size_t UndoCopyCount();  // copies held in the handle table
 void SetFieldSourceName(int kind, KindData& kd, const char* name, int longName);
 int GetFieldSourceName(int kind, const KindData& kd, char* out);  // out: >= 101 bytes
 int GetLinkedValueText(char* out, const void* slot, int max);
+// A value or mask slot of `size` bytes in a record: its text, or the whole
+// long value it refers to.
+std::string FieldSlotText(const char* slot, std::size_t size);
+// Writes at most 77 characters into a value or mask slot of rec. A long
+// value the slot referred to is released by the model's rule: kept while
+// the table or the undo snapshot still refers to it.
+void StoreFieldSlotText(FieldRecord& rec, char* slot, std::size_t size, const std::string& text);
 void GetSourceExpression(const char* source, char* out);
 void GetSourceDecimals(const char* source, int* out);
 int IsSourceDecimalPointOn(const char* source);
+// Removes, in place, the first '.', ',' or system decimal separator.
+void RemoveDecimalPoint(char* text, char systemDecimal);
 const char* GetWorkingSourceName(int kind);
 void SetWorkingSourceMarker(int kind, char marker);
 char GetWorkingSourceMarker(int kind);
@@ -168,6 +177,16 @@ int FindFieldByName(const char* name);
 // bitmap field's picture file with an optional turn ("LOGO 180"), or a
 // symbol's data block. 1 when the field changed.
 int StoreFieldData(int index, const char* value);
+// Replaces a record's data block (record offset 240) by a new block with
+// the text; false when no memory is left (the old block stays).
+bool StoreFieldDataBlock(FieldRecord& rec, const char* text);
+// The three tracks of a magnetic stripe's data block (track 1 to 3): 158,
+// 80 and 214 characters at offsets 0, 159 and 240 of a 455-byte block.
+constexpr std::size_t kMagstripeBlockSize = 455;
+std::string GetMagstripeTrack(std::uint32_t block, int track);
+// Stores a track, making the block when the record has none; false when
+// no memory is left or the track number is not 1 to 3.
+bool SetMagstripeTrack(FieldRecord& rec, const std::string& text, int track);
 // After a change of a field's data: repaints the field and the main window.
 void ShowChangedField(int index);
 // The text of a movable text block held under a key; empty for none.

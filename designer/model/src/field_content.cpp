@@ -13,6 +13,7 @@ namespace {
 
 constexpr const char* kDbFake = "__DBFAKE__";
 constexpr int kMaxLinkedText = 100;
+constexpr std::size_t kValueMax = 77;
 
 struct SourceSlots {
     std::size_t head = 0;  // KindData offsets; head 0: the kind has none
@@ -104,6 +105,18 @@ int GetLinkedValueText(char* out, const void* slot, int max) {
     return 1;
 }
 
+std::string FieldSlotText(const char* slot, std::size_t size) {
+    if (std::uint32_t key = LongValueKey(slot)) return GlobalFromKey(key) ? detail::BlockText(key) : std::string();
+    return std::string(slot, BoundedLen(slot, size));
+}
+
+void StoreFieldSlotText(FieldRecord& rec, char* slot, std::size_t size, const std::string& text) {
+    if (!slot || !size) return;
+    if (std::uint32_t key = LongValueKey(slot)) detail::ReleaseTextBlock(key, &rec);
+    std::memset(slot, 0, size);
+    std::memcpy(slot, text.data(), std::min(text.size(), std::min(size - 1, kValueMax)));
+}
+
 void GetSourceExpression(const char* source, char* out) {
     const char* colon = std::strchr(source, ':');
     std::size_t n = colon ? static_cast<std::size_t>(colon - source) : std::strlen(source);
@@ -121,6 +134,15 @@ int IsSourceDecimalPointOn(const char* source) {
     const char* first = std::strchr(source, ':');
     const char* second = first ? std::strchr(first + 1, ':') : nullptr;
     return (second && second[1] == '0') ? 0 : 1;
+}
+
+void RemoveDecimalPoint(char* text, char systemDecimal) {
+    for (char* p = text; *p; ++p) {
+        if (*p == '.' || *p == ',' || *p == systemDecimal) {
+            std::memmove(p, p + 1, std::strlen(p + 1) + 1);
+            return;
+        }
+    }
 }
 
 const char* GetWorkingSourceName(int kind) {
@@ -203,7 +225,6 @@ int FindFieldByName(const char* name) {
 
 namespace {
 
-constexpr std::size_t kValueMax = 77;
 
 // Value of a text or barcode (the same slots in both), with the input mask
 // following the value's length.
@@ -278,6 +299,45 @@ bool SetBlockByName(FieldRecord& rec, const char* value) {
 }
 
 }  // namespace
+
+bool StoreFieldDataBlock(FieldRecord& rec, const char* text) { return text && SetBlockByName(rec, text); }
+
+namespace {
+struct TrackPlace {
+    std::size_t offset, room;
+};
+constexpr TrackPlace kTracks[3] = {{0, 158}, {159, 80}, {240, 214}};
+}  // namespace
+
+std::string GetMagstripeTrack(std::uint32_t block, int track) {
+    HGLOBAL mem = GlobalFromKey(block);
+    if (!mem || track < 1 || track > 3 || GlobalSize(mem) < kMagstripeBlockSize) return {};
+    const char* p = static_cast<const char*>(GlobalLock(mem));
+    if (!p) return {};
+    const TrackPlace& t = kTracks[track - 1];
+    std::string text(p + t.offset, BoundedLen(p + t.offset, t.room));
+    GlobalUnlock(mem);
+    return text;
+}
+
+bool SetMagstripeTrack(FieldRecord& rec, const std::string& text, int track) {
+    if (track < 1 || track > 3) return false;
+    HGLOBAL mem = GlobalFromKey(rec.longData);
+    if (!mem || GlobalSize(mem) < kMagstripeBlockSize) {
+        HGLOBAL fresh = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kMagstripeBlockSize);
+        if (!fresh) return false;
+        if (mem) detail::FreeBlock(rec.longData);
+        rec.longData = KeyFromGlobal(fresh);
+        mem = fresh;
+    }
+    char* p = static_cast<char*>(GlobalLock(mem));
+    if (!p) return false;
+    const TrackPlace& t = kTracks[track - 1];
+    std::memset(p + t.offset, 0, t.room + 1);
+    std::memcpy(p + t.offset, text.data(), std::min(text.size(), t.room));
+    GlobalUnlock(mem);
+    return true;
+}
 
 int StoreFieldData(int index, const char* value) {
     ModelState& m = Model();

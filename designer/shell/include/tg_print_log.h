@@ -24,6 +24,9 @@ class LogFieldSource {
 public:
     virtual ~LogFieldSource() = default;
     virtual std::vector<LogFieldInfo> Fields() = 0;
+    // The field table stays locked while the field lines are written.
+    virtual void Lock() {}
+    virtual void Unlock() {}
 };
 // Null: no fields. The source is not owned.
 void SetLogFieldSource(LogFieldSource* source);

@@ -43,7 +43,6 @@ std::uint32_t ParseHexValue(const char* text, int* ok);
 int ParseSignedInt(const char* text, int* ok);
 int HasStarDollar(const char* text);
 int IsStarOrPlus(int c);
-void RemoveDecimalPoint(char* text, char systemDecimal);
 int CopyLine(char* dst, const char* src);
 void FreeTextList(char** list, int n);   // entries allocated with malloc
 
@@ -73,9 +72,10 @@ struct DateStamp {
 };
 #pragma pack(pop)
 static_assert(sizeof(DateStamp) == 9, "date stamp");
-// The common local-time record: day, day of week, month, year, hour,
-// minute, second.
-inline void GetLocalTimeFields(int fields[kTimeFieldCount]) { GetLocalTimeRecord(fields); }
+// The common local-time record (day, day of week, month, year, hour,
+// minute, second) and the date stamp, both read from the designer's one
+// clock (tg_clock.h).
+void GetLocalTimeFields(int fields[kTimeFieldCount]);
 void GetDateStamp(DateStamp* out);
 int IsWindows9x();
 int IsWindowsNtPlatform();

@@ -33,6 +33,18 @@ bool Logged(const LogFieldInfo& f) {
     }
 }
 
+// The source's table lock, released on every path.
+class SourceLock {
+public:
+    explicit SourceLock(LogFieldSource& s) : s_(s) { s_.Lock(); }
+    ~SourceLock() { s_.Unlock(); }
+    SourceLock(const SourceLock&) = delete;
+    SourceLock& operator=(const SourceLock&) = delete;
+
+private:
+    LogFieldSource& s_;
+};
+
 }  // namespace
 
 void SetLogFieldSource(LogFieldSource* source) { g_fields = source; }
@@ -67,6 +79,7 @@ void LogStartStop(int start) {
 
 int LogFieldData(HANDLE file) {
     if (!g_fields) return 1;
+    SourceLock lock(*g_fields);
     std::vector<LogFieldInfo> fields = g_fields->Fields();
     char stamp[20];
     LogTimeStamp(stamp);

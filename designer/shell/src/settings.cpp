@@ -2,11 +2,13 @@
 // written one by one with the profile functions.
 #include "tg_settings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "tg_app_state.h"
+#include "tg_calendar.h"
 #include "tg_clock.h"
 #include "tg_inimem.h"
 #include "tg_seam.h"
@@ -228,24 +230,6 @@ const std::vector<ViewFlagKey>& ViewFlagKeys() {
         {"SaveScreenPos", &g_windowRect.saveScreenPos},
     };
     return keys;
-}
-
-void Now(SYSTEMTIME* t) { *t = ToSystemTime(ClockNow()); }
-
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int DaysInMonth(int y, int m) {
-    static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && IsLeap(y) ? 29 : days[(m - 1) % 12];
-}
-
-// Days from 1 January 1980 to the given date (day may run past the month).
-long DaysSince1980(int y, int m, int d) {
-    if (y < 1980) return 0;
-    long days = 0;
-    for (int yy = 1980; yy < y; ++yy) days += IsLeap(yy) ? 366 : 365;
-    for (int mm = 1; mm < m; ++mm) days += DaysInMonth(y, mm);
-    return days + d - 1;
 }
 
 }  // namespace
@@ -570,46 +554,23 @@ void AddRecentFile(const char* path) {
 }
 
 std::uint32_t MinutesSince1980(const SYSTEMTIME& t) {
-    long days = DaysSince1980(t.wYear, t.wMonth, t.wDay);
-    return static_cast<std::uint32_t>(days * 1440 + t.wHour * 60 + t.wMinute);
+    auto byte = [](WORD v) { return static_cast<std::uint8_t>(v); };
+    return DateToMinutes(PackedDateTime{t.wYear, byte(t.wMonth), byte(t.wDay), 0, byte(t.wHour), byte(t.wMinute), 0});
 }
 
+// The value engine's calendar moves the schedule: a monthly or yearly reset
+// lands on the same day of the next month or year, clamped to its length.
 std::uint32_t NextResetTime(const OptionsRecord& options, std::uint32_t slack) {
-    SYSTEMTIME t;
-    Now(&t);
-    std::uint32_t now = MinutesSince1980(t);
-    std::uint32_t limit = now + slack;
-    auto at = [&](int month, int day) {
-        return static_cast<std::uint32_t>(DaysSince1980(t.wYear, month, day) * 1440 + options.hour * 60 +
-                                          options.minute);
-    };
-    std::uint32_t c = at(t.wMonth, t.wDay);
-    switch (options.resetInterval) {
-    case 1: {
-        int wd = static_cast<int>(options.weekday), today = t.wDayOfWeek;
-        c += static_cast<std::uint32_t>((wd >= today ? wd - today : wd + 7 - today) * 1440);
-        if (c < limit) c += 7 * 1440;
-        break;
-    }
-    case 2:
-        c = at(t.wMonth, static_cast<int>(options.day));
-        if (c < limit) c += static_cast<std::uint32_t>(DaysInMonth(t.wYear, t.wMonth) * 1440);
-        break;
-    case 3:
-        c = at(static_cast<int>(options.month), static_cast<int>(options.day));
-        if (c < limit) c += (IsLeap(t.wYear) ? 366u : 365u) * 1440u;
-        break;
-    default:
-        if (c < limit) c += 1440;
-        break;
-    }
-    return c;
+    const LocalDateTime t = ClockNow();
+    auto i = [](std::uint32_t v) { return static_cast<int>(v); };
+    const ResetSchedule s{i(options.resetInterval), i(options.month), i(options.day),
+                          i(options.weekday),       i(options.hour),  i(options.minute)};
+    const DateTimeRecord now{t.day, t.dayOfWeek, t.month, t.year, t.hour, t.minute, t.second};
+    return NextResetMinutes(s, now, static_cast<int>(std::min<std::uint32_t>(slack, 0x7FFFFFFF)));
 }
 
 int SaveNextResetTime(const char* iniPath) {
-    SYSTEMTIME t;
-    Now(&t);
-    if (MinutesSince1980(t) < g_options.resetTime) return 0;
+    if (MinutesSince1980(ToSystemTime(ClockNow())) < g_options.resetTime) return 0;
     g_options.resetTime = NextResetTime(g_options, 1);
     WriteSettingsTable(iniPath, SettingsTable(), "NextResetCounterTime");
     return 1;

@@ -30,10 +30,11 @@ int Decimals(std::uint32_t unit) {
 
 LabelPrinterInfo CurrentLabel() { return g_labelSource ? g_labelSource->CurrentLabel() : LabelPrinterInfo{}; }
 
+// The slot's fixed-size fields, each read no further than its own size.
 std::string SlotText(int slot, bool withAlias) {
-    const ConfigRecord& c = Program().config;
-    std::string s = std::string("[") + c.device[slot] + "][" + c.driver[slot].name + "][" + c.params[slot] + "]";
-    if (withAlias) s += std::string("[") + c.alias[slot] + "]";
+    const PrinterSlot p = GetPrinterSlot(Program().config, slot);
+    std::string s = "[" + p.device + "][" + p.driverName + "][" + p.params + "]";
+    if (withAlias) s += "[" + p.alias + "]";
     return s;
 }
 
@@ -204,13 +205,13 @@ void SelectPrinterForLabel() {
 void GetCurrentPrinterPort(char* out) {
     out[0] = 0;
     if (!CurrentLabel().labelOpen) return;
-    std::snprintf(out, kSlotTextSize, "%s", Program().config.device[PickSlot()]);
+    std::snprintf(out, kSlotTextSize, "%s", GetPrinterSlot(Program().config, PickSlot()).device.c_str());
 }
 
 void GetCurrentPrinterDriver(char* out) {
     out[0] = 0;
     if (!CurrentLabel().labelOpen) return;
-    std::snprintf(out, 16, "%.15s", Program().config.driver[PickSlot()].name);
+    std::snprintf(out, 16, "%s", GetPrinterSlot(Program().config, PickSlot()).driverName.c_str());
 }
 
 void SetUnitsPrintServices(PrintServices* print) { g_print = print; }

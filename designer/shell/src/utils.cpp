@@ -1,6 +1,8 @@
 // General utilities of the designer program.
 #include "tg_utils.h"
 
+#include "tg_clock.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -169,15 +171,6 @@ int ParseSignedInt(const char* text, int* ok) {
 
 int HasStarDollar(const char* text) { return std::strstr(text, "*$") ? 1 : 0; }
 int IsStarOrPlus(int c) { return c == '*' || c == '+'; }
-
-void RemoveDecimalPoint(char* text, char systemDecimal) {
-    for (char* p = text; *p; ++p) {
-        if (*p == '.' || *p == ',' || *p == systemDecimal) {
-            std::memmove(p, p + 1, std::strlen(p + 1) + 1);
-            return;
-        }
-    }
-}
 
 int CopyLine(char* dst, const char* src) {
     int n = 0;
@@ -359,16 +352,21 @@ HMETAFILE GlobalToMetafile(HGLOBAL block) {
 
 // Time and system
 
+void GetLocalTimeFields(int fields[kTimeFieldCount]) {
+    const LocalDateTime t = ClockNow();
+    const int record[kTimeFieldCount] = {t.day, t.dayOfWeek, t.month, t.year, t.hour, t.minute, t.second};
+    std::memcpy(fields, record, sizeof record);
+}
+
 void GetDateStamp(DateStamp* out) {
-    SYSTEMTIME t;
-    GetLocalTime(&t);
-    out->year = t.wYear;
-    out->month = static_cast<std::uint8_t>(t.wMonth);
-    out->day = static_cast<std::uint8_t>(t.wDay);
-    out->dayOfWeek = static_cast<std::uint8_t>(t.wDayOfWeek);
-    out->hour = static_cast<std::uint8_t>(t.wHour);
-    out->minute = static_cast<std::uint8_t>(t.wMinute);
-    out->second = static_cast<std::uint8_t>(t.wSecond);
+    const LocalDateTime t = ClockNow();
+    out->year = static_cast<std::uint16_t>(t.year);
+    out->month = static_cast<std::uint8_t>(t.month);
+    out->day = static_cast<std::uint8_t>(t.day);
+    out->dayOfWeek = static_cast<std::uint8_t>(t.dayOfWeek);
+    out->hour = static_cast<std::uint8_t>(t.hour);
+    out->minute = static_cast<std::uint8_t>(t.minute);
+    out->second = static_cast<std::uint8_t>(t.second);
     out->zero = 0;
 }
 

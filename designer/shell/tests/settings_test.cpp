@@ -259,6 +259,52 @@ SYSTEMTIME At(int y, int mo, int d, int dow, int h, int mi) {
     return t;
 }
 
+// Monthly and yearly resets move by the calendar, not by a month's or a
+// year's length: January into February, and the leap days.
+TEST_F(Settings, ResetDatesFollowTheCalendarInJanuaryAndLeapYears) {
+    struct Case {
+        std::uint32_t interval, month, day;
+        SYSTEMTIME now;
+        int y, m, d;
+    } cases[] = {
+        {2, 0, 31, At(2023, 1, 31, 2, 9, 0), 2023, 2, 28},    // past today's moment: February's last day
+        {2, 0, 31, At(2024, 1, 31, 3, 9, 0), 2024, 2, 29},    // in a leap year the 29th
+        {2, 0, 15, At(2023, 1, 20, 5, 9, 0), 2023, 2, 15},
+        {2, 0, 31, At(2023, 1, 5, 4, 9, 0), 2023, 1, 31},     // still ahead this month
+        {2, 0, 30, At(2024, 2, 10, 6, 9, 0), 2024, 2, 29},    // clamped within this month
+        {3, 3, 1, At(2024, 3, 2, 6, 9, 0), 2025, 3, 1},       // a leap year does not add 366 days
+        {3, 2, 29, At(2024, 3, 1, 5, 9, 0), 2025, 2, 28},
+        {3, 1, 10, At(2023, 1, 20, 5, 9, 0), 2024, 1, 10},
+        {3, 2, 29, At(2024, 1, 20, 6, 9, 0), 2024, 2, 29},
+    };
+    NowClock clock;
+    tg::SetClock(&clock);
+    for (const Case& c : cases) {
+        tg::OptionsRecord o{};
+        o.resetInterval = c.interval;
+        o.month = c.month;
+        o.day = c.day;
+        o.hour = 6;
+        o.minute = 0;
+        g_now = c.now;
+        const std::uint32_t want = tg::MinutesSince1980(At(c.y, c.m, c.d, 0, 6, 0));
+        EXPECT_EQ(tg::NextResetTime(o, 1), want) << c.now.wYear << "-" << c.now.wMonth << "-" << c.now.wDay;
+    }
+    // The moment stored in label.ini is the same calendar date.
+    std::string p = Ini("reset_january.ini", "");
+    g_now = At(2023, 1, 31, 2, 9, 0);
+    tg::Options().resetInterval = 2;
+    tg::Options().day = 31;
+    tg::Options().hour = 6;
+    tg::Options().minute = 0;
+    tg::Options().resetTime = 0;
+    EXPECT_EQ(tg::SaveNextResetTime(p.c_str()), 1);
+    const std::uint32_t feb28 = tg::MinutesSince1980(At(2023, 2, 28, 0, 6, 0));
+    EXPECT_EQ(tg::Options().resetTime, feb28);
+    EXPECT_EQ(Key(p, "NextResetCounterTime", "ResetTime"), std::to_string(feb28));
+    tg::SetClock(nullptr);
+}
+
 TEST_F(Settings, NextCounterResetMoment) {
     NowClock clock;
     tg::SetClock(&clock);

@@ -202,3 +202,22 @@ TEST(Units, SmallShellFunctions) {
 }
 
 }  // namespace
+
+// A driver name that fills its 15 bytes is read no further: neither the
+// character-table byte behind it nor the next slot's fields leak in.
+TEST_F(Slots, FullFixedSizeFieldsStayWithinTheirSlot) {
+    tg::ConfigRecord& c = tg::Program().config;
+    std::memcpy(c.driver[0].name, "LABCDEFGHIJKLMN", sizeof c.driver[0].name);
+    c.driver[0].charTable = 'X';
+    std::memset(c.device[0], 'D', sizeof c.device[0]);
+    std::strcpy(c.driver[1].name, "NEXT");
+    std::strcpy(c.device[1], "COM9");
+    char out[600];
+    ASSERT_EQ(tg::EnumPrintersText3(out, 1), 1);
+    EXPECT_EQ(std::string(out), "[" + std::string(sizeof c.device[0], 'D') + "][LABCDEFGHIJKLMN][]");
+    ASSERT_EQ(tg::EnumPrintersText3(out, 0), 1);
+    EXPECT_STREQ(out, "[COM9][NEXT][]");
+    g_label = tg::LabelPrinterInfo{true, "LABCDEFGHIJKLMN", 0};
+    tg::GetCurrentPrinterDriver(out);
+    EXPECT_STREQ(out, "LABCDEFGHIJKLMN");
+}

@@ -9,6 +9,9 @@
 
 #include "oracle.h"
 #include "tg_app_state.h"
+#include "tg_clock.h"
+#include "tg_model.h"
+#include "tg_settings.h"
 #include "tg_utils.h"
 
 namespace {
@@ -223,3 +226,49 @@ TEST(Utils, DoubleByteText) {
 }
 
 }  // namespace
+
+// The date stamp and the local-time record read the one clock.
+TEST(Utils, TimeRecordsFollowThePinnedClock) {
+    tg::SetFixedClock(2024, 2, 29, 23, 58, 7);
+    tg::DateStamp stamp{};
+    tg::GetDateStamp(&stamp);
+    EXPECT_EQ(stamp.year, 2024);
+    EXPECT_EQ(stamp.month, 2);
+    EXPECT_EQ(stamp.day, 29);
+    EXPECT_EQ(stamp.dayOfWeek, 4);  // a Thursday
+    EXPECT_EQ(stamp.hour, 23);
+    EXPECT_EQ(stamp.minute, 58);
+    EXPECT_EQ(stamp.second, 7);
+    int fields[tg::kTimeFieldCount] = {};
+    tg::GetLocalTimeFields(fields);
+    const int want[tg::kTimeFieldCount] = {29, 4, 2, 2024, 23, 58, 7};
+    for (int i = 0; i < tg::kTimeFieldCount; ++i) EXPECT_EQ(fields[i], want[i]) << i;
+    tg::SetClock(nullptr);
+}
+
+// InitAppState sets the record's start values whatever it held before.
+TEST(Utils, InitAppStateSetsTheStartValues) {
+    static tg::AppState app;
+    std::memset(static_cast<void*>(&app), 0x5A, sizeof app);
+    tg::ProgramInfo program;
+    tg::OptionsRecord options;
+    tg::InitAppState(app, &program, &options);
+    EXPECT_EQ(app.program, &program);
+    EXPECT_EQ(app.options, &options);
+    EXPECT_EQ(app.savedViewMode, 140u);
+    EXPECT_EQ(app.untitled, 1u);
+    EXPECT_EQ(app.print.copies, 1u);
+    EXPECT_EQ(app.print.resetJob, 1u);
+    EXPECT_EQ(app.timerId, 2u);
+    EXPECT_EQ(app.unit, 2200u);
+    EXPECT_EQ(app.savedZoomLevel, -1);
+    EXPECT_EQ(app.printEngineValues[0], -1);
+    EXPECT_EQ(app.lastValue, 1u);
+    EXPECT_EQ(app.setupSheetBytes[0], 1);
+    EXPECT_EQ(app.setupSheetBytes[1], 1);
+    EXPECT_EQ(app.clipboardFormats[0], 0u);
+    EXPECT_EQ(app.clipboardFormats[1], 0u);
+    EXPECT_EQ(app.mainWindow, nullptr);
+    EXPECT_EQ(app.viewMode, 0u);
+    EXPECT_EQ(app.labelFileName[0], '\0');
+}

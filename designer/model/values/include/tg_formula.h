@@ -45,8 +45,8 @@ int ScanNumberFormat(const std::string& text, char* decimalChar, char* groupChar
 void InsertThousandsSpaces(std::string& text, char decimalChar, int on);
 int ParseOperand(const std::string& text, std::string& out, size_t* length);
 
-// The Windows decimal and thousands separators (read from the user's locale
-// on first use unless set).
+// The decimal and thousands separators the value engine uses while no
+// shell settings are installed (tg_format_chars.h).
 void SetNumberSeparators(char decimalSep, char thousandsSep);
 
 }  // namespace tg

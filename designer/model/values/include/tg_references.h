@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tg_field_record.h"
 
@@ -33,7 +34,23 @@ struct FieldView {
     bool fixedLength = false;
     bool variableParts = false;  // Codablock F with structured data to fill in
     CounterParams counter;
+    // Multi-line texts and two-dimensional symbols: the expression template
+    // that builds their data from other fields.
+    std::string templateText;
+    // MaxiCode's four parts (data, postal code, country, service class), a
+    // magnetic stripe's three tracks, an RFID field's data: each with its
+    // source byte, its expression and its current text.
+    struct Part {
+        char marker = 0;
+        std::string expression;
+        std::string text;
+    };
+    std::vector<Part> parts;
 };
+
+// The parts of FieldView::parts by kind.
+constexpr int kMaxiPartData = 0, kMaxiPartPostalCode = 1, kMaxiPartCountry = 2, kMaxiPartClass = 3;
+constexpr int kMaxiParts = 4, kStripeTracks = 3, kRfidParts = 1;
 
 // The field table as the value engine sees it; the label model provides it.
 class FieldTable {
@@ -44,6 +61,12 @@ public:
     virtual void WriteValue(int index, const std::string& value) = 0;
     virtual void WriteMask(int /*index*/, const std::string& /*mask*/) {}
     virtual void SetCounterLabelNumber(int /*index*/, int /*number*/) {}
+    // Stores the text of one part (FieldView::parts) of a MaxiCode,
+    // magnetic stripe or RFID field.
+    virtual void WritePart(int /*index*/, int /*part*/, const std::string& /*text*/) {}
+    // After a whole recalculation: texts set in printer fonts that print
+    // capitals only are upper-cased.
+    virtual void UppercaseDriverFontTexts() {}
     virtual void Lock() {}
     virtual void Unlock() {}
     // After a recalculation changed a field (mode nonzero: editing).
@@ -53,7 +76,6 @@ public:
 // The switches the references follow.
 struct ReferenceOptions {
     bool counterMode = false;      // the print run forms counter values
-    bool skipCode128Fnc = false;   // SkipCode128FncWhenCopy
 };
 ReferenceOptions& GetReferenceOptions();
 
@@ -72,6 +94,21 @@ public:
 // Null restores the defaults; not owned.
 void SetReferenceServices(ReferenceServices* services);
 
+// What the recalculation asks about multi-line texts and two-dimensional
+// symbols whose data an expression template builds from other fields.
+class TemplateFieldServices {
+public:
+    virtual ~TemplateFieldServices() = default;
+    // Whether the template names the field (upper-cased name); the default
+    // compares each operand outside quoted literals, case-insensitively.
+    virtual bool TemplateNamesField(const std::string& upperName, const std::string& templateText);
+    // Builds the field's data from its template again and redraws it; the
+    // default: nothing (the refresh of the variable fields does it).
+    virtual void RefreshTemplateField(int /*index*/, int /*kind*/, const std::string& /*templateText*/) {}
+};
+// Null restores the defaults; not owned.
+void SetTemplateFieldServices(TemplateFieldServices* services);
+
 void SetFieldTable(FieldTable* table);
 FieldTable* GetFieldTable();
 
@@ -85,6 +122,11 @@ void MergeLinkedData(std::string& value, const std::string& mask, const std::str
                      int start);
 int AdaptMaskToLinkedData(std::string& mask, std::string& data, int start, bool fixedLength);
 int ExpressionNamesField(const std::string& upperExpression, const std::string& upperName);
+// Called after a text's or barcode's value changed, before the
+// recalculation. The referring fields' masks are left as they are: the
+// recalculation adapts masks made of '*' only to the new data, and a mask
+// with literal or format characters keeps its layout.
+void ApplyFieldReferenceToAll(int changedIndex, const std::string& newValue, const std::string& oldValue);
 void RecalcFieldFromReferences(int mode, int changedIndex, bool lockTable);
 void RecalcFieldFromReferencesAlt(int mode, bool lockTable);
 void RecalcLinkedFields(int mode);
@@ -115,6 +157,7 @@ public:
     void WriteValue(int index, const std::string& value) override;
     void WriteMask(int index, const std::string& mask) override;
     void SetCounterLabelNumber(int index, int number) override;
+    void WritePart(int index, int part, const std::string& text) override;
     void Lock() override;
     void Unlock() override;
     void FieldChanged(int index, int mode) override;
@@ -126,6 +169,11 @@ private:
     int count_;
     RecordContent* content_;
 };
+
+// A text shown with its mask: shorter than a mask with a literal position
+// beyond its end, it is filled with blanks to the mask's length; when only
+// '*' lie beyond, the mask is cut to the text's length.
+void FitTextToMask(std::string& mask, std::string& text);
 
 // Parts of a source expression "expression:decimals:point".
 std::string SourceExpressionOf(const std::string& source);

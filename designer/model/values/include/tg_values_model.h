@@ -25,6 +25,8 @@ public:
     void WriteValue(int index, const std::string& value) override;
     void WriteMask(int index, const std::string& mask) override;
     void SetCounterLabelNumber(int index, int number) override;
+    void WritePart(int index, int part, const std::string& text) override;
+    void UppercaseDriverFontTexts() override;
     void Lock() override;
     void Unlock() override;
     void FieldChanged(int index, int mode) override;

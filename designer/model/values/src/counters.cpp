@@ -46,7 +46,7 @@ std::string ReadKey(const std::string& file, const std::string& section, const c
 
 std::string FillInputMask(const std::string& mask, const std::string& value) {
     if (mask.empty()) return value;
-    const FormatChars& fc = GetFormatChars();
+    const FormatChars fc = GetFormatChars();
     std::string out;
     size_t v = 0;
     for (char m : mask) {

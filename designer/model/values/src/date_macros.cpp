@@ -347,7 +347,7 @@ int ExpandDateCodes(char* text, size_t bufSize) {
 
 void ExpandDateCodesInMask(std::string& value, const std::string& mask) {
     if (mask.empty()) return;
-    const FormatChars& fc = GetFormatChars();
+    const FormatChars fc = GetFormatChars();
     std::string out, macro;
     size_t v = 0;
     for (size_t i = 0; i < mask.size();) {

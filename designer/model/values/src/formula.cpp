@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "tg_date_settings.h"
+#include "tg_format_chars.h"
 #include "tg_references.h"
 
 namespace tg {
@@ -23,22 +24,6 @@ struct FormulaState {
 
 FormulaState& F() {
     static FormulaState s;
-    return s;
-}
-
-struct Separators {
-    bool set = false;
-    char decimal = '.', thousands = ',';
-};
-
-Separators& Seps() {
-    static Separators s;
-    if (!s.set) {
-        char buf[8] = "";
-        if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, buf, sizeof buf) > 1) s.decimal = buf[0];
-        if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, buf, sizeof buf) > 1) s.thousands = buf[0];
-        s.set = true;
-    }
     return s;
 }
 
@@ -236,12 +221,6 @@ bool Compute(const Evaluation& ev, int index, double* out) {
 
 }  // namespace
 
-void SetNumberSeparators(char decimalSep, char thousandsSep) {
-    Separators& s = Seps();
-    s.decimal = decimalSep;
-    s.thousands = thousandsSep;
-}
-
 bool IsFormulaSeparator(char c) { return c && std::strchr(" ()*+-/[]", c) != nullptr; }
 
 int FormulaFilesLoad(const std::string& settingsFile) {
@@ -357,7 +336,8 @@ int ScanNumberFormat(const std::string& text, char* decimalChar, char* groupChar
     *groupChar = 0;
     size_t b = 0;
     while (b < text.size() && text[b] == ' ') ++b;
-    const char winDec = Seps().decimal, winThou = Seps().thousands;
+    const NumberSeparators seps = GetNumberSeparators();
+    const char winDec = seps.decimal, winThou = seps.thousands;
     bool found = false;
     int digits = 0, decimals = 0;
     for (size_t i = text.size(); i > b; --i) {

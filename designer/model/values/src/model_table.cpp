@@ -60,6 +60,16 @@ void ModelFieldTable::SetCounterLabelNumber(int index, int number) {
     });
 }
 
+void ModelFieldTable::WritePart(int index, int part, const std::string& text) {
+    WithTable([&](RecordFieldTable& t) {
+        t.WritePart(index, part, text);
+        return 0;
+    });
+    Model().labelChanged = true;
+}
+
+void ModelFieldTable::UppercaseDriverFontTexts() { tg::UppercaseDriverFontTexts(); }
+
 void ModelFieldTable::Lock() { FieldTableLock(Model().table); }
 void ModelFieldTable::Unlock() { FieldTableUnlock(Model().table); }
 

@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "tg_counters.h"
+#include "tg_format_chars.h"
 #include "tg_formula.h"
+#include "tg_model.h"
 #include "tg_seam.h"
 
 namespace tg {
@@ -45,8 +48,10 @@ bool IsFncBarcode(const FieldView& f, bool with120) {
 }
 
 Seam<ReferenceServices> g_services;
+Seam<TemplateFieldServices> g_templates;
 
 ReferenceServices& Services() { return g_services.Get(); }
+TemplateFieldServices& Templates() { return g_templates.Get(); }
 
 std::string StripFnc(const std::string& s) { return Services().StripSpecialCodes(s); }
 
@@ -70,17 +75,13 @@ private:
     FieldTable* t_;
 };
 
-bool SourcePointOn(const std::string& source) {
-    size_t a = source.find(':');
-    if (a == std::string::npos) return false;
-    size_t b = source.find(':', a + 1);
-    if (b == std::string::npos) return false;
-    return std::atoi(source.c_str() + b + 1) != 0;
-}
-
-void RemoveFirstDecimalPoint(std::string& s) {
-    size_t p = s.find('.');
-    if (p != std::string::npos) s.erase(p, 1);
+// A linked barcode keeps the decimal point only when its source asks for it.
+void RemoveDecimalPointUnlessKept(const std::string& source, std::string& data) {
+    if (IsSourceDecimalPointOn(source.c_str())) return;
+    std::vector<char> buf(data.begin(), data.end());
+    buf.push_back(0);
+    RemoveDecimalPoint(buf.data(), GetNumberSeparators().decimal);
+    data = buf.data();
 }
 
 // Expression through which field f refers to others; empty when it does not.
@@ -98,19 +99,72 @@ void RecalcOne(int mode, int index, const FieldView& f, const std::string& expr,
     int isCounter = 0, isVariable = 0;
     std::string data = EvaluateFieldExpression(barcode ? 2 : 1, kEvaluatedMax, FindFieldInExpression(expr), source,
                                                &isCounter, &isVariable);
-    if (barcode && !SourcePointOn(source)) RemoveFirstDecimalPoint(data);
+    if (barcode) RemoveDecimalPointUnlessKept(source, data);
     std::string mask = f.mask;
     int start = AdaptMaskToLinkedData(mask, data, f.start, f.fixedLength);
     if (mask != f.mask) g_table->WriteMask(index, mask);
     std::string value = f.value;
     if (IsCounterKind(f.kind)) value = FillInputMask(mask, data.substr(std::min<size_t>(start - 1, data.size())));
     else MergeLinkedData(value, mask, data, changedIndex, start);
-    if (changed && GetReferenceOptions().skipCode128Fnc && IsFncBarcode(*changed, !barcode)) value = StripFnc(value);
+    if (changed && SkipCode128FncWhenCopy() && IsFncBarcode(*changed, !barcode)) value = StripFnc(value);
     if (value != f.value) {
         g_table->WriteValue(index, value);
         g_recalc.valuesChanged = true;
     }
     g_table->FieldChanged(index, mode);
+}
+
+bool IsTemplateKind(int kind) {
+    return kind == kKindMultiText || kind == kKindPdf417 || kind == kKindDataMatrix || kind == kKindCodablock ||
+           kind == kKindQrCode;
+}
+
+// Whether an expression depends on the changed field (always, without one).
+bool DependsOn(const std::string& expr, const std::string& changedName) {
+    if (changedName.empty()) return true;
+    return FormulaIsValid(1, expr) ? FormulaUsesField(expr, changedName) != 0
+                                   : ExpressionNamesField(Upper(expr), changedName) != 0;
+}
+
+// A part (MaxiCode part, stripe track, RFID data) that refers to fields:
+// the new data merged over its current text, one '*' per new character.
+void RecalcPart(int index, int part, const FieldView::Part& p, int mode, int changedIndex, const FieldView* changed) {
+    int isCounter = 0, isVariable = 0;
+    const std::string data = EvaluateFieldExpression(mode, kEvaluatedMax, FindFieldInExpression(p.expression),
+                                                     p.expression, &isCounter, &isVariable);
+    std::string value = p.text;
+    MergeLinkedData(value, std::string(data.size(), '*'), data, changedIndex, 1);
+    if (changed && SkipCode128FncWhenCopy() && IsFncBarcode(*changed, true)) value = StripFnc(value);
+    if (value == p.text) return;
+    g_table->WritePart(index, part, value);
+    g_recalc.valuesChanged = true;
+}
+
+void RecalcOther(int mode, int index, const FieldView& f, int changedIndex, const FieldView* changed,
+                 const std::string& changedName) {
+    if (IsTemplateKind(f.kind)) {
+        if (f.marker != kSourceExpression || f.templateText.empty()) return;
+        if (!changedName.empty() && !Templates().TemplateNamesField(changedName, f.templateText)) return;
+        Templates().RefreshTemplateField(index, f.kind, f.templateText);
+        g_table->FieldChanged(index, mode);
+        return;
+    }
+    bool touched = false;
+    for (size_t k = 0; k < f.parts.size(); ++k) {
+        const FieldView::Part& p = f.parts[k];
+        const std::string expr = SourceExpressionOf(p.expression);
+        if (expr.empty()) continue;
+        if (f.kind == kKindRfid) {
+            // A formula that does not use the changed field is left alone.
+            if (p.marker != kSourceExpression) continue;
+            if (!changedName.empty() && FormulaIsValid(1, expr) && !FormulaUsesField(expr, changedName)) continue;
+        } else if (p.marker != kMarkerTrackRefers || !DependsOn(expr, changedName)) {
+            continue;
+        }
+        RecalcPart(index, static_cast<int>(k), p, f.kind, changedIndex, changed);
+        touched = true;
+    }
+    if (touched) g_table->FieldChanged(index, mode);
 }
 
 void RecalcWalk(int mode, int changedIndex, bool lockTable) {
@@ -123,19 +177,20 @@ void RecalcWalk(int mode, int changedIndex, bool lockTable) {
         if (changedName.empty()) return;
     }
     TableLock lock(g_table, lockTable);
+    const FieldView* changedField = changedIndex >= 0 ? &changed : nullptr;
     for (int i = 0; i < g_table->Count(); ++i) {
         FieldView f;
         if (i == changedIndex || !g_table->Read(i, f) || !f.inUse) continue;
         std::string expr = ReferenceExpression(f);
-        if (expr.empty()) continue;
+        if (expr.empty()) {
+            RecalcOther(mode, i, f, changedIndex, changedField, changedName);
+            continue;
+        }
         if (changedIndex >= 0) {
-            bool depends = IsCounterKind(f.kind)
-                               ? Upper(expr) == changedName
-                               : (FormulaIsValid(1, expr) ? FormulaUsesField(expr, changedName) != 0
-                                                          : ExpressionNamesField(Upper(expr), changedName) != 0);
+            bool depends = IsCounterKind(f.kind) ? Upper(expr) == changedName : DependsOn(expr, changedName);
             if (!depends) continue;
         }
-        RecalcOne(mode, i, f, expr, changedIndex, changedIndex >= 0 ? &changed : nullptr);
+        RecalcOne(mode, i, f, expr, changedIndex, changedField);
     }
 }
 
@@ -150,6 +205,37 @@ ReferenceOptions& GetReferenceOptions() {
 }
 
 void SetReferenceServices(ReferenceServices* services) { g_services.Install(services); }
+
+void SetTemplateFieldServices(TemplateFieldServices* services) { g_templates.Install(services); }
+
+bool TemplateFieldServices::TemplateNamesField(const std::string& upperName, const std::string& templateText) {
+    if (upperName.empty()) return false;
+    const std::string t = Upper(templateText);
+    size_t i = 0;
+    while (i < t.size()) {
+        if (t[i] == '"') {  // a quoted literal names no field
+            size_t close = t.find('"', i + 1);
+            i = close == std::string::npos ? t.size() : close + 1;
+            continue;
+        }
+        if (IsExpressionSeparator(t[i]) || t[i] == ' ' || t[i] == '=' || t[i] == '\r' || t[i] == '\n' ||
+            t[i] == '\t' || t[i] == ',') {
+            ++i;
+            continue;
+        }
+        size_t e = i;
+        while (e < t.size() && t[e] != '"' && !IsExpressionSeparator(t[e]) && !std::strchr(" =\r\n\t,", t[e])) ++e;
+        if (t.compare(i, e - i, upperName.substr(0, kNameCompare)) == 0) return true;
+        i = e;
+    }
+    return false;
+}
+
+void FitTextToMask(std::string& mask, std::string& text) {
+    if (text.size() >= mask.size()) return;
+    if (mask.find_first_not_of('*', text.size()) != std::string::npos) text.resize(mask.size(), ' ');
+    else mask.resize(text.size());
+}
 
 std::string SourceExpressionOf(const std::string& source) { return source.substr(0, source.find(':')); }
 
@@ -219,7 +305,7 @@ std::string GetFieldValue(int mode, size_t size, int index, int* isCounter, int*
             case kKindBarcode:
                 out = textValue();
                 if (f.barType == 120 && Services().HoldsAi00(f.value)) variableFlag = 1;
-                if (mode == 1 && IsFncBarcode(f, true) && h.skipCode128Fnc) out = StripFnc(out);
+                if (mode == 1 && IsFncBarcode(f, true) && SkipCode128FncWhenCopy()) out = StripFnc(out);
                 break;
             default:
                 break;
@@ -275,7 +361,7 @@ void MergeLinkedData(std::string& value, const std::string& mask, const std::str
     std::string data = static_cast<size_t>(start - 1) < dataIn.size() ? dataIn.substr(static_cast<size_t>(start - 1)) : "";
     FieldView src;
     if (g_table && sourceIndex >= 0 && g_table->Read(sourceIndex, src) && IsFncBarcode(src, false) &&
-        GetReferenceOptions().skipCode128Fnc)
+        SkipCode128FncWhenCopy())
         data = StripFnc(data);
     const std::string m = mask.substr(0, kValueMax);
     const std::string old = value;
@@ -322,6 +408,8 @@ int ExpressionNamesField(const std::string& upperExpression, const std::string& 
     return 0;
 }
 
+void ApplyFieldReferenceToAll(int /*changedIndex*/, const std::string& /*newValue*/, const std::string& /*oldValue*/) {}
+
 void RecalcFieldFromReferences(int mode, int changedIndex, bool lockTable) {
     if (changedIndex < 0) return;
     RecalcWalk(mode, changedIndex, lockTable);
@@ -355,6 +443,7 @@ void RecalcLinkedFieldsPass(int mode) {
             }
             if (g_recalc.valuesChanged) RecalcLinkedFields(mode);
         }
+        g_table->UppercaseDriverFontTexts();
         h.counterMode = counterMode;
     }
     --g_recalc.passDepth;

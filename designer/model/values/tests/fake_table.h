@@ -10,7 +10,7 @@ namespace tgvtest {
 class FakeTable : public tg::FieldTable {
 public:
     std::vector<tg::FieldView> fields;
-    int locks = 0, unlocks = 0, changedCalls = 0;
+    int locks = 0, unlocks = 0, changedCalls = 0, uppercaseRuns = 0;
 
     FakeTable() { tg::SetFieldTable(this); }
     ~FakeTable() override { tg::SetFieldTable(nullptr); }
@@ -36,6 +36,11 @@ public:
     }
     void WriteValue(int i, const std::string& v) override { fields[static_cast<size_t>(i)].value = v; }
     void WriteMask(int i, const std::string& m) override { fields[static_cast<size_t>(i)].mask = m; }
+    void WritePart(int i, int part, const std::string& text) override {
+        fields[static_cast<size_t>(i)].parts[static_cast<size_t>(part)].text = text;
+    }
+    std::string PartText(int i, int part) const { return fields[static_cast<size_t>(i)].parts[static_cast<size_t>(part)].text; }
+    void UppercaseDriverFontTexts() override { ++uppercaseRuns; }
     void Lock() override { ++locks; }
     void Unlock() override { ++unlocks; }
     void FieldChanged(int, int) override { ++changedCalls; }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 #include <cstring>
 #include <string>
 
@@ -24,10 +25,39 @@ KindData Text(const char* name, const char* value, char marker = ' ', const char
     return kd;
 }
 
+std::uint32_t TextBlock(const std::string& text) {
+    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, text.size() + 1);
+    std::memcpy(GlobalLock(mem), text.c_str(), text.size() + 1);
+    GlobalUnlock(mem);
+    return KeyFromGlobal(mem);
+}
+
+int Add(int kind, const KindData& kd, std::uint32_t longData) {
+    AddField(10, 10, 110, 60, &kd, static_cast<std::uint16_t>(kind), 0, longData, 0, 0);
+    return Model().lastAdded;
+}
+
 int Add(int kind, const KindData& kd) {
     AddField(10, 10, 110, 60, &kd, static_cast<std::uint16_t>(kind), 0, 0, 0, 0);
     return Model().lastAdded;
 }
+
+// A fresh model whose table and formulas are the value engine's.
+struct LinkedModel {
+    ModelFieldTable table;
+    ValueEngineFormulas formulas;
+    LinkedModel() {
+        ResetModel();
+        UndoInit();
+        SetFieldTable(&table);
+        SetModelFormulas(&formulas);
+    }
+    ~LinkedModel() {
+        SetFieldTable(nullptr);
+        SetModelFormulas(nullptr);
+        ResetModel();
+    }
+};
 
 }  // namespace
 
@@ -65,4 +95,95 @@ TEST(ModelLink, RecalculatesTheModelsFieldsAndItsFormulaServicesEvaluate) {
     SetFieldTable(nullptr);
     SetModelFormulas(nullptr);
     ResetModel();
+}
+
+TEST(ModelLink, UndoAfterARecalculationBringsBackALongValue) {
+    LinkedModel model;
+    const int total = Add(kKindText, Text("TOTAL", "5"));
+    const std::string longValue(120, 'L');
+    KindData copy = Text("COPY", "", '"', "TOTAL");
+    StoreLongValueRef(copy.text.value, TextBlock(longValue));
+    const int follower = Add(kKindText, copy);
+    UndoClear();
+
+    RecalcFieldFromReferences(1, total, true);
+    auto recs = TableCopy();
+    EXPECT_STREQ(recs[static_cast<size_t>(follower)].kd.text.value, "5");
+    ASSERT_EQ(CanUndo(), 1);
+    ASSERT_EQ(Undo(), 1);
+    recs = TableCopy();
+    const FieldRecord& back = recs[static_cast<size_t>(follower)];
+    ASSERT_TRUE(HoldsLongValueRef(back.kd.text.value));
+    EXPECT_EQ(FieldSlotText(back.kd.text.value, sizeof back.kd.text.value), longValue);
+}
+
+// What the refresh pipeline is told about a symbol whose template changed.
+struct RecordingRefresh : TemplateFieldServices {
+    std::vector<std::string> calls;
+    void RefreshTemplateField(int index, int kind, const std::string& templateText) override {
+        calls.push_back(std::to_string(index) + "/" + std::to_string(kind) + "/" + templateText);
+    }
+};
+
+TEST(ModelLink, RecalculatesALinkedBarcodeAndAQrFieldOfTheModel) {
+    LinkedModel model;
+    RecordingRefresh refresh;
+    SetTemplateFieldServices(&refresh);
+    const int price = Add(kKindText, Text("PRICE", "12.50"));
+    KindData bar{};
+    std::memcpy(bar.common.name, "EAN", 3);
+    bar.barcode.marker = '"';
+    bar.barcode.barType = 101;
+    SetFieldSourceName(kKindBarcode, bar, "PRICE:2:0", 1);
+    const int barcode = Add(kKindBarcode, bar);
+    KindData qr{};
+    std::memcpy(qr.common.name, "QR", 2);
+    qr.qr.marker = '"';
+    qr.qr.expression = TextBlock("\"Price: \" PRICE");
+    const int qrField = Add(kKindQrCode, qr, TextBlock("old"));
+
+    RecalcFieldFromReferences(1, price, true);
+    auto recs = TableCopy();
+    EXPECT_STREQ(recs[static_cast<size_t>(barcode)].kd.barcode.value, "1250");
+    EXPECT_STREQ(recs[static_cast<size_t>(barcode)].kd.barcode.mask, "****");
+    EXPECT_EQ(refresh.calls, std::vector<std::string>{std::to_string(qrField) + "/14/\"Price: \" PRICE"});
+    EXPECT_EQ(Model().lockNesting, 0);
+    SetTemplateFieldServices(nullptr);
+}
+
+TEST(ModelLink, MaxiCodeStripeAndRfidPartsAreStoredInTheModel) {
+    LinkedModel model;
+    const int zip = Add(kKindText, Text("ZIP", "12345"));
+    Add(kKindText, Text("CC", "276"));
+    KindData maxi{};
+    std::memcpy(maxi.common.name, "MAXI", 4);
+    maxi.maxi.markers[kMaxiPartData] = '~';
+    std::strcpy(maxi.maxi.parts[kMaxiPartData], "ZIP+CC");
+    maxi.maxi.markers[kMaxiPartPostalCode] = '~';
+    std::strcpy(maxi.maxi.parts[kMaxiPartPostalCode], "ZIP");
+    maxi.maxi.markers[kMaxiPartCountry] = '~';
+    std::strcpy(maxi.maxi.parts[kMaxiPartCountry], "(ZIP-12069):0");
+    maxi.maxi.country = 1;
+    const int maxiField = Add(kKindMaxiCode, maxi, TextBlock("old data"));
+    KindData stripe{};
+    std::memcpy(stripe.common.name, "STRIPE", 6);
+    stripe.stripe.markers[1] = '~';
+    std::strcpy(stripe.stripe.track2, "ZIP");
+    const int stripeField = Add(kKindMagstripe, stripe);
+    KindData rfid{};
+    std::memcpy(rfid.common.name, "TAG", 3);
+    rfid.rfid.marker = '"';
+    SetFieldSourceName(kKindRfid, rfid, "CC+ZIP", 1);
+    const int rfidField = Add(kKindRfid, rfid, TextBlock(""));
+
+    RecalcFieldFromReferences(1, zip, true);
+    auto recs = TableCopy();
+    const FieldRecord& m = recs[static_cast<size_t>(maxiField)];
+    EXPECT_EQ(FieldTextBlock(m.longData), "12345276");
+    EXPECT_STREQ(m.kd.maxi.postalCode, "12345");
+    EXPECT_EQ(m.kd.maxi.country, 276);
+    EXPECT_EQ(GetMagstripeTrack(recs[static_cast<size_t>(stripeField)].longData, 2), "12345");
+    EXPECT_EQ(GetMagstripeTrack(recs[static_cast<size_t>(stripeField)].longData, 1), "");
+    EXPECT_EQ(FieldTextBlock(recs[static_cast<size_t>(rfidField)].longData), "27612345");
+    EXPECT_EQ(Model().lockNesting, 0);
 }

@@ -6,6 +6,7 @@
 
 #include "fake_table.h"
 #include "tg_counters.h"
+#include "tg_format_chars.h"
 #include "tg_formula.h"
 #include "tg_references.h"
 
@@ -94,9 +95,110 @@ TEST(References, RecalculationFollowsChangesAndEnds) {
     loop.Add(kKindText, "Q", "1", '"', "(P+1):0");
     RecalcLinkedFields(1);
     EXPECT_EQ(loop.locks, loop.unlocks);
-    int p = std::stoi(loop.fields[0].value), q = std::stoi(loop.fields[1].value);
-    EXPECT_GT(p + q, 2);
-    EXPECT_LT(p + q, 200);
+    // Four nested passes of two steps each, then the closing walk over
+    // every referring field: P = Q + 1 from 8, Q = P + 1 from 9.
+    EXPECT_EQ(loop.fields[0].value, "9");
+    EXPECT_EQ(loop.fields[1].value, "10");
+    EXPECT_EQ(loop.uppercaseRuns, 4);  // once after every pass
+}
+
+TEST(References, LinkedBarcodesKeepOrDropTheDecimalPointByTheirSource) {
+    struct Case {
+        const char* source;
+        const char* price;
+        const char* value;
+        char systemDecimal;
+    } cases[] = {
+        {"PRICE", "12.50", "12.50", '.'},          // fewer than two ':': the point stays
+        {"PRICE:2", "12.50", "12.50", '.'},
+        {"PRICE:2:x", "12.50", "12.50", '.'},      // only '0' switches it off
+        {"PRICE:2:1", "12.50", "12.50", '.'},
+        {"PRICE:2:0", "12.50", "1250", '.'},
+        {"PRICE:2:0", "12,50", "1250", '.'},       // a comma is a decimal point too
+        {"PRICE:2:0", "12;50", "1250", ';'},       // and so is the system's separator
+        {"(NET*1,19):2:0", "", "11900", '.'},
+    };
+    for (const Case& c : cases) {
+        SetNumberSeparators(c.systemDecimal, ',');
+        tgvtest::FakeTable t;
+        int price = t.Add(kKindText, "PRICE", c.price);
+        t.Add(kKindText, "NET", "100");
+        int bar = t.Add(kKindBarcode, "BAR", "", '"', c.source);
+        t.fields[static_cast<size_t>(bar)].barType = 101;
+        RecalcFieldFromReferencesAlt(1, true);
+        EXPECT_EQ(t.fields[static_cast<size_t>(bar)].value, c.value) << c.source << " " << c.price;
+        (void)price;
+    }
+    SetNumberSeparators('.', ',');
+}
+
+// What a symbol field's refresher is told, as the refresh pipeline would be.
+struct RecordingRefresh : TemplateFieldServices {
+    std::vector<std::string> calls;
+    void RefreshTemplateField(int index, int kind, const std::string& templateText) override {
+        calls.push_back(std::to_string(index) + "/" + std::to_string(kind) + "/" + templateText);
+    }
+};
+
+TEST(References, TemplateFieldsAreRefreshedWhenTheirTemplateNamesTheChange) {
+    tgvtest::FakeTable t;
+    int price = t.Add(kKindText, "PRICE", "12.50");
+    int qty = t.Add(kKindText, "QTY", "4");
+    int qr = t.Add(kKindQrCode, "QR", "", '"');
+    t.fields[static_cast<size_t>(qr)].templateText = "\"Price \" price \"QTY\"";
+    int multi = t.Add(kKindMultiText, "NOTE", "", '"');
+    t.fields[static_cast<size_t>(multi)].templateText = "QTY";
+    int fixedQr = t.Add(kKindQrCode, "FIXED", "", ' ');
+    t.fields[static_cast<size_t>(fixedQr)].templateText = "PRICE";
+    RecordingRefresh refresh;
+    SetTemplateFieldServices(&refresh);
+    RecalcFieldFromReferences(1, price, true);
+    EXPECT_EQ(refresh.calls, std::vector<std::string>{"2/14/\"Price \" price \"QTY\""});
+    refresh.calls.clear();
+    RecalcFieldFromReferences(1, qty, true);  // the QR's "QTY" is a quoted literal
+    EXPECT_EQ(refresh.calls, std::vector<std::string>{"3/7/QTY"});
+    SetTemplateFieldServices(nullptr);
+    EXPECT_EQ(t.changedCalls, 2);
+}
+
+TEST(References, PartsOfMaxiCodeStripeAndRfidFollowTheirFields) {
+    tgvtest::FakeTable t;
+    int zip = t.Add(kKindText, "ZIP", "12345");
+    t.Add(kKindText, "PAN", "4000");
+    int maxi = t.Add(kKindMaxiCode, "MAXI", "");
+    FieldView& m = t.fields[static_cast<size_t>(maxi)];
+    m.parts = {{kMarkerNoSource, "", "data"}, {'~', "ZIP", "00000"}, {'~', "(ZIP/5):0", "0"}, {127, "ZIP", "1"}};
+    int stripe = t.Add(kKindMagstripe, "STRIPE", "");
+    t.fields[static_cast<size_t>(stripe)].parts = {{127, "", ""}, {'~', "PAN+ZIP", "old"}, {'~', "OTHER", "keep"}};
+    int rfid = t.Add(kKindRfid, "TAG", "", '"');
+    t.fields[static_cast<size_t>(rfid)].parts = {{'"', "ZIP", ""}};
+    RecalcFieldFromReferences(1, zip, true);
+    const std::vector<std::string> maxiWant = {"data", "12345", "2469", "1"};
+    for (int p = 0; p < kMaxiParts; ++p) EXPECT_EQ(t.PartText(maxi, p), maxiWant[static_cast<size_t>(p)]) << p;
+    EXPECT_EQ(t.PartText(stripe, 1), "400012345");
+    EXPECT_EQ(t.PartText(stripe, 2), "keep");
+    EXPECT_EQ(t.PartText(rfid, 0), "12345");
+    EXPECT_EQ(t.locks, t.unlocks);
+}
+
+TEST(References, ATextShownWithItsMask) {
+    struct Case {
+        const char* mask;
+        const char* text;
+        const char* maskOut;
+        const char* textOut;
+    } cases[] = {
+        {"**-**", "12", "**-**", "12   "},  // a literal beyond the text: blanks fill it up
+        {"^^***", "12", "^^", "12"},        // only '*' beyond: the mask is cut
+        {"***", "12345", "***", "12345"},   // a longer text changes nothing
+        {"", "12", "", "12"},
+    };
+    for (const Case& c : cases) {
+        std::string mask = c.mask, text = c.text;
+        FitTextToMask(mask, text);
+        EXPECT_EQ(mask, c.maskOut) << c.mask;
+        EXPECT_EQ(text, c.textOut) << c.mask;
+    }
 }
 
 TEST(References, RecordsOfTheFieldTable) {
@@ -142,4 +244,34 @@ TEST(References, RecordsOfTheFieldTable) {
     table.WriteValue(3, std::string(100, '9'));
     EXPECT_EQ(std::strlen(recs[3].kd.barcode.value), 77u);
     SetFieldTable(nullptr);
+}
+
+// SkipCode128FncWhenCopy comes from the shell's settings: a text linked to a
+// Code 128 barcode loses the function characters only while it is on.
+TEST(References, CopiedCode128ValuesFollowTheShellsSetting) {
+    struct Setting : ValueSettings {
+        bool skip = false;
+        bool SkipCode128Fnc() override { return skip; }
+    } setting;
+    struct Strip : ReferenceServices {
+        std::string StripSpecialCodes(const std::string& text) override {
+            std::string out;
+            for (char c : text)
+                if (static_cast<unsigned char>(c) != 0xAA) out += c;
+            return out;
+        }
+    } strip;
+    SetValueSettings(&setting);
+    SetReferenceServices(&strip);
+    for (bool skip : {false, true}) {
+        setting.skip = skip;
+        tgvtest::FakeTable t;
+        int bar = t.Add(kKindBarcode, "BAR", "\xAA" "12");
+        t.fields[static_cast<size_t>(bar)].barType = 108;
+        int copy = t.Add(kKindText, "COPY", "", '"', "BAR");
+        RecalcFieldFromReferences(1, bar, true);
+        EXPECT_EQ(t.fields[static_cast<size_t>(copy)].value, skip ? "12" : "\xAA" "12") << skip;
+    }
+    SetReferenceServices(nullptr);
+    SetValueSettings(nullptr);
 }

@@ -1,0 +1,239 @@
+// Tagdesk's objects behind the seams whose neighbour is the shell, each with
+// the real shell and the real model on the other side.
+#include <cstring>
+
+#include "shell_fixture.h"
+#include "shell_bridge.h"
+#include "shell_seams.h"
+#include "tg_counters.h"
+#include "tg_format_chars.h"
+#include "tg_print_log.h"
+#include "tg_references.h"
+#include "tg_text_ids.h"
+#include "tg_toolbar_items.h"
+#include "tg_values_model.h"
+#include "ui_driver.h"
+
+namespace tgtest_app {
+namespace {
+
+tg::KindData Named(const char* name) {
+    tg::KindData kd{};
+    std::memcpy(kd.common.name, name, std::strlen(name));
+    return kd;
+}
+
+int AddText(const char* name, const char* value, char marker, std::uint8_t attributes, int kind = tg::kKindText,
+            std::uint8_t noPrint = 0) {
+    tg::KindData kd = Named(name);
+    std::strcpy(kd.text.value, value);
+    kd.text.marker = marker;
+    kd.text.attributes = attributes;
+    tg::AddField(10, 10, 200, 60, &kd, static_cast<std::uint16_t>(kind), 0, 0, noPrint, 0);
+    return tg::Model().lastAdded;
+}
+
+int AddBarcode(const char* name, const char* value, std::uint8_t options) {
+    tg::KindData kd = Named(name);
+    std::strcpy(kd.barcode.value, value);
+    kd.barcode.marker = ' ';
+    kd.barcode.barType = 101;
+    kd.barcode.options = options;
+    tg::AddField(10, 70, 200, 160, &kd, tg::kKindBarcode, 0, 0, 0, 0);
+    return tg::Model().lastAdded;
+}
+
+class Seams : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        dir_ = tgtest::TempDir("tagdesk_seams");
+        ini_ = dir_ + "\\label.ini";
+        tg::SetFieldTable(&table_);
+    }
+    void TearDown() override {
+        tg::SetFieldTable(nullptr);
+        tg::SetCounterFileReport(nullptr);
+        tg::SetLogFieldSource(nullptr);
+        tg::SetValueSettings(nullptr);
+        tg::SetDateSettingsSource({});
+        ShellTest::TearDown();
+    }
+    std::string dir_, ini_;
+    tg::ModelFieldTable table_;
+};
+
+}  // namespace
+
+TEST_F(Seams, ACounterFileThatCannotBeWrittenReachesTheOperator) {
+    const std::string counterFile = dir_ + "\\missing folder\\counters.ini";
+    WriteText(ini_, "[FormulaFiles]\r\nfile1=" + counterFile + "\r\n");
+    tg::SetDateSettingsSource({ini_, dir_, nullptr});
+    tagdesk::ShellCounterFileReport report;
+    tg::SetCounterFileReport(&report);
+    tg::KindData kd = Named("CNT");
+    std::strcpy(kd.text.value, "0001");
+    std::strcpy(kd.text.mask, "^^^^");
+    kd.text.options = tg::kCounterGlobal;
+    tg::AddField(10, 10, 200, 60, &kd, tg::kKindCounterText, 0, 0, 0, 0);
+
+    std::string shown;
+    tgui::Script operatorAnswers([&] {
+        if (HWND box = tgui::WaitForMessageBox(0, tg::MessageText(tg::IDS_NOTE), 20000)) {
+            shown = tgui::MessageBoxText(box);
+            tgui::Press(box, IDOK);
+        }
+    });
+    EXPECT_FALSE(tg::StoreCountersToFile());
+    operatorAnswers.Join();
+    EXPECT_EQ(shown, counterFile + " cannot be written.");
+}
+
+TEST_F(Seams, ThePrintLogTakesItsFieldLinesFromTheModel) {
+    tg::SetFixedClock(2026, 3, 7, 8, 5, 9);
+    const std::string log = dir_ + "\\print.log";
+    DeleteFileA(log.c_str());
+    tg::OptionsRecord& o = tg::Options();
+    std::snprintf(o.logFile, sizeof o.logFile, "%s", log.c_str());
+    o.logPrint = o.logVarFields = 1;
+    AddText("FIXED", "not logged", ' ', 0);
+    AddText("TYPED", "ABC  ", '!', 0);
+    AddText("MARKED", "M1", ' ', 0x08);
+    AddText("OFF", "disabled", '!', 0x08, tg::kKindText, 1);
+    AddBarcode("BAR", "12345", 0x08);
+    AddBarcode("PLAIN", "999", 0);
+    AddText("COUNT", "0007", ' ', 0, tg::kKindCounterText);
+    tagdesk::ModelLogFields fields;
+    tg::SetLogFieldSource(&fields);
+    tg::LogPrint(2, "C:\\LABELS\\A.LBL", "LZPL.D32", "COM1", 3, 4);
+    EXPECT_EQ(tg::Model().lockNesting, 0);
+    EXPECT_EQ(ReadText(log),
+              "Print,2026-03-07,08:05:09,A.LBL,3,4,2\r\n"
+              "FieldData,2026-03-07,08:05:09,TYPED,\"ABC\"\r\n"
+              "FieldData,2026-03-07,08:05:09,MARKED,\"M1\"\r\n"
+              "FieldData,2026-03-07,08:05:09,BAR,\"12345\"\r\n"
+              "FieldData,2026-03-07,08:05:09,COUNT,\"0007\"\r\n");
+    tg::SetClock(nullptr);
+}
+
+TEST_F(Seams, TheValueEngineTakesTheShellsMaskCharactersAndSeparators) {
+    tagdesk::ShellValueSettings settings;
+    tg::SetValueSettings(&settings);
+    // The built-in set, with the sixth character 0xA4.
+    EXPECT_EQ(tg::GetFormatChars().sixth, static_cast<char>(0xA4));
+    EXPECT_EQ(tg::GetFormatChars().digit, '^');
+    // label.ini's digit character reaches the counters' masks.
+    WriteText(ini_, "[FormatCharacters]\r\nFORMCHAR_DECDIGIT=#\r\n");
+    ASSERT_EQ(tg::ReadOptionSettings(ini_.c_str()), 1);
+    EXPECT_EQ(tg::FillInputMask("##-##", "1234"), "12-34");
+    EXPECT_EQ(tg::FillInputMask("^^", "12"), "^^");
+    // The separators the program read at start.
+    tg::Program().decimalSeparator = ',';
+    tg::Program().thousandsSeparator = '.';
+    EXPECT_EQ(tg::GetNumberSeparators().decimal, ',');
+    EXPECT_EQ(tg::GetNumberSeparators().thousands, '.');
+    // SkipCode128FncWhenCopy of label.ini (on unless set).
+    EXPECT_TRUE(tg::SkipCode128FncWhenCopy());
+    WriteText(ini_, "[Options]\r\nSkipCode128FncWhenCopy=0\r\n");
+    ASSERT_EQ(tg::ReadOptionSettings(ini_.c_str()), 1);
+    EXPECT_FALSE(tg::SkipCode128FncWhenCopy());
+}
+
+namespace {
+
+// The own toolbars as the toolbar bridge would take the shell's calls.
+struct RecordingToolbar : tg::ToolbarItems {
+    std::vector<std::string> items;
+    int editRefreshes = 0;
+    HWND view = nullptr;
+    void ItemMessage(int command, UINT message, WPARAM value) override {
+        items.push_back(std::to_string(command) + (message == tg::kToolbarEnableItem ? " enable " : " ? ") +
+                        std::to_string(value));
+    }
+    HWND ViewToolbarWindow() override { return view; }
+    void UpdateEditToolbar() override { ++editRefreshes; }
+};
+
+std::vector<std::string> g_viewToolbarMessages;
+LRESULT CALLBACK ViewToolbarProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == tg::kToolbarSetItemState) {
+        g_viewToolbarMessages.push_back(std::to_string(wp) + "=" + std::to_string(lp));
+        return 0;
+    }
+    return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+}  // namespace
+
+TEST_F(Seams, ToolbarButtonsFollowTheShellsState) {
+    RecordingToolbar toolbar;
+    tg::SetToolbarItems(&toolbar);
+    tg::EnableBarcodeButtons(1);
+    tg::EnablePictureButton(0);
+    tg::EnableBoxLineButtons(1);
+    tg::ToolbarSetSelectionState(0);
+    EXPECT_EQ(toolbar.items, (std::vector<std::string>{"161 enable 1", "164 enable 1", "162 enable 0", "167 enable 1",
+                                                        "166 enable 1", "122 enable 0"}));
+    EXPECT_EQ(toolbar.editRefreshes, 1);
+
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = ViewToolbarProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "TagdeskTestViewToolbar";
+    RegisterClassA(&wc);
+    toolbar.view = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(toolbar.view, nullptr);
+    toolbar.items.clear();
+    g_viewToolbarMessages.clear();
+    tg::ViewToolbarRefresh();  // the view toolbar is not wanted
+    EXPECT_TRUE(g_viewToolbarMessages.empty());
+    tg::Toolbars().viewToolbar = 1;
+    tg::App().viewMode = tg::kViewWholeLabel;
+    tg::Options().showCrossHair = 1;
+    tg::Options().showFieldBorder = 1;
+    tg::Model().settings.flags = tg::kLabelTwoSided;
+    tg::ViewToolbarRefresh();
+    EXPECT_EQ(g_viewToolbarMessages,
+              (std::vector<std::string>{"141=1", "144=0", "145=1", "147=0", "148=0", "149=1"}));
+    EXPECT_EQ(toolbar.items, (std::vector<std::string>{"154 enable 1", "155 enable 1"}));
+    DestroyWindow(toolbar.view);
+    tg::SetToolbarItems(nullptr);
+}
+
+TEST_F(Seams, RotationByDegreesAndTheDrawLastFlagAskTheFieldTable) {
+    EXPECT_EQ(tg::FieldCanRotate1Degree(1), 0);  // no field table
+    const int windowsText = AddText("T", "x", ' ', 0);
+    tg::KindData printerFont = Named("P");
+    printerFont.text.fontNumber = 3;
+    tg::AddField(10, 10, 50, 50, &printerFont, tg::kKindText, 0, 0, 0, 0);
+    const int printerText = tg::Model().lastAdded;
+    tg::KindData line = Named("L");
+    line.shape.lastInOrder = 1;
+    tg::AddField(10, 10, 50, 11, &line, tg::kKindLine, 0, 0, 0, 0);
+    const int lineField = tg::Model().lastAdded;
+    tg::Doc().labelOpen = true;
+    tg::Model().selection.focused = windowsText;
+    EXPECT_EQ(tg::FieldCanRotate1Degree(1), 1);
+    EXPECT_EQ(tg::FieldCanRotate1Degree(0), 0);  // nothing selected
+    tg::Model().selection.focused = printerText;
+    EXPECT_EQ(tg::FieldCanRotate1Degree(1), 0);
+    tg::Model().selection.focused = lineField;
+    EXPECT_EQ(tg::FieldCanRotate1Degree(1), 0);
+    tg::Doc().labelOpen = false;
+    tg::Model().selection.focused = windowsText;
+    EXPECT_EQ(tg::FieldCanRotate1Degree(1), 0);  // no label open
+    EXPECT_EQ(tg::FieldDrawLastFlag(lineField), 1);
+    EXPECT_EQ(tg::FieldDrawLastFlag(windowsText), 0);
+    EXPECT_EQ(tg::FieldDrawLastFlag(99), 0);
+}
+
+TEST_F(Seams, RefreshCaptionShowsTheKeptPath) {
+    HWND main = MainWindow();
+    ASSERT_NE(main, nullptr);
+    std::snprintf(tg::App().captionPath, sizeof tg::App().captionPath, "%s", "C:\\LABELS\\BOX.LBL");
+    SetWindowTextA(main, "");
+    tg::RefreshCaption();
+    EXPECT_NE(tagdesk::ShellWindowCaption().find("BOX.LBL"), std::string::npos) << tagdesk::ShellWindowCaption();
+}
+
+}  // namespace tgtest_app
