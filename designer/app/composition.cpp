@@ -38,11 +38,13 @@ Composition::Composition() {
     tg::SetLabelPrinterSource(&labelPrinter_);
     tg::SetFilesPrint(&printerChoice_);
     tg::SetFilesContent(&content_);
+    tg::SetFilesShell(&fileMessages_);
 }
 
 Composition::~Composition() {
     // The driver may call back until it is unloaded: the host outlives it.
     tgprint::UnloadPrinterDriver();
+    tg::SetFilesShell(nullptr);
     tg::SetFilesContent(nullptr);
     tg::SetFilesPrint(nullptr);
     tg::SetLabelPrinterSource(nullptr);

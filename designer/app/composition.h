@@ -26,6 +26,14 @@ public:
     void RefreshPrinterSelection() override;
 };
 
+// The label files' messages go through the program's message box, owned
+// by the main window.
+class ShellFileMessages : public tg::FilesShell {
+public:
+    int ShowMessage(int message, const char* argument, UINT flags) override;
+    void Beep() override;
+};
+
 // After a label is read, the value engine loads its global counters.
 class ValueEngineContent : public tg::FilesContent {
 public:
@@ -47,6 +55,7 @@ private:
     ModelLabelPrinter labelPrinter_;
     ShellPrinterChoice printerChoice_;
     ValueEngineContent content_;
+    ShellFileMessages fileMessages_;
 };
 
 }  // namespace tagdesk
