@@ -38,7 +38,7 @@ void WriteConfig(const std::string& folder, const FolderOptions& options) {
     const std::string path = folder + "\\Tagdesk.CFG";
     DeleteFileA(path.c_str());
     if (options.config == ConfigState::Missing) return;
-    tg::SetConfigHashIterations(1000);
+    tg::SetConfigHashIterations(0);  // the program takes only the iteration counts it writes itself
     tg::ConfigRecord rec{};
     std::memcpy(rec.stamp, "L5", 2);
     tg::PrinterSlot slot;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "oracle.h"
 #include "program_folder.h"
+#include "tg_config.h"
 #include "tg_label_doc.h"
 #include "tg_model.h"
 #include "tg_shell_res.h"
@@ -158,8 +160,9 @@ TEST_F(TagdeskRun, StartDialogChoosesTheMode) {
     }
 }
 
-// A label of one text field named T1 (font number 0: a Windows font).
-void WriteLabel(const std::string& path, const char* value = "", int fontNumber = 0) {
+// A label of one text field named T1 with the given value (font number 0:
+// a Windows font).
+void WriteLabel(const std::string& path, const std::string& value = {}, int fontNumber = 0) {
     tg::ResetModel();
     tg::ResetDoc();
     tg::UndoInit();
@@ -167,7 +170,7 @@ void WriteLabel(const std::string& path, const char* value = "", int fontNumber 
     tg::NewLabel();
     tg::KindData kd{};
     std::memcpy(kd.common.name, "T1", 2);
-    std::snprintf(kd.text.value, sizeof kd.text.value, "%s", value);
+    std::memcpy(kd.text.value, value.c_str(), std::min(value.size(), sizeof kd.text.value - 1));
     kd.text.fontNumber = static_cast<std::int16_t>(fontNumber);
     tg::AddField(50, 50, 400, 150, &kd, tg::kKindText, 0, 0, 0, 0);
     ASSERT_EQ(tg::WriteLabelFileLocked(path.c_str(), tg::kSaveNew), 1);
@@ -250,6 +253,43 @@ TEST_F(TagdeskRun, APasswordInLowerCaseMatches) {
     HWND main = MainWindow();
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(Close(main), 0u);
+}
+
+TEST_F(TagdeskRun, ADamagedLabelOnTheCommandLineIsRefusedWithItsMessage) {
+    dir_ = MakeProgramFolder("run_damaged_label");
+    const std::string label = dir_ + "\\DAMAGED.LBL";
+    WriteLabel(label, std::string(60, 'x'));  // the value travels in a block behind the entry
+    std::string bytes = ReadText(label);
+    ASSERT_GT(bytes.size(), 142u + 2 * 201u);
+    const std::uint32_t pastTheEnd = 0x7FFFFFFF;  // the block's size reaches past the end of the file
+    std::memcpy(&bytes[142 + 6], &pastTheEnd, 4);
+    WriteText(label, bytes);
+    Run("\"" + label + "\" -E");
+    EXPECT_EQ(AnswerBox("Tagmaro"), "File error (long data:read).");
+    HWND main = MainWindow();
+    ASSERT_NE(main, nullptr) << "the program goes on without the label";
+    DWORD_PTR answer = 0;
+    EXPECT_TRUE(SendMessageTimeoutA(main, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kLongWait, &answer));
+    EXPECT_EQ(Close(main), 0u);
+}
+
+TEST_F(TagdeskRun, ADamagedPasswordRecordRefusesWithItsMessage) {
+    FolderOptions o;
+    o.editPassword = "secret";
+    dir_ = MakeProgramFolder("run_password_damaged", o);
+    // An iteration count no program writes (checking it would take hours).
+    tg::ConfigRecord rec{};
+    const std::string config = dir_ + "\\Tagdesk.CFG";
+    ASSERT_EQ(tg::ReadConfigFile(config, rec), tg::kConfigOk);
+    rec.passwords.edit.iterations = 0xFFFFFFFFu;
+    ASSERT_EQ(tg::WriteConfigFile(config, rec), 1);
+    Run("-E");
+    HWND ask = tgui::WaitForDialogWithItem(program_.Id(), IDC_PASSWORD_ENTRY, kLongWait);
+    ASSERT_NE(ask, nullptr);
+    tgui::SetItemText(ask, IDC_PASSWORD_ENTRY, "secret");
+    tgui::Press(ask, IDOK);
+    EXPECT_EQ(AnswerBox("Tagmaro"), "The password record of the configuration file is damaged.");
+    EXPECT_EQ(program_.Wait(), 0u) << "refused: the start ends";
 }
 
 TEST_F(TagdeskRun, StartScreenShowsTheLogoLibrarysPicture) {

@@ -120,6 +120,11 @@ void DeleteField(int index);  // -1: all fields
 void FreeFieldData(FieldRecord& rec);
 void DropLongValueRefs(std::uint16_t kind, KindData& kd);
 void DropLongValueRefs(FieldRecord& rec);
+// For a record whose bytes came from outside (a file): clears every word
+// that would name a drawing object or a memory block, since none of them
+// is this record's. A string slot that only looks like a reference keeps
+// its text with a zero key, which reads as plain text.
+void ClearForeignHandles(FieldRecord& rec);
 int ApplyWorkingAttributes(int index, int width, int height);
 KindData& WorkingBlock(int kind);  // the kind group's working attribute block
 int GetFieldKind(int index);

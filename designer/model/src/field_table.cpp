@@ -184,6 +184,42 @@ void DropLongValueRefs(std::uint16_t kind, KindData& kd) {
 
 void DropLongValueRefs(FieldRecord& rec) { DropLongValueRefs(rec.kind, rec.kd); }
 
+void ClearForeignHandles(FieldRecord& rec) {
+    rec.cachedBitmap = 0;
+    rec.longData = 0;
+    rec.entryWindow = 0;
+    std::memset(rec.undoKeys, 0, sizeof rec.undoKeys);
+    auto dropKey = [](void* slot) {
+        std::uint32_t magic;
+        std::memcpy(&magic, slot, 4);
+        if (magic == kLongValueMagic) std::memset(static_cast<std::uint8_t*>(slot) + 4, 0, 4);
+    };
+    switch (rec.kind) {
+    case kKindBitmap:
+        rec.kd.picture.mapModeOrBitmap2 = 0;
+        rec.kd.picture.palette = 0;
+        break;
+    case kKindPicture: rec.kd.picture.palette = 0; break;
+    // Counters own no block: value and mask are text only, and their heads
+    // hold counter parameters.
+    case kKindCounterText:
+        dropKey(rec.kd.text.value);
+        dropKey(rec.kd.text.mask);
+        break;
+    case kKindCounterBarcode:
+        dropKey(rec.kd.barcode.value);
+        dropKey(rec.kd.barcode.mask);
+        break;
+    default: break;
+    }
+    for (const auto& s : detail::TextBlockSlots(rec.kind, rec.kd)) {
+        if (s.isRef)
+            dropKey(s.at);
+        else
+            detail::ClearSlot(s);
+    }
+}
+
 void DeleteField(int index) {
     ModelState& m = Model();
     if (!m.fieldsExist) return;

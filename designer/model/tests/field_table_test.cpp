@@ -116,6 +116,67 @@ TEST_F(FieldTable, CopiesLeavingTheTableOwnNothing) {
     EXPECT_STREQ(name, "COLUMN_NAME_12");
 }
 
+// Records built from outside bytes: words that would name a live block or
+// object are cleared, so freeing such a record frees nothing of the table's.
+TEST_F(FieldTable, ForeignRecordsNameNoBlockOrObject) {
+    std::uint32_t live = Block("the open label's block");
+    tg::KindData kd = Named("T");
+    tg::StoreLongValueRef(kd.text.value, live);
+    int keep = Add(tg::kKindText, kd);
+    struct Case {
+        int kind;
+        std::vector<std::size_t> refs, words;  // KindData offsets
+    } cases[] = {
+        {tg::kKindText, {181, 93, 15}, {}},
+        {tg::kKindBarcode, {189, 93, 15}, {}},
+        {tg::kKindBitmap, {113}, {15, 125}},
+        {tg::kKindMultiText, {40}, {98}},
+        {tg::kKindPdf417, {21}, {87}},
+        {tg::kKindDataMatrix, {21}, {83}},
+        {tg::kKindCodablock, {21}, {92}},
+        {tg::kKindQrCode, {21}, {88}},
+        {tg::kKindMaxiCode, {22, 47, 72, 97}, {}},
+        {tg::kKindMagstripe, {30, 71, 96}, {}},
+        {tg::kKindRfid, {21}, {}},
+        {tg::kKindCounterText, {93, 15}, {}},
+        {tg::kKindCounterBarcode, {93, 15}, {}},
+    };
+    for (const Case& c : cases) {
+        tg::FieldRecord rec{};
+        rec.inUse = 1;
+        rec.kind = static_cast<std::uint16_t>(c.kind);
+        rec.longData = rec.cachedBitmap = rec.entryWindow = live;
+        rec.rotation = tg::FreeAngleWord(10);
+        rec.undoKeys[0] = rec.undoKeys[3] = live;
+        for (std::size_t at : c.refs) tg::StoreLongValueRef(rec.kd.raw + at, live);
+        for (std::size_t at : c.words) std::memcpy(rec.kd.raw + at, &live, 4);
+        if (c.kind == tg::kKindBitmap) rec.kd.picture.paletteValid = 1;
+        // A counter's head holds its parameters, whatever they look like.
+        const std::uint8_t params[8] = {0x78, 0x56, 0x34, 0x12, 3, 0, 54, 0};
+        if (c.kind == tg::kKindCounterText) std::memcpy(rec.kd.raw + 181, params, 8);
+        tg::ClearForeignHandles(rec);
+        const std::string what = std::to_string(c.kind);
+        EXPECT_EQ(rec.longData | rec.cachedBitmap | rec.entryWindow, 0u) << what;
+        for (std::uint32_t k : rec.undoKeys) EXPECT_EQ(k, 0u) << what;
+        for (std::size_t at : c.refs) {
+            EXPECT_FALSE(tg::HoldsLongValueRef(rec.kd.raw + at)) << what << " at " << at;
+            std::uint32_t magic;
+            std::memcpy(&magic, rec.kd.raw + at, 4);
+            EXPECT_EQ(magic, tg::kLongValueMagic) << "the text stays: " << what;
+        }
+        for (std::size_t at : c.words) {
+            std::uint32_t word;
+            std::memcpy(&word, rec.kd.raw + at, 4);
+            EXPECT_EQ(word, 0u) << what << " at " << at;
+        }
+        if (c.kind == tg::kKindCounterText) {
+            EXPECT_EQ(std::memcmp(rec.kd.raw + 181, params, 8), 0);
+        }
+        tg::FreeFieldData(rec);
+    }
+    EXPECT_EQ(Text(tg::LongValueKey(At(keep).kd.text.value)), "the open label's block");
+}
+
 TEST_F(FieldTable, TinyRectanglesGetOneUnit) {
     int i = Add(tg::kKindRectangle, Named(""), 50, 60, 40, 60);
     tg::FieldRecord r = At(i);

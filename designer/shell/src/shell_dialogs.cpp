@@ -169,8 +169,15 @@ INT_PTR CALLBACK PasswordDlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
             GetDlgItemTextA(dlg, IDC_PASSWORD_ENTRY, typed, sizeof typed);
             CharUpperA(typed);
             const ConfigPassword which = Shell().exitPasswordMode ? ConfigPassword::Exit : ConfigPassword::Edit;
-            if (ConfigCheckPassword(Program().config, which, typed)) {
+            const ConfigPasswordCheck check = ConfigCheckPasswordResult(Program().config, which, typed);
+            if (check == ConfigPasswordCheck::Match) {
                 EndDialog(dlg, 1);
+                return TRUE;
+            }
+            if (check == ConfigPasswordCheck::Damaged) {
+                // No typed word can match a damaged record: refused at once.
+                ShowMessage(dlg, IDS_NONE, kConfigPasswordDamagedText, MB_OK | MB_ICONSTOP);
+                EndDialog(dlg, 0);
                 return TRUE;
             }
             if (++g_passwordFailures >= kPasswordTries) {

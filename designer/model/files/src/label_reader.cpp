@@ -2,9 +2,11 @@
 // offset, count and size must lie inside it. Only a file that reads
 // through replaces the open label, so a bad file loses nothing.
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "files_internal.h"
 #include "picture_blocks.h"
@@ -26,45 +28,33 @@ struct ParsedField {
     bool hasData = false;
     std::uint8_t codablockFlags = 0;
     std::string face;                // matched Windows font, when any
+    // The key words this reader filled (KindData offset of the word, key):
+    // the only blocks the parsed record owns. Every other word of the
+    // record came from the file and is no key.
+    std::vector<std::pair<std::size_t, std::uint32_t>> made;
+    std::uint32_t linkedAt = 0;      // file offset of the linked text
+    bool linked = false;
 };
 
-// Record offsets of the slots that may hold block keys of a record read
-// from a file: references and expression words.
-void ForEachKeySlot(FieldRecord& rec, bool refs, void (*f)(std::uint8_t*)) {
-    std::vector<std::size_t> at;
-    switch (rec.kind) {
-    case kKindText: at = {181, 93, 15}; break;
-    case kKindBarcode: at = {189, 93, 15}; break;
-    case kKindCounterText:
-    case kKindCounterBarcode: break;  // their heads hold counter parameters
-    default:
-        for (std::size_t s : FileSlotOffsets(rec.kind)) at.push_back(s == 93 ? 113 : s);
-        break;
-    }
-    if (refs) {
-        for (std::size_t s : at) f(rec.kd.raw + s);
-    } else if (std::size_t x = FileExpressionOffset(rec.kind)) {
-        f(rec.kd.raw + x);
-    }
-}
+constexpr std::size_t kNoSlot = 0;
+constexpr std::size_t kTextHead = offsetof(TextKindData, sourceHead);
+constexpr std::size_t kBarcodeHead = offsetof(BarcodeKindData, sourceHead);
+constexpr std::size_t kRefKeyWord = offsetof(LongValueRef, key);
 
-// A key word in a file means nothing here: only references made while
-// reading may hold one.
-void DropStoredKey(std::uint8_t* slot) {
-    if (GetU32LE(slot) == kLongValueMagic) std::memset(slot + 4, 0, 4);
-}
-void FreeRef(std::uint8_t* slot) {
-    if (HoldsLongValueRef(slot)) FreeKeyedGlobal(LongValueKey(slot));
-    if (GetU32LE(slot) == kLongValueMagic) std::memset(slot + 4, 0, 4);
-}
-void FreeExpression(std::uint8_t* slot) {
-    if (std::uint32_t key = GetU32LE(slot)) FreeKeyedGlobal(key);
-    std::memset(slot, 0, 4);
-}
-
+// Gives back what the reader made for a field that goes no further.
 void FreeParsed(ParsedField& p) {
-    ForEachKeySlot(p.rec, true, FreeRef);
-    ForEachKeySlot(p.rec, false, FreeExpression);
+    for (const auto& m : p.made) {
+        FreeKeyedGlobal(m.second);
+        std::memset(p.rec.kd.raw + m.first, 0, 4);
+    }
+    p.made.clear();
+}
+
+// The record as it goes to the table: nothing of the file's words names a
+// block or an object, only what the reader made.
+void SealParsed(ParsedField& p) {
+    ClearForeignHandles(p.rec);
+    for (const auto& m : p.made) std::memcpy(p.rec.kd.raw + m.first, &m.second, 4);
 }
 
 class ImageReader {
@@ -74,39 +64,47 @@ public:
     const std::uint8_t* At(std::size_t pos) const { return img_.data() + pos; }
     bool Fits(std::size_t pos, std::size_t n) const { return pos <= img_.size() && n <= img_.size() - pos; }
 
-    // Long data at pos of n bytes into slot (and value and mask).
-    void LongData(std::size_t& pos, std::size_t n, std::uint8_t* slot, char* value, char* mask) const {
+    // Long data at pos of n bytes into the slot at KindData offset slotAt
+    // (kNoSlot: a kind without one) and into value and mask.
+    void LongData(std::size_t& pos, std::size_t n, ParsedField& p, std::size_t slotAt, char* value,
+                  char* mask) const {
         if (!Fits(pos, n)) throw LoadError{"long data:read"};
+        p.made.reserve(p.made.size() + 1);
+        std::uint8_t* slot = slotAt == kNoSlot ? nullptr : p.rec.kd.raw + slotAt;
         if (!GetLongData(At(pos), n, slot, value, mask, 1)) throw LoadError{nullptr};
+        if (slot && HoldsLongValueRef(slot)) p.made.emplace_back(slotAt + kRefKeyWord, LongValueKey(slot));
         pos += n;
     }
-    // The slot holds a file offset; it then holds the key of the text there.
-    void LinkedText(std::uint8_t* slot) const {
-        std::uint32_t at = GetU32LE(slot);
-        std::memset(slot, 0, 4);
-        if (at >= img_.size()) return;
-        std::size_t avail = std::min<std::size_t>(img_.size() - at, kLinkedTextMax);
-        const char* p = reinterpret_cast<const char*>(At(at));
-        std::size_t n = strnlen(p, avail);
+    // The text at the file offset the entry named; the expression word at
+    // KindData offset at then holds its key.
+    void LinkedText(ParsedField& p, std::size_t at) const {
+        std::memset(p.rec.kd.raw + at, 0, 4);
+        if (!p.linked || p.linkedAt >= img_.size()) return;
+        std::size_t avail = std::min<std::size_t>(img_.size() - p.linkedAt, kLinkedTextMax);
+        const char* text = reinterpret_cast<const char*>(At(p.linkedAt));
+        std::size_t n = strnlen(text, avail);
         if (n > kLinkedTextMax - 1) n = kLinkedTextMax - 1;
+        p.made.reserve(p.made.size() + 1);
         HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, n + 1);
         char* t = mem ? static_cast<char*>(GlobalLock(mem)) : nullptr;
         if (!t) {
             if (mem) GlobalFree(mem);
             throw LoadError{"load GlobalAlloc"};
         }
-        std::memcpy(t, p, n);
+        std::memcpy(t, text, n);
         GlobalUnlock(mem);
         std::uint32_t key = KeyFromGlobal(mem);
-        std::memcpy(slot, &key, 4);
+        std::memcpy(p.rec.kd.raw + at, &key, 4);
+        p.made.emplace_back(at, key);
     }
     // Long data of the slots that hold the magic and a size.
-    void SlotTail(std::size_t& pos, FieldRecord& rec) const {
-        for (std::size_t s : FileSlotOffsets(rec.kind)) {
-            std::uint8_t* slot = rec.kd.raw + (s == 93 ? 113 : s);
+    void SlotTail(std::size_t& pos, ParsedField& p) const {
+        for (std::size_t s : FileSlotOffsets(p.rec.kind)) {
+            std::size_t at = s == 93 ? 113 : s;
+            std::uint8_t* slot = p.rec.kd.raw + at;
             std::uint16_t n = GetU16LE(slot + 8);
             if (GetU32LE(slot) == kLongValueMagic && n) {
-                LongData(pos, n, slot, nullptr, nullptr);
+                LongData(pos, n, p, at, nullptr, nullptr);
                 // The size served the file only.
                 slot[8] = slot[9] = 0;
             }
@@ -203,8 +201,15 @@ void ParseEntry(const ImageReader& r, const LabelDirEntry& e, ParsedLabel& out) 
     FileFieldRecord stored = e.rec;
     stored.kind = static_cast<std::uint16_t>(kind);  // the entry's kind decides
     RecordFromFile(rec, stored);
-    ForEachKeySlot(rec, true, DropStoredKey);
-    if (kind == kKindBitmap) rec.kd.picture.mapModeOrBitmap2 = 0;
+    // The expression word of a linked text holds a file offset; apart from
+    // that, no word of the stored record means anything here.
+    std::size_t expression = FileExpressionOffset(kind);
+    if (expression) {
+        bool quote = kind == kKindMultiText ? rec.kd.multi.marker == '"' : rec.kd.raw[15] == '"';
+        p.linked = quote;
+        p.linkedAt = quote ? GetU32LE(rec.kd.raw + expression) : 0;
+    }
+    ClearForeignHandles(rec);
     std::size_t pos = e.offset;
     auto takeData = [&] {
         p.data.assign(r.At(e.offset), r.At(e.offset) + e.size);
@@ -216,16 +221,21 @@ void ParseEntry(const ImageReader& r, const LabelDirEntry& e, ParsedLabel& out) 
     case kKindCounterText:
         if (out.old) rec.kd.text.driverSizeCode = 401;
         if (PrintsWithWindowsFont(rec)) p.face = MatchFace(rec);
-        if (e.size) r.LongData(pos, e.size, rec.kd.raw + 181, rec.kd.text.value, rec.kd.text.mask);
+        // A counter has no source name: its head holds the counter
+        // parameters, and a reference chunk has no place to go.
+        if (e.size)
+            r.LongData(pos, e.size, p, kind == kKindText ? kTextHead : kNoSlot, rec.kd.text.value, rec.kd.text.mask);
         break;
     case kKindBarcode:
     case kKindCounterBarcode:
         FilesContentServices().RefreshBarcodeOnLoad(rec);
-        if (e.size) r.LongData(pos, e.size, rec.kd.raw + 189, rec.kd.barcode.value, rec.kd.barcode.mask);
+        if (e.size)
+            r.LongData(pos, e.size, p, kind == kKindBarcode ? kBarcodeHead : kNoSlot, rec.kd.barcode.value,
+                       rec.kd.barcode.mask);
         break;
     case kKindPicture:
         takeData();
-        r.SlotTail(pos, rec);
+        r.SlotTail(pos, p);
         break;
     case kKindBitmap:
         if (!e.size) {
@@ -239,7 +249,7 @@ void ParseEntry(const ImageReader& r, const LabelDirEntry& e, ParsedLabel& out) 
             rec.left = unturned[0], rec.top = unturned[1], rec.right = unturned[2], rec.bottom = unturned[3];
             std::memcpy(unturned, turned, sizeof turned);
         }
-        r.SlotTail(pos, rec);
+        r.SlotTail(pos, p);
         break;
     case kKindMultiText:
     case kKindPdf417:
@@ -257,15 +267,14 @@ void ParseEntry(const ImageReader& r, const LabelDirEntry& e, ParsedLabel& out) 
         if (kind == kKindCodablock) p.codablockFlags = e.rec.kd[96];
         if (kind == kKindMultiText && PrintsWithWindowsFont(rec)) p.face = MatchFace(rec);
         takeData();
-        r.SlotTail(pos, rec);
-        if (std::size_t x = FileExpressionOffset(kind)) {
-            bool quote = kind == kKindMultiText ? rec.kd.multi.marker == '"' : rec.kd.raw[15] == '"';
-            if (quote) r.LinkedText(rec.kd.raw + x);
-        }
+        r.SlotTail(pos, p);
+        if (expression) r.LinkedText(p, expression);
         break;
     }
     default: break;
     }
+    // A value or mask read above may begin like a reference: it is text.
+    SealParsed(p);
 }
 
 void ParseImage(const std::vector<std::uint8_t>& image, const char* name, ParsedLabel& out) {
@@ -377,6 +386,7 @@ void CommitField(ParsedField& p) {
     bool turnText = (kind == kKindText || kind == kKindCounterText) && (rec.overrideFlags & 1) && IsFreeAngle(rec.rotation);
     if (turnText) ++m.repaintSuppress, m.viewMovesFields = true;
     AddField(rec.left, rec.top, rec.right, rec.bottom, &rec.kd, rec.kind, rec.rotation, longData, rec.noPrint, 0);
+    p.made.clear();  // the table's now, or freed with the field below
     int index = m.lastAdded;
     if (turnText) --m.repaintSuppress, m.viewMovesFields = false;
     if (index < 0) {

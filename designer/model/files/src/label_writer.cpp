@@ -94,10 +94,13 @@ void WriteBitmap(ImageWriter& w, LabelDirEntry& e, FieldRecord& rec) {
     HBITMAP bmp = static_cast<HBITMAP>(SlotToHandle(rec.longData));
     BITMAP bm{};
     if (!GetObjectA(bmp, sizeof bm, &bm)) return;
-    BitmapHeader32 h{bm.bmType, bm.bmWidth, bm.bmHeight, bm.bmWidthBytes, bm.bmPlanes, bm.bmBitsPixel, 0};
+    const bool mono = bm.bmPlanes * bm.bmBitsPixel < 2;
+    // Monochrome rows are stored word-aligned, whatever the bitmap's own rows.
+    BitmapHeader32 h{bm.bmType, bm.bmWidth, bm.bmHeight, mono ? files::MonoRowBytes(bm.bmWidth) : bm.bmWidthBytes,
+                     bm.bmPlanes, bm.bmBitsPixel, 0};
     PackBitmapHeader(e.rec.kd + 17, &h);
     std::vector<std::uint8_t> bits;
-    if (bm.bmPlanes * bm.bmBitsPixel < 2) {
+    if (mono) {
         if (!files::MonoBits(bmp, bm, bits)) throw SaveError{"bitmap:getbits"};
     } else {
         HPALETTE pal = rec.kd.picture.paletteValid ? static_cast<HPALETTE>(SlotToHandle(rec.kd.picture.palette)) : nullptr;

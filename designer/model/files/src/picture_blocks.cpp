@@ -1,5 +1,6 @@
 #include "picture_blocks.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tg {
@@ -57,7 +58,57 @@ HMETAFILE MetafileFromBits(const std::uint8_t* p, std::size_t size) {
     return SetMetaFileBitsEx(static_cast<UINT>(end), p);
 }
 
+int MonoRowBytes(int width) { return ((width + 7) / 8 + 1) & ~1; }
+
+namespace {
+
+constexpr std::size_t kBandBytes = 4u << 20;  // 32-bit pixels read at a time
+constexpr unsigned kLightLevel = 128;
+
+bool IsDibSection(HBITMAP bmp) {
+    DIBSECTION ds{};
+    return GetObjectA(bmp, sizeof ds, &ds) == sizeof ds;
+}
+
+// A DIB section's rows and colour table are its own: its pixels are read
+// as colours and set to white (1) where they are light, as in a
+// monochrome bitmap.
+bool MonoRowsFromColours(HBITMAP bmp, const BITMAP& bm, std::vector<std::uint8_t>& out) {
+    if (bm.bmWidth <= 0 || bm.bmHeight <= 0 || bm.bmWidth > kMaxSide || bm.bmHeight > kMaxSide) return false;
+    const std::size_t width = static_cast<std::size_t>(bm.bmWidth), height = static_cast<std::size_t>(bm.bmHeight);
+    const std::size_t rowBytes = static_cast<std::size_t>(MonoRowBytes(bm.bmWidth));
+    out.assign(rowBytes * height, 0);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = bm.bmWidth;
+    bi.bmiHeader.biHeight = bm.bmHeight;  // bottom-up: scan line 0 is the last row
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    const std::size_t band = std::max<std::size_t>(1, std::min(height, kBandBytes / (width * 4)));
+    std::vector<RGBQUAD> px(band * width);
+    ScreenDc screen;
+    for (std::size_t first = 0; first < height; first += band) {
+        const std::size_t lines = std::min(band, height - first);
+        if (GetDIBits(screen.dc, bmp, static_cast<UINT>(first), static_cast<UINT>(lines), px.data(), &bi,
+                      DIB_RGB_COLORS) != static_cast<int>(lines))
+            return false;
+        for (std::size_t l = 0; l < lines; ++l) {
+            std::uint8_t* row = out.data() + (height - 1 - (first + l)) * rowBytes;
+            const RGBQUAD* in = px.data() + l * width;
+            for (std::size_t x = 0; x < width; ++x) {
+                unsigned level = (in[x].rgbRed * 299u + in[x].rgbGreen * 587u + in[x].rgbBlue * 114u) / 1000u;
+                if (level >= kLightLevel) row[x / 8] |= static_cast<std::uint8_t>(0x80u >> (x % 8));
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool MonoBits(HBITMAP bmp, const BITMAP& bm, std::vector<std::uint8_t>& out) {
+    if (IsDibSection(bmp)) return MonoRowsFromColours(bmp, bm, out);
     std::size_t size = static_cast<std::size_t>(bm.bmWidthBytes) * bm.bmHeight;
     out.assign(size, 0);
     return size && GetBitmapBits(bmp, static_cast<LONG>(size), out.data()) == static_cast<LONG>(size);
@@ -65,7 +116,7 @@ bool MonoBits(HBITMAP bmp, const BITMAP& bm, std::vector<std::uint8_t>& out) {
 
 HBITMAP MonoBitmapFromRows(int width, int height, int stride, const std::uint8_t* p, std::size_t size) {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return nullptr;
-    int aligned = ((width + 7) / 8 + 1) & ~1;
+    int aligned = MonoRowBytes(width);
     if (stride < (width + 7) / 8 || static_cast<std::uint64_t>(stride) * height > size) return nullptr;
     std::vector<std::uint8_t> rows(static_cast<std::size_t>(aligned) * height, 0);
     int copy = stride < aligned ? stride : aligned;

@@ -13,7 +13,9 @@ bool MetafileBits(HMETAFILE mf, std::vector<std::uint8_t>& out);
 // null when the bytes are no sound metafile.
 HMETAFILE MetafileFromBits(const std::uint8_t* p, std::size_t size);
 
-// Word-aligned rows of a monochrome bitmap.
+// Bytes of one word-aligned row of a monochrome bitmap.
+int MonoRowBytes(int width);
+// Word-aligned rows of a monochrome bitmap, MonoRowBytes each (1 white).
 bool MonoBits(HBITMAP bmp, const BITMAP& bm, std::vector<std::uint8_t>& out);
 // Rows of stored size stride repacked to word-aligned rows; null when the
 // sizes do not fit.

@@ -180,6 +180,45 @@ TEST_F(ReaderDetailTest, ReaderInformsDriverViewAndSymbols) {
     GlobalUnlock(mem);
 }
 
+// A counter entry that carries a long-data block with a reference chunk
+// (a file written elsewhere, or damaged): counters have no source name,
+// so the chunk has no place; the counter parameters stay and no block is
+// left behind, however often the label is read.
+TEST_F(ReaderDetailTest, CounterEntriesWithReferenceChunksKeepTheirParameters) {
+    struct Case {
+        int kind, counter;
+        std::size_t headInFile;  // file KindData offset of the counter parameters
+    } cases[] = {{tg::kKindText, tg::kKindCounterText, 125}, {tg::kKindBarcode, tg::kKindCounterBarcode, 133}};
+    for (const Case& c : cases) {
+        tg::KindData kd = Named("Count");
+        kd.text.fontNumber = 1;
+        kd.text.marker = '#';
+        std::strcpy(kd.text.value, std::string(60, '7').c_str());
+        tg::StoreLongValueRef(kd.raw + (c.kind == tg::kKindText ? 181 : 189), TextBlock("a source name long enough"));
+        std::string file = SaveOne(c.kind, kd);
+        auto bytes = FileBytes(file);
+        std::uint32_t size;
+        std::memcpy(&size, &bytes[142 + 6], 4);
+        ASSERT_GT(size, 0u) << "the entry carries a block";
+        bytes[142] = static_cast<std::uint8_t>(c.counter);
+        bytes[kRec + 163] = static_cast<std::uint8_t>(c.counter);
+        // Group size 3, "Batch", step size 2, "Up".
+        const std::uint16_t params[5] = {3, 54, 0, 2, 56};
+        std::memcpy(&bytes[kRec + 2 + c.headInFile], params, sizeof params);
+        WriteBytes(file, bytes);
+        for (int load = 0; load < 3; ++load) {
+            auto rec = LoadOnly(file);
+            EXPECT_EQ(rec.kind, c.counter);
+            std::uint16_t back[5];
+            std::memcpy(back, rec.kd.raw + (c.counter == tg::kKindCounterText ? 181 : 189), sizeof back);
+            EXPECT_EQ(std::vector<std::uint16_t>(back, back + 5), std::vector<std::uint16_t>(params, params + 5));
+            EXPECT_EQ(tg::LiveKeyCount(), baseKeys) << "a counter owns no block, load " << load;
+        }
+        EXPECT_TRUE(shown.empty());
+        tg::CloseLabel();
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -406,6 +406,99 @@ TEST_F(RoundTripTest, BackPageFieldsAreStoredPageLocal) {
     EXPECT_EQ(tg::FieldPosOnPage(tg::TableCopy()[1]), 50);
 }
 
+// A picture pasted or loaded as a DIB section of 1 or 32 bits a pixel.
+struct DibCase {
+    const char* what;
+    int width, height, bits;
+    bool topDown;
+    RGBQUAD colours[2];  // 1 bit: the colour table
+    DWORD compression = BI_RGB;
+    bool selected = false;  // held by a memory device context while saved
+    bool palette = false;   // the field keeps a palette beside it
+};
+
+HBITMAP MakeDib(const DibCase& c) {
+    struct {
+        BITMAPINFOHEADER h;
+        RGBQUAD colours[3];
+    } bi{};
+    bi.h = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), c.width, c.topDown ? -c.height : c.height, 1,
+                            static_cast<WORD>(c.bits), c.compression, 0, 0, 0, 0, 0};
+    bi.colours[0] = c.colours[0];
+    bi.colours[1] = c.colours[1];
+    if (c.compression == BI_BITFIELDS) {
+        const DWORD masks[3] = {0xFF0000, 0x00FF00, 0x0000FF};
+        std::memcpy(bi.colours, masks, sizeof masks);
+    }
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bmp) return nullptr;
+    const int stride = ((c.width * c.bits + 31) / 32) * 4;
+    auto* p = static_cast<std::uint8_t*>(bits);
+    for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x) {
+            const bool on = ((x * 7 + y * 3) % 5) < 2 || x == y;
+            if (c.bits == 1) {
+                if (on) p[y * stride + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+            } else {
+                std::uint8_t* q = p + y * stride + x * 4;
+                q[0] = static_cast<std::uint8_t>(on ? 0xFF : x * 9);
+                q[1] = static_cast<std::uint8_t>(y * 17);
+                q[2] = static_cast<std::uint8_t>(on ? 0 : 200 - x);
+            }
+        }
+    return bmp;
+}
+
+TEST_F(RoundTripTest, PicturesOfOneAndThirtyTwoBitsPerPixelLoadBackPixelForPixel) {
+    const RGBQUAD black{0, 0, 0, 0}, white{255, 255, 255, 0};
+    const DibCase cases[] = {
+        {"1 bit, black and white", 9, 5, 1, false, {black, white}},
+        {"1 bit, white and black", 21, 4, 1, false, {white, black}},
+        {"1 bit, top-down", 33, 3, 1, true, {black, white}},
+        {"32 bits", 7, 5, 32, false, {}},
+        {"32 bits, top-down", 12, 3, 32, true, {}},
+        {"32 bits, bit fields", 6, 4, 32, false, {}, BI_BITFIELDS},
+        {"32 bits, held by a device context", 6, 4, 32, false, {}, BI_RGB, true},
+        {"1 bit, held by a device context", 6, 4, 1, false, {black, white}, BI_RGB, true},
+        {"32 bits with a palette", 6, 4, 32, false, {}, BI_RGB, false, true},
+        {"1 bit with a palette", 6, 4, 1, false, {black, white}, BI_RGB, false, true},
+    };
+    for (const DibCase& c : cases) {
+        HBITMAP bmp = MakeDib(c);
+        ASSERT_NE(bmp, nullptr) << c.what;
+        const auto want = Pixels(bmp);
+        HDC holder = c.selected ? CreateCompatibleDC(nullptr) : nullptr;
+        HGDIOBJ was = holder ? SelectObject(holder, bmp) : nullptr;
+        tg::KindData kd = Named("Pasted");
+        kd.picture.marker = 0x20;
+        if (c.palette) {
+            LOGPALETTE pal{0x300, 1, {{10, 20, 30, 0}}};
+            kd.picture.paletteValid = 1;
+            kd.picture.palette = tg::HandleToSlot(CreatePalette(&pal));
+        }
+        Add(tg::kKindBitmap, kd, 0, 0, c.width, c.height, tg::HandleToSlot(bmp));
+        // The picture as pasted, then as loaded from the file.
+        for (const char* round : {"pasted", "loaded"}) {
+            const std::string what = std::string(c.what) + ", " + round;
+            std::string file = Path("DIB.LBL");
+            const int saved = tg::WriteLabel(file.c_str(), tg::kSaveNew);
+            EXPECT_EQ(saved, 1) << what << ": " << (shown.empty() ? "" : shown[0].argument);
+            shown.clear();
+            if (holder) SelectObject(holder, was), DeleteDC(holder), holder = nullptr;
+            tg::CloseLabel();
+            if (!saved) break;
+            ASSERT_EQ(tg::ReadLabelFile(file.c_str(), "DIB.LBL"), 1) << what;
+            auto t = tg::TableCopy();
+            ASSERT_EQ(t.size(), 1u) << what;
+            EXPECT_EQ(Pixels(static_cast<HBITMAP>(tg::SlotToHandle(t[0].longData))), want) << what;
+            EXPECT_TRUE(shown.empty()) << what << ": " << (shown.empty() ? "" : shown[0].argument);
+            shown.clear();
+        }
+        tg::CloseLabel();
+    }
+}
+
 TEST_F(RoundTripTest, PageCaption) {
     tg::Model().settings.flags = tg::kLabelTwoSided;
     tg::Model().frontShown = tg::Model().backShown = true;

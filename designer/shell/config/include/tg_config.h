@@ -167,6 +167,13 @@ bool ConfigHasPassword(const ConfigRecord& rec, ConfigPassword which);
 // Checks a typed password (upper-cased and cut to 8 characters as stored);
 // true when it matches or when no password is set.
 bool ConfigCheckPassword(const ConfigRecord& rec, ConfigPassword which, const char* typed);
+// The same with the reason of a refusal: a stored hash of an unknown
+// algorithm or with an iteration count this program does not write is a
+// damaged record, refused without being computed.
+enum class ConfigPasswordCheck { Match, NoMatch, Damaged };
+ConfigPasswordCheck ConfigCheckPasswordResult(const ConfigRecord& rec, ConfigPassword which, const char* typed);
+// What the password prompt shows for a damaged record.
+constexpr char kConfigPasswordDamagedText[] = "The password record of the configuration file is damaged.";
 // Sets a password (upper-cased, cut to 8); an empty text removes it. False
 // when the system could not hash it (record unchanged).
 bool ConfigSetPassword(ConfigRecord& rec, ConfigPassword which, const char* plain);
@@ -176,9 +183,14 @@ bool ConfigSealPasswords(ConfigRecord& rec);
 // True when the record carries the hash block (tag "PWH1"); its old 9-byte
 // fields are then neither scrambled nor read.
 bool ConfigHasPasswordBlock(const ConfigRecord& rec);
-// Iterations used for new hashes (tests lower it).
+// Iterations used for new hashes (tests lower it; 0 restores the default).
 void SetConfigHashIterations(std::uint32_t iterations);
 constexpr std::uint32_t kDefaultConfigHashIterations = 100000;
+// Stored counts a check accepts besides the one set above: the default up
+// to twice it, room for a later program to raise it a little while one
+// check still takes well under a second.
+constexpr std::uint32_t kMinConfigHashIterations = kDefaultConfigHashIterations;
+constexpr std::uint32_t kMaxConfigHashIterations = 2 * kDefaultConfigHashIterations;
 
 // Writes a whole file through a temporary file beside it, so that a failed
 // write leaves the old file unchanged; false on failure.

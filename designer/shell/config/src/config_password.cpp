@@ -52,14 +52,20 @@ bool MakeHash(const std::string& plain, ConfigPasswordHash& out) {
     return true;
 }
 
-bool HashMatches(const ConfigPasswordHash& h, const std::string& plain) {
-    if (h.algorithm != kAlgPbkdf2Sha256 || h.iterations == 0) return false;
+// A stored count is taken only when this program could have written it:
+// the file decides how long a check runs otherwise.
+bool IterationsAccepted(std::uint32_t n) {
+    return n == g_iterations || (n >= kMinConfigHashIterations && n <= kMaxConfigHashIterations);
+}
+
+ConfigPasswordCheck HashCheck(const ConfigPasswordHash& h, const std::string& plain) {
+    if (h.algorithm != kAlgPbkdf2Sha256 || !IterationsAccepted(h.iterations)) return ConfigPasswordCheck::Damaged;
     std::uint8_t key[32];
     if (!Pbkdf2Sha256(plain.data(), plain.size(), h.salt, sizeof h.salt, h.iterations, key, sizeof key))
-        return false;
+        return ConfigPasswordCheck::NoMatch;
     std::uint8_t diff = 0;
     for (std::size_t i = 0; i < sizeof key; ++i) diff |= static_cast<std::uint8_t>(key[i] ^ h.key[i]);
-    return diff == 0;
+    return diff == 0 ? ConfigPasswordCheck::Match : ConfigPasswordCheck::NoMatch;
 }
 
 }  // namespace
@@ -97,12 +103,17 @@ bool ConfigHasPassword(const ConfigRecord& rec, ConfigPassword which) {
     return ConfigHasPasswordBlock(rec) && HashField(rec, which).algorithm != 0;
 }
 
-bool ConfigCheckPassword(const ConfigRecord& rec, ConfigPassword which, const char* typed) {
+ConfigPasswordCheck ConfigCheckPasswordResult(const ConfigRecord& rec, ConfigPassword which, const char* typed) {
     std::string t = Normalise(typed);
     // An old-form password read from an older file is still plain here.
-    if (PlainField(rec, which)[0] != 0) return PlainText(rec, which) == t;
-    if (!ConfigHasPasswordBlock(rec) || HashField(rec, which).algorithm == 0) return true;
-    return HashMatches(HashField(rec, which), t);
+    if (PlainField(rec, which)[0] != 0)
+        return PlainText(rec, which) == t ? ConfigPasswordCheck::Match : ConfigPasswordCheck::NoMatch;
+    if (!ConfigHasPasswordBlock(rec) || HashField(rec, which).algorithm == 0) return ConfigPasswordCheck::Match;
+    return HashCheck(HashField(rec, which), t);
+}
+
+bool ConfigCheckPassword(const ConfigRecord& rec, ConfigPassword which, const char* typed) {
+    return ConfigCheckPasswordResult(rec, which, typed) == ConfigPasswordCheck::Match;
 }
 
 bool ConfigSetPassword(ConfigRecord& rec, ConfigPassword which, const char* plain) {

@@ -283,6 +283,58 @@ TEST_F(ConfigFiles, OldScrambledPasswordsStillWorkAndAreHashedOnWrite) {
     EXPECT_STREQ(back.driver[0].name, "LEPL");
 }
 
+// A stored hash as a file may hold it: any algorithm byte and iteration
+// count, the key derived only where asked.
+tg::ConfigPasswordHash StoredHash(std::uint8_t algorithm, std::uint32_t iterations, const char* derivedFrom) {
+    tg::ConfigPasswordHash h{};
+    h.algorithm = algorithm;
+    h.iterations = iterations;
+    for (int i = 0; i < 16; ++i) h.salt[i] = static_cast<std::uint8_t>(i * 11 + 3);
+    if (derivedFrom) {
+        EXPECT_TRUE(tg::Pbkdf2Sha256(derivedFrom, std::strlen(derivedFrom), h.salt, sizeof h.salt, iterations, h.key,
+                                     sizeof h.key));
+    }
+    return h;
+}
+
+TEST_F(ConfigFiles, IterationCountsThisProgramDoesNotWriteAreADamagedRecord) {
+    using Check = tg::ConfigPasswordCheck;
+    struct Case {
+        std::uint8_t algorithm;
+        std::uint32_t iterations;
+        bool derive;  // the key is the password's
+        Check typedRight, typedWrong;
+    } cases[] = {
+        {1, 1000, true, Check::Match, Check::NoMatch},  // the count set for this test
+        {1, tg::kDefaultConfigHashIterations, true, Check::Match, Check::NoMatch},
+        {1, tg::kMaxConfigHashIterations, true, Check::Match, Check::NoMatch},
+        {1, 0, false, Check::Damaged, Check::Damaged},
+        {1, 1, true, Check::Damaged, Check::Damaged},
+        {1, 999, true, Check::Damaged, Check::Damaged},
+        {1, tg::kMinConfigHashIterations - 1, false, Check::Damaged, Check::Damaged},
+        {1, tg::kMaxConfigHashIterations + 1, false, Check::Damaged, Check::Damaged},
+        {1, 0xFFFFFFFFu, false, Check::Damaged, Check::Damaged},  // would run for hours
+        {2, 1000, true, Check::Damaged, Check::Damaged},          // no such algorithm
+    };
+    std::string path = dir + "\\damaged.CFG";
+    for (const Case& c : cases) {
+        tg::ConfigRecord rec{};
+        std::memcpy(rec.stamp, "L5", 2);
+        ASSERT_TRUE(tg::ConfigSealPasswords(rec));  // the hash block, no password yet
+        rec.passwords.edit = StoredHash(c.algorithm, c.iterations, c.derive ? "SECRET" : nullptr);
+        ASSERT_EQ(tg::WriteConfigFile(path, rec), 1);
+        tg::ConfigRecord back{};
+        ASSERT_EQ(tg::ReadConfigFile(path, back), tg::kConfigOk) << "the file itself is sound";
+        const std::string what = std::to_string(c.algorithm) + "/" + std::to_string(c.iterations);
+        EXPECT_TRUE(tg::ConfigHasPassword(back, tg::ConfigPassword::Edit)) << what;
+        EXPECT_EQ(tg::ConfigCheckPasswordResult(back, tg::ConfigPassword::Edit, "secret"), c.typedRight) << what;
+        EXPECT_EQ(tg::ConfigCheckPasswordResult(back, tg::ConfigPassword::Edit, "other"), c.typedWrong) << what;
+        EXPECT_EQ(tg::ConfigCheckPassword(back, tg::ConfigPassword::Edit, "secret"), c.typedRight == Check::Match)
+            << what;
+        EXPECT_FALSE(tg::ConfigHasPassword(back, tg::ConfigPassword::Exit)) << what;
+    }
+}
+
 TEST_F(ConfigFiles, SetupFileForcesTheExtensionAndChoosesTheLayout) {
     Bytes l2 = OldFile(L2);
     WriteFileBytes(dir + "\\ports.CFG", l2);
