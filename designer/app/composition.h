@@ -3,6 +3,7 @@
 // Seams without a real neighbour yet keep their libraries' defaults.
 #pragma once
 #include "print_host.h"
+#include "tg_refresh.h"
 #include "tg_label_doc.h"
 #include "tg_print_driver.h"
 #include "tg_units.h"
@@ -26,10 +27,27 @@ public:
     void RefreshPrinterSelection() override;
 };
 
-// After a label is read, the value engine loads its global counters.
+// After a label is read, the value engine loads its global counters and
+// refreshes the label's variable fields.
 class ValueEngineContent : public tg::FilesContent {
 public:
     void LoadCounters() override;
+    void RefreshAfterLoad() override;
+};
+
+// The refresh's messages: language texts and boxes owned by the main window.
+class ShellRefreshReports : public tg::RefreshShell {
+public:
+    std::string Text(int number) override;
+    int ShowMessageBox(const std::string& text, const std::string& title, UINT flags) override;
+    bool MainWindowMinimised() override;
+    void FieldProblem(int index, const std::string& what) override;
+};
+
+// Barcode drawing types as the bound driver takes them.
+class PrintBarcodeLayout : public tg::BarcodeLayout {
+public:
+    int DrawingType(int barType) override;
 };
 
 class Composition {
@@ -47,6 +65,8 @@ private:
     ModelLabelPrinter labelPrinter_;
     ShellPrinterChoice printerChoice_;
     ValueEngineContent content_;
+    ShellRefreshReports refreshShell_;
+    PrintBarcodeLayout barcodeLayout_;
 };
 
 }  // namespace tagdesk
