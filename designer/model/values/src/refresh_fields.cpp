@@ -320,7 +320,9 @@ int RefreshMagstripeFromDb(char* /*buffer*/, int index, int redraw, int dx, int 
             allEmpty = allEmpty && text.empty();
         }
         r = FieldAt(index);
-        symbols.SetMagstripeTrack(r->longData, text, track + 1);
+        std::uint32_t block = r->longData;
+        symbols.SetMagstripeTrack(block, text, track + 1);
+        FieldAt(index)->longData = block;
     }
     r = FieldAt(index);
     if (fromDatabase && allEmpty && r->longData) {
