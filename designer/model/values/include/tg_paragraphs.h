@@ -54,6 +54,8 @@ int LoadParagraphsIntoEdit(HWND dialog, const char* path, int flags, int skip, i
                            int wholeParagraph, int lineLength, int ansi, int utf8, int codePage);
 
 int CountTextLines(const char* text);
+// Whether the last part of a path has an extension.
+bool HasFileExtension(const std::string& path);
 
 // Extent of a multi-line text in label units: its widest line, and the
 // height of "X" times the number of lines. cut (when given) tells that a

@@ -177,12 +177,6 @@ ParagraphOptions OptionsOf(int skip, int count, int wrap, int whole, int lineLen
     return o;
 }
 
-bool HasExtension(const std::string& path) {
-    const std::size_t slash = path.find_last_of("\\/:");
-    const std::size_t dot = path.rfind('.');
-    return dot != std::string::npos && (slash == std::string::npos || dot > slash);
-}
-
 // At most kParagraphFileMax bytes of the file; cut tells that there was more.
 bool ReadTextFile(const std::string& path, std::string& out, bool& cut) {
     HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
@@ -272,7 +266,7 @@ bool LoadParagraphText(int flags, const std::string& fileOrText, const Paragraph
     }
     std::string path = fileOrText;
     if (path.empty()) return false;
-    if (!HasExtension(path)) path += ".TXT";
+    if (!HasFileExtension(path)) path += ".TXT";
     std::string text;
     bool fileCut = false;
     try {
@@ -311,6 +305,12 @@ HGLOBAL LoadParagraphText(int flags, const char* fileOrText, int skip, int count
 }
 
 int LastParagraphTextSize() { return g_lastTextSize; }
+
+bool HasFileExtension(const std::string& path) {
+    const std::size_t slash = path.find_last_of("\\/:");
+    const std::size_t dot = path.rfind('.');
+    return dot != std::string::npos && (slash == std::string::npos || dot > slash);
+}
 
 int LoadParagraphsIntoEdit(HWND dialog, const char* path, int flags, int skip, int count, int wrap,
                            int wholeParagraph, int lineLength, int ansi, int utf8, int codePage) {

@@ -226,12 +226,6 @@ void CounterBarcodeField(int index) {
     if (FieldAt(index)->kd.barcode.marker == kSourceDatabase) BarcodeField(index);
 }
 
-bool HasExtension(const std::string& name) {
-    const std::size_t slash = name.find_last_of("\\/:");
-    const std::size_t dot = name.rfind('.');
-    return dot != std::string::npos && (slash == std::string::npos || dot > slash);
-}
-
 // A picture whose file name comes from a database; the name must stay in
 // the picture and label directories, as for pictures set from outside.
 void BitmapFromDatabase(int index) {
@@ -240,14 +234,8 @@ void BitmapFromDatabase(int index) {
     const std::string source = SourceNameOf(*r);
     const int link = r->kd.picture.dbLink;
     std::string name;
-    const int n = RequestDbItem(link, source, name, kDbValueMax);
-    if (n < 0) {
-        ShowDbError(link, n, source.c_str());
-        return;
-    }
-    if (n == 0) name.clear();
-    if (name.empty()) return;
-    if (!HasExtension(name)) name += ".BMP";
+    if (!FetchDbItem(link, source, name, kDbValueMax) || name.empty()) return;
+    if (!HasFileExtension(name)) name += ".BMP";
     std::string path;
     if (!ResolvePicturePath(name, path)) {
         RefreshShellServices().FieldProblem(index, "the picture \"" + name + "\" lies outside the picture directories");
@@ -267,29 +255,13 @@ void BitmapFromDatabase(int index) {
     InvalidateFieldOf(*r);
 }
 
-// Replaces a field's long data by a new text block; false (the old block
-// kept) when memory runs out.
-bool ReplaceLongData(int index, const std::string& text) {
-    const std::uint32_t key = NewKeyedText(text);
-    if (!key) return false;
-    FieldRecord* r = FieldAt(index);
-    if (r->longData) FreeKeyedGlobal(r->longData);
-    r->longData = key;
-    return true;
-}
-
 void MultiTextFromDatabase(int index, const std::string& fontName) {
     FieldRecord* r = FieldAt(index);
     if (r->kd.multi.marker != kSourceDatabase) return;
     const std::string source = SourceNameOf(*r);
     const int link = r->kd.raw[kMultiDbLink];
     std::string value;
-    const int n = RequestDbItem(link, source, value, kDbTextMax);
-    if (n < 0) {
-        ShowDbError(link, n, source.c_str());
-        return;
-    }
-    if (n == 0) value.clear();
+    if (!FetchDbItem(link, source, value, kDbTextMax)) return;
     const ParagraphSettings settings = MultiParagraphs(r->kd);
     std::string text;
     if (!ParagraphTextOf(index, value, settings, RefreshPrintServices().FieldCodePage(*r), text)) return;
@@ -315,7 +287,7 @@ void SymbolField(int index) {
     FieldRecord* r = FieldAt(index);
     const std::uint16_t marker = GetU16LE(r->kd.raw + kSymbolMarker);
     if (marker == static_cast<std::uint16_t>(kSourceDatabase)) {
-        SymbolFromDatabase(index, false, false);
+        SymbolFromDatabase(index, false, false, true);
     } else if (marker == static_cast<std::uint16_t>(kSourceExpression)) {
         const std::string templateText = KeyedText(ExpressionKeyOf(*r));
         RECT scratch{};
@@ -329,12 +301,7 @@ void RfidFromDatabase(int index) {
     const std::string source = SourceNameOf(*r);
     const int link = r->kd.raw[kRfidDbLink];
     std::string value;
-    const int n = RequestDbItem(link, source, value, kDbTextMax);
-    if (n < 0) {
-        ShowDbError(link, n, source.c_str());
-        return;
-    }
-    if (n == 0 || value.empty()) return;
+    if (!FetchDbItem(link, source, value, kDbTextMax) || value.empty()) return;
     if (!ReplaceLongData(index, value)) return;
     r = FieldAt(index);
     PutU16LE(r->kd.raw + kRfidDataLength, static_cast<std::uint16_t>(value.size()));
@@ -382,12 +349,6 @@ void RefreshVariableFields(int gotoTop) {
     if (!m.table) return;
     if (st.inProgress) {
         RefreshShellServices().Beep();
-        return;
-    }
-    std::string work;
-    try {
-        work.reserve(kDbWorkBuffer);
-    } catch (const std::bad_alloc&) {
         return;
     }
     if (!m.fieldsExist) return;

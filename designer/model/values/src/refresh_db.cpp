@@ -169,11 +169,26 @@ bool SymbolFields::IsQuotedLiteral(const std::string& text) {
     return false;
 }
 
+namespace {
+
+// The "+" that ends the operand at pos; a quoted literal may hold one.
+std::size_t OperandEnd(const std::string& text, std::size_t pos) {
+    bool quoted = false;
+    for (std::size_t i = pos; i < text.size(); ++i) {
+        if (quoted && text[i] == '\\' && i + 1 < text.size()) ++i;
+        else if (text[i] == '"') quoted = !quoted;
+        else if (!quoted && text[i] == '+') return i;
+    }
+    return std::string::npos;
+}
+
+}  // namespace
+
 bool SymbolFields::ExpandFieldReferences(const std::string& templateText, std::string& out) {
     out.clear();
     std::size_t pos = 0;
     do {
-        const std::size_t plus = templateText.find('+', pos);
+        const std::size_t plus = OperandEnd(templateText, pos);
         const std::string operand =
             templateText.substr(pos, plus == std::string::npos ? std::string::npos : plus - pos);
         if (IsQuotedLiteral(operand)) {

@@ -69,15 +69,6 @@ void TellDriverFieldRect(int index) {
     DriverCallForField(reinterpret_cast<PtrWord>(&empty), DQ_SET_COUNTER_FIELD, index);
 }
 
-bool ReplaceData(int index, const std::string& text) {
-    const std::uint32_t key = NewKeyedText(text);
-    if (!key) return false;
-    FieldRecord* r = FieldAt(index);
-    if (r->longData) FreeKeyedGlobal(r->longData);
-    r->longData = key;
-    return true;
-}
-
 // A source slot's text: its own bytes or its long-value block (at most 100).
 std::string SourceSlotText(const char* slot, std::size_t size) {
     if (LongValueKey(slot)) return KeyedText(LongValueKey(slot)).substr(0, kLinkedTextMax);
@@ -125,7 +116,7 @@ void SizeMultiText(int index, const std::string& text, const std::string& fontNa
     ResizeField(index, width, size.cy, true);
 }
 
-bool SymbolFromDatabase(int index, bool printing, bool takeWidth) {
+bool SymbolFromDatabase(int index, bool printing, bool takeWidth, bool redraw) {
     FieldRecord* r = FieldAt(index);
     if (!r || !IsSymbolKind(r->kind)) return false;
     char name[512] = "";
@@ -134,24 +125,19 @@ bool SymbolFromDatabase(int index, bool printing, bool takeWidth) {
     const int link = r->kd.raw[kSymbolDbLink];
     std::string value;
     if (printing) RefreshPrintServices().SetFetchedWhilePrinting(true);
-    const int n = RequestDbItem(link, name, value, kDbTextMax);
-    if (n < 0) {
-        ShowDbError(link, n, name);
-        return false;
-    }
-    if (n == 0) value.clear();
+    if (!FetchDbItem(link, name, value, kDbTextMax)) return false;
     if (printing && !value.empty()) TellDriverFieldRect(index);
     ParagraphSettings settings = SymbolParagraphs(r->kd);
     settings.utf8 = false;
     std::string data;
     if (!ParagraphTextOf(index, value, settings, 0, data)) return false;
-    if (!ReplaceData(index, data)) return false;
+    if (!ReplaceLongData(index, data)) return false;
     r = FieldAt(index);
     if (!(settings.flags & kTextInSource)) StoreFileName(r->kd.raw + kSymbolFileName, 20, value);
     PutU16LE(r->kd.raw + kSymbolDataLength, static_cast<std::uint16_t>(data.size() + 1));
     SIZE size{};
     if (SymbolFieldServices().SymbolSize(*r, data, size))
-        ResizeField(index, takeWidth ? size.cx : WidthAlongRotation(*r), size.cy, true);
+        ResizeField(index, takeWidth ? size.cx : WidthAlongRotation(*r), size.cy, redraw);
     return true;
 }
 
@@ -162,7 +148,7 @@ int RefreshSymbolFromTemplate(const char* templateText, int index, int redraw, i
     std::string data;
     if (!SymbolFieldServices().ExpandFieldReferences(templateText, data)) return 0;
     TellDriverFieldRect(index);
-    if (!ReplaceData(index, data)) return 0;
+    if (!ReplaceLongData(index, data)) return 0;
     r = FieldAt(index);
     SIZE size{};
     if (r->kind == kKindMultiText) {
@@ -196,7 +182,7 @@ int RefreshTextField(HDC dc, const char* fontName, const char* templateText, int
     std::string text;
     if (!SymbolFieldServices().ExpandFieldReferences(templateText, text)) return 0;
     TellDriverFieldRect(index);
-    if (!ReplaceData(index, text)) return 0;
+    if (!ReplaceLongData(index, text)) return 0;
     PutU16LE(FieldAt(index)->kd.raw + kMultiDataLength, static_cast<std::uint16_t>(text.size()));
     const SIZE size = MultiTextSize(index, text, fontName ? fontName : "", dc);
     ResizeField(index, size.cx, size.cy, redraw != 0);
@@ -204,24 +190,27 @@ int RefreshTextField(HDC dc, const char* fontName, const char* templateText, int
     return 1;
 }
 
-int RefreshDataMatrixFromDb(char* /*buffer*/, int index, int redraw, int dx, int dy, RECT* out) {
+namespace {
+
+// The print run's database refresher of one symbol: the Data Matrix symbol
+// takes its width too, the QR Code symbol keeps it.
+int SymbolFromDbWhilePrinting(int kind, int index, int redraw, int dx, int dy, RECT* out) {
     PlainTableLock lock;
     FieldRecord* r = FieldAt(index);
-    if (!r || r->kind != kKindDataMatrix) return 0;
-    (void)redraw;
-    if (!SymbolFromDatabase(index, true, true)) return 0;
+    if (!r || r->kind != kind) return 0;
+    if (!SymbolFromDatabase(index, true, kind == kKindDataMatrix, redraw != 0)) return 0;
     ToPrinter(index, dx, dy, out);
     return 1;
 }
 
+}  // namespace
+
+int RefreshDataMatrixFromDb(char* /*buffer*/, int index, int redraw, int dx, int dy, RECT* out) {
+    return SymbolFromDbWhilePrinting(kKindDataMatrix, index, redraw, dx, dy, out);
+}
+
 int RefreshQrCodeFromDb(char* /*buffer*/, int index, int redraw, int dx, int dy, RECT* out) {
-    PlainTableLock lock;
-    FieldRecord* r = FieldAt(index);
-    if (!r || r->kind != kKindQrCode) return 0;
-    (void)redraw;
-    if (!SymbolFromDatabase(index, true, false)) return 0;
-    ToPrinter(index, dx, dy, out);
-    return 1;
+    return SymbolFromDbWhilePrinting(kKindQrCode, index, redraw, dx, dy, out);
 }
 
 int MaxiCodeFromDatabase(int index, char* postalCodeOut, int* countryOut, int* classOut, int redraw, int dx, int dy,
@@ -238,12 +227,7 @@ int MaxiCodeFromDatabase(int index, char* postalCodeOut, int* countryOut, int* c
         const std::string item = SourceSlotText(r->kd.maxi.parts[part], sizeof r->kd.maxi.parts[part]);
         const int link = LinkOfSourceByte(marker);
         std::string value;
-        const int n = RequestDbItem(link, item, value, kDbTextMax);
-        if (n < 0) {
-            ShowDbError(link, n, item.c_str());
-            return 0;
-        }
-        if (n == 0) value.clear();
+        if (!FetchDbItem(link, item, value, kDbTextMax)) return 0;
         if (!value.empty()) TellDriverFieldRect(index);
         r = FieldAt(index);
         MaxiCodeKindData& m = r->kd.maxi;
@@ -265,7 +249,7 @@ int MaxiCodeFromDatabase(int index, char* postalCodeOut, int* countryOut, int* c
         if (data.empty()) {
             if (r->longData) FreeKeyedGlobal(r->longData);
             r->longData = 0;
-        } else if (!ReplaceData(index, data)) {
+        } else if (!ReplaceLongData(index, data)) {
             return 0;
         }
     }
@@ -308,13 +292,7 @@ int RefreshMagstripeFromDb(char* /*buffer*/, int index, int redraw, int dx, int 
                 continue;
             text = symbols.ResolveMagstripeSource(index, source).substr(0, kMagstripeTrackMax);
         } else {
-            const int link = LinkOfSourceByte(marker);
-            const int n = RequestDbItem(link, source, text, kDbTextMax);
-            if (n < 0) {
-                ShowDbError(link, n, source.c_str());
-                return 0;
-            }
-            if (n == 0) text.clear();
+            if (!FetchDbItem(LinkOfSourceByte(marker), source, text, kDbTextMax)) return 0;
             if (!text.empty()) TellDriverFieldRect(index);
             fromDatabase = true;
             allEmpty = allEmpty && text.empty();

@@ -16,6 +16,9 @@ bool IsLiveDbSourceByte(std::uint8_t b);
 int LinkOfSourceByte(std::uint8_t b);
 // A link request that remembers the item for the error messages.
 int RequestDbItem(int link, const std::string& item, std::string& out, int max);
+// The same for a field's item: a negative result is shown (false), an
+// empty one is an empty value.
+bool FetchDbItem(int link, const std::string& item, std::string& value, int max);
 
 inline RECT RectOf(const FieldRecord& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 inline void StoreRect(FieldRecord& r, const RECT& rect) {
@@ -32,6 +35,9 @@ void WriteSlotText(char* slot, std::size_t size, const std::string& text);
 std::string KeyedText(std::uint32_t key);
 // A new movable block holding the text; 0 when memory runs out.
 std::uint32_t NewKeyedText(const std::string& text);
+// Replaces a field's long data by a new text block; false (the old block
+// kept) when memory runs out.
+bool ReplaceLongData(int index, const std::string& text);
 
 // The plain lock of the table's memory a pass holds; no undo step.
 class PlainTableLock {
@@ -67,7 +73,7 @@ SIZE MultiTextSize(int index, const std::string& text, const std::string& fontNa
 void SizeMultiText(int index, const std::string& text, const std::string& fontName);
 // A symbol's data from its database item; printing: the print run's
 // refresher (fetched-while-printing flag, the driver told the field).
-bool SymbolFromDatabase(int index, bool printing, bool takeWidth);
+bool SymbolFromDatabase(int index, bool printing, bool takeWidth, bool redraw);
 int RefreshSymbolFromTemplate(const char* templateText, int index, int redraw, int dx, int dy, RECT* out);
 int MaxiCodeFromDatabase(int index, char* postalCodeOut, int* countryOut, int* classOut, int redraw, int dx, int dy,
                          RECT* out);

@@ -40,6 +40,25 @@ std::uint32_t NewKeyedText(const std::string& text) {
     return KeyFromGlobal(block);
 }
 
+bool ReplaceLongData(int index, const std::string& text) {
+    const std::uint32_t key = NewKeyedText(text);
+    if (!key) return false;
+    FieldRecord* r = FieldAt(index);
+    if (r->longData) FreeKeyedGlobal(r->longData);
+    r->longData = key;
+    return true;
+}
+
+bool FetchDbItem(int link, const std::string& item, std::string& value, int max) {
+    const int n = RequestDbItem(link, item, value, max);
+    if (n < 0) {
+        ShowDbError(link, n, item.c_str());
+        return false;
+    }
+    if (n == 0) value.clear();
+    return true;
+}
+
 PlainTableLock::PlainTableLock() : table_(Model().table) {
     if (table_) GlobalLock(table_);
 }

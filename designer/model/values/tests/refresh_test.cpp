@@ -327,14 +327,14 @@ TEST_F(WholeLabel, ASymbolBuiltFromOtherFieldsTakesTheExpandedTemplate) {
     std::memcpy(qr.common.name, "QR", 2);
     PutU16LE(qr.raw + kSymbolMarker, '"');
     const std::uint32_t expression = KeyFromGlobal(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 64));
-    std::strcpy(static_cast<char*>(GlobalLock(GlobalFromKey(expression))), "\"Batch: \"+BATCH");
+    std::strcpy(static_cast<char*>(GlobalLock(GlobalFromKey(expression))), "\"Lot+Batch: \"+BATCH");
     GlobalUnlock(GlobalFromKey(expression));
     qr.qr.expression = expression;
     const int i = Add(kKindQrCode, qr, RECT{0, 0, 20, 20});
     RefreshVariableFields(1);
-    EXPECT_EQ(LongText(i), "Batch: B17");
-    EXPECT_EQ(Record(i).right - Record(i).left, 70);
-    EXPECT_EQ(GetU16LE(Record(i).kd.raw + kSymbolDataLength), 10);
+    EXPECT_EQ(LongText(i), "Lot+Batch: B17") << "a + inside a literal belongs to it";
+    EXPECT_EQ(Record(i).right - Record(i).left, 7 * 14);
+    EXPECT_EQ(GetU16LE(Record(i).kd.raw + kSymbolDataLength), 14);
 }
 
 TEST_F(WholeLabel, AnRfidFieldTakesItsDataAndKeepsItsRectangle) {
