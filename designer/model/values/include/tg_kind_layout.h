@@ -74,29 +74,35 @@ struct ParagraphSettings {
     bool utf8 = false;
 };
 
-inline ParagraphSettings MultiParagraphs(const KindData& kd) {
+// Where a kind keeps its paragraph settings.
+struct ParagraphPlaces {
+    std::size_t flags, skip, count, lineLimit, wholeParagraph, lineLength;
+    bool wideLineLength;  // u16, else u8
+    std::size_t ansi;
+    std::size_t utf8State;  // 0: the kind has no UTF-8 flag
+};
+constexpr ParagraphPlaces kMultiParagraphPlaces{kMultiFlags, kMultiSkip, kMultiCount, kMultiLineLimit,
+                                                kMultiWholeParagraph, kMultiLineLength, false, kMultiAnsi,
+                                                kMultiState};
+constexpr ParagraphPlaces kSymbolParagraphPlaces{kSymbolFlags, kSymbolSkip, kSymbolCount, kSymbolLineLimit,
+                                                 kSymbolWholeParagraph, kSymbolLineLength, true, kSymbolAnsi, 0};
+
+inline ParagraphSettings ReadParagraphSettings(const KindData& kd, const ParagraphPlaces& at) {
     ParagraphSettings p;
-    p.flags = kd.raw[kMultiFlags];
-    p.skip = kd.raw[kMultiSkip];
-    p.count = kd.raw[kMultiCount];
-    p.wrap = kd.raw[kMultiLineLimit] != 0;
-    p.wholeParagraph = kd.raw[kMultiWholeParagraph] != 0;
-    p.lineLength = kd.raw[kMultiLineLength];
-    p.ansi = kd.raw[kMultiAnsi] != 0;
-    p.utf8 = (kd.raw[kMultiState] & 0x80) != 0;
+    p.flags = kd.raw[at.flags];
+    p.skip = kd.raw[at.skip];
+    p.count = kd.raw[at.count];
+    p.wrap = kd.raw[at.lineLimit] != 0;
+    p.wholeParagraph = kd.raw[at.wholeParagraph] != 0;
+    p.lineLength = at.wideLineLength ? GetU16LE(kd.raw + at.lineLength) : kd.raw[at.lineLength];
+    p.ansi = kd.raw[at.ansi] != 0;
+    p.utf8 = at.utf8State && (kd.raw[at.utf8State] & 0x80) != 0;
     return p;
 }
 
+inline ParagraphSettings MultiParagraphs(const KindData& kd) { return ReadParagraphSettings(kd, kMultiParagraphPlaces); }
 inline ParagraphSettings SymbolParagraphs(const KindData& kd) {
-    ParagraphSettings p;
-    p.flags = kd.raw[kSymbolFlags];
-    p.skip = kd.raw[kSymbolSkip];
-    p.count = kd.raw[kSymbolCount];
-    p.wrap = kd.raw[kSymbolLineLimit] != 0;
-    p.wholeParagraph = kd.raw[kSymbolWholeParagraph] != 0;
-    p.lineLength = GetU16LE(kd.raw + kSymbolLineLength);
-    p.ansi = kd.raw[kSymbolAnsi] != 0;
-    return p;
+    return ReadParagraphSettings(kd, kSymbolParagraphPlaces);
 }
 
 inline std::uint32_t MultiTabStops(const KindData& kd) { return GetU32LE(kd.raw + kMultiTabStops); }
