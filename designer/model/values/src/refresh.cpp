@@ -1,5 +1,6 @@
 // The whole-label refresh: one pass over the field table in table order.
 #include <cstring>
+#include <new>
 
 #include "refresh_internal.h"
 #include "tg_counters.h"
@@ -341,16 +342,9 @@ void RefreshField(HDC dc, int index) {
     }
 }
 
-}  // namespace
-
-void RefreshVariableFields(int gotoTop) {
+void RefreshPass(int gotoTop) {
     ModelState& m = Model();
     RefreshState& st = Refresh();
-    if (!m.table) return;
-    if (st.inProgress) {
-        RefreshShellServices().Beep();
-        return;
-    }
     if (!m.fieldsExist) return;
     EngineTableForPass engineTable;
     MemoryDc dc;
@@ -389,6 +383,24 @@ void RefreshVariableFields(int gotoTop) {
     UppercaseDriverFontTexts();
     ++st.passes;
     st.inProgress = false;
+}
+
+}  // namespace
+
+void RefreshVariableFields(int gotoTop) {
+    RefreshState& st = Refresh();
+    if (!Model().table) return;
+    if (st.inProgress) {
+        RefreshShellServices().Beep();
+        return;
+    }
+    try {
+        RefreshPass(gotoTop);
+    } catch (const std::bad_alloc&) {
+        // Out of memory: what the pass holds is released on the way out and
+        // the fields keep what they have.
+        st.inProgress = false;
+    }
 }
 
 void RefreshVariableFieldsForced(int printing) {
