@@ -27,6 +27,9 @@ void ShellPrinterChoice::SelectPrinterForLabel() { tg::SelectPrinterForLabel(); 
 void ShellPrinterChoice::RefreshPrinterSelection() { tg::RefreshPrinterSelection(); }
 
 void ValueEngineContent::LoadCounters() { tg::LoadCountersFromFile(); }
+void ValueEngineContent::RefreshAfterLoad() { tg::RefreshAfterOpen(); }
+
+int PrintBarcodeLayout::DrawingType(int barType) { return tgprint::BarTypeToDriverType(barType); }
 
 Composition::Composition() {
     tgprint::SetPrintHost(&printHost_);
@@ -50,11 +53,16 @@ Composition::Composition() {
     tg::SetLogFieldSource(&logFields_);
     tg::SetCounterFileReport(&counterReport_);
     tg::SetCounterFieldServices(&counterServices_);
+    // The variable-field refresh: its messages and the barcode drawing types.
+    tg::SetRefreshShell(&refreshShell_);
+    tg::SetBarcodeLayout(&barcodeLayout_);
 }
 
 Composition::~Composition() {
     // The driver may call back until it is unloaded: the host outlives it.
     tgprint::UnloadPrinterDriver();
+    tg::SetBarcodeLayout(nullptr);
+    tg::SetRefreshShell(nullptr);
     tg::SetCounterFieldServices(nullptr);
     tg::SetCounterFileReport(nullptr);
     tg::SetLogFieldSource(nullptr);

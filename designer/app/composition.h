@@ -5,6 +5,7 @@
 #include "print_host.h"
 #include "dialog_seams.h"
 #include "shell_seams.h"
+#include "tg_refresh.h"
 #include "tg_label_doc.h"
 #include "tg_print_driver.h"
 #include "tg_units.h"
@@ -28,10 +29,27 @@ public:
     void RefreshPrinterSelection() override;
 };
 
-// After a label is read, the value engine loads its global counters.
+// After a label is read, the value engine loads its global counters and
+// refreshes the label's variable fields.
 class ValueEngineContent : public tg::FilesContent {
 public:
     void LoadCounters() override;
+    void RefreshAfterLoad() override;
+};
+
+// The refresh's messages: language texts and boxes owned by the main window.
+class ShellRefreshReports : public tg::RefreshShell {
+public:
+    std::string Text(int number) override;
+    int ShowMessageBox(const std::string& text, const std::string& title, UINT flags) override;
+    bool MainWindowMinimised() override;
+    void FieldProblem(int index, const std::string& what) override;
+};
+
+// Barcode drawing types as the bound driver takes them.
+class PrintBarcodeLayout : public tg::BarcodeLayout {
+public:
+    int DrawingType(int barType) override;
 };
 
 class Composition {
@@ -57,6 +75,8 @@ private:
     ModelLogFields logFields_;
     ShellCounterFileReport counterReport_;
     ShellCounterServices counterServices_;
+    ShellRefreshReports refreshShell_;
+    PrintBarcodeLayout barcodeLayout_;
 };
 
 }  // namespace tagdesk

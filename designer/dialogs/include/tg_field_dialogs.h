@@ -27,6 +27,12 @@ int NextEnabledSizeStep(const KindData& barcode, int size, int direction);
 // oldCopy) onto target and lays target out again.
 void ApplyTextChanges(int target, int source, const FieldRecord& oldCopy);
 
+// Switches a field dialog's source controls: the database controls follow
+// database, the source list follows link (emptied when off); for the text
+// (1) and barcode (2) dialogs the start position, decimals and decimal point
+// are enabled and shown only for values from other fields.
+void EnableLinkAndDbControls(HWND dialog, int link, int database, int dialogKind);
+
 // Sets the named field's data: a text is measured again with its new value
 // (unless fixed-size), a barcode rebuilt when its size changes, then the
 // model stores the data (StoreFieldData). 1 when the field changed.

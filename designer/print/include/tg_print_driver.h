@@ -116,6 +116,12 @@ class BoundDriverServices : public tg::PrintServices {
 public:
     int DrvQuery(tg::PtrWord value, int code) override { return tgprint::DrvQuery(value, code); }
     std::uint32_t DrvGetCapabilities() override { return tgprint::DrvGetCapabilities(); }
+    int DrvFieldCharStep(HDC dc, int font, int width, int height, int style, SIZE* extent, const char* text,
+                         int spacing) override {
+        return tgprint::DrvFieldCharStep(dc, font, width, height, style, extent, text, spacing);
+    }
+    int DrvActualToPrinter(RECT* out, const RECT* in) override { return tgprint::DrvActualToPrinter(out, in); }
+    int DrvQueryPacked(std::int32_t pair[2], int code) override { return tgprint::DrvQueryPacked(pair, code); }
 };
 
 // ---- Service callback handed to every driver.

@@ -25,6 +25,26 @@ public:
     // A picture file for a bitmap field, turned to the rotation; null when
     // it cannot be loaded.
     virtual HBITMAP LoadFieldPicture(const char* /*path*/, int /*rotation*/, int /*index*/) { return nullptr; }
+    // The driver's extent of a text in one of its printer fonts, in label
+    // units; 0 (and an empty extent) when no driver is bound.
+    virtual int DrvFieldCharStep(HDC /*dc*/, int /*font*/, int /*width*/, int /*height*/, int /*style*/,
+                                 SIZE* extent, const char* /*text*/, int /*spacing*/) {
+        if (extent) *extent = SIZE{0, 0};
+        return 0;
+    }
+    // A rectangle from label units into printer dots; without a driver it
+    // stays in label units.
+    virtual int DrvActualToPrinter(RECT* out, const RECT* in) {
+        if (out && in) *out = *in;
+        return 0;
+    }
+    // A query with a pair of 16-bit values, packed as (second << 16) | first
+    // unless the driver asked for pointers.
+    virtual int DrvQueryPacked(std::int32_t pair[2], int code) {
+        const std::uint32_t packed = (static_cast<std::uint32_t>(pair[1]) & 0xFFFF) << 16 |
+                                     (static_cast<std::uint32_t>(pair[0]) & 0xFFFF);
+        return DrvQuery(packed, code);
+    }
 
     int DrvQueryInt(int value, int code) { return DrvQuery(static_cast<PtrWord>(static_cast<std::intptr_t>(value)), code); }
     template <class T>

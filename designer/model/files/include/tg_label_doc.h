@@ -97,6 +97,8 @@ class FilesContent {
 public:
     virtual ~FilesContent() = default;
     virtual void LoadCounters() {}
+    // The label was read: its variable fields are brought up to date.
+    virtual void RefreshAfterLoad() {}
     virtual void InitDataMatrixParams(KindData& /*dataMatrix*/, HGLOBAL /*data*/) {}
     virtual void SetHibcVariableParts(int /*index*/, std::uint8_t /*flags*/, std::uint8_t /*primary*/) {}
     // Barcode refresh at load: SSCC and the size from the printable content.

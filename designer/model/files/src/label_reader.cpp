@@ -535,6 +535,7 @@ int LoadLabelFromHandle(const char* path, const char* name) {
     if (r) {
         ResetFieldMarks();
         FilesContentServices().LoadCounters();
+        FilesContentServices().RefreshAfterLoad();
     }
     return r;
 }
