@@ -5,7 +5,10 @@
 #include "tg_app_state.h"
 #include "tg_counters.h"
 #include "tg_dialog_services.h"
+#include "tg_file_commands.h"
+#include "tg_main_window.h"
 #include "tg_model.h"
+#include "tg_router.h"
 
 namespace tagdesk {
 
@@ -23,6 +26,11 @@ bool ShellPrinterChoice::PrinterChosenExplicitly() { return tg::App().print.expl
 void ShellPrinterChoice::ResetPrinterChoice() { tg::App().print.currentSlot = 0; }
 void ShellPrinterChoice::SelectPrinterForLabel() { tg::SelectPrinterForLabel(); }
 void ShellPrinterChoice::RefreshPrinterSelection() { tg::RefreshPrinterSelection(); }
+bool ShellPrinterChoice::TableInPrintOrder() { return tg::App().numbered && !tg::App().designOrder; }
+void ShellPrinterChoice::SortFields(bool designOrder) {
+    if (designOrder) tg::SortFieldsToDesignOrder();
+    else tg::SortFieldsToPrintOrder();
+}
 
 void ValueEngineContent::LoadCounters() { tg::LoadCountersFromFile(); }
 
@@ -38,11 +46,15 @@ Composition::Composition() {
     tg::SetLabelPrinterSource(&labelPrinter_);
     tg::SetFilesPrint(&printerChoice_);
     tg::SetFilesContent(&content_);
+    // The frame around the file commands; the print run keeps its default
+    // until the print engine is built.
+    tg::SetFileCommandShell(&tg::FrameFileCommands());
 }
 
 Composition::~Composition() {
     // The driver may call back until it is unloaded: the host outlives it.
     tgprint::UnloadPrinterDriver();
+    tg::SetFileCommandShell(nullptr);
     tg::SetFilesContent(nullptr);
     tg::SetFilesPrint(nullptr);
     tg::SetLabelPrinterSource(nullptr);

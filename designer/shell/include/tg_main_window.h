@@ -12,6 +12,8 @@
 
 namespace tg {
 
+struct FieldRecord;
+
 constexpr char kMainWindowClass[] = "Tagmaro32";
 constexpr int kMainWindowExtraBytes = 40;
 constexpr UINT kMainTimerMs = 1000;
@@ -80,6 +82,18 @@ std::string FormatCaption(const char* format, const char* first, const char* sec
 void RefreshCaption();
 void UpdateDriverCapabilities();
 void DestroyPrintModeWindows();
+// Print mode to edit mode (the Edit command): 0 when the edit password was
+// refused and print mode stays.
+int LeavePrintMode(HWND hwnd);
+// The request cancel button of a print mode entered for another program.
+void ShowRequestCancelButton(int show);
+// Command 2: the outside request ends without a print.
+void CancelOutsideRequest();
+// Field orders of print mode: data entry (pictures first; unnamed fields by
+// top, then left; named ones by name with SortFieldByName) and design.
+int CompareDataEntryOrder(const FieldRecord& a, const FieldRecord& b, bool byName);
+void SortFieldsToDesignOrder();
+void SortFieldsToPrintOrder();
 // The main window's WM_COMMAND.
 void RouteMainCommand(HWND hwnd, int id, LPARAM control, int notification);
 
