@@ -6,7 +6,7 @@
 #include "tg_counters.h"
 #include "tg_dialog_services.h"
 #include "tg_file_commands.h"
-#include "tg_main_window.h"
+#include "tg_print_job.h"
 #include "tg_model.h"
 #include "tg_router.h"
 

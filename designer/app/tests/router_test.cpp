@@ -144,6 +144,12 @@ protected:
         tg::AddField(left, top, left + 100, top + 50, &kd, static_cast<std::uint16_t>(kind), 0, 0, 0, 0);
     }
     std::string DriverLog() const { return ReadText(log_); }
+    static void SetLink(int slot, const char* service, const char* topic) {
+        tg::ServerLinkSlot& s = tg::Model().links.links[slot];
+        s = tg::ServerLinkSlot{};
+        std::memcpy(s.service, service, std::strlen(service));
+        std::memcpy(s.topic, topic, std::strlen(topic));
+    }
 
     FakePrintRun run_;
     FakeServer server_;
@@ -230,7 +236,9 @@ TEST(CommandTable, EveryIdReachesAHandlerInItsModes) {
     for (int id : editIds) {
         const tg::CommandRoute r = tg::EditCommandRoute(id);
         EXPECT_NE(r, tg::CommandRoute::None) << id;
-        if (r == tg::CommandRoute::Pending) EXPECT_NE(tg::PendingCommandNeed(id), nullptr) << id;
+        if (r == tg::CommandRoute::Pending) {
+            EXPECT_NE(tg::PendingCommandNeed(id), nullptr) << id;
+        }
     }
     const int printIds[] = {2, 92, 98, 99, 102, 103, 105, 108, 110, 132, 133, 134, 201, 202, 209, 250, 254, 1190, 1192};
     for (int id : printIds) EXPECT_EQ(tg::PrintCommandRoute(id), tg::CommandRoute::Handled) << id;
@@ -289,8 +297,9 @@ std::vector<std::string> TempFilesOfJobs() {
     WIN32_FIND_DATAA fd;
     HANDLE h = FindFirstFileA((std::string(folder) + "tg*.tmp").c_str(), &fd);
     if (h == INVALID_HANDLE_VALUE) return out;
-    do out.push_back(fd.cFileName);
-    while (FindNextFileA(h, &fd));
+    do {
+        out.push_back(fd.cFileName);
+    } while (FindNextFileA(h, &fd));
     FindClose(h);
     return out;
 }
@@ -354,8 +363,7 @@ TEST_F(RouterTest, AFailedAppendKeepsTheOutputAndNamesIt) {
 
     // A requester hears the failure as an aborted job.
     run_.runs.clear();
-    std::memcpy(tg::Model().links.links[0].service, "REQSRV", 6);
-    std::memcpy(tg::Model().links.links[0].topic, "REQTOP", 6);
+    SetLink(0, "REQSRV", "REQTOP");
     tg::App().outsideRequest = 1;
     tg::App().noticeDue = 1;
     tg::StartPrintJob(main_);
@@ -368,10 +376,8 @@ TEST_F(RouterTest, AFailedAppendKeepsTheOutputAndNamesIt) {
 
 TEST_F(RouterTest, AnOutsidePrintRunsTheRequestedCopiesAndTellsTheRequester) {
     Slot(0, "TESTORD", "P0");
-    tg::Model().links.links[1] = tg::ServerLinkSlot{};
-    std::memcpy(tg::Model().links.links[1].service, "KEPT", 4);
-    std::memcpy(tg::Model().links.links[0].service, "REQSRV", 6);
-    std::memcpy(tg::Model().links.links[0].topic, "REQTOP", 6);
+    SetLink(1, "KEPT", "");
+    SetLink(0, "REQSRV", "REQTOP");
     HWND main = MainWindow();
     struct Case {
         bool cancel;
@@ -594,6 +600,69 @@ TEST_F(RouterTest, APrintDuringAnotherCommandsDialogRunsOnceAfterIt) {
     Pump(700);
     EXPECT_EQ(run_.count.load(), 1);
     EXPECT_EQ(tg::App().deferredPrint, 0u);
+}
+
+// ---- File commands ----
+
+// The label files' shell as its contract says: the message box's button.
+class AnsweringFilesShell : public tg::FilesShell {
+public:
+    int ShowMessage(int message, const char*, UINT) override {
+        asked.push_back(message);
+        return answer;
+    }
+    int answer = IDNO;
+    std::vector<int> asked;
+};
+
+TEST_F(RouterTest, ExitAsksToSaveAChangedLabel) {
+    AnsweringFilesShell files;
+    tg::SetFilesShell(&files);
+    HWND main = MainWindow();
+    tg::SetLabelChanged(true);
+    files.answer = IDCANCEL;
+    tg::RouteMainCommand(main, CMD_EXIT, 0, 0);
+    EXPECT_TRUE(IsWindow(main)) << "a cancelled save question closed the program";
+    ASSERT_EQ(files.asked.size(), 1u);
+    EXPECT_EQ(files.asked[0], tg::kMsgSaveChanges);
+    files.answer = IDNO;
+    tg::RouteMainCommand(main, CMD_EXIT, 0, 0);
+    EXPECT_FALSE(IsWindow(main));
+    main_ = nullptr;
+    tg::SetFilesShell(nullptr);
+}
+
+// The set-up sheet as the print engine's contract has it: 1 on OK.
+class SetupSheet : public tg::PrintRunPort {
+public:
+    INT_PTR RunSetupPropertySheet(HWND, int flag) override {
+        flags.push_back(flag);
+        return answer;
+    }
+    INT_PTR answer = 0;
+    std::vector<int> flags;
+};
+
+TEST_F(RouterTest, NewLabelNeedsTheSetUpSheet) {
+    SetupSheet sheet;
+    tg::ShellPorts ports;
+    ports.server = &server_;
+    ports.print = &sheet;
+    tg::SetShellPorts(ports);
+    Field("OLD", tg::kKindText, 10, 10);
+    tg::SetLabelChanged(false);
+    tg::Doc().fileName = "C:\\L\\OLD.LBL";
+    tg::Doc().untitled = false;
+    HWND main = MainWindow();
+    tg::RouteMainCommand(main, CMD_NEW, 0, 0);
+    EXPECT_EQ(sheet.flags, std::vector<int>{0});
+    EXPECT_EQ(tg::Doc().fileName, "C:\\L\\OLD.LBL") << "a refused sheet keeps the label";
+    EXPECT_EQ(TableOrder(), std::vector<std::string>{"OLD"});
+    sheet.answer = 1;
+    tg::RouteMainCommand(main, CMD_NEW, 0, 0);
+    EXPECT_TRUE(tg::Doc().fileName.empty());
+    EXPECT_TRUE(TableOrder().empty());
+    EXPECT_EQ(tgui::TextOf(main), "Tagmaro [TESTDRV] - (Untitled)");
 }
 
 }  // namespace

@@ -9,10 +9,9 @@
 #include <string>
 
 #include "tg_lang.h"
+#include "tg_print_job.h"
 
 namespace tg {
-
-struct FieldRecord;
 
 constexpr char kMainWindowClass[] = "Tagmaro32";
 constexpr int kMainWindowExtraBytes = 40;
@@ -89,11 +88,6 @@ int LeavePrintMode(HWND hwnd);
 void ShowRequestCancelButton(int show);
 // Command 2: the outside request ends without a print.
 void CancelOutsideRequest();
-// Field orders of print mode: data entry (pictures first; unnamed fields by
-// top, then left; named ones by name with SortFieldByName) and design.
-int CompareDataEntryOrder(const FieldRecord& a, const FieldRecord& b, bool byName);
-void SortFieldsToDesignOrder();
-void SortFieldsToPrintOrder();
 // The main window's WM_COMMAND.
 void RouteMainCommand(HWND hwnd, int id, LPARAM control, int notification);
 

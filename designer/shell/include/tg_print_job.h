@@ -12,6 +12,8 @@
 
 namespace tg {
 
+struct FieldRecord;
+
 // The print engine's run of one job, as the shell starts it. Tagdesk
 // installs the print engine's; tests install fakes.
 class PrintRun {
@@ -35,6 +37,13 @@ std::string PrintLabelName();
 // 0 when the job ran or was cancelled; nonzero at once, doing nothing, while
 // a job is already being started.
 int StartPrintJob(HWND window);
+
+// Field orders of print mode: data entry (pictures first; unnamed fields by
+// top, then left; named ones by name with SortFieldByName) and design, to
+// which the print run and the label writer turn the table while they work.
+int CompareDataEntryOrder(const FieldRecord& a, const FieldRecord& b, bool byName);
+void SortFieldsToDesignOrder();
+void SortFieldsToPrintOrder();
 
 // A test print of one label on the label's own printer.
 void TestPrint(HWND window);

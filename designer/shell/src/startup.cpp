@@ -386,6 +386,9 @@ int AppRun(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int 
     shell.starting = shell.startupPaintBlock = 0;
     app.unit = kUnitMillimetre;
     ReadOptionSettings(ini.c_str());
+    // The label files look for bare names and pictures in these folders.
+    Model().labelDirectory = options.labelDirectory;
+    Model().graphicDirectory = options.graphicDirectory;
     LogStartStop(1);
     LoadShellBitmaps(instance);
     ReadViewSettings(ini.c_str());
