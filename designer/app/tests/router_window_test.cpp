@@ -11,8 +11,6 @@
 
 #include "oracle.h"
 #include "program_folder.h"
-#include "tg_label_doc.h"
-#include "tg_model.h"
 #include "tg_shell_res.h"
 #include "ui_driver.h"
 
@@ -23,23 +21,6 @@ const char kMainClass[] = "Tagmaro32";
 constexpr int kLongWait = 30000;
 constexpr int kQuiet = 1500;  // how long nothing must happen
 
-void WriteLabelFile(const std::string& path, int across, int down) {
-    tg::ResetModel();
-    tg::ResetDoc();
-    tg::UndoInit();
-    tg::ResetLinkDefaults();
-    tg::NewLabel();
-    tg::KindData kd{};
-    std::memcpy(kd.common.name, "T1", 2);
-    tg::AddField(50, 50, 400, 150, &kd, tg::kKindText, 0, 0, 0, 0);
-    tg::Model().settings.across = static_cast<std::uint8_t>(across);
-    tg::Model().settings.down = static_cast<std::uint8_t>(down);
-    ASSERT_EQ(tg::WriteLabelFileLocked(path.c_str(), tg::kSaveNew), 1);
-    tg::UndoFree();
-    tg::ResetModel();
-    tg::ResetDoc();
-}
-
 class TagdeskCommands : public ::testing::Test {
 protected:
     // A folder with ABC.LBL; the program started on it with args.
@@ -47,7 +28,7 @@ protected:
                int across = 1, int down = 1) {
         dir_ = MakeProgramFolder(name, o);
         label_ = dir_ + "\\ABC.LBL";
-        WriteLabelFile(label_, across, down);
+        if (!WriteTestLabel(label_, across, down)) return nullptr;
         if (!tgui::Start(program_, dir_ + "\\Tagdesk.exe", "\"" + label_ + "\" " + args, dir_)) return nullptr;
         return tgui::WaitForWindow(program_.Id(), kMainClass, "", kLongWait);
     }
@@ -198,7 +179,7 @@ TEST_F(TagdeskCommands, AnotherProgramsLabelRequestOpensFromTheLabelDirectory) {
     const std::string labels = tgtest::TempDir("cmd_label_dir");
     o.moreIni = "[Directories]\r\nLabelDirectory=" + labels + "\r\n";
     dir_ = MakeProgramFolder("cmd_label_request", o);
-    WriteLabelFile(labels + "\\REQ.LBL", 1, 1);
+    ASSERT_TRUE(WriteTestLabel(labels + "\\REQ.LBL"));
     ASSERT_TRUE(tgui::Start(program_, dir_ + "\\Tagdesk.exe", "-E", dir_));
     HWND main = tgui::WaitForWindow(program_.Id(), kMainClass, "", kLongWait);
     ASSERT_NE(main, nullptr);

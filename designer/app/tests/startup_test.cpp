@@ -157,19 +157,7 @@ TEST_F(TagdeskRun, StartDialogChoosesTheMode) {
     }
 }
 
-void WriteLabel(const std::string& path) {
-    tg::ResetModel();
-    tg::ResetDoc();
-    tg::UndoInit();
-    tg::ResetLinkDefaults();
-    tg::NewLabel();
-    tg::KindData kd{};
-    std::memcpy(kd.common.name, "T1", 2);
-    tg::AddField(50, 50, 400, 150, &kd, tg::kKindText, 0, 0, 0, 0);
-    ASSERT_EQ(tg::WriteLabelFileLocked(path.c_str(), tg::kSaveNew), 1);
-    tg::ResetModel();
-    tg::ResetDoc();
-}
+void WriteLabel(const std::string& path) { ASSERT_TRUE(WriteTestLabel(path)); }
 
 TEST_F(TagdeskRun, ALabelOnTheCommandLineIsOpened) {
     dir_ = MakeProgramFolder("run_label");

@@ -81,6 +81,8 @@ std::string FormatCaption(const char* format, const char* first, const char* sec
 void RefreshCaption();
 void UpdateDriverCapabilities();
 void DestroyPrintModeWindows();
+// The view flag of the options that toggle command 144 to 149 switches.
+std::uint32_t* ViewFlagOfCommand(int command);
 // Print mode to edit mode (the Edit command): 0 when the edit password was
 // refused and print mode stays.
 int LeavePrintMode(HWND hwnd);

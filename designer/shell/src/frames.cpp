@@ -92,6 +92,12 @@ void NumberFieldsForEntry() {
 
 }  // namespace
 
+std::uint32_t* ViewFlagOfCommand(int command) {
+    for (const ViewFlag& f : kViewFlags)
+        if (f.command == command) return &(Options().*f.flag);
+    return nullptr;
+}
+
 std::string FormatCaption(const char* format, const char* first, const char* second) {
     // The format comes from the language file: only "%s" (twice) and "%%"
     // are read as placeholders; everything else is text.

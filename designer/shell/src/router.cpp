@@ -253,25 +253,13 @@ void ViewMode(HWND window, int id, LPARAM) {
     app.forcePaint = 0;
 }
 
-struct ViewFlag {
-    std::uint32_t OptionsRecord::*flag;
-    int command;
-};
-const ViewFlag kViewFlagCommands[] = {
-    {&OptionsRecord::showCoordinates, CMD_SHOW_COORDINATES}, {&OptionsRecord::showCrossHair, CMD_SHOW_CROSSHAIR},
-    {&OptionsRecord::showGrid, CMD_SHOW_GRID},               {&OptionsRecord::showRuler, CMD_SHOW_RULER},
-    {&OptionsRecord::showFieldStatus, CMD_SHOW_FIELDSTATUS}, {&OptionsRecord::showFieldBorder, CMD_SHOW_FIELDBORDER},
-};
-
 void ToggleViewFlag(HWND window, int id, LPARAM) {
-    for (const ViewFlag& f : kViewFlagCommands) {
-        if (f.command != id) continue;
-        std::uint32_t& flag = Options().*f.flag;
-        flag = flag ? 0 : 1;
-        CheckEditItem(id, flag != 0);
-        InvalidateAll(window);
-        if (!Shell().starting) SaveViewSettings(LabelIniPath().c_str());
-    }
+    std::uint32_t* flag = ViewFlagOfCommand(id);
+    if (!flag) return;
+    *flag = *flag ? 0 : 1;
+    CheckEditItem(id, *flag != 0);
+    InvalidateAll(window);
+    if (!Shell().starting) SaveViewSettings(LabelIniPath().c_str());
 }
 
 void SaveScreenPosition(HWND, int, LPARAM) {
