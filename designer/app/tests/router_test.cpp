@@ -2,6 +2,7 @@
 // orders of print mode, the caption and the shell's state operations, in
 // this process with Tagdesk's resources, the recording driver and fakes of
 // the print run and the command server written from their contracts.
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -600,6 +601,34 @@ TEST_F(RouterTest, APrintDuringAnotherCommandsDialogRunsOnceAfterIt) {
     Pump(700);
     EXPECT_EQ(run_.count.load(), 1);
     EXPECT_EQ(tg::App().deferredPrint, 0u);
+}
+
+// ---- Menus ----
+
+TEST_F(RouterTest, RecentLabelsStandBeforeExitInBothMenus) {
+    std::snprintf(tg::RecentFiles().entries[0], 260, "%s", "C:\\LABELS\\ONE.LBL");
+    std::snprintf(tg::RecentFiles().entries[2], 260, "%s", "C:\\LABELS\\THREE.LBL");
+    for (HMENU menu : {tg::LoadEditMenu(tg::Program().instance), tg::LoadPrintMenu(tg::Program().instance)}) {
+        ASSERT_NE(menu, nullptr);
+        HMENU file = GetSubMenu(menu, 0);
+        std::vector<int> ids;
+        for (int i = 0; i < GetMenuItemCount(file); ++i) ids.push_back(static_cast<int>(GetMenuItemID(file, i)));
+        const auto exit = std::find(ids.begin(), ids.end(), CMD_EXIT);
+        ASSERT_NE(exit, ids.end());
+        // The eight recent items, an empty one too, then a separator, then Exit.
+        const std::vector<int> before(exit - 9, exit);
+        const std::vector<int> expected = {202, 203, 204, 205, 206, 207, 208, 209, 0};
+        EXPECT_EQ(before, expected);
+        char text[260] = {};
+        GetMenuStringA(menu, CMD_RECENT_FIRST, text, sizeof text, MF_BYCOMMAND);
+        EXPECT_STREQ(text, "C:\\LABELS\\ONE.LBL");
+        GetMenuStringA(menu, CMD_RECENT_FIRST + 1, text, sizeof text, MF_BYCOMMAND);
+        EXPECT_STREQ(text, "");
+        GetMenuStringA(menu, CMD_RECENT_FIRST + 2, text, sizeof text, MF_BYCOMMAND);
+        EXPECT_STREQ(text, "C:\\LABELS\\THREE.LBL");
+        DestroyMenu(menu);
+    }
+    tg::DestroyPopupMenus();
 }
 
 // ---- File commands ----

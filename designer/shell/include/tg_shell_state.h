@@ -30,6 +30,9 @@ int DrvEndJob();                             // ENDJOB
 // server link slot 1, which is restored afterwards; the send's result, -1
 // when the link could not be opened.
 int SendToRequester(const char* text);
+// The requester link, taken from the label's first server link when no
+// other program named one; true when there is a requester to tell.
+bool TakeRequesterLink();
 
 // ---- Driver and printer ----
 // Loads the driver unless it is bound already; the previous driver's name

@@ -185,17 +185,10 @@ void CancelOutsideRequest() {
         shell.restoreMinimised = 0;
         if (app.mainWindow) ShowWindow(app.mainWindow, SW_MINIMIZE);
     }
-    if (app.noticeDue) {
-        if (!app.requesterService[0]) {
-            const ServerLinkSlot& first = Model().links.links[0];
-            StrCopyN(app.requesterService, first.service, static_cast<int>(sizeof first.service) + 1);
-            StrCopyN(app.requesterTopic, first.topic, static_cast<int>(sizeof first.topic) + 1);
-        }
-        if (app.requesterService[0]) {
-            app.noticeDue = 0;
-            SendToRequester("PRINTFINISHED ABORTED");
-            if (app.requesterWindow && IsWindow(app.requesterWindow)) SetForegroundWindow(app.requesterWindow);
-        }
+    if (app.noticeDue && TakeRequesterLink()) {
+        app.noticeDue = 0;
+        SendToRequester("PRINTFINISHED ABORTED");
+        if (app.requesterWindow && IsWindow(app.requesterWindow)) SetForegroundWindow(app.requesterWindow);
     }
     app.printing = 0;
     app.requestFrame = 0;

@@ -69,10 +69,7 @@ void RunPrinter(const JobPrinter& printer, const char* port) {
 }
 
 // The program that asked for the print is known and will hear of the end.
-bool RequesterKnown() {
-    const AppState& app = App();
-    return app.noticeDue && (app.requesterService[0] || Model().links.links[0].service[0]);
-}
+bool RequesterKnown() { return App().noticeDue && TakeRequesterLink(); }
 
 // A failed append keeps the job's output: the requester hears "ABORTED",
 // else the operator learns of it and of the file that holds it.
@@ -90,7 +87,7 @@ bool RunJob(HWND window) {
     PrintOptions& p = app.print;
     const JobPrinter current = PrinterOf(p.currentSlot);
     const std::string port = p.printToFile ? std::string(app.printFileName) : current.device;
-    StrCopyN(shell.portBuffer, port.c_str(), sizeof shell.portBuffer);
+    std::snprintf(shell.portBuffer, sizeof shell.portBuffer, "%s", port.c_str());
     CharUpperA(shell.portBuffer);
     const bool device = IsDevicePort(shell.portBuffer);
 
@@ -101,8 +98,8 @@ bool RunJob(HWND window) {
             ReportAppendFailure(window, shell.portBuffer, "(no temporary file)");
             return false;
         }
-        StrCopyN(shell.appendTarget, shell.portBuffer, sizeof shell.appendTarget);
-        StrCopyN(shell.portBuffer, temp.c_str(), sizeof shell.portBuffer);
+        std::snprintf(shell.appendTarget, sizeof shell.appendTarget, "%s", shell.portBuffer);
+        std::snprintf(shell.portBuffer, sizeof shell.portBuffer, "%s", temp.c_str());
     }
 
     char previous[100] = {};
@@ -141,13 +138,7 @@ bool RunJob(HWND window) {
 // Step 13: the notice to the program that asked for the print.
 void NotifyRequester(int ok) {
     AppState& app = App();
-    if (!app.noticeDue) return;
-    if (!app.requesterService[0]) {
-        const ServerLinkSlot& first = Model().links.links[0];
-        StrCopyN(app.requesterService, first.service, static_cast<int>(sizeof first.service) + 1);
-        StrCopyN(app.requesterTopic, first.topic, static_cast<int>(sizeof first.topic) + 1);
-    }
-    if (!app.requesterService[0]) return;
+    if (!app.noticeDue || !TakeRequesterLink()) return;
     app.noticeDue = 0;
     if (app.print.cancel) ok = 0;
     std::string text = kPrintFinished;

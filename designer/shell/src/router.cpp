@@ -2,6 +2,8 @@
 // RouteMainCommand to the edit-mode or the print-mode handler, each a table
 // from command id to handler. Ids whose subsystem is not built yet stand in
 // one table of their own and do nothing.
+#include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -80,7 +82,7 @@ void OpenLabel(HWND window, int id, LPARAM) {
     if (id >= CMD_RECENT_FIRST && id <= CMD_RECENT_LAST) {
         const char* entry = RecentFiles().entries[id - CMD_RECENT_FIRST];
         if (!entry[0]) return;
-        StrCopyN(Shell().requestedLabel, entry, sizeof Shell().requestedLabel);
+        std::snprintf(Shell().requestedLabel, sizeof Shell().requestedLabel, "%s", entry);
         Doc().requestedName = entry;
         Doc().openAfterAsking = true;
         App().labelRequested = 1;
@@ -178,7 +180,7 @@ void NewLabelCommand(HWND window, int, LPARAM) {
         doc.fileName = name;
         doc.untitled = untitled;
         app.untitled = untitled ? 1 : 0;
-        StrCopyN(app.labelFileName, name.c_str(), sizeof app.labelFileName);
+        std::snprintf(app.labelFileName, sizeof app.labelFileName, "%s", name.c_str());
         SetLabelChanged(changed);
         Caption();
     } else {

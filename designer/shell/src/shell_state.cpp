@@ -6,8 +6,10 @@
 #include <direct.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "tg_app_state.h"
 #include "tg_config.h"
@@ -139,7 +141,7 @@ int OpenLabelRequest(const char* name) {
     app.labelRequested = app.labelNameRequested = 1;
     doc.openWithoutAsking = doc.openAfterAsking = true;
     doc.requestedName = label;
-    StrCopyN(Shell().requestedLabel, label.c_str(), sizeof Shell().requestedLabel);
+    std::snprintf(Shell().requestedLabel, sizeof Shell().requestedLabel, "%s", label.c_str());
     return ChangeToFileDirectory(label.c_str());
 }
 
@@ -223,8 +225,8 @@ int SendToRequester(const char* text) {
     const ServerLinkSlot kept = slot;
     slot = ServerLinkSlot{};
     // The slot's fields hold 14 characters and their end.
-    StrCopyN(slot.service, app.requesterService, sizeof slot.service);
-    StrCopyN(slot.topic, app.requesterTopic, sizeof slot.topic);
+    std::snprintf(slot.service, sizeof slot.service, "%s", app.requesterService);
+    std::snprintf(slot.topic, sizeof slot.topic, "%s", app.requesterTopic);
     CommandServerPort& server = *Ports().server;
     int result = server.OpenServerLink(kRequesterLink);
     if (result == 0) {
@@ -235,12 +237,24 @@ int SendToRequester(const char* text) {
     return result;
 }
 
+bool TakeRequesterLink() {
+    AppState& app = App();
+    if (!app.requesterService[0]) {
+        const ServerLinkSlot& first = Model().links.links[0];
+        const std::string service(first.service, strnlen(first.service, sizeof first.service));
+        const std::string topic(first.topic, strnlen(first.topic, sizeof first.topic));
+        std::snprintf(app.requesterService, sizeof app.requesterService, "%s", service.c_str());
+        std::snprintf(app.requesterTopic, sizeof app.requesterTopic, "%s", topic.c_str());
+    }
+    return app.requesterService[0] != '\0';
+}
+
 // ---- Driver and printer ----
 
 int ChangeDriver(char* previous, const char* driverName) {
     char bound[100] = {};
     tgprint::DrvQuery(reinterpret_cast<tg::PtrWord>(bound), DQ_DRIVER_NAME);
-    if (previous && previous != driverName) StrCopyN(previous, bound, 100);
+    if (previous && previous != driverName) std::snprintf(previous, sizeof bound, "%s", bound);
     const std::string wanted = driverName ? driverName : "";
     if (!wanted.empty() && Prefixed(bound) == Prefixed(wanted)) return 1;
     int ok = 1;
