@@ -5,9 +5,12 @@
 #include "tg_app_state.h"
 #include "tg_counters.h"
 #include "tg_dialog_services.h"
+#include "tg_file_commands.h"
+#include "tg_print_job.h"
 #include "tg_model.h"
 #include "tg_print_log.h"
 #include "tg_value_dialogs.h"
+#include "tg_router.h"
 
 namespace tagdesk {
 
@@ -25,6 +28,11 @@ bool ShellPrinterChoice::PrinterChosenExplicitly() { return tg::App().print.expl
 void ShellPrinterChoice::ResetPrinterChoice() { tg::App().print.currentSlot = 0; }
 void ShellPrinterChoice::SelectPrinterForLabel() { tg::SelectPrinterForLabel(); }
 void ShellPrinterChoice::RefreshPrinterSelection() { tg::RefreshPrinterSelection(); }
+bool ShellPrinterChoice::TableInPrintOrder() { return tg::App().numbered && !tg::App().designOrder; }
+void ShellPrinterChoice::SortFields(bool designOrder) {
+    if (designOrder) tg::SortFieldsToDesignOrder();
+    else tg::SortFieldsToPrintOrder();
+}
 
 void ValueEngineContent::LoadCounters() { tg::LoadCountersFromFile(); }
 void ValueEngineContent::RefreshAfterLoad() { tg::RefreshAfterOpen(); }
@@ -56,11 +64,15 @@ Composition::Composition() {
     // The variable-field refresh: its messages and the barcode drawing types.
     tg::SetRefreshShell(&refreshShell_);
     tg::SetBarcodeLayout(&barcodeLayout_);
+    // The frame around the file commands; the print run keeps its default
+    // until the print engine is built.
+    tg::SetFileCommandShell(&tg::FrameFileCommands());
 }
 
 Composition::~Composition() {
     // The driver may call back until it is unloaded: the host outlives it.
     tgprint::UnloadPrinterDriver();
+    tg::SetFileCommandShell(nullptr);
     tg::SetBarcodeLayout(nullptr);
     tg::SetRefreshShell(nullptr);
     tg::SetCounterFieldServices(nullptr);

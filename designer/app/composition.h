@@ -27,6 +27,9 @@ public:
     void ResetPrinterChoice() override;
     void SelectPrinterForLabel() override;
     void RefreshPrinterSelection() override;
+    // The label writer walks the table in design order.
+    bool TableInPrintOrder() override;
+    void SortFields(bool designOrder) override;
 };
 
 // After a label is read, the value engine loads its global counters and

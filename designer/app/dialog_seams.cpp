@@ -5,7 +5,7 @@
 
 namespace tagdesk {
 
-void ShellDialogServices::Localise(HWND dialog, const tg::DialogTextPair* table, int count) {
+void ShellDialogServices::Localise(HWND dialog, const tg::DialogTextItem* table, int count) {
     for (int i = 0; table && i < count; ++i) ShellLocaliseControl(dialog, table[i].control, table[i].text);
 }
 INT_PTR ShellDialogServices::ColourMessage(HWND dialog, UINT msg, WPARAM wp, LPARAM lp, int scheme) {

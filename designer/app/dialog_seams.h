@@ -9,7 +9,7 @@ namespace tagdesk {
 
 class ShellDialogServices : public tg::DialogShell {
 public:
-    void Localise(HWND dialog, const tg::DialogTextPair* table, int count) override;
+    void Localise(HWND dialog, const tg::DialogTextItem* table, int count) override;
     INT_PTR ColourMessage(HWND dialog, UINT msg, WPARAM wp, LPARAM lp, int scheme) override;
     int ShowMessage(HWND owner, int message, int argumentText, const char* argument) override;
     int AskYesNo(HWND owner, int message, int argumentText) override;

@@ -153,14 +153,14 @@ TEST(PortmanzProgram, WithoutItsLanguageFileItStopsWithAMessage) {
 }
 
 TEST(PortmanzProgram, ASlotEditedAndSavedPrintsToItsTcpPort) {
-    tg::SetConfigHashIterations(1000);
+    // Written with the count the programs use: another count is a damaged
+    // record to Portmanz.
     const std::string folder = MakeProgramFolder("pmz_program");
     const std::string cfg = folder + "TAGDESK.CFG";
     tg::ConfigRecord rec{};
     tg::SetPrinterSlot(rec, 0, {"COM1", "LVOSTEL", 0, "", "Office"});
     ASSERT_TRUE(tg::ConfigSetPassword(rec, tg::ConfigPassword::Exit, "leave"));
     ASSERT_EQ(tg::WriteConfigFile(cfg, rec), 1);
-    tg::SetConfigHashIterations(0);
 
     Process p(folder, cfg + " -l");
     ASSERT_TRUE(p.started);

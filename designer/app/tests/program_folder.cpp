@@ -1,5 +1,6 @@
 #include "program_folder.h"
 
+#include <algorithm>
 #include <windows.h>
 
 #include <cstring>
@@ -8,6 +9,8 @@
 
 #include "oracle.h"
 #include "tg_config.h"
+#include "tg_label_doc.h"
+#include "tg_model.h"
 
 namespace tgtest_app {
 
@@ -53,6 +56,26 @@ void WriteConfig(const std::string& folder, const FolderOptions& options) {
     if (options.config == ConfigState::BadChecksum) bytes[100] ^= 0x5A;
     if (options.config == ConfigState::BadStamp) bytes[1] = '4';
     WriteText(path, bytes);
+}
+
+bool WriteTestLabel(const std::string& path, int across, int down, const std::string& value, int fontNumber) {
+    tg::ResetModel();
+    tg::ResetDoc();
+    tg::UndoInit();
+    tg::ResetLinkDefaults();
+    tg::NewLabel();
+    tg::KindData kd{};
+    std::memcpy(kd.common.name, "T1", 2);
+    std::memcpy(kd.text.value, value.c_str(), std::min(value.size(), sizeof kd.text.value - 1));
+    kd.text.fontNumber = static_cast<std::int16_t>(fontNumber);
+    tg::AddField(50, 50, 400, 150, &kd, tg::kKindText, 0, 0, 0, 0);
+    tg::Model().settings.across = static_cast<std::uint8_t>(across);
+    tg::Model().settings.down = static_cast<std::uint8_t>(down);
+    const bool written = tg::WriteLabelFileLocked(path.c_str(), tg::kSaveNew) == 1;
+    tg::UndoFree();
+    tg::ResetModel();
+    tg::ResetDoc();
+    return written;
 }
 
 std::string MakeProgramFolder(const std::string& name, const FolderOptions& options) {

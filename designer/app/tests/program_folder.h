@@ -27,5 +27,9 @@ void WriteText(const std::string& path, const std::string& text);
 std::string MakeProgramFolder(const std::string& name, const FolderOptions& options = FolderOptions{});
 void WriteConfig(const std::string& folder, const FolderOptions& options);
 std::string Ini(const std::string& folder, const char* section, const char* key);
+// A label file with one text field "T1", laid out across x down on its
+// sheet; false when it could not be written. The model is left empty.
+bool WriteTestLabel(const std::string& path, int across = 1, int down = 1, const std::string& value = {},
+                    int fontNumber = 0);
 
 }  // namespace tgtest_app

@@ -382,6 +382,23 @@ TEST_F(PrintSetupTest, ASheetOfSixAcceptsFiveToSkip) {
     EXPECT_EQ(tg::App().print.labelsToSkip, 5u);
 }
 
+TEST_F(PrintSetupTest, ThePrinterMaskNamesTheChosenSlots) {
+    // Slots 0, 1 and 3 are in use: the third line is slot 3.
+    tg::Options().printToMany = 1;
+    tg::Options().allowPrintToDiffPrinters = 1;
+    EXPECT_EQ(RunPrintSetup([](HWND dlg) {
+                  HWND list = GetDlgItem(dlg, IDC_PS_PRINTERS);
+                  SendMessageA(list, LB_SETSEL, FALSE, -1);
+                  SendMessageA(list, LB_SETSEL, TRUE, 0);
+                  SendMessageA(list, LB_SETSEL, TRUE, 2);
+                  tgui::Press(dlg, IDOK);
+              }),
+              1);
+    EXPECT_EQ(tg::App().print.printerMask, (1u << 0) | (1u << 3));
+    EXPECT_EQ(tg::App().print.currentSlot, 0u);
+    EXPECT_EQ(Ini(dir_, "PRINT", "PrinterMask"), "9");
+}
+
 // The test program's own configuration file, beside it.
 class OptionsDialogTest : public ShellTest {
 protected:

@@ -163,19 +163,7 @@ TEST_F(TagdeskRun, StartDialogChoosesTheMode) {
 // A label of one text field named T1 with the given value (font number 0:
 // a Windows font).
 void WriteLabel(const std::string& path, const std::string& value = {}, int fontNumber = 0) {
-    tg::ResetModel();
-    tg::ResetDoc();
-    tg::UndoInit();
-    tg::ResetLinkDefaults();
-    tg::NewLabel();
-    tg::KindData kd{};
-    std::memcpy(kd.common.name, "T1", 2);
-    std::memcpy(kd.text.value, value.c_str(), std::min(value.size(), sizeof kd.text.value - 1));
-    kd.text.fontNumber = static_cast<std::int16_t>(fontNumber);
-    tg::AddField(50, 50, 400, 150, &kd, tg::kKindText, 0, 0, 0, 0);
-    ASSERT_EQ(tg::WriteLabelFileLocked(path.c_str(), tg::kSaveNew), 1);
-    tg::ResetModel();
-    tg::ResetDoc();
+    ASSERT_TRUE(WriteTestLabel(path, 1, 1, value, fontNumber));
 }
 
 TEST_F(TagdeskRun, ALabelOnTheCommandLineIsOpened) {

@@ -13,7 +13,8 @@
 
 namespace tg {
 
-struct DialogTextPair {
+// One control and its language text; the shell localises a table of them.
+struct DialogTextItem {
     int control;  // 0: the title
     int text;
 };
@@ -23,7 +24,7 @@ struct DialogTextPair {
 class DialogShell {
 public:
     virtual ~DialogShell() = default;
-    virtual void Localise(HWND /*dialog*/, const DialogTextPair* /*table*/, int /*count*/) {}
+    virtual void Localise(HWND /*dialog*/, const DialogTextItem* /*table*/, int /*count*/) {}
     // Nonzero (the brush) when the colour message was handled.
     virtual INT_PTR ColourMessage(HWND /*dialog*/, UINT /*msg*/, WPARAM /*wp*/, LPARAM /*lp*/, int /*scheme*/) {
         return 0;

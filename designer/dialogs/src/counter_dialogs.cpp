@@ -30,10 +30,10 @@ Seam<CounterFieldServices> g_fieldServices;
 
 CounterFieldServices& Fields() { return g_fieldServices.Get(); }
 
-const DialogTextPair kAutoTextTexts[] = {{0, 6750},    {IDC_COUNTER_NO_ZEROS, 6759}, {IDC_COUNTER_HELP, 6760},
+const DialogTextItem kAutoTextTexts[] = {{0, 6750},    {IDC_COUNTER_NO_ZEROS, 6759}, {IDC_COUNTER_HELP, 6760},
                                          {IDC_COUNTER_UPDATE_FILE, 6716}, {IDC_COUNTER_GLOBAL, 6718},
                                          {IDC_COUNTER_CLEAR_AT_RESET, 6719}, {IDOK, 20040}, {IDCANCEL, 20041}};
-const DialogTextPair kAutoBarTexts[] = {{0, 6700},   {IDC_COUNTER_UPDATE_FILE, 6716}, {IDC_COUNTER_GLOBAL, 6718},
+const DialogTextItem kAutoBarTexts[] = {{0, 6700},   {IDC_COUNTER_UPDATE_FILE, 6716}, {IDC_COUNTER_GLOBAL, 6718},
                                         {IDC_COUNTER_CLEAR_AT_RESET, 6719}, {IDOK, 20040}, {IDCANCEL, 20041}};
 
 bool Checked(HWND d, int id) { return IsDlgButtonChecked(d, id) == BST_CHECKED; }
@@ -413,7 +413,7 @@ void SetEditTextWithMask(HWND dialog, int control, const std::string& mask, cons
 
 namespace {
 
-const DialogTextPair kInterleaveTexts[] = {{0, 8900},           {IDC_I25_DUMMY_DIGIT, 8901}, {0x7101, 8902},
+const DialogTextItem kInterleaveTexts[] = {{0, 8900},           {IDC_I25_DUMMY_DIGIT, 8901}, {0x7101, 8902},
                                            {0x7102, 8903},      {0x7103, 8904},              {0x7104, 8905},
                                            {IDC_I25_ZERO_DIGIT, 8906}, {IDCANCEL, 20041}};
 
@@ -475,7 +475,7 @@ const ReasonBox kReasons[] = {
     {0x0800, 3116, "Printer has no barcode counting with checkdigits"},
     {0x2000, 3117, "Printer cannot count EAN128 AI-00 serial number"},
 };
-const DialogTextPair kInfoTexts[] = {{0, 7850},    {3100, 7851}, {3101, 7852}, {3102, 7853}, {3105, 7854},
+const DialogTextItem kInfoTexts[] = {{0, 7850},    {3100, 7851}, {3101, 7852}, {3102, 7853}, {3105, 7854},
                                      {3106, 7855}, {3107, 7856}, {3108, 7857}, {3109, 7858}, {3110, 7859},
                                      {3111, 7860}, {3112, 7861}, {3113, 7862}, {3114, 7863}, {3115, 7864},
                                      {3116, 7865}, {3117, 7866}, {IDOK, 20040}};

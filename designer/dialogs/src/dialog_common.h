@@ -22,7 +22,7 @@ inline bool DialogColour(HWND dialog, UINT msg, WPARAM wp, LPARAM lp, int scheme
     return *result != 0;
 }
 
-inline void Localise(HWND dialog, const DialogTextPair* table, int count) {
+inline void Localise(HWND dialog, const DialogTextItem* table, int count) {
     DialogShellServices().Localise(dialog, table, count);
 }
 

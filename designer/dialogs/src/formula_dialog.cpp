@@ -25,14 +25,14 @@ struct FormulaDialogState {
 };
 FormulaDialogState g_dlg;
 
-const DialogTextPair kFormulaTexts[] = {{0, 7500},
+const DialogTextItem kFormulaTexts[] = {{0, 7500},
                                         {IDC_FORMULA_LIST_LABEL, 7501},
                                         {IDC_FORMULA_EDIT_LABEL, 7502},
                                         {IDC_FORMULA_NEW, 7503},
                                         {IDC_FORMULA_DELETE, 7504},
                                         {IDCANCEL, 20041},
                                         {IDOK, 20040}};
-const DialogTextPair kNewVarTexts[] = {{0, 5900},
+const DialogTextItem kNewVarTexts[] = {{0, 5900},
                                        {IDC_NEWVAR_NAME_LABEL, 5901},
                                        {IDC_NEWVAR_FORMULA_LABEL, 5902},
                                        {IDOK, 20040},

@@ -81,6 +81,8 @@ struct AppState {
     std::uint32_t placeDone = 0, placeGuard = 0;     // -L window placing
     std::uint32_t remoteCopies = 0;
     std::uint32_t remotePrint = 0;
+    std::uint32_t remotePrintPending = 0;            // set by PRINT
+    std::uint32_t entryRequested = 0;                // PRINT waits for the prompted fields
     std::uint32_t labelRequested = 0, labelNameRequested = 0;
     std::uint32_t requestedCopies = 0;
     HWND requesterWindow = nullptr;

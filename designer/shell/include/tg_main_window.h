@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tg_lang.h"
+#include "tg_print_job.h"
 
 namespace tg {
 
@@ -80,6 +81,15 @@ std::string FormatCaption(const char* format, const char* first, const char* sec
 void RefreshCaption();
 void UpdateDriverCapabilities();
 void DestroyPrintModeWindows();
+// The view flag of the options that toggle command 144 to 149 switches.
+std::uint32_t* ViewFlagOfCommand(int command);
+// Print mode to edit mode (the Edit command): 0 when the edit password was
+// refused and print mode stays.
+int LeavePrintMode(HWND hwnd);
+// The request cancel button of a print mode entered for another program.
+void ShowRequestCancelButton(int show);
+// Command 2: the outside request ends without a print.
+void CancelOutsideRequest();
 // The main window's WM_COMMAND.
 void RouteMainCommand(HWND hwnd, int id, LPARAM control, int notification);
 

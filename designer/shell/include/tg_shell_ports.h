@@ -19,6 +19,7 @@ public:
     virtual void LoadPictureLibraries() {}
     virtual void UnloadPictureLibraries() {}
     virtual void RecreateRulers() {}
+    virtual void HideRulers() {}
     virtual void InvalidateRulers() {}
     virtual void SetRulerCornerText(const char*) {}
     // Painting.
@@ -45,6 +46,13 @@ public:
     virtual bool ConvertPictureToBitmap(int /*field*/) { return false; }
     virtual void UpdateFieldStatus(int /*field*/) {}
     virtual void CloseFieldStatus() {}
+    virtual void HideCursorMarks() {}  // crosshair and cursor coordinates
+    // Turns of the whole label (redraw 1: repaint afterwards).
+    virtual void TurnLabelQuarter(int /*redraw*/) {}
+    virtual void TurnLabelHalf(int /*redraw*/) {}
+    virtual void TurnLabelOrientationInverse(int /*redraw*/) {}
+    virtual void SetLabelMapping(HDC) {}
+    virtual void CopyLabelPictureToClipboard(HDC, const RECT& /*view*/, int /*withFrame*/) {}
     // Mouse and scrolling.
     virtual void OnMouse(HWND, UINT, WPARAM, LPARAM) {}
     virtual void Scroll(HWND, bool /*vertical*/, int /*code*/, int /*position*/) {}
@@ -59,6 +67,19 @@ public:
     virtual void DestroyPrintCancelWindow() {}
     virtual void RebuildDataEntryWindows() {}
     virtual void LayoutDataEntryPanel() {}
+    // The print-mode data entry panel PRINT_LABEL, owned by the main window;
+    // null while the print run that fills it is not there.
+    virtual HWND CreateDataEntryPanel(HWND /*main*/) { return nullptr; }
+    // Takes the entered values into their fields; nonzero when a barcode
+    // value is not valid for its type.
+    virtual int CollectDataEntryValues() { return 0; }
+    // A text, barcode or counter field (or Codablock F) takes its value at
+    // print time.
+    virtual bool HasPromptedFields() { return false; }
+    virtual void SheetPrintFlushNow(HWND) {}
+    // The label set-up property sheet on the label's settings; its result.
+    virtual INT_PTR RunSetupPropertySheet(HWND /*owner*/, int /*flag*/) { return 0; }
+    virtual int InitSetupSheetFromLabel() { return 0; }
     // The print analysis found fields fed from database links.
     virtual bool LabelHasDatabaseFields() { return false; }
 };
@@ -69,12 +90,28 @@ public:
     virtual void Start() {}
     virtual void Stop() {}
     virtual void CloseAllServerLinks() {}
+    // The pipe threads' jobs (lParam of WM_COMMAND 0x8888 and 0x8889), run
+    // on this thread.
+    virtual void RequestItemOnMainThread(LPARAM /*job*/) {}
+    virtual void RunCommandOnMainThread(LPARAM /*job*/) {}
+    // Database server links 1 to 4 (reference counted); -1: no such link.
+    virtual int OpenServerLink(int /*link*/) { return -1; }
+    virtual int SendServerExecute(int /*link*/, const char* /*text*/) { return -1; }
+    virtual int CloseServerLink(int /*link*/) { return -1; }
+};
+
+// The value engine's refresh of every variable field with the force flags.
+class FieldRefreshPort {
+public:
+    virtual ~FieldRefreshPort() = default;
+    virtual void RefreshVariableFieldsForced(int /*printing*/) {}
 };
 
 struct ShellPorts {
     ViewPort* view = nullptr;
     PrintRunPort* print = nullptr;
     CommandServerPort* server = nullptr;
+    FieldRefreshPort* refresh = nullptr;
 };
 // The ports in use; members left null take the do-nothing defaults.
 void SetShellPorts(const ShellPorts& ports);

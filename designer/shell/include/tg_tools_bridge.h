@@ -16,5 +16,9 @@ int SbSetEuropeTimeFormat(bool millimetres);
 int SbGetHeight();
 int TlGetClientRect(RECT* out);
 int TbRestoreState(const char* key);
+int TbValidItemId(int id);
+int TbGetIdx(int buttonId);      // 1, 2 or 3: the Tools toolbar of the button
+int TbGetItemIdx(int buttonId);  // the button's item number on its toolbar
+int TbEnableItem(int toolbar, int item, int state);
 
 }  // namespace tg

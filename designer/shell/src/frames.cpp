@@ -1,5 +1,6 @@
 // The edit-mode and print-mode frames, the caption, and the commands the
 // frame itself answers; the other commands join with their subsystems.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,6 +18,7 @@
 #include "tg_shell_dialogs.h"
 #include "tg_shell_ports.h"
 #include "tg_shell_res.h"
+#include "tg_shell_state.h"
 #include "tg_text_ids.h"
 #include "tg_tools_bridge.h"
 #include "tg_units.h"
@@ -40,33 +42,61 @@ const ViewFlag kViewFlags[] = {
     {&OptionsRecord::showFieldStatus, CMD_SHOW_FIELDSTATUS}, {&OptionsRecord::showFieldBorder, CMD_SHOW_FIELDBORDER},
 };
 
-void ToggleViewFlag(HWND hwnd, int command) {
-    for (const ViewFlag& f : kViewFlags) {
-        if (f.command != command) continue;
-        std::uint32_t& flag = Options().*f.flag;
-        flag = flag ? 0 : 1;
-        if (HMENU menu = Shell().editMenu)
-            CheckMenuItem(menu, static_cast<UINT>(command), MF_BYCOMMAND | (flag ? MF_CHECKED : MF_UNCHECKED));
-        InvalidateRect(hwnd, nullptr, TRUE);
-    }
+constexpr int kPictureKinds[] = {kKindPicture, kKindBitmap};
+constexpr int kRequestButtonTextMax = 49;
+constexpr char kRequestButtonFallback[] = " ----> ";
+
+bool IsPicture(const FieldRecord& r) {
+    for (int k : kPictureKinds)
+        if (r.kind == k) return true;
+    return false;
 }
 
-void SetViewMode(HWND hwnd, int command) {
-    App().viewMode = static_cast<std::uint32_t>(command);
-    if (HMENU menu = Shell().editMenu) {
-        CheckMenuItem(menu, CMD_VIEW_REALSIZE, MF_BYCOMMAND | (command == CMD_VIEW_REALSIZE ? MF_CHECKED : MF_UNCHECKED));
-        CheckMenuItem(menu, CMD_VIEW_WHOLE, MF_BYCOMMAND | (command == CMD_VIEW_WHOLE ? MF_CHECKED : MF_UNCHECKED));
-    }
-    Ports().view->RecalcView();
-    InvalidateRect(hwnd, nullptr, TRUE);
+bool HasName(const FieldRecord& r) { return r.kd.common.name[0] != '\0'; }
+
+int ByPlace(const FieldRecord& a, const FieldRecord& b) {
+    if (a.top != b.top) return a.top < b.top ? -1 : 1;
+    if (a.left != b.left) return a.left < b.left ? -1 : 1;
+    return 0;
 }
 
-void Exit(HWND hwnd) {
-    if (ConfigHasPassword(Program().config, ConfigPassword::Exit) && !AskPassword(hwnd, true)) return;
-    ExitProgram(hwnd);
+// Sorts the table's records by order, under the table lock.
+template <class Less>
+void SortTable(Less less) {
+    ModelState& m = Model();
+    if (!m.table) return;
+    FieldRecord* t = FieldTableLock(m.table);
+    if (t) std::stable_sort(t, t + m.slotCount, less);
+    FieldTableUnlock(m.table);
+}
+
+// Step 7 of print mode: the design positions kept, the table in data-entry
+// order, the print positions kept.
+void NumberFieldsForEntry() {
+    ModelState& m = Model();
+    AppState& app = App();
+    if (!m.table) return;
+    FieldRecord* t = FieldTableLock(m.table);
+    if (t) {
+        for (int i = 0; i < m.slotCount; ++i) t[i].designPosition = i;
+        const bool byName = Options().sortFieldByName != 0;
+        std::stable_sort(t, t + m.slotCount, [byName](const FieldRecord& a, const FieldRecord& b) {
+            return CompareDataEntryOrder(a, b, byName) < 0;
+        });
+        for (int i = 0; i < m.slotCount; ++i) t[i].printPosition = i;
+        app.numbered = 1;
+        app.designOrder = 0;
+    }
+    FieldTableUnlock(m.table);
 }
 
 }  // namespace
+
+std::uint32_t* ViewFlagOfCommand(int command) {
+    for (const ViewFlag& f : kViewFlags)
+        if (f.command == command) return &(Options().*f.flag);
+    return nullptr;
+}
 
 std::string FormatCaption(const char* format, const char* first, const char* second) {
     // The format comes from the language file: only "%s" (twice) and "%%"
@@ -88,74 +118,108 @@ std::string FormatCaption(const char* format, const char* first, const char* sec
     return out;
 }
 
-namespace {
-
-void EditModeCommand(HWND hwnd, int id) {
-    HINSTANCE instance = Program().instance;
-    switch (id) {
-    case CMD_ABOUT: DialogBoxNested(instance, "ABOUT", hwnd, AboutDialogProc, 0); break;
-    case CMD_OPTIONS: DialogBoxNested(instance, "DIALOG_OPTIONS", hwnd, OptionsDlgProc, 0); break;
-    case CMD_COMMAND_OPTIONS: DialogBoxNested(instance, "COMMANDOPTIONS", hwnd, SmallInfoDialogProc, 0); break;
-    case CMD_LANGUAGE:
-        if (LanguageDialog(hwnd, Program().programDir) == 1) {
-            Shell().restart = 1;
-            PostMessageA(hwnd, WM_COMMAND, CMD_EXIT, 0);
-        }
-        break;
-    case CMD_START_SCREEN: ShowStartScreen(hwnd); break;
-    case CMD_VIEW_REALSIZE:
-    case CMD_VIEW_WHOLE: SetViewMode(hwnd, id); break;
-    case CMD_SHOW_COORDINATES:
-    case CMD_SHOW_CROSSHAIR:
-    case CMD_SHOW_GRID:
-    case CMD_SHOW_RULER:
-    case CMD_SHOW_FIELDSTATUS:
-    case CMD_SHOW_FIELDBORDER: ToggleViewFlag(hwnd, id); break;
+int CompareDataEntryOrder(const FieldRecord& a, const FieldRecord& b, bool byName) {
+    // Free slots go last, where the table grows.
+    if (!a.inUse || !b.inUse) return a.inUse == b.inUse ? 0 : (a.inUse ? -1 : 1);
+    if (IsPicture(a) != IsPicture(b)) return IsPicture(a) ? -1 : 1;
+    if (!HasName(a) && !HasName(b)) return ByPlace(a, b);
+    if (byName) {
+        char na[sizeof a.kd.common.name + 1] = {}, nb[sizeof b.kd.common.name + 1] = {};
+        std::memcpy(na, a.kd.common.name, sizeof a.kd.common.name);
+        std::memcpy(nb, b.kd.common.name, sizeof b.kd.common.name);
+        return lstrcmpA(na, nb);
     }
+    return ByPlace(a, b);
 }
 
-void PrintModeCommand(HWND hwnd, int id) {
-    switch (id) {
-    case CMD_EXIT: Exit(hwnd); break;
-    case CMD_ABOUT: DialogBoxNested(Program().instance, "ABOUT", hwnd, AboutDialogProc, 0); break;
-    case CMD_TO_EDIT_MODE: {
-        AppState& app = App();
-        ++app.paintSuspend;
+void SortFieldsToDesignOrder() {
+    AppState& app = App();
+    if (!app.numbered || app.designOrder || !Model().table) return;
+    SortTable([](const FieldRecord& a, const FieldRecord& b) { return a.designPosition < b.designPosition; });
+    app.designOrder = 1;
+}
+
+void SortFieldsToPrintOrder() {
+    AppState& app = App();
+    if (!app.numbered || !app.designOrder || !Model().table) return;
+    SortTable([](const FieldRecord& a, const FieldRecord& b) { return a.printPosition < b.printPosition; });
+    app.designOrder = 0;
+}
+
+void ShowRequestCancelButton(int show) {
+    AppState& app = App();
+    HWND main = app.mainWindow;
+    if (!show || app.requestCancelButton || !main) return;
+    if (IsIconic(main)) {
+        ShowWindow(main, SW_SHOWNORMAL);
+        UpdateWindow(main);
+    }
+    char text[kRequestButtonTextMax + 1] = {};
+    LoadDisplayString(Program().instance, IDS_CANCEL, text, sizeof text);
+    if (!text[0]) StrCopyN(text, kRequestButtonFallback, sizeof text);
+    SIZE extent{};
+    HDC dc = GetDC(main);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(main, WM_GETFONT, 0, 0)));
+    GetTextExtentPoint32A(dc, text, static_cast<int>(std::strlen(text)), &extent);
+    if (old) SelectObject(dc, old);
+    ReleaseDC(main, dc);
+    const int width = extent.cx * 3 / 2, height = extent.cy * 3 / 2;
+    const Rect32& v = app.viewRect;
+    const int x = v.left + (v.right - v.left - width) / 2;
+    const int y = v.bottom - 2 * height;
+    app.requestCancelButton =
+        CreateWindowExA(0, "BUTTON", text, WS_CHILD | WS_VISIBLE, x, y, width, height, main,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(CMD_CANCEL_REQUEST)), Program().instance, nullptr);
+    if (app.requestCancelButton)
+        SetWindowPos(app.requestCancelButton, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+void CancelOutsideRequest() {
+    AppState& app = App();
+    ShellState& shell = Shell();
+    if (app.requestCancelButton) {
+        DestroyWindow(app.requestCancelButton);
+        app.requestCancelButton = nullptr;
+    }
+    if (shell.restoreMinimised) {
+        shell.restoreMinimised = 0;
+        if (app.mainWindow) ShowWindow(app.mainWindow, SW_MINIMIZE);
+    }
+    if (app.noticeDue && TakeRequesterLink()) {
+        app.noticeDue = 0;
+        SendToRequester("PRINTFINISHED ABORTED");
+        if (app.requesterWindow && IsWindow(app.requesterWindow)) SetForegroundWindow(app.requesterWindow);
+    }
+    app.printing = 0;
+    app.requestFrame = 0;
+    app.outsideRequest = 0;
+}
+
+int LeavePrintMode(HWND hwnd) {
+    AppState& app = App();
+    ++app.paintSuspend;
+    int entered = 0;
+    if (!Options().alwaysAllowEditLabel) {
         app.leaving = 1;
-        if (EnterEditMode(hwnd)) {
+        entered = EnterEditMode(hwnd);
+        if (entered) {
             app.requestFrame = 0;
             app.mode = kModeEdit;
         }
         app.leaving = 0;
-        app.paintSuspend = 0;
-        InvalidateRect(hwnd, nullptr, TRUE);
-        break;
-    }
-    case CMD_LANGUAGE:
-        // As in edit mode: the new copy starts once this one has ended, since
-        // a copy started beside it would only show this one and end.
-        if (LanguageDialog(hwnd, Program().programDir) == 1) {
-            Shell().restart = 1;
-            PostMessageA(hwnd, WM_COMMAND, CMD_EXIT, 0);
+        // A refused password keeps print mode, and with it the entry order.
+        if (entered) {
+            SortFieldsToDesignOrder();
+            app.numbered = 0;
         }
-        break;
-    }
-}
-
-}  // namespace
-
-void RouteMainCommand(HWND hwnd, int id, LPARAM, int) {
-    if (id == CMD_PIPE_REQUEST || id == CMD_PIPE_COMMAND || id == CMD_SHEET_FLUSH) return;
-    ShellState& shell = Shell();
-    ++shell.commandDepth;
-    if (App().mode == kModePrint) {
-        PrintModeCommand(hwnd, id);
-    } else if (id == CMD_EXIT) {
-        Exit(hwnd);
+        RedrawLabel(1);
     } else {
-        EditModeCommand(hwnd, id);
+        entered = EnterEditMode(hwnd);
+        RedrawLabel(0);
     }
-    --shell.commandDepth;
+    app.paintSuspend = 0;
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return entered;
 }
 
 void DestroyPrintModeWindows() {
@@ -205,6 +269,12 @@ int EnterEditMode(HWND hwnd) {
     if (!shell.editMenu) shell.editMenu = LoadEditMenu(Program().instance);
     SetMainMenu(hwnd, shell.editMenu);
     UpdateStopPrintMenu(hwnd);
+    if (!shell.starting) {
+        const std::uint16_t mode = app.mode;
+        app.mode = kModeEdit;
+        TbRestoreState(Program().displayName);
+        app.mode = mode;
+    }
     DestroyPrintModeWindows();
     LeaveBothPagesView();
     Ports().view->RecalcView();
@@ -216,7 +286,11 @@ int EnterEditMode(HWND hwnd) {
         flag = 0;
         SendMessageA(hwnd, WM_COMMAND, static_cast<WPARAM>(f.command), 0);
     }
-    if (app.savedViewMode) SendMessageA(hwnd, WM_COMMAND, app.savedViewMode, 0);
+    if (app.savedViewMode) {
+        // The view command changes nothing when the mode is already set.
+        app.viewMode = 0;
+        SendMessageA(hwnd, WM_COMMAND, app.savedViewMode, 0);
+    }
     RecalcLinkedFields(1);
     app.frameBuilt = 1;
     if (app.savedViewMode) PostMessageA(hwnd, WM_COMMAND, CMD_START_SCREEN, 0);
@@ -227,23 +301,34 @@ int EnterEditMode(HWND hwnd) {
     return 1;
 }
 
-void EnterPrintMode(HWND hwnd, int) {
+void EnterPrintMode(HWND hwnd, int fromCommand) {
     AppState& app = App();
     ShellState& shell = Shell();
     OptionsRecord& options = Options();
+    PrintRunPort& print = *Ports().print;
     shell.modeSwitch = 1;
+    if ((fromCommand || app.remotePrintPending) && IsIconic(hwnd) && print.HasPromptedFields()) {
+        shell.restoreMinimised = 1;
+        ShowWindow(hwnd, SW_SHOWNORMAL);
+        Ports().view->RecalcView();
+    }
     app.savedZoomLevel = static_cast<std::int32_t>(app.zoomLevel);
     app.extraFileSent = 0;
-    if (!shell.printMenu) shell.printMenu = LoadPrintMenu(Program().instance);
+    if (!shell.printMenu) {
+        shell.printMenu = LoadPrintMenu(Program().instance);
+        RefreshPrinterSelection();
+        tgprint::DrvQuery(reinterpret_cast<tg::PtrWord>(shell.printMenu), DQ_INSTALL_PRINT_MENU);
+    }
     if (shell.printMenu && options.smallMenu) {
         for (UINT id : {CMD_STOP_PRINTER, CMD_REDRAW, CMD_ABOUT}) DeleteMenu(shell.printMenu, id, MF_BYCOMMAND);
     }
     SetMainMenu(hwnd, shell.printMenu);
-    const bool forOutside = app.requestFrame && app.remotePrint;
+    const int forOutside = app.requestFrame && app.remotePrintPending ? 1 : 0;
     if (shell.printMenu)
         EnableMenuItem(shell.printMenu, CMD_TO_EDIT_MODE,
                        MF_BYCOMMAND | (!options.alwaysAllowEditLabel && forOutside ? MF_GRAYED : MF_ENABLED));
     DrawMenuBar(hwnd);
+    ShowRequestCancelButton(forOutside);
     if (Doc().labelOpen) {
         SaveViewFlags();
         for (const ViewFlag& f : kViewFlags) options.*f.flag = 0;
@@ -252,10 +337,16 @@ void EnterPrintMode(HWND hwnd, int) {
             EnableMenuItem(shell.printMenu, CMD_BAR_PRINT, MF_BYCOMMAND | MF_ENABLED);
         }
         UpdateStopPrintMenu(hwnd);
+        Ports().view->HideRulers();
+        Ports().view->HideCursorMarks();
         Ports().view->CloseFieldStatus();
         app.viewMode = kViewWholeLabel;
         EnterBothPagesView();
         Ports().view->RecalcView();
+        if (!app.dataEntryPanel) {
+            NumberFieldsForEntry();
+            app.dataEntryPanel = print.CreateDataEntryPanel(hwnd);
+        }
     }
     shell.modeSwitch = 0;
     app.frameBuilt = 1;
@@ -298,9 +389,5 @@ void SetMainCaption(const char* labelPath) {
 
 void RefreshCaption() { SetMainCaption(App().captionPath); }
 
-void UpdateDriverCapabilities() {
-    // The capability word decides the command toolbar's buttons; the
-    // menus read it when they open.
-}
 
 }  // namespace tg

@@ -165,8 +165,8 @@ void OnInit(HWND dlg) {
         int ok = 0;
         const std::uint32_t mask = text[0] ? ParseHexValue(text, &ok) : 0;
         if (options.printToMany && ok && mask) {
-            for (std::size_t i = 0; i < g_setup.slots.size() && i < 32; ++i)
-                if ((mask >> i) & 1u && ListBox_GetSel(list, static_cast<int>(i)) > 0)
+            for (std::size_t i = 0; i < g_setup.slots.size(); ++i)
+                if ((mask >> g_setup.slots[i]) & 1u && ListBox_GetSel(list, static_cast<int>(i)) > 0)
                     ListBox_SetSel(list, TRUE, static_cast<int>(i));
         }
     }
@@ -235,8 +235,10 @@ void OnOk(HWND dlg) {
     if (!p.printToFile) {
         int selected[kMaxSelected] = {};
         const int n = ListBox_GetSelItems(List(dlg), kMaxSelected, selected);
+        // Bit i is printer slot i: the list holds only the slots in use.
         for (int i = 0; i < n; ++i)
-            if (selected[i] >= 0 && selected[i] < 32) p.printerMask |= 1u << selected[i];
+            if (selected[i] >= 0 && selected[i] < static_cast<int>(g_setup.slots.size()))
+                p.printerMask |= 1u << g_setup.slots[selected[i]];
         if (n > 0 && selected[0] < static_cast<int>(g_setup.slots.size()))
             p.currentSlot = static_cast<std::uint16_t>(g_setup.slots[selected[0]]);
         else result = 0;

@@ -7,7 +7,8 @@ namespace {
 ViewPort g_noView;
 PrintRunPort g_noPrintRun;
 CommandServerPort g_noServer;
-ShellPorts g_ports{&g_noView, &g_noPrintRun, &g_noServer};
+FieldRefreshPort g_noRefresh;
+ShellPorts g_ports{&g_noView, &g_noPrintRun, &g_noServer, &g_noRefresh};
 
 }  // namespace
 
@@ -15,6 +16,7 @@ void SetShellPorts(const ShellPorts& ports) {
     g_ports.view = ports.view ? ports.view : &g_noView;
     g_ports.print = ports.print ? ports.print : &g_noPrintRun;
     g_ports.server = ports.server ? ports.server : &g_noServer;
+    g_ports.refresh = ports.refresh ? ports.refresh : &g_noRefresh;
 }
 
 const ShellPorts& Ports() { return g_ports; }

@@ -20,7 +20,9 @@
 #include "tg_settings.h"
 #include "tg_shell_dialogs.h"
 #include "tg_shell_ports.h"
+#include "tg_router.h"
 #include "tg_shell_res.h"
+#include "tg_shell_state.h"
 #include "tg_startup.h"
 #include "tg_text_ids.h"
 #include "tg_tokens.h"
@@ -33,6 +35,7 @@ namespace tg {
 namespace {
 
 constexpr std::size_t kWorkBlockSize = 32 * 1024;
+constexpr LPARAM kFirstStringAtom = 0xC000;
 const char kFatalCaption[] = "FATAL ERROR: Label will be aborted";
 
 int FatalBox(const char* text, const char* caption, UINT flags) { return MessageBoxA(nullptr, text, caption, flags); }
@@ -104,25 +107,32 @@ void ThreadCommand(MSG& m, bool& drop) {
     AppState& app = App();
     switch (LOWORD(m.wParam)) {
     case CMD_OUTSIDE_COPIES:
-        app.noSameCount = static_cast<std::uint32_t>(m.lParam);
+        SetNoSameCount(static_cast<std::uint16_t>(m.lParam));
         app.requestedCopies = HIWORD(m.lParam);
         app.outsideRequest = 1;
         drop = true;
         break;
     case CMD_OUTSIDE_MARK:
         app.outsideRequest = 1;
+        MarkPrintRequest();
         drop = true;
         break;
     case CMD_PRINT:
     case CMD_BAR_PRINT:
-        // Printing for another program needs the print run; until it is
-        // there the request is refused.
         app.outsideRequest = 1;
-        drop = true;
+        if (!StartPrintRequest(LOWORD(m.lParam), HIWORD(m.lParam))) drop = true;
+        else m.lParam = kMarkerOutsidePrint;
         break;
-    case CMD_OPEN:
+    case CMD_OPEN: {
+        // Another program cannot hand over a pointer into its own memory:
+        // the label's name comes as a global atom.
         app.outsideRequest = 1;
+        char name[MAX_PATH] = {};
+        const ATOM atom = static_cast<ATOM>(m.lParam);
+        if (m.lParam >= kFirstStringAtom && m.lParam <= 0xFFFF && GlobalGetAtomNameA(atom, name, sizeof name))
+            OpenLabelRequest(name);
         break;
+    }
     }
 }
 
@@ -376,6 +386,9 @@ int AppRun(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int 
     shell.starting = shell.startupPaintBlock = 0;
     app.unit = kUnitMillimetre;
     ReadOptionSettings(ini.c_str());
+    // The label files look for bare names and pictures in these folders.
+    Model().labelDirectory = options.labelDirectory;
+    Model().graphicDirectory = options.graphicDirectory;
     LogStartStop(1);
     LoadShellBitmaps(instance);
     ReadViewSettings(ini.c_str());

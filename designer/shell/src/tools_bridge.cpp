@@ -39,5 +39,9 @@ int SbSetEuropeTimeFormat(bool millimetres) { return g_ready ? sb_SetEuropeTimeF
 int SbGetHeight() { return g_ready ? sb_GetHeight() : 0; }
 int TlGetClientRect(RECT* out) { return g_ready ? tl_GetClientRect(out) : 0; }
 int TbRestoreState(const char* key) { return g_ready ? tb_RestoreState(key) : 0; }
+int TbValidItemId(int id) { return g_ready ? tb_ValidItemID(id) : 0; }
+int TbGetIdx(int buttonId) { return g_ready ? tb_GetIdx(buttonId) : 0; }
+int TbGetItemIdx(int buttonId) { return g_ready ? tb_GetItemIdx(buttonId) : 0; }
+int TbEnableItem(int toolbar, int item, int state) { return g_ready ? tb_EnableItemEx(toolbar, item, state) : 0; }
 
 }  // namespace tg

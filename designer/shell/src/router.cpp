@@ -1,0 +1,561 @@
+// The command router: every WM_COMMAND of the main window goes through
+// RouteMainCommand to the edit-mode or the print-mode handler, each a table
+// from command id to handler. Ids whose subsystem is not built yet stand in
+// one table of their own and do nothing.
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "tg_app_state.h"
+#include "tg_config.h"
+#include "tg_driver_contract.h"
+#include "tg_file_commands.h"
+#include "tg_label_doc.h"
+#include "tg_lang.h"
+#include "tg_language_choice.h"
+#include "tg_main_window.h"
+#include "tg_model.h"
+#include "tg_print_driver.h"
+#include "tg_print_job.h"
+#include "tg_router.h"
+#include "tg_settings.h"
+#include "tg_shell_dialogs.h"
+#include "tg_shell_ports.h"
+#include "tg_shell_res.h"
+#include "tg_shell_state.h"
+#include "tg_startup.h"
+#include "tg_text_ids.h"
+#include "tg_tools_bridge.h"
+#include "tg_units.h"
+#include "tg_utils.h"
+
+namespace tg {
+
+namespace {
+
+using Handler = void (*)(HWND window, int id, LPARAM lp);
+
+struct CommandEntry {
+    int first, last;
+    Handler handler;
+};
+
+constexpr int kLowWord = 0xFFFF;
+constexpr int kUnitTogglesAt = 2206;
+constexpr int kDestroyWindowCommand = 823;
+constexpr int kMenuCommandOffset = 89;  // commands 250-254 are driver queries 161-165
+
+bool Marked(LPARAM lp, int marker) { return (lp & kLowWord) == marker; }
+bool LabelOpen() { return Doc().labelOpen; }
+// The option bit a new label takes when the driver's second capability
+// word asks for it.
+constexpr std::uint8_t kLabelDriverOption = 0x02;
+
+void InvalidateAll(HWND window) { InvalidateRect(window, nullptr, TRUE); }
+
+void CheckEditItem(int id, bool on) {
+    if (HMENU menu = Shell().editMenu)
+        CheckMenuItem(menu, static_cast<UINT>(id), MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void Caption() {
+    const std::string& name = Doc().fileName;
+    SetMainCaption(name.empty() ? MessageText(IDS_UNTITLED) : name.c_str());
+}
+
+void InstallDriverMenu(HWND window, bool printMode) {
+    HMENU menu = printMode ? Shell().printMenu : GetMenu(window);
+    tgprint::DrvQuery(reinterpret_cast<tg::PtrWord>(menu), printMode ? DQ_INSTALL_PRINT_MENU : DQ_INSTALL_EDIT_MENU);
+}
+
+// ---- Handlers shared by both modes ----
+
+void Redraw(HWND window, int, LPARAM) {
+    RedrawLabel(1);
+    InvalidateAll(window);
+}
+
+void About(HWND window, int, LPARAM) { DialogBoxNested(Program().instance, "ABOUT", window, AboutDialogProc, 0); }
+
+void OpenLabel(HWND window, int id, LPARAM) {
+    if (id >= CMD_RECENT_FIRST && id <= CMD_RECENT_LAST) {
+        const char* entry = RecentFiles().entries[id - CMD_RECENT_FIRST];
+        if (!entry[0]) return;
+        std::snprintf(Shell().requestedLabel, sizeof Shell().requestedLabel, "%s", entry);
+        Doc().requestedName = entry;
+        Doc().openAfterAsking = true;
+        App().labelRequested = 1;
+        ChangeToFileDirectory(entry);
+    }
+    LoadLabelAndRefresh(window);
+    RefreshPrinterSelection();
+    InstallDriverMenu(window, App().mode == kModePrint);
+}
+
+void StopPrinter(HWND, int, LPARAM) {
+    RefreshPrinterSelection();
+    const std::string device = GetPrinterSlot(Program().config, App().print.currentSlot).device;
+    tgprint::DrvQuery(reinterpret_cast<tg::PtrWord>(device.c_str()), DQ_STOP_PRINTER);
+}
+
+void ViewRotation(HWND, int id, LPARAM) {
+    AppState& app = App();
+    if (!LabelOpen()) return;
+    ViewPort& view = *Ports().view;
+    if (app.mode == kModeEdit) {
+        view.HideSelectionMarks();
+        Model().selection = Selection{};
+    }
+    if (id == CMD_VIEW_ROTATE90) {
+        view.TurnLabelQuarter(1);
+        app.viewRotation = (app.viewRotation + 1) % 4;
+    } else if (id == CMD_VIEW_ROTATE180) {
+        view.TurnLabelHalf(1);
+        app.viewRotation = (app.viewRotation + 2) % 4;
+    } else {
+        view.TurnLabelOrientationInverse(1);
+        app.viewRotation = 0;
+    }
+    RefreshCaption();
+    if (app.mode == kModeEdit) UndoClear();
+}
+
+void Language(HWND window, int, LPARAM) {
+    // The new copy starts once this one has ended (in print mode too): a
+    // copy started beside it would find the program's mutex held, show this
+    // one and end.
+    if (LanguageDialog(window, Program().programDir) == 1) {
+        Shell().restart = 1;
+        PostMessageA(window, WM_COMMAND, CMD_EXIT, 0);
+    }
+}
+
+void DriverMenuCommand(HWND window, int id, LPARAM) {
+    AppState& app = App();
+    if (app.mode == kModePrint) {
+        RefreshPrinterSelection();
+        tgprint::DrvQuery(reinterpret_cast<tg::PtrWord>(window), id - kMenuCommandOffset);
+        return;
+    }
+    if (app.printing || app.driverMenuBusy) {
+        MessageBeep(0);
+        return;
+    }
+    app.driverMenuBusy = 1;
+    tgprint::DrvQuery(reinterpret_cast<tg::PtrWord>(window), id - kMenuCommandOffset);
+    app.driverMenuBusy = 0;
+}
+
+void Save(HWND window, int, LPARAM lp) {
+    const int flag = Marked(lp, kMarkerSecondary) ? kSaveFlagDetach : 0;
+    if (!SaveCurrentLabel(window, flag) && LabelOpen() && App().mode == kModeEdit) SaveLabelAs(window, 0);
+}
+
+// ---- Edit-mode handlers ----
+
+void Nothing(HWND, int, LPARAM) {}
+
+void NewLabelCommand(HWND window, int, LPARAM) {
+    AppState& app = App();
+    ShellState& shell = Shell();
+    LabelDoc& doc = Doc();
+    if (!AskSaveIfChanged(window)) return;
+    const std::string name = doc.fileName;
+    const bool untitled = doc.untitled, changed = Model().labelChanged;
+    doc.untitled = true;
+    app.untitled = 1;
+    SetLabelChanged(false);
+    doc.fileName.clear();
+    app.labelFileName[0] = '\0';
+    SetMainCaption(MessageText(IDS_UNTITLED));
+    app.newLabel = 1;
+    bool made = false;
+    if (shell.newLabelRequest) {
+        shell.newLabelRequest = 0;
+        made = Ports().print->InitSetupSheetFromLabel() != 0;
+    }
+    if (!made) made = OpenSetupSheet(window, 0) != 0;
+    if (!made) {
+        doc.fileName = name;
+        doc.untitled = untitled;
+        app.untitled = untitled ? 1 : 0;
+        std::snprintf(app.labelFileName, sizeof app.labelFileName, "%s", name.c_str());
+        SetLabelChanged(changed);
+        Caption();
+    } else {
+        UpdateStopPrintMenu(window);
+        CloseLabel();
+        SetMainCaption(MessageText(IDS_UNTITLED));
+        NewLabel();
+        InstallDriverMenu(window, false);
+        DrawMenuBar(window);
+        app.forcePaint = 1;
+        if (static_cast<unsigned>(tgprint::DrvQuery(0, DQ_CAPABILITIES2)) & DC2_DATE_FLAG)
+            Model().settings.flags |= kLabelDriverOption;
+    }
+    DeleteTempFile();
+    SetTempFileName(doc.fileName.c_str());
+    UpdateDriverCapabilities();
+}
+
+void SaveAs(HWND window, int id, LPARAM) {
+    if (LabelOpen()) SaveLabelAs(window, id == CMD_RENAME_LABEL ? 1 : 0);
+}
+
+void ModifyFormat(HWND window, int, LPARAM) {
+    AppState& app = App();
+    app.newLabel = 0;
+    if (!OpenSetupSheet(window, 1)) return;
+    Caption();
+    SetLabelChanged(true);
+    UpdateStopPrintMenu(window);
+    NewLabel();
+    UpdateDriverCapabilities();
+    InstallDriverMenu(window, false);
+    DrawMenuBar(window);
+    app.forcePaint = 1;
+}
+
+void MakeFieldsFixed(HWND, int, LPARAM) {
+    if (!DetachDatabaseSources(1)) return;
+    Doc().fileName.clear();
+    App().labelFileName[0] = '\0';
+    SetMainCaption("");
+}
+
+void UndoRedo(HWND window, int id, LPARAM) {
+    if (id == CMD_UNDO ? Undo() : Redo()) InvalidateAll(window);
+    UpdateEditToolbar();
+}
+
+void CopyPicture(HWND, int id, LPARAM) {
+    CopyLabelPicture(id == CMD_COPY_PICTURE ? 1 : 0);
+    UpdateEditToolbar();
+}
+
+void OptionsDialog(HWND window, int, LPARAM) {
+    DialogBoxNested(Program().instance, "DIALOG_OPTIONS", window, OptionsDlgProc, 0);
+}
+
+void CommandOptions(HWND window, int, LPARAM) {
+    DialogBoxNested(Program().instance, "COMMANDOPTIONS", window, SmallInfoDialogProc, 0);
+}
+
+void ViewMode(HWND window, int id, LPARAM) {
+    AppState& app = App();
+    if (static_cast<std::uint32_t>(id) == app.viewMode) return;
+    Ports().view->HideCursorMarks();
+    CheckEditItem(static_cast<int>(app.viewMode), false);
+    CheckEditItem(id, true);
+    app.viewMode = static_cast<std::uint32_t>(id);
+    app.forcePaint = 1;
+    if (LabelOpen()) Ports().view->RecalcView();
+    InvalidateAll(window);
+    app.forcePaint = 0;
+}
+
+void ToggleViewFlag(HWND window, int id, LPARAM) {
+    std::uint32_t* flag = ViewFlagOfCommand(id);
+    if (!flag) return;
+    *flag = *flag ? 0 : 1;
+    CheckEditItem(id, *flag != 0);
+    InvalidateAll(window);
+    if (!Shell().starting) SaveViewSettings(LabelIniPath().c_str());
+}
+
+void SaveScreenPosition(HWND, int, LPARAM) {
+    OptionsRecord& o = Options();
+    o.saveScreenPos = o.saveScreenPos ? 0 : 1;
+    CheckEditItem(CMD_SAVE_SCREEN_POS, o.saveScreenPos != 0);
+}
+
+void SaveViewModes(HWND, int, LPARAM) {
+    SaveViewSettings(LabelIniPath().c_str());
+    MessageBeep(0);
+}
+
+void AlignOnLabel(HWND window, int id, LPARAM) {
+    const Selection& s = Model().selection;
+    if (!LabelOpen() || s.count < 1) return;
+    AlignSelectionToLabel(window, id, s.indices.data(), s.count, s.focused);
+}
+
+void Help(HWND, int, LPARAM) {
+    std::string language = Program().languageFile;
+    language = language.substr(0, language.find('.'));
+    for (char& c : language) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    const char* file = language == "dem" ? "labeldem.hlp" : (language == "jap" || language == "all") ? "labeljap.hlp"
+                                                                                                      : "Tagdesk.hlp";
+    const std::string command = std::string("WinHlp32 ") + Program().programDir + "\\" + file;
+    WinExec(command.c_str(), SW_SHOWNORMAL);
+}
+
+void StartScreen(HWND window, int, LPARAM) { ShowStartScreen(window); }
+
+void DestroyGivenWindow(HWND, int, LPARAM lp) {
+    HWND target = reinterpret_cast<HWND>(lp);
+    // Only a window of this program's own thread can be destroyed here.
+    if (target && IsWindow(target) && GetWindowThreadProcessId(target, nullptr) == GetCurrentThreadId())
+        DestroyWindow(target);
+}
+
+void ToggleUnit(HWND window, int, LPARAM) {
+    AppState& app = App();
+    app.unit = app.unit == kUnitMillimetre ? kUnitInch : kUnitMillimetre;
+    Ports().view->SetRulerCornerText(GetUnitName());
+    if (Options().showGrid) InvalidateAll(window);
+    else Ports().view->InvalidateRulers();
+    if (Shell().statusBarShown) SbSetEuropeTimeFormat(app.unit == kUnitMillimetre);
+    RefreshFieldStatus();
+}
+
+// The print command of edit mode; a print that arrives inside another
+// command waits for the outermost one.
+void Print(HWND window, int, LPARAM lp) {
+    AppState& app = App();
+    ShellState& shell = Shell();
+    if (app.requestCancelButton && app.outsideRequest) {
+        DestroyWindow(app.requestCancelButton);
+        app.requestCancelButton = nullptr;
+    }
+    app.print.printerMask = 0;
+    if (shell.commandDepth > 1) {
+        app.deferredPrint = 1;
+        app.deferredPrintLParam = static_cast<std::uint32_t>(lp);
+        return;
+    }
+    if (!Marked(lp, kMarkerOutsidePrint)) {
+        app.print.cancel = 0;
+        app.cancel2 = 0;
+    }
+    if (Marked(lp, kMarkerSecondary)) {
+        TestPrint(window);
+        return;
+    }
+    if (!LabelOpen()) {
+        ShowMessage(window, IDS_PRINTNOLABSELECTED, nullptr, MB_ICONEXCLAMATION);
+        return;
+    }
+    if (!shell.serverMultiLabel && (app.restoredFromOutside || (app.print.printRequest && !app.outsideRequest)))
+        SetNoSameCount(kNoSameForPrintCommand);
+    if (Ports().print->HasPromptedFields()) {
+        app.mode = kModePrint;
+        ++app.paintSuspend;
+        EnterPrintMode(window, 1);
+        RECT view;
+        GetViewClientRect(window, &view);
+        --app.paintSuspend;
+        InvalidateAll(window);
+        return;
+    }
+    StartPrintJob(window);
+}
+
+void TestPrintCommand(HWND window, int, LPARAM) { TestPrint(window); }
+
+// ---- Print-mode handlers ----
+
+void CancelRequest(HWND, int, LPARAM) { CancelOutsideRequest(); }
+
+void ExitCommand(HWND window, int, LPARAM) {
+    if (ConfigHasPassword(Program().config, ConfigPassword::Exit) && !AskPassword(window, true)) return;
+    ExitProgram(window);
+}
+
+void PrintInPrintMode(HWND window, int, LPARAM) {
+    AppState& app = App();
+    app.print.printerMask = 0;
+    if (Model().fieldsExist && app.print.entryWindows && app.dataEntryPanel &&
+        GetActiveWindow() == app.dataEntryPanel) {
+        // The entry being edited is taken when it loses the focus.
+        HWND focus = GetFocus();
+        SetFocus(window);
+        SetFocus(focus);
+    }
+    if (Ports().print->CollectDataEntryValues() == 0) StartPrintJob(window);
+}
+
+void ToEditMode(HWND window, int, LPARAM) { LeavePrintMode(window); }
+
+// ---- The tables ----
+
+const CommandEntry kEditCommands[] = {
+    {CMD_REDRAW, CMD_REDRAW, Redraw},
+    {CMD_BAR_REDRAW, CMD_BAR_REDRAW, Redraw},
+    {CMD_TESTPRINT, CMD_TESTPRINT, TestPrintCommand},
+    {CMD_BAR_TESTPRINT, CMD_BAR_TESTPRINT, TestPrintCommand},
+    {CMD_EXIT, CMD_EXIT, Nothing},  // the router itself asks and exits
+    {CMD_ABOUT, CMD_ABOUT, About},
+    {CMD_NEW, CMD_NEW, NewLabelCommand},
+    {CMD_OPEN, CMD_OPEN, OpenLabel},
+    {CMD_RECENT_FIRST, CMD_RECENT_LAST, OpenLabel},
+    {CMD_SAVE, CMD_SAVE, Save},
+    {CMD_SAVEAS, CMD_SAVEAS, SaveAs},
+    {CMD_RENAME_LABEL, CMD_RENAME_LABEL, SaveAs},
+    {CMD_PRINT, CMD_PRINT, Print},
+    {CMD_BAR_PRINT, CMD_BAR_PRINT, Print},
+    {CMD_MODIFY_FORMAT, CMD_MODIFY_FORMAT, ModifyFormat},
+    {CMD_STOP_PRINTER, CMD_STOP_PRINTER, StopPrinter},
+    {CMD_MAKE_FIXED, CMD_MAKE_FIXED, MakeFieldsFixed},
+    {CMD_UNDO, CMD_REDO, UndoRedo},
+    {CMD_OPTIONS, CMD_OPTIONS, OptionsDialog},
+    {CMD_VIEW_ROTATE90, CMD_VIEW_ROTATE_RESET, ViewRotation},
+    {CMD_COPY_PICTURE, CMD_COPY_PICTURE, CopyPicture},
+    {CMD_COPY_PICTURE_NOFRAME, CMD_COPY_PICTURE_NOFRAME, CopyPicture},
+    {CMD_VIEW_REALSIZE, CMD_VIEW_WHOLE, ViewMode},
+    {CMD_SHOW_COORDINATES, CMD_SHOW_FIELDBORDER, ToggleViewFlag},
+    {CMD_SAVE_SCREEN_POS, CMD_SAVE_SCREEN_POS, SaveScreenPosition},
+    {CMD_SAVE_VIEW_MODES, CMD_SAVE_VIEW_MODES, SaveViewModes},
+    {CMD_COMMAND_OPTIONS, CMD_COMMAND_OPTIONS, CommandOptions},
+    {CMD_ALIGNLABEL_LEFT, CMD_ALIGNLABEL_VCENTER, AlignOnLabel},
+    {CMD_HELP, CMD_HELP, Help},
+    {CMD_LANGUAGE, CMD_LANGUAGE, Language},
+    {CMD_START_SCREEN, CMD_START_SCREEN, StartScreen},
+    {CMD_DRIVER_MENU_FIRST, CMD_DRIVER_MENU_LAST, DriverMenuCommand},
+    {kDestroyWindowCommand, kDestroyWindowCommand, DestroyGivenWindow},
+    {kUnitTogglesAt, kUnitTogglesAt, ToggleUnit},
+};
+
+// Edit-mode commands whose neighbour is not built into the program yet:
+// each does nothing until its subsystem lands. This table is the one place
+// that says so.
+struct PendingCommand {
+    int first, last;
+    const char* waitsFor;
+};
+const PendingCommand kPendingEditCommands[] = {
+    {CMD_SETUP, CMD_SETUP, "the options property sheet"},
+    {CMD_FORMULA_SETUP, CMD_FORMULA_SETUP, "the formula dialog's template in the resources"},
+    {CMD_UNLOCK_ALL, CMD_LOCK_ALL, "the field lock commands"},
+    {CMD_EDIT_FIELD, CMD_EDIT_FIELD, "the field dialogs"},
+    {CMD_CLEAR, CMD_CLEAR, "the field clipboard"},
+    {CMD_ROTATE_FIELD, CMD_ROTATE_FIELD, "the label view's field rotation"},
+    {CMD_CUT, CMD_PASTE, "the field clipboard"},
+    {CMD_FLIP_LABEL, CMD_ROTATE_LABEL, "the label view's label turns"},
+    {CMD_ROTATE_DIALOG, CMD_ROTATE_DIALOG, "the label view's rotation dialog"},
+    {CMD_ROTATE_ALL, CMD_ROTATE_ALL, "the label view's label turns"},
+    {CMD_ZOOM_IN, CMD_ZOOM_IN, "the label view's zoom"},
+    {CMD_ZOOM_OUT, CMD_ZOOM_OUT, "the label view's zoom"},
+    {CMD_COMMAND_TOOLBAR, CMD_VIEW_TOOLBAR, "the own toolbars"},
+    {CMD_PAGE_SWITCH, CMD_PAGE_BOTH, "the two-sided label view"},
+    {CMD_NEW_TEXT, CMD_NEW_RFID, "the field dialogs"},
+    {CMD_ALIGN_LEFT, CMD_ALIGN_VCENTER, "the label view's alignment"},
+    {CMD_UNSELECT_ALL, CMD_UNSELECT_ALL, "the label view's selection"},
+    {CMD_UNLOCK_FIELD, CMD_LOCK_FIELD, "the field lock commands"},
+    {CMD_AUTONUM_INFO, CMD_AUTONUM_INFO, "the numbering dialog's template in the resources"},
+    {kDriverCommand, kDriverCommand, "the driver command record of the command server"},
+    {kDockCommandFirst, kDockCommandLast, "the own toolbars"},
+    {kEditFieldCommand, kEditFieldCommand, "the field dialogs"},
+};
+
+const CommandEntry kPrintCommands[] = {
+    {CMD_CANCEL_REQUEST, CMD_CANCEL_REQUEST, CancelRequest},
+    {CMD_REDRAW, CMD_REDRAW, Redraw},
+    {CMD_BAR_REDRAW, CMD_BAR_REDRAW, Redraw},
+    {CMD_EXIT, CMD_EXIT, ExitCommand},
+    {CMD_ABOUT, CMD_ABOUT, About},
+    {CMD_OPEN, CMD_OPEN, OpenLabel},
+    {CMD_RECENT_FIRST, CMD_RECENT_LAST, OpenLabel},
+    {CMD_SAVE, CMD_SAVE, Save},
+    {CMD_PRINT, CMD_PRINT, PrintInPrintMode},
+    {CMD_BAR_PRINT, CMD_BAR_PRINT, PrintInPrintMode},
+    {CMD_TO_EDIT_MODE, CMD_TO_EDIT_MODE, ToEditMode},
+    {CMD_STOP_PRINTER, CMD_STOP_PRINTER, StopPrinter},
+    {CMD_VIEW_ROTATE90, CMD_VIEW_ROTATE_RESET, ViewRotation},
+    {CMD_LANGUAGE, CMD_LANGUAGE, Language},
+    {CMD_DRIVER_MENU_FIRST, CMD_DRIVER_MENU_LAST, DriverMenuCommand},
+};
+
+template <class Entry, std::size_t N>
+const Entry* Find(const Entry (&table)[N], int id) {
+    for (const Entry& e : table)
+        if (id >= e.first && id <= e.last) return &e;
+    return nullptr;
+}
+
+// Tools toolbar items and the commands they stand for, by toolbar (1: 266,
+// 2: 522, 3: 779); 0 for an item without a command.
+constexpr int kToolbarItems = 11;
+constexpr int kToolbarCommands[3][kToolbarItems + 1] = {
+    {0, CMD_NEW, CMD_OPEN, CMD_SAVE, CMD_PRINT, CMD_CUT, CMD_COPY, CMD_PASTE, CMD_UNDO, CMD_REDO, CMD_HELP, 0},
+    {0, CMD_NEW_TEXT, CMD_NEW_MULTITEXT, CMD_NEW_BARCODE, CMD_NEW_PICTURE, CMD_NEW_COUNTER_TEXT,
+     CMD_NEW_COUNTER_BARCODE, CMD_NEW_RECTANGLE, CMD_NEW_LINE, CMD_NEW_CIRCLE, CMD_ROTATE_FIELD, 0},
+    {0, 0, CMD_VIEW_REALSIZE, CMD_VIEW_WHOLE, CMD_ZOOM_IN, CMD_SHOW_CROSSHAIR, CMD_SHOW_RULER, CMD_SHOW_FIELDSTATUS,
+     CMD_SHOW_FIELDBORDER, CMD_SHOW_GRID, CMD_PAGE_SWITCH, CMD_PAGE_BOTH},
+};
+
+}  // namespace
+
+int ToolbarItemCommand(int toolbar, int item, bool zoomOut) {
+    if (toolbar < 1 || toolbar > 3 || item < 0 || item > kToolbarItems) return 0;
+    const int command = kToolbarCommands[toolbar - 1][item];
+    return toolbar == 3 && command == CMD_ZOOM_IN && zoomOut ? CMD_ZOOM_OUT : command;
+}
+
+CommandRoute EditCommandRoute(int id) {
+    if (Find(kEditCommands, id)) return CommandRoute::Handled;
+    if (Find(kPendingEditCommands, id)) return CommandRoute::Pending;
+    return CommandRoute::None;
+}
+
+CommandRoute PrintCommandRoute(int id) { return Find(kPrintCommands, id) ? CommandRoute::Handled : CommandRoute::None; }
+
+const char* PendingCommandNeed(int id) {
+    const PendingCommand* p = Find(kPendingEditCommands, id);
+    return p ? p->waitsFor : nullptr;
+}
+
+void EditModeCommand(HWND window, int id, LPARAM lp) {
+    AppState& app = App();
+    ++app.commandNesting;
+    if (const CommandEntry* e = Find(kEditCommands, id)) {
+        e->handler(window, id, lp);
+    }
+    if (--app.commandNesting == 0 && app.deferredPrint) {
+        const LPARAM deferred = static_cast<LPARAM>(app.deferredPrintLParam);
+        app.deferredPrint = 0;
+        app.deferredPrintLParam = 0;
+        if (IsWindow(window)) PostMessageA(window, WM_COMMAND, CMD_PRINT, deferred);
+    }
+}
+
+void PrintModeCommand(HWND window, int id, LPARAM lp) {
+    if (const CommandEntry* e = Find(kPrintCommands, id)) e->handler(window, id, lp);
+}
+
+void RouteMainCommand(HWND window, int id, LPARAM control, int notification) {
+    ShellState& shell = Shell();
+    if (id == CMD_PIPE_REQUEST) {
+        Ports().server->RequestItemOnMainThread(control);
+        return;
+    }
+    if (id == CMD_PIPE_COMMAND) {
+        Ports().server->RunCommandOnMainThread(control);
+        return;
+    }
+    if (id == CMD_SHEET_FLUSH) {
+        Ports().print->SheetPrintFlushNow(window);
+        return;
+    }
+    if (TbValidItemId(id)) {
+        id = ToolbarItemCommand(TbGetIdx(id), TbGetItemIdx(id), shell.zoomOutModifier != 0);
+        if (!id) return;
+    }
+    ++shell.commandDepth;
+    const LPARAM lp = static_cast<LPARAM>((static_cast<std::uint32_t>(notification) << 16) |
+                                          (static_cast<std::uint32_t>(control) & kLowWord));
+    if (App().mode == kModePrint) {
+        PrintModeCommand(window, id, lp);
+    } else {
+        bool go = true;
+        if (id == CMD_EXIT) {
+            if (ConfigHasPassword(Program().config, ConfigPassword::Exit) && !AskPassword(window, true)) go = false;
+            else ExitProgram(window);
+        }
+        if (go && IsWindow(window)) EditModeCommand(window, id, lp);
+    }
+    --shell.commandDepth;
+}
+
+}  // namespace tg
