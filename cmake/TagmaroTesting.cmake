@@ -40,12 +40,15 @@ if(TAGMARO_RUN_TESTS)
   set_tests_properties(tagmaro_wine_prefix PROPERTIES FIXTURES_SETUP tagmaro_wine_prefix TIMEOUT 600)
 endif()
 
-# tagmaro_add_test(<name> SOURCES ... [LIBS ...] [DEPENDS targets] [TIMEOUT s])
+# tagmaro_add_test(<name> SOURCES ... [LIBS ...] [DEPENDS targets] [TIMEOUT s] [SCREEN])
 # Test programs sit in the program directory so that they load the
 # deliverables exactly as Tagdesk does. Their scratch folders are under
 # TAGMARO_BUILD (tgtest::TempDir).
+# SCREEN: the program reads pixels back from the shared display or shows
+# windows that stay above all others; such programs never run side by side,
+# so one cannot cover what another is looking at.
 function(tagmaro_add_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(T "SCREEN" "TIMEOUT" "SOURCES;LIBS;DEPENDS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} tagmaro_testsupport GTest::gmock GTest::gtest_main)
   if(T_DEPENDS)
@@ -61,6 +64,9 @@ function(tagmaro_add_test name)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
     FIXTURES_REQUIRED tagmaro_wine_prefix
     ENVIRONMENT "TAGMARO_BIN=${TAGMARO_BIN};TAGMARO_SRC=${CMAKE_SOURCE_DIR};TAGMARO_BUILD=${CMAKE_BINARY_DIR};TAGMARO_ORACLES=${TAGMARO_ORACLE_DIR}/node_modules;TAGMARO_WINE_RETRY=1")
+  if(T_SCREEN)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK tagmaro_screen)
+  endif()
 endfunction()
 
 # tagmaro_add_bench(bench_<name> SOURCES ... [LIBS ...] [DEPENDS targets])

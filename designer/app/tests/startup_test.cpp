@@ -292,14 +292,21 @@ TEST_F(TagdeskRun, StartScreenShowsTheLogoLibrarysPicture) {
     EXPECT_EQ(tgui::ItemText(screen, IDC_ONL_OPEN), "Open");
     EXPECT_EQ(tgui::ItemText(screen, IDC_ONL_DONT_SHOW), "Do not show this again");
     SetWindowPos(screen, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    Sleep(500);
     RECT frame;
     GetWindowRect(GetDlgItem(screen, IDC_ONL_LOGO_FRAME), &frame);
-    const tgui::Pixels px = tgui::CaptureScreen(frame);
+    // A window of another program passing over the frame spoils one look;
+    // an unreplaced key colour spoils every one.
     int navy = 0, key = 0;
-    for (COLORREF c : px.rgb) {
-        navy += c == RGB(0, 0, 128);
-        key += c == RGB(192, 192, 192);
+    for (int look = 0; look < 4; ++look) {
+        Sleep(500);
+        RedrawWindow(screen, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        const tgui::Pixels px = tgui::CaptureScreen(frame);
+        navy = key = 0;
+        for (COLORREF c : px.rgb) {
+            navy += c == RGB(0, 0, 128);
+            key += c == RGB(192, 192, 192);
+        }
+        if (navy > 5000 && key == 0) break;
     }
     EXPECT_GT(navy, 5000) << "no logo";
     EXPECT_NE(GetSysColor(COLOR_BTNFACE), RGB(192, 192, 192));
