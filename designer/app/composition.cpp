@@ -11,6 +11,8 @@
 #include "tg_print_log.h"
 #include "tg_value_dialogs.h"
 #include "tg_router.h"
+#include "tg_shell_ports.h"
+#include "tg_view.h"
 
 namespace tagdesk {
 
@@ -38,6 +40,24 @@ void ValueEngineContent::LoadCounters() { tg::LoadCountersFromFile(); }
 void ValueEngineContent::RefreshAfterLoad() { tg::RefreshAfterOpen(); }
 
 int PrintBarcodeLayout::DrawingType(int barType) { return tgprint::BarTypeToDriverType(barType); }
+
+int PrintViewDriver::Query(tg::PtrWord value, int code) { return tgprint::DrvQuery(value, code); }
+std::uint32_t PrintViewDriver::Capabilities() { return tgprint::DrvGetCapabilities(); }
+int PrintViewDriver::PrintMaxWidth() { return tgprint::DrvGetPrintMaxWidth(); }
+int PrintViewDriver::PrintMaxHeight() { return tgprint::DrvGetPrintMaxHeight(); }
+void PrintViewDriver::PrinterToActual(RECT* out, const RECT* in) {
+    // Without a driver the rectangle stays as it is.
+    *out = *in;
+    tgprint::DrvPrinterToActual(out, in);
+}
+void PrintViewDriver::PrintOrigin(int lines, int rotation, const RECT* rect, LONG* x, LONG* y) {
+    *x = rect->left;
+    *y = rect->top;
+    tgprint::DrvGetPrintOrigin(lines, rotation, rect, x, y);
+}
+HFONT PrintViewDriver::FieldFont(HDC hdc, int font, int width, int height, int style, int rotation, int spacing) {
+    return tgprint::DrvFieldFont(hdc, 0, font, width, height, style, rotation, spacing);
+}
 
 Composition::Composition() {
     tgprint::SetPrintHost(&printHost_);
@@ -67,11 +87,20 @@ Composition::Composition() {
     // The frame around the file commands; the print run keeps its default
     // until the print engine is built.
     tg::SetFileCommandShell(&tg::FrameFileCommands());
+    // The label view paints the main window; the shell's other ports stay.
+    tgview::SetViewDriver(&viewDriver_);
+    tg::ShellPorts ports = tg::Ports();
+    ports.view = &view_.FramePort();
+    tg::SetShellPorts(ports);
 }
 
 Composition::~Composition() {
     // The driver may call back until it is unloaded: the host outlives it.
     tgprint::UnloadPrinterDriver();
+    tg::ShellPorts ports = tg::Ports();
+    ports.view = nullptr;
+    tg::SetShellPorts(ports);
+    tgview::SetViewDriver(nullptr);
     tg::SetFileCommandShell(nullptr);
     tg::SetBarcodeLayout(nullptr);
     tg::SetRefreshShell(nullptr);

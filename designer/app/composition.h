@@ -7,6 +7,8 @@
 #include "shell_seams.h"
 #include "tg_refresh.h"
 #include "tg_label_doc.h"
+#include "tg_label_view.h"
+#include "tg_view.h"
 #include "tg_print_driver.h"
 #include "tg_units.h"
 #include "tg_values_model.h"
@@ -55,6 +57,18 @@ public:
     int DrawingType(int barType) override;
 };
 
+// The label view asks the bound driver through the call shims.
+class PrintViewDriver : public tgview::ViewDriver {
+public:
+    int Query(tg::PtrWord value, int code) override;
+    std::uint32_t Capabilities() override;
+    int PrintMaxWidth() override;
+    int PrintMaxHeight() override;
+    void PrinterToActual(RECT* out, const RECT* in) override;
+    void PrintOrigin(int lines, int rotation, const RECT* rect, LONG* x, LONG* y) override;
+    HFONT FieldFont(HDC hdc, int font, int width, int height, int style, int rotation, int spacing) override;
+};
+
 class Composition {
 public:
     Composition();   // installs every seam
@@ -80,6 +94,8 @@ private:
     ShellCounterServices counterServices_;
     ShellRefreshReports refreshShell_;
     PrintBarcodeLayout barcodeLayout_;
+    PrintViewDriver viewDriver_;
+    tgview::LabelView view_;
 };
 
 }  // namespace tagdesk

@@ -17,6 +17,9 @@ public:
     char DecimalDigitFormatChar() override;
     bool PrinterSlot(int index, std::string* driver, std::string* port) override;
 
+    // The view.
+    bool CurrentFieldPreprinted() override;
+
     // Strikod.
     int UpcECheckDigit(const char* data) override;
     std::string EncodeCode128(const std::string& text, bool fnc1) override;
