@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "model_internal.h"
+#include "tg_driver_contract.h"
 
 namespace tg {
 
@@ -47,7 +48,7 @@ void SetBit(KindData& kd, int at, int bit, bool on) {
         kd.raw[at] &= static_cast<std::uint8_t>(~bit);
 }
 
-int Caps2() { return ModelDrvQueryInt(0, 91); }
+int Caps2() { return ModelDrvQueryInt(0, DQ_CAPABILITIES2); }
 
 }  // namespace
 
@@ -85,7 +86,7 @@ int CheckDbMultiText(const KindData& kd) {
     const MultiTextKindData& t = kd.multi;
     if (t.marker != kSourceDatabase) return 1;
     if ((t.flags & 0x10) && t.alignment != kAlignLeft) return 1;
-    bool fontOk = t.fontNumber ? ModelDrvQueryInt(t.fontNumber, 57) != 0 : (t.flags & 0x08) != 0;
+    bool fontOk = t.fontNumber ? ModelDrvQueryInt(t.fontNumber, DQ_IS_FIXED_FONT) != 0 : (t.flags & 0x08) != 0;
     return fontOk ? 0 : 1;
 }
 
@@ -136,11 +137,11 @@ void UppercaseDriverFontTexts() {
         FieldRecord& rec = t[i];
         if (!rec.inUse || rec.noPrint) continue;
         if (rec.kind == kKindText || rec.kind == kKindCounterText) {
-            if (!rec.kd.text.fontNumber || !ModelDrvQueryInt(rec.kd.text.fontNumber, 32)) continue;
+            if (!rec.kd.text.fontNumber || !ModelDrvQueryInt(rec.kd.text.fontNumber, DQ_IS_UPPERCASE_FONT)) continue;
             UppercaseSlot(rec.kd.text.mask, sizeof rec.kd.text.mask);
             UppercaseSlot(rec.kd.text.value, sizeof rec.kd.text.value);
         } else if (rec.kind == kKindMultiText) {
-            if (!rec.kd.multi.fontNumber || !ModelDrvQueryInt(rec.kd.multi.fontNumber, 32)) continue;
+            if (!rec.kd.multi.fontNumber || !ModelDrvQueryInt(rec.kd.multi.fontNumber, DQ_IS_UPPERCASE_FONT)) continue;
             UppercaseTextBlock(rec.longData);
         }
     }
