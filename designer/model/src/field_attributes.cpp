@@ -101,10 +101,10 @@ std::int32_t ScaleCoordinatePerMille(std::int32_t a, std::int32_t b, std::int32_
 
 int DriverKindCapability(int kind) {
     int caps = Caps2();
-    if ((caps & 0x400) || kind < 2 || kind > 12) return 0;
-    if (kind == kKindBarcode) return (caps & 0x800) ? 1 : 0;
-    if (kind == kKindRectangle || kind == kKindLine) return (caps & 0x1000) ? 1 : 0;
-    if (kind == kKindCircle) return (caps & 0x4000) ? 0 : 1;
+    if ((caps & DC2_NO_BITMAPS) || kind < 2 || kind > 12) return 0;
+    if (kind == kKindBarcode) return (caps & DC2_BARCODES_AS_BITMAPS) ? 1 : 0;
+    if (kind == kKindRectangle || kind == kKindLine) return (caps & DC2_NATIVE_BOXES) ? 1 : 0;
+    if (kind == kKindCircle) return (caps & DC2_NATIVE_CIRCLES) ? 0 : 1;
     return 0;
 }
 
@@ -393,7 +393,7 @@ void ResetFieldMarks() {
         std::string expr;
         if (r.kind == kKindLine && r.kd.shape.lastInOrder) {
             r.referenceDepth = 10000;
-        } else if (IsSingleLineText(r.kind) && (caps & 0x20000)) {
+        } else if (IsSingleLineText(r.kind) && (caps & DC2_TEXTS_LAST)) {
             r.referenceDepth = 9000;
         } else if (ReferenceExpression(t, i, expr)) {
             r.visited = 1;
