@@ -78,6 +78,43 @@ bool WriteTestLabel(const std::string& path, int across, int down, const std::st
     return written;
 }
 
+tg::KindData PrinterFontText(const char* name, const char* value, char marker, const char* mask) {
+    tg::KindData kd{};
+    std::memcpy(kd.common.name, name, std::strlen(name));
+    std::strcpy(kd.text.value, value);
+    std::strcpy(kd.text.mask, mask);
+    kd.text.marker = marker;
+    kd.text.alignment = 1561;
+    kd.text.style = 0x1000;
+    kd.text.fontNumber = 1;
+    kd.text.widthSize = 301;
+    kd.text.heightSize = 351;
+    kd.text.driverSizeCode = 400;
+    return kd;
+}
+
+bool WriteLinkedLabel(const std::string& path, const char* lotValue) {
+    tg::ResetModel();
+    tg::ResetDoc();
+    tg::UndoInit();
+    tg::ResetLinkDefaults();
+    tg::NewLabel();
+    tg::KindData lot = PrinterFontText("LOT", lotValue, ' ', "");
+    tg::AddField(50, 50, 400, 150, &lot, tg::kKindText, 0, 0, 0, 0);
+    tg::KindData stamp = PrinterFontText("STAMP", "old", '"', "**********");
+    tg::SetFieldSourceName(tg::kKindText, stamp, "LOT", 1);
+    tg::AddField(50, 200, 400, 300, &stamp, tg::kKindText, 0, 0, 0, 0);
+    tg::KindData src = PrinterFontText("SRC", "0042", ' ', "");
+    tg::AddField(50, 350, 400, 450, &src, tg::kKindText, 0, 0, 0, 0);
+    tg::KindData counter = PrinterFontText("&SRC", "0000", '"', "^^^^");
+    tg::AddField(50, 500, 400, 600, &counter, tg::kKindCounterText, 0, 0, 0, 0);
+    const bool written = tg::WriteLabelFileLocked(path.c_str(), tg::kSaveNew) == 1;
+    tg::UndoFree();
+    tg::ResetModel();
+    tg::ResetDoc();
+    return written;
+}
+
 std::string MakeProgramFolder(const std::string& name, const FolderOptions& options) {
     char full[MAX_PATH] = {};
     GetFullPathNameA(tgtest::TempDir(name).c_str(), sizeof full, full, nullptr);
