@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dde_server.h"
 #include "host_process.h"
 #include "program_folder.h"
 #include "tg_command_interp.h"
@@ -323,6 +324,26 @@ TEST_F(TagdeskRemote, ARemotePrintReachesTheJobAndTellsTheClient) {
 
     tgcmd::PipeClose(held);
     tgcmd::PipeServerStop(heard);
+}
+
+// Without a pipe client the notice goes to the requester over DDE.
+TEST_F(TagdeskRemote, ADdeRequesterHearsOfItsPrintOverDde) {
+    Start("cmd_print_dde", cmdtest::UniqueName("tgq"), "prn");
+    const std::string label = dir_ + "\\PRINTDDE.LBL";
+    ASSERT_TRUE(WriteTestLabel(label, 1, 1, "OLD"));
+    cmdtest::DdeServerThread requester;
+    const std::string client = cmdtest::UniqueName("rd");
+    ASSERT_TRUE(requester.Start(client, "DONE"));
+    ASSERT_EQ(Dde({"-x", "LABEL " + label, "-x", "CLIENTNAME " + client + ":DONE"}).exitCode, 0u);
+    const DWORD start = GetTickCount();
+    while (Dde({"-r", "PRNSTAT", "-r", "GETLABELNAME"}).output != "READY\n" + label + "\n") {
+        ASSERT_LT(GetTickCount() - start, static_cast<DWORD>(kLongWait)) << "the label was not opened";
+        Sleep(100);
+    }
+    EXPECT_EQ(Dde({"-x", "PRINT 1"}).exitCode, 0u);
+    const std::vector<std::string> notices = requester.WaitForExecutes(1);
+    ASSERT_EQ(notices.size(), 1u) << "no notice reached the requester";
+    EXPECT_EQ(notices[0], "PRINTFINISHED");
 }
 
 }  // namespace

@@ -30,7 +30,6 @@ struct LinksState {
     bool starting = false;
     std::vector<LinkEntry> entries;
     int counts[kServerLinkCount + 1] = {};
-    DWORD waitedTransaction = 0;
     bool serverProgramTried = false;
     std::string serverProgram;
 };
@@ -65,13 +64,10 @@ void RemoveEntry(std::size_t index) {
     s.entries.erase(s.entries.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
-HDDEDATA CALLBACK DdeClientCallback(UINT type, UINT, HCONV conversation, HSZ, HSZ, HDDEDATA, ULONG_PTR data1,
-                                    ULONG_PTR) {
+HDDEDATA CALLBACK DdeClientCallback(UINT type, UINT, HCONV conversation, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) {
     LinksState& s = L();
     if (s.starting) return nullptr;
-    if (type == XTYP_XACT_COMPLETE) {
-        if (s.waitedTransaction && static_cast<DWORD>(data1) == s.waitedTransaction) s.waitedTransaction = 0;
-    } else if (type == XTYP_DISCONNECT) {
+    if (type == XTYP_DISCONNECT) {
         // The server ended the conversation: the link is broken until its users close it.
         for (std::size_t i = s.entries.size(); i-- > 0;)
             if (s.entries[i].transport == Transport::Dde && s.entries[i].conversation == conversation) RemoveEntry(i);
@@ -192,27 +188,17 @@ void CloseAllServerLinks() {
 }
 
 int SendServerExecute(int link, const char* text) {
-    LinksState& s = L();
     LinkEntry* e = FindEntry(LinkNumber(link));
     if (!e || !text) return kLinkErrNoEntry;
     if (e->transport == Transport::Pipe) return PipeExecute(e->pipe, text) == 0 ? 0 : kLinkErrNoEntry;
-    DWORD id = 0;
+    // Synchronous, waiting at most 5 s: the library dispatches messages
+    // meanwhile, and Wine's conversations take no synchronous request after
+    // an asynchronous transaction.
     std::vector<char> bytes(text, text + std::strlen(text) + 1);
-    const HCONV conversation = e->conversation;
-    if (!DdeClientTransaction(reinterpret_cast<LPBYTE>(bytes.data()), static_cast<DWORD>(bytes.size()), conversation,
-                              nullptr, CF_TEXT, XTYP_EXECUTE, TIMEOUT_ASYNC, &id))
+    DWORD status = 0;
+    if (!DdeClientTransaction(reinterpret_cast<LPBYTE>(bytes.data()), static_cast<DWORD>(bytes.size()), e->conversation,
+                              nullptr, CF_TEXT, XTYP_EXECUTE, kLinkExecuteWaitMs, &status))
         return kLinkErrRefused;
-    s.waitedTransaction = id;
-    const DWORD start = GetTickCount();
-    while (s.waitedTransaction && GetTickCount() - start < kLinkExecuteWaitMs) {
-        PumpPendingMessages(nullptr);
-        if (s.waitedTransaction) MsgWaitForMultipleObjects(0, nullptr, FALSE, kLinkRequestStepMs, QS_ALLINPUT);
-    }
-    if (s.waitedTransaction) {
-        // Not answered in time: the transaction is given up.
-        DdeAbandonTransaction(s.instance, conversation, s.waitedTransaction);
-        s.waitedTransaction = 0;
-    }
     return 0;
 }
 
