@@ -76,8 +76,8 @@ private:
 };
 
 // The print engine's state that the commands set and read. The sheet
-// printing and its hold are the print run's; until it is built they hold
-// nothing.
+// printing, its hold and the printed count are the print run's; until it
+// is built they are kept here and hold nothing.
 class EngineCommandPrint : public tgcmd::CommandPrintEngine {
 public:
     int DrvQuery(tg::PtrWord value, int code) override;

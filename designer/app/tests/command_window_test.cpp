@@ -79,8 +79,9 @@ protected:
         if (!service.empty())
             o.moreIni = "[DDEserver]\r\nServerName=" + service + "\r\nServerTopic=" + topic + "\r\n";
         dir_ = MakeProgramFolder(folder, o);
-        service_ = service.empty() ? "TAGMARO" : Upper(service);
-        topic_ = topic.empty() ? "COMMAND" : Upper(topic);
+        // As the program takes them: upper-cased, at most 78 characters.
+        service_ = service.empty() ? "TAGMARO" : Upper(service).substr(0, 78);
+        topic_ = topic.empty() ? "COMMAND" : Upper(topic).substr(0, 78);
         ASSERT_TRUE(tgui::Start(program_, dir_ + "\\Tagdesk.exe", "-E", dir_));
         main_ = tgui::WaitForWindow(program_.Id(), kMainClass, "", kLongWait);
         ASSERT_NE(main_, nullptr);
@@ -144,6 +145,15 @@ TEST_F(TagdeskRemote, SettingsNameServiceTopicAndPipeUpperCased) {
     EXPECT_EQ(bad.exitCode, 0u);
     EXPECT_EQ(Dde({"-x", "FOO"}).exitCode, 0u) << "a DDE execute went unanswered";
     EXPECT_EQ(Dde({"-r", "NOSUCHITEM"}).exitCode, 2u) << "an unknown item gave data";
+}
+
+TEST_F(TagdeskRemote, LongNamesAreCutTo78Characters) {
+    const std::string name = cmdtest::UniqueName("t") + std::string(100, 'q');
+    Start("cmd_long_names", name, "x");
+    EXPECT_EQ(service_.size(), 78u);
+    EXPECT_EQ(Dde({"-r", "PRNSTAT"}).output, "READY\n");
+    const std::string whole = "\\\\.\\pipe\\" + Upper(name) + "_X";
+    EXPECT_FALSE(WaitNamedPipeA(whole.c_str(), 1)) << "the name was not cut";
 }
 
 TEST_F(TagdeskRemote, ThePipeAdmitsOnlyThisUserSystemAndAdministrators) {
@@ -265,6 +275,21 @@ TEST_F(TagdeskRemote, The101stPipeClientIsRefusedWhileTheHundredGoOn) {
     for (tgcmd::PipeClient* c : clients) tgcmd::PipeClose(c);
     // The pipe still listens after the refusal.
     EXPECT_EQ(Pipe({"-r", "PRNSTAT"}).output, "READY\n");
+}
+
+// DEVICE with a text no slot has: it becomes the device of the label's
+// driver's first slot, and the driver hears of it.
+TEST_F(TagdeskRemote, DeviceWritesTheSlotOfTheLabelsDriver) {
+    Start("cmd_device", cmdtest::UniqueName("tge"), "dev");
+    const std::string label = dir_ + "\\DEVICE.LBL";
+    ASSERT_TRUE(WriteTestLabel(label, 1, 1, {}, 0, "TESTORD"));
+    OpenLabel(label);
+    EXPECT_EQ(Pipe({"-r", "GETLABELPORT", "-r", "GETLABELDRIVER"}).output, dir_ + "\\out.prn\nTESTORD\n");
+    const std::size_t logBefore = ReadText(dir_ + "\\driver.log").size();
+    EXPECT_EQ(Pipe({"-x", "DEVICE C:\\ELSEWHERE.PRN", "-r", "GETLABELPORT"}).output, "1\nC:\\ELSEWHERE.PRN\n");
+    EXPECT_NE(ReadText(dir_ + "\\driver.log").substr(logBefore).find("code=31 "), std::string::npos);
+    EXPECT_EQ(Pipe({"-r", "ENUMCONFIGDATA 1"}).output.substr(0, 18), "[C:\\ELSEWHERE.PRN]");
+    EXPECT_EQ(Pipe({"-r", "GETLABELCONFIGINDEX"}).output, "0\n");
 }
 
 // REFRESH redraws the label with its variable fields brought up to date.

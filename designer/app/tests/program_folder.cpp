@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -58,7 +59,8 @@ void WriteConfig(const std::string& folder, const FolderOptions& options) {
     WriteText(path, bytes);
 }
 
-bool WriteTestLabel(const std::string& path, int across, int down, const std::string& value, int fontNumber) {
+bool WriteTestLabel(const std::string& path, int across, int down, const std::string& value, int fontNumber,
+                    const std::string& driverName) {
     tg::ResetModel();
     tg::ResetDoc();
     tg::UndoInit();
@@ -71,6 +73,7 @@ bool WriteTestLabel(const std::string& path, int across, int down, const std::st
     tg::AddField(50, 50, 400, 150, &kd, tg::kKindText, 0, 0, 0, 0);
     tg::Model().settings.across = static_cast<std::uint8_t>(across);
     tg::Model().settings.down = static_cast<std::uint8_t>(down);
+    std::snprintf(tg::Model().settings.driverName, sizeof tg::Model().settings.driverName, "%s", driverName.c_str());
     const bool written = tg::WriteLabelFileLocked(path.c_str(), tg::kSaveNew) == 1;
     tg::UndoFree();
     tg::ResetModel();

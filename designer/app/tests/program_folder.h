@@ -30,7 +30,8 @@ std::string MakeProgramFolder(const std::string& name, const FolderOptions& opti
 void WriteConfig(const std::string& folder, const FolderOptions& options);
 std::string Ini(const std::string& folder, const char* section, const char* key);
 // A label file with one text field "T1", laid out across x down on its
-// sheet; false when it could not be written. The model is left empty.
+// sheet, for that printer driver (none: the label names none); false when
+// it could not be written. The model is left empty.
 // A left-aligned text field in printer font 1, which the recording driver
 // measures; marker and mask as the field's source takes them.
 tg::KindData PrinterFontText(const char* name, const char* value, char marker, const char* mask);
@@ -38,6 +39,6 @@ tg::KindData PrinterFontText(const char* name, const char* value, char marker, c
 // and the counter "&SRC" that follows it; the model is left empty.
 bool WriteLinkedLabel(const std::string& path, const char* lotValue);
 bool WriteTestLabel(const std::string& path, int across = 1, int down = 1, const std::string& value = {},
-                    int fontNumber = 0);
+                    int fontNumber = 0, const std::string& driverName = {});
 
 }  // namespace tgtest_app
