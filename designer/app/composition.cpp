@@ -39,6 +39,8 @@ void ShellPrinterChoice::SortFields(bool designOrder) {
 void ValueEngineContent::LoadCounters() { tg::LoadCountersFromFile(); }
 void ValueEngineContent::RefreshAfterLoad() { tg::RefreshAfterOpen(); }
 
+void ValueEngineRefresh::RefreshVariableFieldsForced(int printing) { tg::RefreshVariableFieldsForced(printing); }
+
 int PrintBarcodeLayout::DrawingType(int barType) { return tgprint::BarTypeToDriverType(barType); }
 
 int PrintViewDriver::Query(tg::PtrWord value, int code) { return tgprint::DrvQuery(value, code); }
@@ -87,9 +89,12 @@ Composition::Composition() {
     // The frame around the file commands; the print run keeps its default
     // until the print engine is built.
     tg::SetFileCommandShell(&tg::FrameFileCommands());
-    // The label view paints the main window; the shell's other ports stay.
+    // The command server: DDE service and pipe, started and stopped by the
+    // shell; the label view paints the main window.
     tgview::SetViewDriver(&viewDriver_);
     tg::ShellPorts ports = tg::Ports();
+    ports.server = &commandServer_;
+    ports.refresh = &refreshPort_;
     ports.view = &view_.FramePort();
     tg::SetShellPorts(ports);
 }
@@ -98,6 +103,8 @@ Composition::~Composition() {
     // The driver may call back until it is unloaded: the host outlives it.
     tgprint::UnloadPrinterDriver();
     tg::ShellPorts ports = tg::Ports();
+    ports.server = nullptr;
+    ports.refresh = nullptr;
     ports.view = nullptr;
     tg::SetShellPorts(ports);
     tgview::SetViewDriver(nullptr);
