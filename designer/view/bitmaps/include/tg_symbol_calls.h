@@ -35,6 +35,9 @@ void GetQrCodeSize(SIZE* out, int moduleSize, int moduleSize2, int model, int le
 // 1 drawn, -1 not drawn.
 int DrawMaxiCode(HDC dc, const RECT* rect, int degrees, int symbolNumber, int symbolCount, int mode,
                  const char* postalCode, int country, int serviceClass, const char* message, int primary);
+// The trimmed symbol at rotation 0 in label units; 0 x 0 without the library.
+void GetMaxiCodeSize(SIZE* out, int symbolNumber, int symbolCount, int mode, const char* postalCode, int country,
+                     int serviceClass, const char* message, int primary);
 void GetPdf417Size(SIZE* out, int moduleWidth, int moduleHeight, int rows, int level, int fixedColumns,
                    int columns, const char* data, int structured, int quietZone, int toLabelUnits);
 

@@ -210,6 +210,20 @@ int DrawMaxiCode(HDC dc, const RECT* rect, int degrees, int symbolNumber, int sy
     return 1;
 }
 
+void GetMaxiCodeSize(SIZE* out, int symbolNumber, int symbolCount, int mode, const char* postalCode, int country,
+                     int serviceClass, const char* message, int primary) {
+    *out = SIZE{0, 0};
+    HBITMAP bitmap = EncodeMaxi(0, symbolNumber, symbolCount, mode, postalCode, country, serviceClass, message, primary);
+    if (!bitmap) return;
+    BITMAP bm{};
+    GetObjectA(bitmap, sizeof bm, &bm);
+    DeleteObject(bitmap);
+    const RECT dots{0, 0, bm.bmWidth, bm.bmHeight};
+    RECT label = dots;
+    ViewDriverServices().PrinterToActual(&label, &dots);
+    *out = SIZE{label.right - label.left, label.bottom - label.top};
+}
+
 void GetPdf417Size(SIZE* out, int moduleWidth, int moduleHeight, int rows, int level, int fixedColumns,
                    int columns, const char* data, int structured, int quietZone, int toLabelUnits) {
     *out = SIZE{0, 0};
