@@ -33,6 +33,8 @@ public:
     virtual const std::uint8_t* AnnouncedField() { return announced_; }
     // The barcode type as the bound driver draws it.
     virtual int DrawingType(int type);
+    // The print side of a two-sided label's field goes to the driver.
+    virtual void SendFieldPrintSide(int /*index*/) {}
     // The extension hook of the shell; nothing installs one.
     virtual int OptionalHook(int /*event*/, int /*a*/, int /*b*/) { return 0; }
 
