@@ -12,9 +12,9 @@ namespace tg {
 struct FieldRecord;
 union KindData;
 
-constexpr std::uint16_t kAlignLeft = 1561;
-constexpr std::uint16_t kAlignCentre = 1562;
-constexpr std::uint16_t kAlignRight = 1563;
+constexpr std::uint16_t kTextAlignLeft = 1561;
+constexpr std::uint16_t kTextAlignCentre = 1562;
+constexpr std::uint16_t kTextAlignRight = 1563;
 
 // The view's text painters as the text bitmap uses them.
 class TextBitmapPainter {

@@ -108,12 +108,12 @@ HBITMAP RenderTextFieldBitmap(FieldRecord& record, KindData& kd, RECT* rect, con
     const std::uint16_t savedIndex = t.driverSizeCode;
 
     // Alignment moves the start; the box becomes the text's own extent.
-    if (t.alignment != kAlignLeft && !(t.flags & kTextFixedSize) && ext.cx > 0 && along > 0) {
+    if (t.alignment != kTextAlignLeft && !(t.flags & kTextFixedSize) && ext.cx > 0 && along > 0) {
         const int dotsAlong = across ? dots.bottom - dots.top : dots.right - dots.left;
-        const int shift = t.alignment == kAlignCentre ? (along - ext.cx) / 2 : t.alignment == kAlignRight ? along - ext.cx : 0;
+        const int shift = t.alignment == kTextAlignCentre ? (along - ext.cx) / 2 : t.alignment == kTextAlignRight ? along - ext.cx : 0;
         const int textDots = MulDiv(dotsAlong, ext.cx, along);
-        const int dotsShift = t.alignment == kAlignCentre ? (dotsAlong - textDots) / 2
-                              : t.alignment == kAlignRight ? dotsAlong - textDots
+        const int dotsShift = t.alignment == kTextAlignCentre ? (dotsAlong - textDots) / 2
+                              : t.alignment == kTextAlignRight ? dotsAlong - textDots
                                                            : 0;
         if (across) {
             rect->top += shift;
@@ -126,7 +126,7 @@ HBITMAP RenderTextFieldBitmap(FieldRecord& record, KindData& kd, RECT* rect, con
             dots.left += dotsShift;
             dots.right = dots.left + textDots;
         }
-        t.alignment = kAlignLeft;
+        t.alignment = kTextAlignLeft;
         along = ext.cx;
     }
     if (ext.cx > 0 && ext.cy > 0) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "canvas.h"
 #include "oracle.h"
 #include "pixels.h"
 #include "strikod.h"
@@ -52,33 +53,9 @@ std::vector<std::uint8_t> BarcodeField(int type, int moduleWord, bool asBitmap, 
     return kd;
 }
 
-// A white 32-bit canvas with a memory device context.
-class Canvas {
+class Canvas : public tgviewtest::Canvas {
 public:
-    Canvas(int w = kW, int h = kH) : w_(w), h_(h) {
-        bitmap_ = tgtest::CreateWhiteDib(w, h);
-        dc_ = CreateCompatibleDC(nullptr);
-        old_ = SelectObject(dc_, bitmap_);
-    }
-    ~Canvas() {
-        SelectObject(dc_, old_);
-        DeleteDC(dc_);
-        DeleteObject(bitmap_);
-    }
-    HDC dc() const { return dc_; }
-    tgtest::Pixels Pixels() {
-        SelectObject(dc_, old_);
-        tgtest::Pixels p = tgtest::ReadPixels(bitmap_);
-        SelectObject(dc_, bitmap_);
-        return p;
-    }
-    RECT Rect() const { return RECT{0, 0, w_ - 1, h_ - 1}; }
-
-private:
-    int w_, h_;
-    HBITMAP bitmap_;
-    HDC dc_;
-    HGDIOBJ old_;
+    Canvas() : tgviewtest::Canvas(kW, kH) {}
 };
 
 struct Drawn {

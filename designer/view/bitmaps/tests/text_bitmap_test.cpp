@@ -123,7 +123,7 @@ tg::FieldRecord WindowsText(std::uint16_t alignment, RECT r) {
 }
 
 TEST(RenderTextFieldBitmap, ARightAlignedTextSitsAtTheFieldsRightEndAtItsNaturalWidth) {
-    tg::FieldRecord rec = WindowsText(tg::kAlignRight, RECT{0, 0, 2000, 60});
+    tg::FieldRecord rec = WindowsText(tg::kTextAlignRight, RECT{0, 0, 2000, 60});
     RECT rect{0, 0, 2000, 60};
     HBITMAP b = tg::RenderTextFieldBitmap(rec, rec.kd, &rect, "ABC", 0, "");
     ASSERT_NE(b, nullptr);
@@ -134,13 +134,13 @@ TEST(RenderTextFieldBitmap, ARightAlignedTextSitsAtTheFieldsRightEndAtItsNatural
     EXPECT_GE(bm.bmWidth, rect.right - rect.left + 1);
     DeleteObject(b);
     // The record is given back as it was.
-    EXPECT_EQ(rec.kd.text.alignment, tg::kAlignRight);
+    EXPECT_EQ(rec.kd.text.alignment, tg::kTextAlignRight);
     EXPECT_EQ(rec.right, 2000);
     EXPECT_EQ(rec.kd.text.widthSize, 0x4000 | 20);
 }
 
 TEST(RenderTextFieldBitmap, AnOversizedFieldGivesNoBitmap) {
-    tg::FieldRecord rec = WindowsText(tg::kAlignLeft, RECT{0, 0, 100000, 100000});
+    tg::FieldRecord rec = WindowsText(tg::kTextAlignLeft, RECT{0, 0, 100000, 100000});
     RECT rect{0, 0, 100000, 100000};
     EXPECT_EQ(tg::RenderTextFieldBitmap(rec, rec.kd, &rect, "ABC", 0, ""), nullptr);
 }
