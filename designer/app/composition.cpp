@@ -12,6 +12,8 @@
 #include "tg_value_dialogs.h"
 #include "tg_router.h"
 #include "tg_symbol_calls.h"
+#include "tg_shell_ports.h"
+#include "tg_view.h"
 
 namespace tagdesk {
 
@@ -95,6 +97,26 @@ bool EncoderSymbolSizes::MaxiCodeSize(const tg::FieldRecord& r, const std::strin
     return size.cx > 0 && size.cy > 0;
 }
 
+int PrintViewDriver::Query(tg::PtrWord value, int code) { return tgprint::DrvQuery(value, code); }
+std::uint32_t PrintViewDriver::Capabilities() { return tgprint::DrvGetCapabilities(); }
+int PrintViewDriver::PrintMaxWidth() { return tgprint::DrvGetPrintMaxWidth(); }
+int PrintViewDriver::PrintMaxHeight() { return tgprint::DrvGetPrintMaxHeight(); }
+void PrintViewDriver::PrinterToActual(RECT* out, const RECT* in) {
+    // Without a driver the rectangle stays as it is.
+    *out = *in;
+    tgprint::DrvPrinterToActual(out, in);
+}
+void PrintViewDriver::PrintOrigin(int lines, int rotation, const RECT* rect, LONG* x, LONG* y) {
+    *x = rect->left;
+    *y = rect->top;
+    tgprint::DrvGetPrintOrigin(lines, rotation, rect, x, y);
+}
+HFONT PrintViewDriver::FieldFont(HDC hdc, int font, int width, int height, int style, int rotation, int spacing) {
+    return tgprint::DrvFieldFont(hdc, 0, font, width, height, style, rotation, spacing);
+}
+
+void TagdeskViewPort::PaintPrintModeView(HDC hdc) { tg::PaintPrintModeView(hdc); }
+
 Composition::Composition() {
     tgprint::SetPrintHost(&printHost_);
     // One print seam for everyone who asks the driver.
@@ -121,11 +143,17 @@ Composition::Composition() {
     tg::SetRefreshShell(&refreshShell_);
     tg::SetBarcodeLayout(&barcodeLayout_);
     // The view's bitmaps: the bound driver, and the symbol sizes of the refresh.
-    tg::SetViewDriver(&viewDriver_);
+    tg::SetViewDriver(&bitmapsDriver_);
     tg::SetSymbolFields(&symbolSizes_);
     // The frame around the file commands; the print run keeps its default
     // until the print engine is built.
     tg::SetFileCommandShell(&tg::FrameFileCommands());
+    // The label view paints the main window; the shell's other ports stay.
+    tgview::SetViewDriver(&viewDriver_);
+    tgview::SetFieldArtPainter(&fieldArt_);
+    tg::ShellPorts ports = tg::Ports();
+    ports.view = &viewPort_;
+    tg::SetShellPorts(ports);
 }
 
 Composition::~Composition() {
@@ -134,6 +162,11 @@ Composition::~Composition() {
     tg::UnbindStartupSymbolLibraries();
     tg::SetSymbolFields(nullptr);
     tg::SetViewDriver(nullptr);
+    tg::ShellPorts ports = tg::Ports();
+    ports.view = nullptr;
+    tg::SetShellPorts(ports);
+    tgview::SetFieldArtPainter(nullptr);
+    tgview::SetViewDriver(nullptr);
     tg::SetFileCommandShell(nullptr);
     tg::SetBarcodeLayout(nullptr);
     tg::SetRefreshShell(nullptr);

@@ -10,6 +10,7 @@
 #include "tg_date_macros.h"
 #include "tg_date_settings.h"
 #include "tg_settings.h"
+#include "tg_view.h"
 
 namespace tagdesk {
 
@@ -29,6 +30,8 @@ std::string TagdeskPrintHost::ProgramDirectory() {
 HMENU TagdeskPrintHost::EditMenu() { return tg::Shell().editMenu; }
 HMENU TagdeskPrintHost::PrintMenu() { return tg::Shell().printMenu; }
 bool TagdeskPrintHost::InPrintMode() { return tg::App().mode == tg::kModePrint; }
+// While a preprinted field is painted the query channel answers the colour questions itself.
+bool TagdeskPrintHost::CurrentFieldPreprinted() { return tgview::IsCurrentFieldPreprinted(); }
 
 std::string TagdeskPrintHost::LanguageFileName() {
     const tg::ProgramInfo& p = tg::Program();

@@ -17,6 +17,9 @@ public:
     char DecimalDigitFormatChar() override;
     bool PrinterSlot(int index, std::string* driver, std::string* port) override;
 
+    // The view.
+    bool CurrentFieldPreprinted() override;
+
     // Strikod, through the view's barcode drawing.
     int DrawLinearBarcode(BarcodeDrawRequest* request) override;
     int ServiceBarcodeLength(const BarcodeLengthRequest* request) override;

@@ -1,0 +1,157 @@
+// Tagdesk.exe shows the barcodes and symbols of a label it opens as the
+// printer will make them: each field taken from the screen decodes to its
+// data.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "oracle.h"
+#include "pixels.h"
+#include "program_folder.h"
+#include "tg_common.h"
+#include "tg_label_doc.h"
+#include "tg_model.h"
+#include "ui_driver.h"
+
+namespace tgtest_app {
+namespace {
+
+constexpr int kLongWait = 30000;
+constexpr int kPaintWait = 15000;
+constexpr int kLabelWidth = 900, kLabelLength = 560;
+constexpr int kCropMargin = 30;
+constexpr int kZoomInCommand = 143;
+
+struct Shown {
+    const char* name;
+    int kind;
+    int type;
+    const char* data;
+    RECT rect;  // label units
+    const char* format;
+};
+
+const Shown kShown[] = {
+    {"code39", tg::kKindBarcode, 101, "TAGMARO", {30, 20, 430, 150}, "Code39"},
+    {"code128", tg::kKindBarcode, 108, "Tagmaro 128", {470, 20, 870, 150}, "Code128"},
+    {"ean13", tg::kKindBarcode, 103, "4006381333931", {30, 185, 430, 315}, "EAN-13"},
+    {"itf", tg::kKindBarcode, 115, "00012345600012", {470, 185, 870, 315}, "ITF"},
+    {"qr", tg::kKindQrCode, 0, "Tagmaro on screen", {30, 340, 240, 550}, "QRCode"},
+    {"dm", tg::kKindDataMatrix, 0, "Tagmaro DM", {330, 340, 540, 550}, "DataMatrix"},
+};
+
+std::uint32_t TextBlock(const char* text) {
+    const std::size_t n = std::strlen(text) + 1;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, n);
+    std::memcpy(GlobalLock(block), text, n);
+    GlobalUnlock(block);
+    return tg::KeyFromGlobal(block);
+}
+
+void WriteSymbolLabel(const std::string& path) {
+    tg::ResetModel();
+    tg::ResetDoc();
+    tg::UndoInit();
+    tg::ResetLinkDefaults();
+    tg::NewLabel();
+    tg::Model().settings.width = kLabelWidth;
+    tg::Model().settings.height = kLabelLength;
+    for (const Shown& s : kShown) {
+        tg::KindData kd{};
+        std::memcpy(kd.common.name, s.name, std::strlen(s.name));
+        std::uint32_t data = 0;
+        if (s.kind == tg::kKindBarcode) {
+            kd.barcode.barType = static_cast<std::uint16_t>(s.type);
+            std::strcpy(kd.barcode.value, s.data);
+            kd.barcode.marker = ' ';
+            kd.barcode.barHeight = 120;
+            kd.barcode.moduleWidth = 302;
+            kd.barcode.ratio = 200;
+            kd.barcode.asBitmap = 1;
+        } else if (s.kind == tg::kKindQrCode) {
+            kd.qr.marker = ' ';
+            kd.qr.moduleSize = 6;
+            kd.qr.model = 1;
+            kd.qr.ecLevel = 1;
+            data = TextBlock(s.data);
+        } else {
+            kd.dataMatrix.marker = ' ';
+            kd.dataMatrix.moduleWidth = kd.dataMatrix.moduleHeight = 8;
+            kd.dataMatrix.eccIndex = 13;
+            data = TextBlock(s.data);
+        }
+        tg::AddField(s.rect.left, s.rect.top, s.rect.right, s.rect.bottom, &kd, static_cast<std::uint16_t>(s.kind), 0,
+                     data, 0, 0);
+    }
+    ASSERT_EQ(tg::WriteLabelFileLocked(path.c_str(), tg::kSaveNew), 1);
+    tg::UndoFree();
+    tg::ResetModel();
+    tg::ResetDoc();
+}
+
+bool Dark(COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128; }
+
+// Label units on this screen at three times the real size.
+constexpr int kZoom = 3;
+int Px(int units) { return kZoom * tgtest::RealSizePixels(units); }
+
+// The part of the picture over a field of the label, with a white margin.
+tgui::Pixels Crop(const tgui::Pixels& p, const RECT& label) {
+    const RECT r{Px(label.left) - kCropMargin, Px(label.top) - kCropMargin, Px(label.right) + kCropMargin,
+                 Px(label.bottom) + kCropMargin};
+    tgui::Pixels out;
+    out.width = r.right - r.left;
+    out.height = r.bottom - r.top;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            out.rgb.push_back(x >= 0 && y >= 0 && x < p.width && y < p.height ? p.At(x, y) : RGB(255, 255, 255));
+    return out;
+}
+
+TEST(TagdeskSymbols, TheBarcodesAndSymbolsOfAnOpenedLabelDecodeFromTheScreen) {
+    const std::string dir = MakeProgramFolder("view_symbols_window");
+    for (const char* file : {"Squarel.dll", "Gridello.dll"})
+        ASSERT_TRUE(CopyFileA((BinDir() + "\\" + file).c_str(), (dir + "\\" + file).c_str(), FALSE)) << file;
+    const std::string label = dir + "\\SYMBOLS.LBL";
+    WriteSymbolLabel(label);
+    tgui::Process program;
+    ASSERT_TRUE(tgui::Start(program, dir + "\\Tagdesk.exe", "\"" + label + "\" -E", dir));
+    HWND main = tgui::WaitForWindow(program.Id(), "Tagmaro32", "", kLongWait);
+    ASSERT_NE(main, nullptr);
+    SetWindowPos(main, HWND_TOP, 0, 0, 1200, 1000, SWP_SHOWWINDOW);
+    // Zoomed in from real size: the screen has more pixels than the printer dots.
+    for (int i = 1; i < kZoom; ++i) PostMessageA(main, WM_COMMAND, kZoomInCommand, 0);
+
+    // The label's corner at the client area's corner.
+    tgui::Pixels shown;
+    const DWORD until = GetTickCount() + kPaintWait;
+    bool painted = false;
+    do {
+        Sleep(200);
+        shown = tgui::CaptureClient(main);
+        if (shown.rgb.empty()) continue;
+        // The QR Code's corner finder is dark once the symbols are there.
+        const RECT& qr = kShown[4].rect;
+        painted = shown.width > Px(kLabelWidth) && shown.height > Px(kLabelLength) &&
+                  Dark(shown.At(Px(qr.left) + 3, Px(qr.top) + 3));
+    } while (!painted && GetTickCount() < until);
+    ASSERT_TRUE(painted);
+
+    const std::string shots = tgtest::TempDir("view_symbols_shown");
+    for (const Shown& s : kShown) {
+        const std::string path = shots + "\\" + s.name + ".bmp";
+        ASSERT_TRUE(tgui::SavePixels(Crop(shown, s.rect), path));
+        const auto found = tgtest::ZXingRead(path);
+        ASSERT_EQ(found.size(), 1u) << s.name << " " << path;
+        EXPECT_EQ(found[0].format, s.format) << s.name;
+        EXPECT_EQ(found[0].text, s.data) << s.name;
+    }
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.Wait(kLongWait), 0u);
+}
+
+}  // namespace
+}  // namespace tgtest_app
