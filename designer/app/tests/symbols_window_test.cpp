@@ -51,15 +51,16 @@ std::uint32_t TextBlock(const char* text) {
     return tg::KeyFromGlobal(block);
 }
 
-void WriteSymbolLabel(const std::string& path) {
+template <std::size_t N>
+void WriteSymbolLabel(const std::string& path, const Shown (&fields)[N], int width, int length) {
     tg::ResetModel();
     tg::ResetDoc();
     tg::UndoInit();
     tg::ResetLinkDefaults();
     tg::NewLabel();
-    tg::Model().settings.width = kLabelWidth;
-    tg::Model().settings.height = kLabelLength;
-    for (const Shown& s : kShown) {
+    tg::Model().settings.width = static_cast<std::uint16_t>(width);
+    tg::Model().settings.height = static_cast<std::uint16_t>(length);
+    for (const Shown& s : fields) {
         tg::KindData kd{};
         std::memcpy(kd.common.name, s.name, std::strlen(s.name));
         std::uint32_t data = 0;
@@ -116,7 +117,7 @@ TEST(TagdeskSymbols, TheBarcodesAndSymbolsOfAnOpenedLabelDecodeFromTheScreen) {
     for (const char* file : {"Squarel.dll", "Gridello.dll"})
         ASSERT_TRUE(CopyFileA((BinDir() + "\\" + file).c_str(), (dir + "\\" + file).c_str(), FALSE)) << file;
     const std::string label = dir + "\\SYMBOLS.LBL";
-    WriteSymbolLabel(label);
+    WriteSymbolLabel(label, kShown, kLabelWidth, kLabelLength);
     tgui::Process program;
     ASSERT_TRUE(tgui::Start(program, dir + "\\Tagdesk.exe", "\"" + label + "\" -E", dir));
     HWND main = tgui::WaitForWindow(program.Id(), "Tagmaro32", "", kLongWait);
@@ -149,6 +150,66 @@ TEST(TagdeskSymbols, TheBarcodesAndSymbolsOfAnOpenedLabelDecodeFromTheScreen) {
         EXPECT_EQ(found[0].format, s.format) << s.name;
         EXPECT_EQ(found[0].text, s.data) << s.name;
     }
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.Wait(kLongWait), 0u);
+}
+
+// Print mode paints the label through the view's bitmaps too: the whole
+// client area holds both symbols, read in one go.
+constexpr int kPrintedSide = 1100;
+constexpr int kOutlineWidth = 2;
+const Shown kPrinted[] = {
+    {"code39", tg::kKindBarcode, 101, "TAG", {40, 40, 1040, 340}, "Code39"},
+    {"qr", tg::kKindQrCode, 0, "Tagmaro print mode", {40, 420, 640, 1020}, "QRCode"},
+};
+
+TEST(TagdeskSymbols, PrintModeShowsTheLabelsSymbolsAsTheyWillPrint) {
+    const std::string dir = MakeProgramFolder("print_symbols_window");
+    ASSERT_TRUE(CopyFileA((BinDir() + "\\Squarel.dll").c_str(), (dir + "\\Squarel.dll").c_str(), FALSE));
+    const std::string label = dir + "\\PRINTED.LBL";
+    WriteSymbolLabel(label, kPrinted, kPrintedSide, kPrintedSide);
+    tgui::Process program;
+    ASSERT_TRUE(tgui::Start(program, dir + "\\Tagdesk.exe", "\"" + label + "\" -P", dir));
+    HWND main = tgui::WaitForWindow(program.Id(), "Tagmaro32", "", kLongWait);
+    ASSERT_NE(main, nullptr);
+    SetWindowPos(main, HWND_TOP, 0, 0, 1200, 1000, SWP_SHOWWINDOW);
+    const std::string shots = tgtest::TempDir("print_symbols_shown");
+    // The QR Code reads from the whole client area once it is painted.
+    std::vector<tgtest::Decoded> found;
+    tgui::Pixels shown;
+    const DWORD until = GetTickCount() + kPaintWait;
+    do {
+        Sleep(200);
+        shown = tgui::CaptureClient(main);
+        ASSERT_TRUE(tgui::SavePixels(shown, shots + "\\window.bmp"));
+        found = tgtest::ZXingRead(shots + "\\window.bmp");
+    } while (found.empty() && GetTickCount() < until);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].format, "QRCode");
+    EXPECT_EQ(found[0].text, kPrinted[1].data);
+    // The label's outline on the right gives the scale; the barcode reads
+    // from its own part of the picture.
+    int outline = 0;
+    for (int x = shown.width - 1; x > 0 && !outline; --x)
+        if (Dark(shown.At(x, 10))) outline = x;
+    ASSERT_GT(outline, 0);
+    const RECT& bar = kPrinted[0].rect;
+    auto px = [&](int units) { return MulDiv(units, outline, kPrintedSide); };
+    tgui::Pixels part;
+    part.width = px(bar.right) - px(bar.left) + 2 * kCropMargin;
+    part.height = px(bar.bottom) - px(bar.top) + 2 * kCropMargin;
+    for (int y = 0; y < part.height; ++y)
+        for (int x = 0; x < part.width; ++x) {
+            const int sx = px(bar.left) - kCropMargin + x, sy = px(bar.top) - kCropMargin + y;
+            // Inside the label's outline only.
+            const bool inside = sx > kOutlineWidth && sy > kOutlineWidth && sx < outline && sy < shown.height;
+            part.rgb.push_back(inside ? shown.At(sx, sy) : RGB(255, 255, 255));
+        }
+    ASSERT_TRUE(tgui::SavePixels(part, shots + "\\code39.bmp"));
+    const auto bars = tgtest::ZXingRead(shots + "\\code39.bmp");
+    ASSERT_EQ(bars.size(), 1u);
+    EXPECT_EQ(bars[0].format, "Code39");
+    EXPECT_EQ(bars[0].text, kPrinted[0].data);
     PostMessageA(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(program.Wait(kLongWait), 0u);
 }
