@@ -151,6 +151,7 @@ Composition::Composition() {
     // The label view paints the main window; the shell's other ports stay.
     tgview::SetViewDriver(&viewDriver_);
     tgview::SetFieldArtPainter(&fieldArt_);
+    tg::SetTextBitmapPainter(&textBitmaps_);
     tg::ShellPorts ports = tg::Ports();
     ports.view = &viewPort_;
     tg::SetShellPorts(ports);
@@ -165,6 +166,7 @@ Composition::~Composition() {
     tg::ShellPorts ports = tg::Ports();
     ports.view = nullptr;
     tg::SetShellPorts(ports);
+    tg::SetTextBitmapPainter(nullptr);
     tgview::SetFieldArtPainter(nullptr);
     tgview::SetViewDriver(nullptr);
     tg::SetFileCommandShell(nullptr);

@@ -128,6 +128,7 @@ private:
     PrintViewDriver viewDriver_;
     tgview::LabelView view_;
     tg::BitmapFieldArt fieldArt_;
+    tg::ViewTextBitmapPainter textBitmaps_;
     TagdeskViewPort viewPort_;
 };
 

@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 
+#include "tg_text_bitmap.h"
 #include "tg_view.h"
 
 namespace tg {
@@ -11,6 +12,13 @@ namespace tg {
 class BitmapFieldArt : public tgview::FieldArtPainter {
 public:
     void PaintField(HDC hdc, FieldRecord& record, int index, bool preprinted) override;
+};
+
+// Texts drawn into printer bitmaps with the view's own text painter.
+class ViewTextBitmapPainter : public TextBitmapPainter {
+public:
+    void MapForRealSize(HDC dc) override;
+    void DrawTextRuns(HDC dc, FieldRecord& record, const RECT& rect, const char* text) override;
 };
 
 // The field whose data entry box has the focus; -1 for none.

@@ -106,6 +106,12 @@ void BitmapFieldArt::PaintField(HDC hdc, FieldRecord& r, int index, bool preprin
     }
 }
 
+void ViewTextBitmapPainter::MapForRealSize(HDC dc) { tgview::SetLabelMapping(dc, tgview::kViewRealSize); }
+
+void ViewTextBitmapPainter::DrawTextRuns(HDC dc, FieldRecord& record, const RECT& rect, const char* text) {
+    tgview::DrawTextRuns(dc, record, rect, text);
+}
+
 void SetFocusedEntryField(int index) { g_focusedEntry = index; }
 int FocusedEntryField() { return g_focusedEntry; }
 

@@ -225,4 +225,32 @@ TEST_F(OpenLabel, APrintModeViewInvertsTheFocusedEntryInTheSecondPass) {
     EXPECT_EQ(tg::PaintPrintModeView(c.dc()), 0);
 }
 
+TEST_F(OpenLabel, ATextBitmapHoldsTheTextDrawnByTheView) {
+    tg::ViewTextBitmapPainter painter;
+    tg::SetTextBitmapPainter(&painter);
+    tg::FieldRecord rec{};
+    rec.inUse = 1;
+    rec.kind = tg::kKindText;
+    std::strcpy(rec.kd.text.value, "TAGMARO");
+    rec.kd.text.marker = ' ';
+    rec.kd.text.alignment = 1561;
+    rec.kd.text.style = 0x1000;
+    rec.kd.text.widthSize = 0x4000;
+    rec.kd.text.heightSize = 0x4000 | 80;
+    rec.kd.text.driverSizeCode = 400;
+    rec.right = 600;
+    rec.bottom = 100;
+    RECT rect{0, 0, 600, 100};
+    HBITMAP b = tg::RenderTextFieldBitmap(rec, rec.kd, &rect, "TAGMARO", 0, "");
+    tg::SetTextBitmapPainter(nullptr);
+    ASSERT_NE(b, nullptr);
+    const tgtest::Pixels p = tgtest::ReadPixels(b);
+    DeleteObject(b);
+    int dark = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) dark += p.At(x, y);
+    EXPECT_GT(dark, 100);
+    EXPECT_EQ(rec.right, 600);  // the record as it was
+}
+
 }  // namespace
