@@ -160,7 +160,6 @@ Composition::Composition() {
 Composition::~Composition() {
     // The driver may call back until it is unloaded: the host outlives it.
     tgprint::UnloadPrinterDriver();
-    tg::UnbindStartupSymbolLibraries();
     tg::SetSymbolFields(nullptr);
     tg::SetViewDriver(nullptr);
     tg::ShellPorts ports = tg::Ports();

@@ -1,7 +1,8 @@
 // The two-dimensional symbol routines the renderers call, over the encoder
 // libraries Tagdesk's start-up loaded (Gridello, Squarel, Octilo by their
-// module handles; Stackel, rss and Codelet through their bindings). A
-// library that is not loaded answers as the routine's "not drawn".
+// module handles; Stackel, rss and Codelet through the symbol bindings the
+// start-up loads them with). A library that is not loaded answers as the
+// routine's "not drawn".
 #pragma once
 #include <windows.h>
 
@@ -16,11 +17,6 @@ constexpr int kMaxiCodeTextMax = 255;
 constexpr int kQuietZoneModulesDm = 10;
 constexpr int kQuietZoneModulesPdfWidth = 20;
 constexpr int kQuietZoneModulesPdfHeight = 4;
-
-// Binds Stackel, rss and Codelet from the modules the start-up loaded,
-// once per module; Unbind gives the bindings' references back.
-void BindStartupSymbolLibraries();
-void UnbindStartupSymbolLibraries();
 
 // 0 drawn, -1 not drawn.
 int DrawDataMatrix(HDC dc, int degrees, int moduleWidth, int moduleHeight, int x, int y, int eccIndex, int rows,

@@ -122,7 +122,6 @@ HBITMAP RenderLinearBarcodeBitmap(RECT* drawRect, const RECT& bitmapRect, int ty
 
 HBITMAP RenderPdf417Bitmap(const RECT& rect, int rotation, const char* data, int moduleWidth, int moduleHeight,
                            int rows, int level, int fixedColumns, int dataColumns, int structured) {
-    BindStartupSymbolLibraries();
     const char* text = data ? data : "";
     const int length = static_cast<int>(std::strlen(text));
     Pdf417Params params{};
@@ -194,7 +193,6 @@ HBITMAP RenderCodablockBitmap(const RECT& /*rect*/, int /*rotation*/, const char
 }
 
 HBITMAP RenderPharmacodeBitmap(const RECT& rect, int moduleWidth, int rotation, const char* data, COLORREF colour) {
-    BindStartupSymbolLibraries();
     SymbolCanvas canvas(rect.right + 1, rect.bottom + 1, colour != RGB(0, 0, 0));
     if (!canvas.ready()) return nullptr;
     const int drawn = PharmacodeDraw(reinterpret_cast<PtrWord>(canvas.dc()), static_cast<PtrWord>(rotation & 3),

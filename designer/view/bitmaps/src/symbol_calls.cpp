@@ -36,29 +36,6 @@ Fn Proc(int slot, const char* name) {
     return m ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(m, name))) : nullptr;
 }
 
-// What the start-up loaded, bound once per module.
-struct Bound {
-    HMODULE from = nullptr;  // the start-up's handle the binding was made for
-    HMODULE own = nullptr;   // the binding's own reference
-};
-Bound g_pdf417, g_rss, g_pharmacode;
-
-std::string ModulePath(HMODULE m) {
-    char path[MAX_PATH] = {};
-    const DWORD n = GetModuleFileNameA(m, path, sizeof path);
-    return n && n < sizeof path ? std::string(path, n) : std::string();
-}
-
-void BindOne(Bound& b, int slot, HMODULE (*load)(const char*), void (*unload)(HMODULE)) {
-    HMODULE m = Shell().optionalLibs[slot];
-    if (m == b.from) return;
-    if (b.own) unload(b.own);
-    b = Bound{};
-    if (!m) return;
-    b.from = m;
-    b.own = load(ModulePath(m).c_str());
-}
-
 // The text to encode: wrapped when structured.
 class SymbolData {
 public:
@@ -135,19 +112,6 @@ bool PrepareDataMatrix(int eccIndex, int rows, int columns) {
 }
 
 }  // namespace
-
-void BindStartupSymbolLibraries() {
-    BindOne(g_pdf417, kLibPdf417, LoadPdf417Encoder, UnloadPdf417Encoder);
-    BindOne(g_rss, kLibRss, RssLoad, RssUnload);
-    BindOne(g_pharmacode, kLibPharmacode, PharmacodeLoad, PharmacodeUnload);
-}
-
-void UnbindStartupSymbolLibraries() {
-    if (g_pdf417.own) UnloadPdf417Encoder(g_pdf417.own);
-    if (g_rss.own) RssUnload(g_rss.own);
-    if (g_pharmacode.own) PharmacodeUnload(g_pharmacode.own);
-    g_pdf417 = g_rss = g_pharmacode = Bound{};
-}
 
 int DrawDataMatrix(HDC dc, int degrees, int moduleWidth, int moduleHeight, int x, int y, int eccIndex, int rows,
                    int columns, const char* data, int structured) {
@@ -227,7 +191,6 @@ void GetMaxiCodeSize(SIZE* out, int symbolNumber, int symbolCount, int mode, con
 void GetPdf417Size(SIZE* out, int moduleWidth, int moduleHeight, int rows, int level, int fixedColumns,
                    int columns, const char* data, int structured, int quietZone, int toLabelUnits) {
     *out = SIZE{0, 0};
-    BindStartupSymbolLibraries();
     Pdf417Params params{};
     params.moduleWidth = static_cast<unsigned short>(moduleWidth);
     params.moduleHeight = static_cast<unsigned short>(moduleHeight);

@@ -14,6 +14,7 @@
 #include "tg_startup.h"
 #include "tg_symbol_bitmaps.h"
 #include "tg_symbol_calls.h"
+#include "tg_symbol_libs.h"
 
 namespace {
 
@@ -29,15 +30,20 @@ class Encoders : public ::testing::Environment {
 public:
     void SetUp() override {
         const std::string dir = ProgramDir() + "\\";
-        tg::Shell().optionalLibs[tg::kLibPdf417] = LoadLibraryA((dir + "Stackel.dll").c_str());
+        // Stackel, rss and Codelet through their bindings, as the start-up does.
+        tg::Shell().optionalLibs[tg::kLibPdf417] = tg::LoadPdf417Encoder((dir + "Stackel.dll").c_str());
         tg::Shell().optionalLibs[tg::kLibDataMatrix] = LoadLibraryA((dir + "Gridello.dll").c_str());
         tg::Shell().optionalLibs[tg::kLibQrCode] = LoadLibraryA((dir + "Squarel.dll").c_str());
         tg::Shell().optionalLibs[tg::kLibMaxiCode] = LoadLibraryA((dir + "Octilo.dll").c_str());
-        tg::Shell().optionalLibs[tg::kLibRss] = LoadLibraryA((dir + "rss.dll").c_str());
-        tg::Shell().optionalLibs[tg::kLibPharmacode] = LoadLibraryA((dir + "Codelet.dll").c_str());
+        tg::Shell().optionalLibs[tg::kLibRss] = tg::RssLoad((dir + "rss.dll").c_str());
+        tg::Shell().optionalLibs[tg::kLibPharmacode] = tg::PharmacodeLoad((dir + "Codelet.dll").c_str());
     }
     void TearDown() override {
-        tg::UnbindStartupSymbolLibraries();
+        HMODULE* libs = tg::Shell().optionalLibs;
+        tg::UnloadPdf417Encoder(libs[tg::kLibPdf417]);
+        tg::RssUnload(libs[tg::kLibRss]);
+        tg::PharmacodeUnload(libs[tg::kLibPharmacode]);
+        libs[tg::kLibPdf417] = libs[tg::kLibRss] = libs[tg::kLibPharmacode] = nullptr;
         for (HMODULE& m : tg::Shell().optionalLibs) {
             if (m) FreeLibrary(m);
             m = nullptr;
