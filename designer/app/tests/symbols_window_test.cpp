@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "oracle.h"
+#include "squarel.h"
 #include "pixels.h"
 #include "program_folder.h"
 #include "tg_common.h"
@@ -210,6 +211,93 @@ TEST(TagdeskSymbols, PrintModeShowsTheLabelsSymbolsAsTheyWillPrint) {
     ASSERT_EQ(bars.size(), 1u);
     EXPECT_EQ(bars[0].format, "Code39");
     EXPECT_EQ(bars[0].text, kPrinted[0].data);
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.Wait(kLongWait), 0u);
+}
+
+// A QR Code whose data comes from another field is sized for that data when
+// the label is read: its rectangle is the encoder's symbol in label units
+// through the bound driver (the recording driver's 8 dots per millimetre).
+TEST(TagdeskSymbols, ASymbolBuiltFromAnotherFieldTakesItsSymbolsSizeWhenTheLabelIsRead) {
+    const char* const kData = "HELLO WORLD";
+    constexpr int kModule = 6, kDotsPer1000Units = 800;
+    HMODULE squarel = LoadLibraryA((BinDir() + "\\Squarel.dll").c_str());
+    ASSERT_NE(squarel, nullptr);
+    auto encode = reinterpret_cast<QrCodeEncodeFn>(reinterpret_cast<void*>(GetProcAddress(squarel, "QrCode_Encode")));
+    ASSERT_NE(encode, nullptr);
+    int error = 0;
+    HBITMAP symbol = encode(&error, kModule, QR_LEVEL_M, QR_MODEL_2, QR_MODE_AUTO, QR_MASK_AUTO, kData,
+                            static_cast<unsigned>(std::strlen(kData)));
+    ASSERT_NE(symbol, nullptr);
+    BITMAP bm{};
+    GetObjectA(symbol, sizeof bm, &bm);
+    DeleteObject(symbol);
+    FreeLibrary(squarel);
+    const int expected = MulDiv(bm.bmWidth, 1000, kDotsPer1000Units);
+
+    const std::string dir = MakeProgramFolder("sized_symbol_window");
+    ASSERT_TRUE(CopyFileA((BinDir() + "\\Squarel.dll").c_str(), (dir + "\\Squarel.dll").c_str(), FALSE));
+    const std::string label = dir + "\\SIZED.LBL";
+    {
+        tg::ResetModel();
+        tg::ResetDoc();
+        tg::UndoInit();
+        tg::ResetLinkDefaults();
+        tg::NewLabel();
+        tg::Model().settings.width = 600;
+        tg::Model().settings.height = 400;
+        tg::KindData src{};
+        std::memcpy(src.common.name, "SRC", 3);
+        std::strcpy(src.text.value, kData);
+        src.text.marker = ' ';
+        src.text.alignment = 1561;
+        src.text.style = 0x1000;
+        src.text.widthSize = 0x4000;
+        src.text.heightSize = 0x4000 | 40;
+        src.text.driverSizeCode = 400;
+        tg::AddField(300, 20, 590, 80, &src, tg::kKindText, 0, 0, 0, 0);
+        tg::KindData qr{};
+        std::memcpy(qr.common.name, "QR", 2);
+        qr.qr.marker = '"';
+        qr.qr.moduleSize = kModule;
+        qr.qr.model = QR_MODEL_2;
+        qr.qr.ecLevel = QR_LEVEL_M;
+        qr.qr.expression = TextBlock("SRC");
+        tg::AddField(30, 30, 60, 60, &qr, tg::kKindQrCode, 0, TextBlock("old"), 0, 0);
+        ASSERT_EQ(tg::WriteLabelFileLocked(label.c_str(), tg::kSaveNew), 1);
+        tg::UndoFree();
+        tg::ResetModel();
+        tg::ResetDoc();
+    }
+    tgui::Process program;
+    ASSERT_TRUE(tgui::Start(program, dir + "\\Tagdesk.exe", "\"" + label + "\" -E", dir));
+    HWND main = tgui::WaitForWindow(program.Id(), "Tagmaro32", "", kLongWait);
+    ASSERT_NE(main, nullptr);
+    SetWindowPos(main, HWND_TOP, 0, 0, 1200, 1000, SWP_SHOWWINDOW);
+    for (int i = 1; i < kZoom; ++i) PostMessageA(main, WM_COMMAND, kZoomInCommand, 0);
+    const RECT sized{30, 30, 30 + expected, 30 + expected};
+    tgui::Pixels shown;
+    const DWORD until = GetTickCount() + kPaintWait;
+    bool painted = false;
+    do {
+        Sleep(200);
+        shown = tgui::CaptureClient(main);
+        // The far corner's finder is dark only at the symbol's own size.
+        painted = shown.width > Px(sized.right) && shown.height > Px(sized.bottom) &&
+                  Dark(shown.At(Px(sized.left) + 3, Px(sized.bottom) - 3)) &&
+                  Dark(shown.At(Px(sized.right) - 3, Px(sized.top) + 3));
+    } while (!painted && GetTickCount() < until);
+    ASSERT_TRUE(painted);
+    // Nothing dark beyond the symbol's size to the right or below.
+    int darkBeyond = 0;
+    for (int y = Px(sized.top); y < Px(sized.bottom); ++y)
+        for (int x = Px(sized.right) + 4; x < Px(sized.right) + 20; ++x) darkBeyond += Dark(shown.At(x, y));
+    EXPECT_EQ(darkBeyond, 0);
+    const std::string path = tgtest::TempDir("sized_symbol_shown") + "\\qr.bmp";
+    ASSERT_TRUE(tgui::SavePixels(Crop(shown, sized), path));
+    const auto found = tgtest::ZXingRead(path);
+    ASSERT_EQ(found.size(), 1u) << path;
+    EXPECT_EQ(found[0].text, kData);
     PostMessageA(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(program.Wait(kLongWait), 0u);
 }
