@@ -113,6 +113,17 @@ tgui::Pixels Crop(const tgui::Pixels& p, const RECT& label) {
     return out;
 }
 
+// Tagdesk started on a label in a large window, zoomed in from real size so
+// that the screen has more pixels than the printer dots; null on failure.
+HWND ShowZoomed(tgui::Process& program, const std::string& dir, const std::string& label) {
+    if (!tgui::Start(program, dir + "\\Tagdesk.exe", "\"" + label + "\" -E", dir)) return nullptr;
+    HWND main = tgui::WaitForWindow(program.Id(), "Tagmaro32", "", kLongWait);
+    if (!main) return nullptr;
+    SetWindowPos(main, HWND_TOP, 0, 0, 1200, 1000, SWP_SHOWWINDOW);
+    for (int i = 1; i < kZoom; ++i) PostMessageA(main, WM_COMMAND, kZoomInCommand, 0);
+    return main;
+}
+
 TEST(TagdeskSymbols, TheBarcodesAndSymbolsOfAnOpenedLabelDecodeFromTheScreen) {
     const std::string dir = MakeProgramFolder("view_symbols_window");
     for (const char* file : {"Squarel.dll", "Gridello.dll"})
@@ -120,12 +131,8 @@ TEST(TagdeskSymbols, TheBarcodesAndSymbolsOfAnOpenedLabelDecodeFromTheScreen) {
     const std::string label = dir + "\\SYMBOLS.LBL";
     WriteSymbolLabel(label, kShown, kLabelWidth, kLabelLength);
     tgui::Process program;
-    ASSERT_TRUE(tgui::Start(program, dir + "\\Tagdesk.exe", "\"" + label + "\" -E", dir));
-    HWND main = tgui::WaitForWindow(program.Id(), "Tagmaro32", "", kLongWait);
+    HWND main = ShowZoomed(program, dir, label);
     ASSERT_NE(main, nullptr);
-    SetWindowPos(main, HWND_TOP, 0, 0, 1200, 1000, SWP_SHOWWINDOW);
-    // Zoomed in from real size: the screen has more pixels than the printer dots.
-    for (int i = 1; i < kZoom; ++i) PostMessageA(main, WM_COMMAND, kZoomInCommand, 0);
 
     // The label's corner at the client area's corner.
     tgui::Pixels shown;
@@ -270,11 +277,8 @@ TEST(TagdeskSymbols, ASymbolBuiltFromAnotherFieldTakesItsSymbolsSizeWhenTheLabel
         tg::ResetDoc();
     }
     tgui::Process program;
-    ASSERT_TRUE(tgui::Start(program, dir + "\\Tagdesk.exe", "\"" + label + "\" -E", dir));
-    HWND main = tgui::WaitForWindow(program.Id(), "Tagmaro32", "", kLongWait);
+    HWND main = ShowZoomed(program, dir, label);
     ASSERT_NE(main, nullptr);
-    SetWindowPos(main, HWND_TOP, 0, 0, 1200, 1000, SWP_SHOWWINDOW);
-    for (int i = 1; i < kZoom; ++i) PostMessageA(main, WM_COMMAND, kZoomInCommand, 0);
     const RECT sized{30, 30, 30 + expected, 30 + expected};
     tgui::Pixels shown;
     const DWORD until = GetTickCount() + kPaintWait;

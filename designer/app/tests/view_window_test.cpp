@@ -81,6 +81,41 @@ tgui::Pixels WaitFor(HWND main, const std::function<bool(const tgui::Pixels&)>& 
     return p;
 }
 
+// The bitmap on the clipboard once it is there, as pixels.
+tgui::Pixels ClipboardPicture() {
+    tgui::Pixels p;
+    const DWORD until = GetTickCount() + kPaintWait;
+    while (p.rgb.empty() && GetTickCount() < until) {
+        if (IsClipboardFormatAvailable(CF_BITMAP) && OpenClipboard(nullptr)) {
+            HBITMAP b = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
+            BITMAP bm{};
+            if (b && GetObjectA(b, sizeof bm, &bm)) {
+                HDC screen = GetDC(nullptr);
+                HDC mem = CreateCompatibleDC(screen);
+                HGDIOBJ old = SelectObject(mem, b);
+                p.width = bm.bmWidth;
+                p.height = bm.bmHeight;
+                p.rgb.resize(static_cast<std::size_t>(p.width) * p.height);
+                for (int y = 0; y < p.height; ++y)
+                    for (int x = 0; x < p.width; ++x) p.rgb[static_cast<std::size_t>(y) * p.width + x] = GetPixel(mem, x, y);
+                SelectObject(mem, old);
+                DeleteDC(mem);
+                ReleaseDC(nullptr, screen);
+            }
+            CloseClipboard();
+        }
+        if (p.rgb.empty()) Sleep(100);
+    }
+    return p;
+}
+
+void EmptyTheClipboard() {
+    if (OpenClipboard(nullptr)) {
+        EmptyClipboard();
+        CloseClipboard();
+    }
+}
+
 TEST(TagdeskView, ALabelOnTheCommandLineIsShownAtRealSizeFittedAndZoomed) {
     const std::string dir = MakeProgramFolder("view_window");
     const std::string label = dir + "\\VIEW.LBL";
@@ -125,6 +160,22 @@ TEST(TagdeskView, ALabelOnTheCommandLineIsShownAtRealSizeFittedAndZoomed) {
     EXPECT_EQ(zoomed.At(w + 10, l / 2), RGB(255, 255, 255)) << "the label twice as wide";
     EXPECT_EQ(zoomed.At(2 * w + 10, l), kPaper);
     EXPECT_GT(DarkIn(zoomed, RECT{2 * Px(50), 2 * Px(50), 2 * Px(350), 2 * Px(150)}), 2 * DarkIn(real, field));
+
+    // Copy Label: the label's own aspect with its outline; no frame: the
+    // fields on white.
+    EmptyTheClipboard();
+    PostMessageA(main, WM_COMMAND, 136, 0);
+    const tgui::Pixels framed = ClipboardPicture();
+    ASSERT_FALSE(framed.rgb.empty());
+    EXPECT_NEAR(framed.width, 2 * framed.height, 2) << "the label's aspect";
+    EXPECT_TRUE(Dark(framed.At(0, framed.height / 2))) << "the outline";
+    EXPECT_GT(DarkIn(framed, RECT{framed.width / 8, framed.height / 4, framed.width * 7 / 8, framed.height * 3 / 4}), 50);
+    EmptyTheClipboard();
+    PostMessageA(main, WM_COMMAND, 139, 0);
+    const tgui::Pixels bare = ClipboardPicture();
+    ASSERT_FALSE(bare.rgb.empty());
+    EXPECT_FALSE(Dark(bare.At(0, bare.height / 2)));
+    EXPECT_EQ(bare.At(2, 2), RGB(255, 255, 255));
 
     PostMessageA(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(program.Wait(kLongWait), 0u);

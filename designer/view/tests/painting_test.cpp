@@ -93,6 +93,37 @@ protected:
         kd.text.driverSizeCode = 400;
         tg::AddField(l, t, r, b, &kd, tg::kKindText, 0, 0, noPrint, 0);
     }
+    void Multi(int l, int t, int r, int b, const char* text, int height, std::uint8_t spacing,
+               std::uint8_t flags = 0) {
+        tg::KindData kd{};
+        std::memcpy(kd.common.name, "M", 1);
+        kd.multi.flags = flags;
+        kd.multi.marker = ' ';
+        kd.multi.reserved22 = spacing;  // line spacing byte
+        kd.multi.alignment = tgview::kAlignLeft;
+        kd.multi.style = 0x1000;
+        kd.multi.widthSize = 0x4000;
+        kd.multi.heightSize = static_cast<std::uint16_t>(0x4000 | height);
+        kd.multi.driverSizeCode = 400;
+        tg::AddField(l, t, r, b, &kd, tg::kKindMultiText, 0, 0, 0, 0);
+        tg::ModelState& m = tg::Model();
+        tg::FieldRecord* table = tg::FieldTableLock(m.table);
+        ASSERT_NE(table, nullptr);
+        ASSERT_TRUE(tg::StoreFieldDataBlock(table[m.slotCount - 1], text));
+        tg::FieldTableUnlock(m.table);
+    }
+    // The first rows of the bands of dark rows, top to bottom.
+    static std::vector<int> DarkBands(const tgtest::Pixels& p) {
+        std::vector<int> starts;
+        bool inBand = false;
+        for (int y = 0; y < p.height; ++y) {
+            bool dark = false;
+            for (int x = 0; x < p.width && !dark; ++x) dark = p.At(x, y);
+            if (dark && !inBand) starts.push_back(y);
+            inBand = dark;
+        }
+        return starts;
+    }
     // The whole label fitted into a client area of w x h.
     tgtest::Pixels Render(int w, int h, int flag) {
         tg::App().viewRect = tg::Rect32{0, 0, w, h};
@@ -289,6 +320,53 @@ TEST_F(LabelPainting, FieldPictures) {
     EXPECT_EQ(tg::TableCopy()[0].left, 100) << "the field is put back";
     EXPECT_EQ(tg::Model().settings.width, 1000);
     EXPECT_EQ(tg::App().viewMode, static_cast<std::uint32_t>(tgview::kViewFit));
+}
+
+TEST_F(LabelPainting, ThreeLinesIn30mmStartAt0And10And20mm) {
+    Label(1000, 500);
+    Multi(100, 100, 900, 400, "EEE\r\nEEE\r\nEEE", 60, 0);
+    const tgtest::Pixels p = Render(1000, 500, 1);
+    const std::vector<int> bands = DarkBands(p);
+    ASSERT_EQ(bands.size(), 3u);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_GE(bands[k], 100 + 100 * k) << k;
+        EXPECT_LE(bands[k], 100 + 100 * k + 20) << k;
+    }
+}
+
+TEST_F(LabelPainting, LineSpacing40PutsTheLines4mmApart) {
+    Label(1000, 500);
+    Multi(100, 100, 900, 400, "EEE\r\nEEE\r\nEEE", 25, 40);
+    const tgtest::Pixels p = Render(1000, 500, 1);
+    const std::vector<int> bands = DarkBands(p);
+    ASSERT_EQ(bands.size(), 3u);
+    EXPECT_NEAR(bands[1] - bands[0], 40, 2);
+    EXPECT_NEAR(bands[2] - bands[1], 40, 2);
+}
+
+TEST_F(LabelPainting, AReversedMultiLineTextOnTheLeftEdgeHasItsFrameClippedAtTheLabel) {
+    Label(1000, 500);
+    Multi(0, 100, 500, 300, "EEE", 60, 0, 0x01);
+    const tgtest::Pixels p = Render(1000, 500, 1);
+    EXPECT_TRUE(p.At(0, 200)) << "the frame starts at the label's edge";
+    EXPECT_TRUE(p.At(505, 200)) << "grown by 2 % on the right";
+    EXPECT_FALSE(p.At(515, 200));
+    EXPECT_TRUE(p.At(250, 97)) << "and above";
+}
+
+TEST_F(LabelPainting, AMultiLineTextWithoutTextDrawsNothing) {
+    Label(1000, 500);
+    Multi(100, 100, 900, 400, "", 60, 0);
+    const tgtest::Pixels p = Render(1000, 500, 1);
+    EXPECT_TRUE(DarkBands(p).empty());
+}
+
+TEST_F(LabelPainting, AnOverlongLineIsDrawnCutWithoutFault) {
+    Label(1000, 500);
+    const std::string line(5000, 'i');
+    Multi(0, 0, 1000, 100, line.c_str(), 60, 0);
+    const tgtest::Pixels p = Render(1000, 500, 1);
+    EXPECT_FALSE(DarkBands(p).empty());
 }
 
 TEST_F(LabelPainting, NothingIsPaintedWhileNoLabelIsOpen) {
