@@ -40,6 +40,8 @@ void ShellPrinterChoice::SortFields(bool designOrder) {
 void ValueEngineContent::LoadCounters() { tg::LoadCountersFromFile(); }
 void ValueEngineContent::RefreshAfterLoad() { tg::RefreshAfterOpen(); }
 
+void ValueEngineRefresh::RefreshVariableFieldsForced(int printing) { tg::RefreshVariableFieldsForced(printing); }
+
 int PrintBarcodeLayout::DrawingType(int barType) { return tgprint::BarTypeToDriverType(barType); }
 
 int BoundViewDriver::Query(tg::PtrWord value, int code) { return tgprint::DrvQuery(value, code); }
@@ -148,12 +150,15 @@ Composition::Composition() {
     // The frame around the file commands; the print run keeps its default
     // until the print engine is built.
     tg::SetFileCommandShell(&tg::FrameFileCommands());
-    // The label view paints the main window; the shell's other ports stay.
+    // The label view paints the main window, and the command server (DDE
+    // service and pipe) is started and stopped by the shell.
     tgview::SetViewDriver(&viewDriver_);
     tgview::SetFieldArtPainter(&fieldArt_);
     tg::SetTextBitmapPainter(&textBitmaps_);
     tg::ShellPorts ports = tg::Ports();
     ports.view = &viewPort_;
+    ports.server = &commandServer_;
+    ports.refresh = &refreshPort_;
     tg::SetShellPorts(ports);
 }
 
@@ -164,6 +169,8 @@ Composition::~Composition() {
     tg::SetViewDriver(nullptr);
     tg::ShellPorts ports = tg::Ports();
     ports.view = nullptr;
+    ports.server = nullptr;
+    ports.refresh = nullptr;
     tg::SetShellPorts(ports);
     tg::SetTextBitmapPainter(nullptr);
     tgview::SetFieldArtPainter(nullptr);
