@@ -8,9 +8,13 @@
 #include "shell_seams.h"
 #include "tg_refresh.h"
 #include "tg_label_doc.h"
+#include "tg_label_view.h"
+#include "tg_view.h"
 #include "tg_print_driver.h"
 #include "tg_units.h"
 #include "tg_values_model.h"
+#include "tg_view_art.h"
+#include "tg_view_driver.h"
 
 namespace tagdesk {
 
@@ -62,6 +66,45 @@ public:
     int DrawingType(int barType) override;
 };
 
+// The view's renderers ask the bound driver through the print engine.
+class BoundViewDriver : public tg::ViewDriver {
+public:
+    int Query(tg::PtrWord value, int code) override;
+    std::uint32_t Capabilities() override;
+    int ActualToPrinter(RECT* out, const RECT* in) override;
+    int PrinterToActual(RECT* out, const RECT* in) override;
+    void AnnounceField(const std::uint8_t* kindData) override;
+    const std::uint8_t* AnnouncedField() override;
+    int DrawingType(int type) override;
+};
+
+// Symbol sizes for the refresh of variable fields, from the encoders the
+// start-up loaded.
+class EncoderSymbolSizes : public tg::SymbolFields {
+public:
+    bool SymbolSize(const tg::FieldRecord& record, const std::string& data, SIZE& size) override;
+    bool MaxiCodeSize(const tg::FieldRecord& record, const std::string& postalCode, int country, int serviceClass,
+                      const std::string& data, SIZE& size) override;
+};
+
+// The label view asks the bound driver through the call shims.
+class PrintViewDriver : public tgview::ViewDriver {
+public:
+    int Query(tg::PtrWord value, int code) override;
+    std::uint32_t Capabilities() override;
+    int PrintMaxWidth() override;
+    int PrintMaxHeight() override;
+    void PrinterToActual(RECT* out, const RECT* in) override;
+    void PrintOrigin(int lines, int rotation, const RECT* rect, LONG* x, LONG* y) override;
+    HFONT FieldFont(HDC hdc, int font, int width, int height, int style, int rotation, int spacing) override;
+};
+
+// The view's frame port; print mode paints through the view's bitmaps.
+class TagdeskViewPort : public tgview::ViewFramePort {
+public:
+    void PaintPrintModeView(HDC hdc) override;
+};
+
 class Composition {
 public:
     Composition();   // installs every seam
@@ -87,6 +130,13 @@ private:
     ShellCounterServices counterServices_;
     ShellRefreshReports refreshShell_;
     PrintBarcodeLayout barcodeLayout_;
+    BoundViewDriver bitmapsDriver_;
+    EncoderSymbolSizes symbolSizes_;
+    PrintViewDriver viewDriver_;
+    tgview::LabelView view_;
+    tg::BitmapFieldArt fieldArt_;
+    tg::ViewTextBitmapPainter textBitmaps_;
+    TagdeskViewPort viewPort_;
     TagdeskCommandServer commandServer_;
     ValueEngineRefresh refreshPort_;
 };

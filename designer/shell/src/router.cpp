@@ -249,6 +249,29 @@ void ViewMode(HWND window, int id, LPARAM) {
     CheckEditItem(static_cast<int>(app.viewMode), false);
     CheckEditItem(id, true);
     app.viewMode = static_cast<std::uint32_t>(id);
+    app.zoomLevel = 1;
+    app.forcePaint = 1;
+    if (LabelOpen()) Ports().view->RecalcView();
+    InvalidateAll(window);
+    app.forcePaint = 0;
+}
+
+// Zoom in adds one to the factor (remembering the mode it leaves at 1); zoom
+// out takes one off down to 1, where the remembered mode comes back.
+void Zoom(HWND window, int id, LPARAM) {
+    AppState& app = App();
+    Ports().view->HideCursorMarks();
+    CheckEditItem(static_cast<int>(app.viewMode), false);
+    if (!app.zoomLevel) app.zoomLevel = 1;
+    if (id == CMD_ZOOM_IN) {
+        if (app.zoomLevel == 1) app.viewModeBeforeZoom = app.viewMode == kViewZoom ? kViewRealSize : app.viewMode;
+        if (app.zoomLevel < UINT32_MAX) ++app.zoomLevel;
+        app.viewMode = kViewZoom;
+    } else if (app.zoomLevel > 1) {
+        --app.zoomLevel;
+        if (app.zoomLevel == 1) app.viewMode = app.viewModeBeforeZoom ? app.viewModeBeforeZoom : kViewRealSize;
+    }
+    CheckEditItem(static_cast<int>(app.viewMode), true);
     app.forcePaint = 1;
     if (LabelOpen()) Ports().view->RecalcView();
     InvalidateAll(window);
@@ -416,6 +439,8 @@ const CommandEntry kEditCommands[] = {
     {CMD_COPY_PICTURE, CMD_COPY_PICTURE, CopyPicture},
     {CMD_COPY_PICTURE_NOFRAME, CMD_COPY_PICTURE_NOFRAME, CopyPicture},
     {CMD_VIEW_REALSIZE, CMD_VIEW_WHOLE, ViewMode},
+    {CMD_ZOOM_IN, CMD_ZOOM_IN, Zoom},
+    {CMD_ZOOM_OUT, CMD_ZOOM_OUT, Zoom},
     {CMD_SHOW_COORDINATES, CMD_SHOW_FIELDBORDER, ToggleViewFlag},
     {CMD_SAVE_SCREEN_POS, CMD_SAVE_SCREEN_POS, SaveScreenPosition},
     {CMD_SAVE_VIEW_MODES, CMD_SAVE_VIEW_MODES, SaveViewModes},
@@ -448,8 +473,6 @@ const PendingCommand kPendingEditCommands[] = {
     {CMD_FLIP_LABEL, CMD_ROTATE_LABEL, "the label view's label turns"},
     {CMD_ROTATE_DIALOG, CMD_ROTATE_DIALOG, "the label view's rotation dialog"},
     {CMD_ROTATE_ALL, CMD_ROTATE_ALL, "the label view's label turns"},
-    {CMD_ZOOM_IN, CMD_ZOOM_IN, "the label view's zoom"},
-    {CMD_ZOOM_OUT, CMD_ZOOM_OUT, "the label view's zoom"},
     {CMD_COMMAND_TOOLBAR, CMD_VIEW_TOOLBAR, "the own toolbars"},
     {CMD_PAGE_SWITCH, CMD_PAGE_BOTH, "the two-sided label view"},
     {CMD_NEW_TEXT, CMD_NEW_RFID, "the field dialogs"},
