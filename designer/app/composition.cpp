@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "tg_app_state.h"
+#include "tg_barcode_rules.h"
 #include "tg_counters.h"
 #include "tg_dialog_services.h"
 #include "tg_file_commands.h"
@@ -37,7 +38,27 @@ void ShellPrinterChoice::SortFields(bool designOrder) {
 void ValueEngineContent::LoadCounters() { tg::LoadCountersFromFile(); }
 void ValueEngineContent::RefreshAfterLoad() { tg::RefreshAfterOpen(); }
 
-int PrintBarcodeLayout::DrawingType(int barType) { return tgprint::BarTypeToDriverType(barType); }
+void PrintBarcodeLayout::SetCurrentBarcode(const tg::KindData& kd) {
+    current_ = kd;
+    tg::SetCurrentBarcodeField(&current_);
+}
+int PrintBarcodeLayout::DrawingType(int barType) { return tg::BarTypeToDriverType(barType); }
+int PrintBarcodeLayout::CalcBarcodeWidth(const tg::KindData& kd, const std::string& content, int rotation) {
+    const tg::BarcodeKindData& b = kd.barcode;
+    return tg::CalcBarcodeWidth(tg::BarTypeToDriverType(b.barType), b.ratio, b.moduleWidth,
+                                static_cast<int>(content.size()), content, b.asBitmap, kd, rotation);
+}
+int PrintBarcodeLayout::BarcodeContentLength(int barType, const std::string& mask, int options) {
+    return tg::BarcodeContentLength(barType, mask, options);
+}
+char PrintBarcodeLayout::CalcCheckDigit(int barType, int flags, const std::string& content) {
+    return tg::CalcCheckDigit(barType, flags, content);
+}
+int PrintBarcodeLayout::BarTypeFlags(const tg::KindData& kd) { return static_cast<int>(tg::BarTypeFlags(kd.barcode)); }
+void PrintBarcodeLayout::PadBarcodeContent(std::string& content, int drawingType, int fixedLength, int typeFlags,
+                                           const std::string& mask) {
+    tg::PadBarcodeContent(content, drawingType, fixedLength, typeFlags, mask);
+}
 
 Composition::Composition() {
     tgprint::SetPrintHost(&printHost_);
@@ -64,6 +85,7 @@ Composition::Composition() {
     // The variable-field refresh: its messages and the barcode drawing types.
     tg::SetRefreshShell(&refreshShell_);
     tg::SetBarcodeLayout(&barcodeLayout_);
+    tg::SetFieldEditors(&fieldEditors_);
     // The frame around the file commands; the print run keeps its default
     // until the print engine is built.
     tg::SetFileCommandShell(&tg::FrameFileCommands());
@@ -73,6 +95,7 @@ Composition::~Composition() {
     // The driver may call back until it is unloaded: the host outlives it.
     tgprint::UnloadPrinterDriver();
     tg::SetFileCommandShell(nullptr);
+    tg::SetFieldEditors(nullptr);
     tg::SetBarcodeLayout(nullptr);
     tg::SetRefreshShell(nullptr);
     tg::SetCounterFieldServices(nullptr);

@@ -4,6 +4,7 @@
 #pragma once
 #include "print_host.h"
 #include "dialog_seams.h"
+#include "field_editors.h"
 #include "shell_seams.h"
 #include "tg_refresh.h"
 #include "tg_label_doc.h"
@@ -49,10 +50,20 @@ public:
     void FieldProblem(int index, const std::string& what) override;
 };
 
-// Barcode drawing types as the bound driver takes them.
+// The refresh's barcode work follows the barcode type rules.
 class PrintBarcodeLayout : public tg::BarcodeLayout {
 public:
+    void SetCurrentBarcode(const tg::KindData& kd) override;
     int DrawingType(int barType) override;
+    int CalcBarcodeWidth(const tg::KindData& kd, const std::string& content, int rotation) override;
+    int BarcodeContentLength(int barType, const std::string& mask, int options) override;
+    char CalcCheckDigit(int barType, int flags, const std::string& content) override;
+    int BarTypeFlags(const tg::KindData& kd) override;
+    void PadBarcodeContent(std::string& content, int drawingType, int fixedLength, int typeFlags,
+                           const std::string& mask) override;
+
+private:
+    tg::KindData current_{};
 };
 
 class Composition {
@@ -80,6 +91,7 @@ private:
     ShellCounterServices counterServices_;
     ShellRefreshReports refreshShell_;
     PrintBarcodeLayout barcodeLayout_;
+    DialogFieldEditors fieldEditors_;
 };
 
 }  // namespace tagdesk

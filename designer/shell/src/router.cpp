@@ -10,6 +10,7 @@
 #include "tg_app_state.h"
 #include "tg_config.h"
 #include "tg_driver_contract.h"
+#include "tg_field_editors.h"
 #include "tg_file_commands.h"
 #include "tg_label_doc.h"
 #include "tg_lang.h"
@@ -155,6 +156,15 @@ void Save(HWND window, int, LPARAM lp) {
 // ---- Edit-mode handlers ----
 
 void Nothing(HWND, int, LPARAM) {}
+
+// The field editors: a new field (only with a label open) and field n of
+// the outside "edit field" request.
+void NewFieldCommand(HWND window, int id, LPARAM) {
+    if (Doc().labelOpen && FieldEditors().NewFieldByKind(window, id)) InvalidateAll(window);
+}
+void EditFieldCommand(HWND window, int, LPARAM lp) {
+    if (Doc().labelOpen && FieldEditors().EditFieldByKind(window, static_cast<int>(lp))) InvalidateAll(window);
+}
 
 void NewLabelCommand(HWND window, int, LPARAM) {
     AppState& app = App();
@@ -415,6 +425,8 @@ const CommandEntry kEditCommands[] = {
     {CMD_DRIVER_MENU_FIRST, CMD_DRIVER_MENU_LAST, DriverMenuCommand},
     {kDestroyWindowCommand, kDestroyWindowCommand, DestroyGivenWindow},
     {kUnitTogglesAt, kUnitTogglesAt, ToggleUnit},
+    {CMD_NEW_BARCODE, CMD_NEW_BARCODE, NewFieldCommand},
+    {kEditFieldCommand, kEditFieldCommand, EditFieldCommand},
 };
 
 // Edit-mode commands whose neighbour is not built into the program yet:
@@ -446,7 +458,6 @@ const PendingCommand kPendingEditCommands[] = {
     {CMD_AUTONUM_INFO, CMD_AUTONUM_INFO, "the numbering dialog's template in the resources"},
     {kDriverCommand, kDriverCommand, "the driver command record of the command server"},
     {kDockCommandFirst, kDockCommandLast, "the own toolbars"},
-    {kEditFieldCommand, kEditFieldCommand, "the field dialogs"},
 };
 
 const CommandEntry kPrintCommands[] = {
