@@ -92,6 +92,9 @@ struct BarcodeRequest {
 int BarTypeToDriverType(int type);
 // Strikod's code (BarType) of a drawing type; 121 and 122 stay as they are.
 int BarLibraryCode(int drawingType);
+// Whether the GS1 DataBar and Pharmacode libraries are there to answer.
+bool RssLibraryAnswers();
+bool PharmacodeLibraryAnswers();
 bool BarTypeNeedsCheck(int type, int checkDigit);
 // The check character of the content without its last position; 0: none.
 char CalcCheckDigit(int type, int option2, const std::string& content);

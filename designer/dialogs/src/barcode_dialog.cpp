@@ -180,7 +180,8 @@ void EnableAllBarcodeMenuItems(HMENU m) {
     if (!m) return;
     for (int id = IDM_BAR_WIDTH_FIRST; id <= IDM_BAR_WIDTH_LAST; ++id) EnableItem(m, id, true);
     for (int id = IDM_BAR_TYPE_FIRST; id <= BC_AI_EAN128; ++id) EnableItem(m, id, true);
-    // GS1 DataBar and Pharmacode stay greyed: their libraries are not bound.
+    if (RssLibraryAnswers()) EnableItem(m, BC_RSS, true);
+    if (PharmacodeLibraryAnswers()) EnableItem(m, BC_PHARMACODE, true);
     for (int id = IDM_BAR_RATIO_FIRST; id <= IDM_BAR_RATIO_LAST; ++id) EnableItem(m, id, true);
 }
 
@@ -372,6 +373,8 @@ void InitBarcodeDlg(HWND d) {
     GetDlgItemTextA(d, IDC_BAR_ADVANCED, caption, sizeof caption);
     g.advancedCaption = caption;
     Print().ApplyPrinterEntry();
+    if (g.menu && PharmacodeLibraryAnswers())
+        AppendMenuA(GetSubMenu(g.menu, 0), MF_STRING | MF_GRAYED, BC_PHARMACODE, "Pharma Code");
     if (g.menu)
         for (int id : kNarrowWidths) EnableItem(g.menu, id, false);
     SetCurrentBarcodeField(&WorkingBlock(kKindBarcode));

@@ -11,6 +11,7 @@
 #include "tg_model.h"
 #include "tg_print_driver.h"
 #include "tg_references.h"
+#include "tg_symbol_libs.h"
 
 namespace tg {
 namespace {
@@ -103,9 +104,52 @@ bool HasRule(const int* list, int n, int type) { return std::find(list, list + n
 
 int PrintDrvQuery(PtrWord value, int code) { return DialogPrintServices().DrvQuery(value, code); }
 
+// A height in label units as device units of the bound driver.
+int DeviceHeight(int labelUnits) {
+    const RECT in{0, 0, 0, labelUnits};
+    RECT out = in;
+    DialogPrintServices().DrvActualToPrinter(&out, &in);
+    return out.bottom - out.top;
+}
+
+int PointsToDeviceUnits(int points) { return DeviceHeight(MulDiv(points, 254, 72)); }
+
+// GS1 DataBar measured by its library with the current field's layout;
+// false when no symbol was made.
+bool MeasureRss(SIZE& size, int option2, int moduleDots, const std::string& text, bool forValidation) {
+    static const KindData none{};
+    const BarcodeKindData& b = (g_current ? *g_current : none).barcode;
+    int variant = option2 & kOpt2RssVariant;
+    if (forValidation && variant == kRssExpandedStacked) variant = kRssExpanded;
+    const int height = DeviceHeight(b.barHeight ? b.barHeight : kNewBarHeight);
+    const int points = b.param172 ? b.param172 : kNewRssTextPoints;
+    return RssMeasureField(&size, variant, 0, moduleDots, b.params185[0], b.params185[1], height,
+                           (option2 & kOpt2RssComposite) ? 1 : 0, (option2 & kOpt2RssNotUccEan) ? 0 : 1, text.c_str(),
+                           BarHasReadableText(b) ? 1 : 0, PointsToDeviceUnits(points),
+                           (b.symbologyOptions & kOpt2RssNoParens) ? 0 : 1, (b.symbologyOptions & kOpt2RssSpaces) ? 1 : 0,
+                           (b.symbologyOptions & kOpt2RssAbove) ? 1 : 0) != 0;
+}
+
+bool MeasurePharmacode(SIZE& size, int moduleDots, int barHeight, const std::string& text) {
+    const std::uint8_t colour = g_current ? g_current->barcode.dialogColour : 0;
+    return PharmacodeMeasure(&size, static_cast<PtrWord>(moduleDots), static_cast<PtrWord>(barHeight),
+                             reinterpret_cast<PtrWord>(text.c_str()), 0, colour) != 0;
+}
+
 }  // namespace
 
 int BarLibraryCode(int drawingType) { return LibraryCode(drawingType); }
+
+bool RssLibraryAnswers() {
+    SIZE size{};
+    return RssMeasureField(&size, 0, 0, 1, 0, 0, 50, 0, 1, "0100000000000000", 0, 0, 1, 0, 0) != 0;
+}
+
+bool PharmacodeLibraryAnswers() {
+    SIZE size{};
+    static const char kSample[] = "1234";
+    return PharmacodeMeasure(&size, 1, 20, reinterpret_cast<PtrWord>(kSample), 0, 0) != 0;
+}
 void SetCurrentBarcodeField(const KindData* kd) { g_current = kd; }
 const KindData* CurrentBarcodeField() { return g_current; }
 void SetBarcodeInsertionPoint(POINT p) { g_insertion = p; }
@@ -253,9 +297,10 @@ int BarcodeContentLength(int type, const std::string& mask, int option2) {
 
 bool ValidateBarcodeContent(int libCode, const std::string& content, int option2) {
     const std::string s = Expanded(content);
-    // GS1 DataBar and Pharmacode are checked by their own libraries, which
-    // this program does not bind yet: such a content is not accepted.
-    if (libCode == BC_RSS || libCode == BC_PHARMACODE) return false;
+    SIZE size{};
+    constexpr int kCheckModule = 10, kCheckHeight = 30;
+    if (libCode == BC_PHARMACODE) return MeasurePharmacode(size, kCheckModule, kCheckHeight, s);
+    if (libCode == BC_RSS) return MeasureRss(size, option2, 0, s, true);
     unsigned flags = 0;
     if (libCode == TGBAR_CODABAR && (option2 & 0x20)) flags = 0x20;
     if ((libCode == TGBAR_CODE128 || libCode == TGBAR_GS1_128) && (option2 & kOpt2AiContent)) flags = TGBAR_FLAG_AI_TEXT;
@@ -320,9 +365,12 @@ bool BarAllowsOddWidth(int type, int ratioId) {
     return HasRule(kAlways, 14, type) || ratioId != kRatio25;
 }
 
-int CalcSymbolLength(int libCode, int /*option2*/, int ratioX10, int moduleDots, const std::string& text,
+int CalcSymbolLength(int libCode, int option2, int ratioX10, int moduleDots, const std::string& text,
                      int upcCheckPos, int upcSystemPos, int leftQuiet, int rightQuiet) {
-    if (libCode == BC_RSS || libCode == BC_PHARMACODE) return 0;  // their libraries are not bound
+    SIZE size{};
+    constexpr int kMeasureHeight = 20;
+    if (libCode == BC_PHARMACODE) return MeasurePharmacode(size, moduleDots, kMeasureHeight, text) ? size.cx : 0;
+    if (libCode == BC_RSS) return MeasureRss(size, option2, moduleDots, text, false) ? size.cx : 0;
     const KindData* cur = g_current;
     const DWORD readable = cur && BarHasReadableText(cur->barcode) ? 1 : 0;
     std::vector<char> b = Buffer(text);
@@ -367,8 +415,17 @@ int CalcBarcodeFieldSize(const KindData& kd) {
         RECT readable{};
         height = tgprint::DrvGetBarCodeHeight(b.barHeight, b.moduleWidth, BarHasReadableText(b) ? &readable : nullptr);
         if (height <= 0) height = b.barHeight;
-    } else if (b.barType == BC_PHARMACODE || b.barType == BC_RSS) {
+    } else if (b.barType == BC_PHARMACODE) {
         height = b.barHeight;
+    } else if (b.barType == BC_RSS) {
+        const KindData* saved = g_current;
+        g_current = &kd;
+        SIZE size{};
+        std::string content(b.value, strnlen(b.value, sizeof b.value));
+        height = MeasureRss(size, b.symbologyOptions, WidthIdToDots(b.moduleWidth), content, false)
+                     ? DotsToLabelUnits(size.cy * 100) / 100
+                     : b.barHeight;
+        g_current = saved;
     } else {
         std::string content(b.value, strnlen(b.value, sizeof b.value));
         std::vector<char> buf = Buffer(content);

@@ -11,6 +11,7 @@
 #include "strikod.h"
 #include "tg_barcode_rules.h"
 #include "tg_dialog_services.h"
+#include "tg_symbol_libs.h"
 
 namespace {
 
@@ -162,6 +163,31 @@ TEST(BarcodeCheckDigits, TypesThatNeedAChecks) {
         EXPECT_TRUE(tg::BarTypeNeedsCheck(t, 1)) << t;
     for (int t : {107, 108, 110, 111, 112, 114, 122}) EXPECT_FALSE(tg::BarTypeNeedsCheck(t, 1)) << t;
     EXPECT_FALSE(tg::BarTypeNeedsCheck(103, 0));
+}
+
+TEST(BarcodeValidity, DataBarAndPharmacodeAreCheckedByTheirLibraries) {
+    const std::string gtin13 = "0950110153000";
+    const std::string databar = "01" + gtin13 + Mod10(gtin13);
+    EXPECT_FALSE(tg::ValidateBarcodeContent(BC_RSS, databar, 0)) << "no library: refused";
+    EXPECT_FALSE(tg::RssLibraryAnswers());
+    char exe[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, exe, sizeof exe);
+    std::string dir = exe;
+    dir.resize(dir.find_last_of('\\') + 1);
+    HMODULE rss = tg::RssLoad((dir + "rss.dll").c_str());
+    HMODULE codelet = tg::PharmacodeLoad((dir + "Codelet.dll").c_str());
+    ASSERT_NE(rss, nullptr);
+    ASSERT_NE(codelet, nullptr);
+    EXPECT_TRUE(tg::RssLibraryAnswers());
+    EXPECT_TRUE(tg::PharmacodeLibraryAnswers());
+    EXPECT_TRUE(tg::ValidateBarcodeContent(BC_RSS, databar, 0));
+    EXPECT_FALSE(tg::ValidateBarcodeContent(BC_RSS, "01ABC", 0));
+    EXPECT_TRUE(tg::ValidateBarcodeContent(BC_PHARMACODE, "1234", 0));
+    EXPECT_FALSE(tg::ValidateBarcodeContent(BC_PHARMACODE, "12A4", 0));
+    EXPECT_GT(tg::CalcSymbolLength(BC_RSS, 0, 30, 2, databar, 0, 0, 0, 0), 0);
+    EXPECT_GT(tg::CalcSymbolLength(BC_PHARMACODE, 0, 30, 2, "1234", 0, 0, 0, 0), 0);
+    tg::PharmacodeUnload(codelet);
+    tg::RssUnload(rss);
 }
 
 // ---- Padding and masks ----
