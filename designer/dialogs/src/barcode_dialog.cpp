@@ -14,6 +14,7 @@
 #include "tg_barcode_rules.h"
 #include "tg_counters.h"
 #include "tg_date_macros.h"
+#include "tg_field_dialogs.h"
 #include "tg_model.h"
 
 namespace tg {
@@ -35,6 +36,7 @@ constexpr int kHeightText = 23, kEmptyText = 25, kCheckDigitText = 27;
 constexpr int kMinHeight = 4;
 constexpr int kMaxDecimals = 15;
 constexpr int kMaxDbLink = 4;
+constexpr int kSourceChars = 100;
 constexpr int kPercentLimit = 500;
 constexpr int kMenuTitleTexts[] = {10400, 10401, 10402};
 constexpr int kNarrowWidths[] = {307, 308};
@@ -418,6 +420,20 @@ void InitBarcodeDlg(HWND d) {
     Check(d, IDC_BAR_DECPOINT, true);
     SetDlgItemInt(d, IDC_BAR_START, std::max<int>(BarStartPos(b), 1), FALSE);
     const bool linked = b.marker == kSourceExpression, database = b.marker == kSourceDatabase;
+    if (linked || database) {
+        char source[kSourceChars + 1] = {};
+        GetFieldSourceName(kKindBarcode, WorkingBlock(kKindBarcode), source);
+        char expression[kSourceChars + 1] = {};
+        GetSourceExpression(source, expression);
+        int decimals = 0;
+        GetSourceDecimals(source, &decimals);
+        if (std::strchr(source, ':')) {
+            SetDlgItemInt(d, IDC_BAR_DECIMALS, static_cast<UINT>(std::clamp(decimals, 0, kMaxDecimals)), FALSE);
+            Check(d, IDC_BAR_DECPOINT, IsSourceDecimalPointOn(source) != 0);
+        }
+        FillSourceNameList(d, IDC_BAR_SOURCE_LIST, b.marker, expression, b.dbLink);
+        SetDlgItemTextA(d, IDC_BAR_SOURCE_LIST, expression);
+    }
     EnableBarcodeSourceControls(d, linked, database);
     Check(d, IDC_BAR_FIXED_LENGTH, (BarOptionByte(b) & kBarFixedLength) != 0);
     SetRatioPopup(d, In(b.barType, {BC_CODABAR, BC_CODE39, BC_INTERLEAVED_2OF5, BC_INDUSTRIAL_2OF5, BC_MATRIX_2OF5,
@@ -667,7 +683,7 @@ bool OnOk(HWND d) {
         b.dbLink = static_cast<std::uint8_t>(ok ? std::clamp<UINT>(link, 1, kMaxDbLink) : 1);
     }
     if (marker == kSourceExpression || marker == kSourceDatabase) {
-        std::string source = DlgText(d, IDC_BAR_SOURCE_LIST, 100);
+        std::string source = DlgText(d, IDC_BAR_SOURCE_LIST, kSourceChars);
         if (marker == kSourceExpression) {
             BOOL ok = FALSE;
             const UINT decimals = GetDlgItemInt(d, IDC_BAR_DECIMALS, &ok, FALSE);
@@ -840,6 +856,11 @@ void BarcodeDlgCommand(HWND d, int id, int notification) {
     case IDC_BAR_SRC_FIXED: case IDC_BAR_SRC_VARIABLE: case IDC_BAR_SRC_OTHER: case IDC_BAR_SRC_DATABASE:
         UpdateAlignmentControls(d, b.barType, static_cast<char>(id), b.textAlignment);
         EnableBarcodeSourceControls(d, id == IDC_BAR_SRC_OTHER, id == IDC_BAR_SRC_DATABASE);
+        if (id == IDC_BAR_SRC_OTHER || id == IDC_BAR_SRC_DATABASE) {
+            const std::string current = DlgText(d, IDC_BAR_SOURCE_LIST, kSourceChars);
+            FillSourceNameList(d, IDC_BAR_SOURCE_LIST, static_cast<char>(id), current.c_str(),
+                               static_cast<int>(GetDlgItemInt(d, IDC_BAR_DBLINK, nullptr, FALSE)));
+        }
         return;
     case IDC_BAR_MASK:
         if (notification == EN_KILLFOCUS) {

@@ -170,6 +170,26 @@ TEST_F(BarcodeDialog, EditingAFieldChangesItInPlace) {
     EXPECT_EQ(At(index).kd.barcode.barHeight, 120);
 }
 
+TEST_F(BarcodeDialog, AValueFromAnotherFieldIsChosenFromTheLabelsFields) {
+    HWND d = Open(-1);
+    ASSERT_NE(d, nullptr);
+    Command(d, IDC_BAR_SRC_OTHER);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, IDC_BAR_SOURCE_LIST)));
+    char first[40] = {};
+    ASSERT_GT(SendDlgItemMessageA(d, IDC_BAR_SOURCE_LIST, CB_GETCOUNT, 0, 0), 0);
+    SendDlgItemMessageA(d, IDC_BAR_SOURCE_LIST, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(first));
+    EXPECT_STREQ(first, "T");
+    CheckRadioButton(d, IDC_BAR_SRC_FIXED, IDC_BAR_SRC_DATABASE, IDC_BAR_SRC_OTHER);
+    SetDlgItemTextA(d, IDC_BAR_SOURCE_LIST, "T");
+    SetDlgItemTextA(d, IDC_BAR_CONTENT, "ABC");
+    EXPECT_EQ(Close(d, IDOK), 1);
+    const tg::FieldRecord r = At(tg::Model().lastAdded);
+    EXPECT_EQ(r.kd.barcode.marker, '"');
+    char source[101] = {};
+    tg::GetFieldSourceName(tg::kKindBarcode, r.kd, source);
+    EXPECT_STREQ(source, "T:2:1");
+}
+
 // ---- Option dialogs ----
 
 class OptionDialogs : public BarcodeDialog {
