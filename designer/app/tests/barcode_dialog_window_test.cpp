@@ -18,6 +18,9 @@ namespace tgtest_app {
 namespace {
 
 const char kMainClass[] = "Tagmaro32";
+// FNC1, AI 01 with a wrong check digit; stored with the right one.
+const char kGs1Typed[] = "\xAA" "0109501101530009";
+const char kGs1Stored[] = "\xAA" "0109501101530003";
 constexpr int kLongWait = 30000;
 
 class TagdeskBarcodeDialog : public ::testing::Test {
@@ -86,6 +89,21 @@ TEST_F(TagdeskBarcodeDialog, NewBarcodesAreMadeCorrectedAndSaved) {
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(Accept(dialog, 108, "TAG-128 ok"));
 
+    // A GS1-128 field of application identifiers: the AI 01 check digit is
+    // recomputed on OK.
+    dialog = OpenNewBarcode(main);
+    ASSERT_NE(dialog, nullptr);
+    PostMessageA(dialog, WM_COMMAND, 113, 0);
+    Sleep(200);
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, IDC_BAR_AI)));
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, IDC_BAR_ADVANCED)));
+    SendMessageA(GetDlgItem(dialog, IDC_BAR_AI), BM_SETCHECK, BST_CHECKED, 0);
+    tgui::Press(dialog, IDC_BAR_AI);
+    Sleep(200);
+    tgui::SetItemText(dialog, IDC_BAR_CONTENT, kGs1Typed);
+    tgui::Press(dialog, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
+
     // Interleaved 2 of 5 with five digits: "Insert Zero Digit" makes six.
     dialog = OpenNewBarcode(main);
     ASSERT_NE(dialog, nullptr);
@@ -126,7 +144,7 @@ TEST_F(TagdeskBarcodeDialog, NewBarcodesAreMadeCorrectedAndSaved) {
         if (r.inUse && r.kind == tg::kKindBarcode) bars.push_back(r);
     tg::ResetModel();
     tg::ResetDoc();
-    ASSERT_EQ(bars.size(), 2u);
+    ASSERT_EQ(bars.size(), 3u);
     EXPECT_EQ(bars[0].kd.barcode.barType, 103);
     EXPECT_STREQ(bars[0].kd.barcode.value, "4006381333931");
     EXPECT_EQ(bars[0].kd.barcode.barHeight, 150);
@@ -136,6 +154,9 @@ TEST_F(TagdeskBarcodeDialog, NewBarcodesAreMadeCorrectedAndSaved) {
     EXPECT_GT(bars[0].bottom, bars[0].top);
     EXPECT_EQ(bars[1].kd.barcode.barType, 108);
     EXPECT_STREQ(bars[1].kd.barcode.value, "TAG-128 ok");
+    EXPECT_EQ(bars[2].kd.barcode.barType, 113);
+    EXPECT_EQ(bars[2].kd.barcode.symbologyOptions & 0x02, 0x02);
+    EXPECT_STREQ(bars[2].kd.barcode.value, kGs1Stored);
 }
 
 }  // namespace
