@@ -85,7 +85,7 @@ Composition::Composition() {
     // The variable-field refresh: its messages and the barcode drawing types.
     tg::SetRefreshShell(&refreshShell_);
     tg::SetBarcodeLayout(&barcodeLayout_);
-    tg::SetFieldEditors(&fieldEditors_);
+    tg::SetFieldDialogPort(&barcodeDialogs_);
     // The frame around the file commands; the print run keeps its default
     // until the print engine is built.
     tg::SetFileCommandShell(&tg::FrameFileCommands());
@@ -95,7 +95,7 @@ Composition::~Composition() {
     // The driver may call back until it is unloaded: the host outlives it.
     tgprint::UnloadPrinterDriver();
     tg::SetFileCommandShell(nullptr);
-    tg::SetFieldEditors(nullptr);
+    tg::SetFieldDialogPort(nullptr);
     tg::SetBarcodeLayout(nullptr);
     tg::SetRefreshShell(nullptr);
     tg::SetCounterFieldServices(nullptr);

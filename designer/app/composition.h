@@ -4,7 +4,7 @@
 #pragma once
 #include "print_host.h"
 #include "dialog_seams.h"
-#include "field_editors.h"
+#include "barcode_field_dialogs.h"
 #include "shell_seams.h"
 #include "tg_refresh.h"
 #include "tg_label_doc.h"
@@ -91,7 +91,7 @@ private:
     ShellCounterServices counterServices_;
     ShellRefreshReports refreshShell_;
     PrintBarcodeLayout barcodeLayout_;
-    DialogFieldEditors fieldEditors_;
+    BarcodeFieldDialogs barcodeDialogs_;
 };
 
 }  // namespace tagdesk
