@@ -12,6 +12,7 @@
 #include "tg_print_log.h"
 #include "tg_value_dialogs.h"
 #include "tg_router.h"
+#include "tg_shell_ports.h"
 
 namespace tagdesk {
 
@@ -37,6 +38,8 @@ void ShellPrinterChoice::SortFields(bool designOrder) {
 
 void ValueEngineContent::LoadCounters() { tg::LoadCountersFromFile(); }
 void ValueEngineContent::RefreshAfterLoad() { tg::RefreshAfterOpen(); }
+
+void ValueEngineRefresh::RefreshVariableFieldsForced(int printing) { tg::RefreshVariableFieldsForced(printing); }
 
 void PrintBarcodeLayout::SetCurrentBarcode(const tg::KindData& kd) {
     current_ = kd;
@@ -89,11 +92,20 @@ Composition::Composition() {
     // The frame around the file commands; the print run keeps its default
     // until the print engine is built.
     tg::SetFileCommandShell(&tg::FrameFileCommands());
+    // The command server: DDE service and pipe, started and stopped by the shell.
+    tg::ShellPorts ports = tg::Ports();
+    ports.server = &commandServer_;
+    ports.refresh = &refreshPort_;
+    tg::SetShellPorts(ports);
 }
 
 Composition::~Composition() {
     // The driver may call back until it is unloaded: the host outlives it.
     tgprint::UnloadPrinterDriver();
+    tg::ShellPorts ports = tg::Ports();
+    ports.server = nullptr;
+    ports.refresh = nullptr;
+    tg::SetShellPorts(ports);
     tg::SetFileCommandShell(nullptr);
     tg::SetFieldDialogPort(nullptr);
     tg::SetBarcodeLayout(nullptr);

@@ -3,6 +3,7 @@
 // Seams without a real neighbour yet keep their libraries' defaults.
 #pragma once
 #include "print_host.h"
+#include "command_host.h"
 #include "dialog_seams.h"
 #include "barcode_field_dialogs.h"
 #include "shell_seams.h"
@@ -39,6 +40,12 @@ class ValueEngineContent : public tg::FilesContent {
 public:
     void LoadCounters() override;
     void RefreshAfterLoad() override;
+};
+
+// The label redraw after a source change refreshes the variable fields.
+class ValueEngineRefresh : public tg::FieldRefreshPort {
+public:
+    void RefreshVariableFieldsForced(int printing) override;
 };
 
 // The refresh's messages: language texts and boxes owned by the main window.
@@ -92,6 +99,8 @@ private:
     ShellRefreshReports refreshShell_;
     PrintBarcodeLayout barcodeLayout_;
     BarcodeFieldDialogs barcodeDialogs_;
+    TagdeskCommandServer commandServer_;
+    ValueEngineRefresh refreshPort_;
 };
 
 }  // namespace tagdesk
