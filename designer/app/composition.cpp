@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "tg_app_state.h"
+#include "tg_barcode_rules.h"
 #include "tg_counters.h"
 #include "tg_dialog_services.h"
 #include "tg_file_commands.h"
@@ -42,7 +43,27 @@ void ValueEngineContent::RefreshAfterLoad() { tg::RefreshAfterOpen(); }
 
 void ValueEngineRefresh::RefreshVariableFieldsForced(int printing) { tg::RefreshVariableFieldsForced(printing); }
 
-int PrintBarcodeLayout::DrawingType(int barType) { return tgprint::BarTypeToDriverType(barType); }
+void PrintBarcodeLayout::SetCurrentBarcode(const tg::KindData& kd) {
+    current_ = kd;
+    tg::SetCurrentBarcodeField(&current_);
+}
+int PrintBarcodeLayout::DrawingType(int barType) { return tg::BarTypeToDriverType(barType); }
+int PrintBarcodeLayout::CalcBarcodeWidth(const tg::KindData& kd, const std::string& content, int rotation) {
+    const tg::BarcodeKindData& b = kd.barcode;
+    return tg::CalcBarcodeWidth(tg::BarTypeToDriverType(b.barType), b.ratio, b.moduleWidth,
+                                static_cast<int>(content.size()), content, b.asBitmap, kd, rotation);
+}
+int PrintBarcodeLayout::BarcodeContentLength(int barType, const std::string& mask, int options) {
+    return tg::BarcodeContentLength(barType, mask, options);
+}
+char PrintBarcodeLayout::CalcCheckDigit(int barType, int flags, const std::string& content) {
+    return tg::CalcCheckDigit(barType, flags, content);
+}
+int PrintBarcodeLayout::BarTypeFlags(const tg::KindData& kd) { return static_cast<int>(tg::BarTypeFlags(kd.barcode)); }
+void PrintBarcodeLayout::PadBarcodeContent(std::string& content, int drawingType, int fixedLength, int typeFlags,
+                                           const std::string& mask) {
+    tg::PadBarcodeContent(content, drawingType, fixedLength, typeFlags, mask);
+}
 
 int BoundViewDriver::Query(tg::PtrWord value, int code) { return tgprint::DrvQuery(value, code); }
 std::uint32_t BoundViewDriver::Capabilities() { return tgprint::DrvGetCapabilities(); }
@@ -147,6 +168,7 @@ Composition::Composition() {
     // The view's bitmaps: the bound driver, and the symbol sizes of the refresh.
     tg::SetViewDriver(&bitmapsDriver_);
     tg::SetSymbolFields(&symbolSizes_);
+    tg::SetFieldDialogPort(&barcodeDialogs_);
     // The frame around the file commands; the print run keeps its default
     // until the print engine is built.
     tg::SetFileCommandShell(&tg::FrameFileCommands());
@@ -176,6 +198,7 @@ Composition::~Composition() {
     tgview::SetFieldArtPainter(nullptr);
     tgview::SetViewDriver(nullptr);
     tg::SetFileCommandShell(nullptr);
+    tg::SetFieldDialogPort(nullptr);
     tg::SetBarcodeLayout(nullptr);
     tg::SetRefreshShell(nullptr);
     tg::SetCounterFieldServices(nullptr);

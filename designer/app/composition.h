@@ -5,6 +5,7 @@
 #include "print_host.h"
 #include "command_host.h"
 #include "dialog_seams.h"
+#include "barcode_field_dialogs.h"
 #include "shell_seams.h"
 #include "tg_refresh.h"
 #include "tg_label_doc.h"
@@ -60,10 +61,20 @@ public:
     void FieldProblem(int index, const std::string& what) override;
 };
 
-// Barcode drawing types as the bound driver takes them.
+// The refresh's barcode work follows the barcode type rules.
 class PrintBarcodeLayout : public tg::BarcodeLayout {
 public:
+    void SetCurrentBarcode(const tg::KindData& kd) override;
     int DrawingType(int barType) override;
+    int CalcBarcodeWidth(const tg::KindData& kd, const std::string& content, int rotation) override;
+    int BarcodeContentLength(int barType, const std::string& mask, int options) override;
+    char CalcCheckDigit(int barType, int flags, const std::string& content) override;
+    int BarTypeFlags(const tg::KindData& kd) override;
+    void PadBarcodeContent(std::string& content, int drawingType, int fixedLength, int typeFlags,
+                           const std::string& mask) override;
+
+private:
+    tg::KindData current_{};
 };
 
 // The view's renderers ask the bound driver through the print engine.
@@ -137,6 +148,7 @@ private:
     tg::BitmapFieldArt fieldArt_;
     tg::ViewTextBitmapPainter textBitmaps_;
     TagdeskViewPort viewPort_;
+    BarcodeFieldDialogs barcodeDialogs_;
     TagdeskCommandServer commandServer_;
     ValueEngineRefresh refreshPort_;
 };

@@ -23,8 +23,6 @@ bool IsCurrentFieldPreprinted();
 
 // SRCCOPY for colour bitmaps, SRCAND for monochrome ones.
 DWORD RasterOpForBitmap(const BITMAP& bm);
-// 25 for 201, 20 for 202, 30 for any other code.
-int RatioTenths(int ratioCode);
 
 void PaintBarcodeField(HDC dc, const RECT& rect, int rotation, KindData& kd, int disable, int mirrored);
 RECT AlignBarcodeInField(const RECT& field, const KindData& kd, int rotation);

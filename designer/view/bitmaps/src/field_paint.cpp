@@ -120,14 +120,6 @@ bool IsCurrentFieldPreprinted() { return g_preprintedPass; }
 
 DWORD RasterOpForBitmap(const BITMAP& bm) { return bm.bmBitsPixel > 1 || bm.bmPlanes > 1 ? SRCCOPY : SRCAND; }
 
-int RatioTenths(int ratioCode) {
-    switch (ratioCode) {
-    case kRatioCode25: return 25;
-    case kRatioCode20: return 20;
-    default: return 30;
-    }
-}
-
 RECT AlignBarcodeInField(const RECT& field, const KindData& kd, int rotation) {
     RECT b = field;
     const int alignment = kd.barcode.textAlignment;
