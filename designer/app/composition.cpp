@@ -64,14 +64,19 @@ Composition::Composition() {
     // The variable-field refresh: its messages and the barcode drawing types.
     tg::SetRefreshShell(&refreshShell_);
     tg::SetBarcodeLayout(&barcodeLayout_);
-    // The frame around the file commands; the print run keeps its default
-    // until the print engine is built.
+    // The frame around the file commands.
     tg::SetFileCommandShell(&tg::FrameFileCommands());
+    // The print engine's run behind the Print command.
+    tgprint::SetPrintRunShell(&printRunShell_);
+    tg::SetPrintRun(&printRun_);
 }
 
 Composition::~Composition() {
     // The driver may call back until it is unloaded: the host outlives it.
     tgprint::UnloadPrinterDriver();
+    tg::SetPrintRun(nullptr);
+    tgprint::SetPrintRunShell(nullptr);
+    tgprint::ResetRunState();
     tg::SetFileCommandShell(nullptr);
     tg::SetBarcodeLayout(nullptr);
     tg::SetRefreshShell(nullptr);

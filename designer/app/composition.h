@@ -3,6 +3,7 @@
 // Seams without a real neighbour yet keep their libraries' defaults.
 #pragma once
 #include "print_host.h"
+#include "print_run_seams.h"
 #include "dialog_seams.h"
 #include "shell_seams.h"
 #include "tg_refresh.h"
@@ -80,6 +81,8 @@ private:
     ShellCounterServices counterServices_;
     ShellRefreshReports refreshShell_;
     PrintBarcodeLayout barcodeLayout_;
+    EnginePrintRun printRun_;
+    ShellPrintRunShell printRunShell_;
 };
 
 }  // namespace tagdesk
