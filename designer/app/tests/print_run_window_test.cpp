@@ -1,0 +1,169 @@
+// Tagdesk.exe prints: a label with a counter text, a Code 128 counter, a
+// box and a date macro, printed three times through the Print command to
+// the ZPL driver writing a file; the file is the expected ZPL, and each of
+// its labels, drawn by an outside ZPL renderer, carries a Code 128 that an
+// outside decoder reads as that label's counter value.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "oracle.h"
+#include "program_folder.h"
+#include "tg_label_doc.h"
+#include "tg_model.h"
+#include "tg_shell_res.h"
+#include "ui_driver.h"
+
+namespace tgtest_app {
+namespace {
+
+constexpr int kLongWait = 30000;
+constexpr int kLabelWidth = 500, kLabelLength = 300;  // 0.1 mm
+
+void SetWord(tg::KindData& kd, std::size_t at, int v) {
+    const std::uint16_t w = static_cast<std::uint16_t>(v);
+    std::memcpy(kd.raw + at, &w, 2);
+}
+
+tg::KindData PrinterText(const char* name, const char* value) {
+    tg::KindData kd{};
+    std::memcpy(kd.common.name, name, std::strlen(name));
+    std::strcpy(kd.text.value, value);
+    kd.text.marker = ' ';
+    kd.text.alignment = 1561;
+    kd.text.style = 0x1000;
+    kd.text.fontNumber = 102;
+    kd.text.widthSize = 302;
+    kd.text.heightSize = 352;
+    kd.text.driverSizeCode = 400;
+    return kd;
+}
+
+// Counter words (repeat, mode, step, direction) from KindData 181 for
+// texts, 189 for barcodes.
+void CountUp(tg::KindData& kd, std::size_t words) {
+    SetWord(kd, words + 0, 1);
+    SetWord(kd, words + 2, 54);
+    SetWord(kd, words + 6, 1);
+    SetWord(kd, words + 8, 56);
+}
+
+bool WritePrintLabel(const std::string& path) {
+    tg::ResetModel();
+    tg::ResetDoc();
+    tg::UndoInit();
+    tg::ResetLinkDefaults();
+    tg::NewLabel();
+    tg::KindData counter = PrinterText("NO", "N0041");
+    std::strcpy(counter.text.mask, "*^^^^");
+    CountUp(counter, 181);
+    tg::AddField(20, 20, 250, 60, &counter, tg::kKindCounterText, 0, 0, 0, 0);
+    tg::KindData date = PrinterText("DAY", "<<dYYYY>>");
+    tg::AddField(260, 20, 480, 60, &date, tg::kKindText, 0, 0, 0, 0);
+    tg::KindData bar{};
+    std::memcpy(bar.common.name, "BAR", 3);
+    std::strcpy(bar.barcode.value, "0041");
+    std::strcpy(bar.barcode.mask, "^^^^");
+    bar.barcode.marker = ' ';
+    bar.barcode.barType = 108;
+    bar.barcode.barHeight = 100;
+    bar.barcode.moduleWidth = 303;
+    bar.barcode.ratio = 200;
+    CountUp(bar, 189);
+    tg::AddField(40, 90, 400, 190, &bar, tg::kKindCounterBarcode, 0, 0, 0, 0);
+    tg::KindData box{};
+    std::memcpy(box.common.name, "BOX", 3);
+    SetWord(box, 15, 5);
+    tg::AddField(10, 10, 490, 290, &box, tg::kKindRectangle, 0, 0, 0, 0);
+    tg::LabelSettings& s = tg::Model().settings;
+    s.width = kLabelWidth;
+    s.height = kLabelLength;
+    s.pitchX = kLabelWidth;
+    s.pitchY = kLabelLength;
+    s.across = 1;
+    s.down = 1;
+    const bool written = tg::WriteLabelFileLocked(path.c_str(), tg::kSaveNew) == 1;
+    tg::UndoFree();
+    tg::ResetModel();
+    tg::ResetDoc();
+    return written;
+}
+
+std::vector<std::string> Labels(const std::string& zpl) {
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    for (std::size_t start; (start = zpl.find("^XA", at)) != std::string::npos;) {
+        const std::size_t end = zpl.find("^XZ", start);
+        if (end == std::string::npos) break;
+        out.push_back(zpl.substr(start, end + 3 - start));
+        at = end + 3;
+    }
+    return out;
+}
+
+// The ZPL of one label of this label file on the default 8 dots/mm model,
+// with the counter value and the year.
+std::string ExpectedLabel(const std::string& number, const std::string& year) {
+    return "^XA^FO17,17^ACN,36,20^FVN" + number + "^FS\r\n^FO209,17^ACN,36,20^FV" + year +
+           "^FS\r\n^BY3,2.0,80^FO33,73^BCN,80,N,N,N^FV>;" + number + "^FS\r\n^FO9,9^GB384,224,4^FS\r\n^PQ1,0,0,N^XZ";
+}
+// The job's set-up formats before the labels.
+constexpr char kJobHead[] = "^XA^IA6^XZ^XA^CI0^XZ";
+
+TEST(TagdeskPrint, ThePrintCommandPrintsCountedLabelsThroughTheZplDriver) {
+    FolderOptions o;
+    o.driver = "KORMIN";
+    const std::string dir = MakeProgramFolder("print_kormin", o);
+    ASSERT_TRUE(CopyFileA((BinDir() + "\\LKORMIN.D32").c_str(), (dir + "\\LKORMIN.D32").c_str(), FALSE));
+    const std::string label = dir + "\\COUNT.LBL";
+    ASSERT_TRUE(WritePrintLabel(label));
+    const std::string out = dir + "\\out.prn";
+    DeleteFileA(out.c_str());
+
+    tgui::Process program;
+    ASSERT_TRUE(tgui::Start(program, dir + "\\Tagdesk.exe", "\"" + label + "\"", dir));
+    HWND main = tgui::WaitForWindow(program.Id(), "Tagmaro32", "", kLongWait);
+    ASSERT_NE(main, nullptr);
+    SYSTEMTIME today{};
+    GetLocalTime(&today);
+    PostMessageA(main, WM_COMMAND, CMD_PRINT, 0);
+    HWND setup = tgui::WaitForDialogWithItem(program.Id(), IDC_PS_PRINTERS, kLongWait);
+    ASSERT_NE(setup, nullptr);
+    tgui::SetItemText(setup, IDC_PS_COPIES, "3");
+    tgui::Press(setup, IDOK);
+    std::string zpl;
+    for (int waited = 0; waited < kLongWait; waited += 100) {
+        zpl = ReadText(out);
+        if (Labels(zpl).size() >= 3 && zpl.find("^XZ", zpl.rfind("^XA")) != std::string::npos) break;
+        Sleep(100);
+    }
+    Sleep(500);
+    zpl = ReadText(out);
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.Wait(kLongWait), 0u);
+
+    const std::string year = std::to_string(today.wYear);
+    const char* numbers[] = {"0041", "0042", "0043"};
+    std::string expected = kJobHead;
+    for (const char* n : numbers) expected += ExpectedLabel(n, year);
+    EXPECT_EQ(zpl, expected);
+    std::vector<std::string> labels;
+    for (const std::string& l : Labels(zpl))
+        if (l.find("^FO") != std::string::npos) labels.push_back(l);
+    ASSERT_EQ(labels.size(), 3u) << zpl;
+    for (int i = 0; i < 3; ++i) {
+        const std::string png = dir + "\\label" + std::to_string(i) + ".png";
+        ASSERT_TRUE(tgtest::RenderZpl(labels[static_cast<std::size_t>(i)], kLabelWidth / 10.0,
+                                      kLabelLength / 10.0, 8, png));
+        const std::vector<tgtest::Decoded> found = tgtest::ZXingRead(png, "-noscale");
+        ASSERT_EQ(found.size(), 1u) << labels[static_cast<std::size_t>(i)];
+        EXPECT_EQ(found[0].format, "Code128");
+        EXPECT_EQ(found[0].text, numbers[i]);
+    }
+}
+
+}  // namespace
+}  // namespace tgtest_app
