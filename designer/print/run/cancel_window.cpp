@@ -83,27 +83,77 @@ void DestroyPrintCancelWindow() {
     s.cancelWindow = nullptr;
 }
 
-void ShowPrintProgress(HWND dialog, int done, int total, int copies, int sets) {
-    if (!dialog) return;
+namespace {
+
+// Each control text costs a round trip to the display: while a job runs
+// the counter is shown every few hundredths of a second and at its end.
+constexpr DWORD kCounterShowMs = 50;
+// Cancel is looked for this often between fields.
+constexpr DWORD kPumpMs = 10;
+
+DWORD g_lastShown = 0;
+DWORD g_lastPump = 0;
+bool g_pumped = false;
+
+bool SetCounter(HWND dialog, int done, int total, int copies, int sets) {
+    if (!dialog) return false;
     int n = done;
     if (copies > 1) n *= copies;
     if (sets > 1) n *= sets;
     RunState().counterShown = n + 1;
     RunState().counterTotal = total;
+    return true;
+}
+
+bool AdvanceCounter(int n) {
+    PrintRunState& s = RunState();
+    if (s.counterSuspended) return false;
+    s.counterShown += n ? n : 1;
+    if (s.counterShown > s.counterTotal) s.counterShown = s.counterTotal;
+    return true;
+}
+
+void ShowCounterSoon(HWND dialog) {
+    const DWORD now = GetTickCount();
+    if (now - g_lastShown < kCounterShowMs && RunState().counterShown < RunState().counterTotal) return;
+    g_lastShown = now;
     ShowCounter(dialog);
 }
 
+}  // namespace
+
+void ShowPrintProgress(HWND dialog, int done, int total, int copies, int sets) {
+    if (SetCounter(dialog, done, total, copies, sets)) ShowCounter(dialog);
+}
+
 void StepPrintProgress(HWND dialog, int n) {
-    PrintRunState& s = RunState();
-    if (s.counterSuspended) return;
-    s.counterShown += n ? n : 1;
-    if (s.counterShown > s.counterTotal) s.counterShown = s.counterTotal;
-    ShowCounter(dialog);
+    if (AdvanceCounter(n)) ShowCounter(dialog);
+}
+
+void ShowRunProgress(HWND dialog, int done, int total, int copies, int sets) {
+    if (SetCounter(dialog, done, total, copies, sets)) ShowCounterSoon(dialog);
+}
+
+void StepRunProgress(HWND dialog, int n) {
+    if (AdvanceCounter(n)) ShowCounterSoon(dialog);
+}
+
+void PumpMessagesSoon() {
+    const DWORD now = GetTickCount();
+    if (g_pumped && now - g_lastPump < kPumpMs) return;
+    g_pumped = true;
+    g_lastPump = now;
+    PumpMessages();
 }
 
 void PumpMessages() {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            // The program's own loop must still see it.
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
         HWND dialog = RunState().cancelWindow;
         if (!dialog || !IsDialogMessageA(dialog, &msg)) {
             TranslateMessage(&msg);

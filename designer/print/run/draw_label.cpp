@@ -204,7 +204,7 @@ int pDrawLabel(int x, int y, int /*repaint*/) {
     UpdateCounterFields();
     for (int i = 0; i < m.slotCount; ++i) {
         Query(0, DQ_BEGIN_FIELD);
-        PumpMessages();
+        PumpMessagesSoon();
         if (RunState().abort) return 0;
         tg::FieldRecord& f = m.tablePtr[i];
         if (!f.inUse) continue;

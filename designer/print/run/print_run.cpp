@@ -109,7 +109,7 @@ int PrintRecordLoop(const PageDots& d, int progressStep, int pageIndex) {
             ++drawn;
             if (s.labelsLeft <= drawn || s.abort) return drawn;
             ++s.labelIndexOnPage;
-            StepPrintProgress(s.cancelWindow, progressStep);
+            StepRunProgress(s.cancelWindow, progressStep);
         }
     }
     return drawn;
@@ -269,7 +269,7 @@ void RunPrintJob(const RunArgs& a, JobSize job, int flag) {
                 }
                 s.doneCount += step;
                 if (s.doneCount > job.quantity) s.doneCount = job.quantity;
-                ShowPrintProgress(s.cancelWindow, s.doneCount, total, d.columns * step, d.rows);
+                ShowRunProgress(s.cancelWindow, s.doneCount, total, d.columns * step, d.rows);
             }
             if (s.abort) break;
             int drawn = 0;

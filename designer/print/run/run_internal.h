@@ -98,6 +98,12 @@ int OutputCallTotalForRun();
 // A query for a field: nothing is sent for a field whose printing is off.
 int FieldCall(int value, int code, const tg::FieldRecord& f);
 
+// The run's own progress and pump: the same, shown and pumped at most
+// every few milliseconds.
+void ShowRunProgress(HWND dialog, int done, int total, int copies, int sets);
+void StepRunProgress(HWND dialog, int n);
+void PumpMessagesSoon();
+
 // Label units to dots through the driver.
 RECT ToDots(const RECT& r);
 int XToDots(int x);
