@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "oracle.h"
+#include "print_labels.h"
 #include "print_host.h"
 #include "tg_label_doc.h"
 #include "tg_model.h"
@@ -51,33 +52,6 @@ struct BenchShell : tgprint::PrintRunShell {
     }
 };
 
-void SetWord(tg::KindData& kd, std::size_t at, int v) {
-    const std::uint16_t w = static_cast<std::uint16_t>(v);
-    std::memcpy(kd.raw + at, &w, 2);
-}
-
-void CountUp(tg::KindData& kd, std::size_t words) {
-    SetWord(kd, words + 0, 1);
-    SetWord(kd, words + 2, 54);
-    SetWord(kd, words + 6, 1);
-    SetWord(kd, words + 8, 56);
-}
-
-tg::KindData PrinterText(const char* name, const char* value, const char* mask) {
-    tg::KindData kd{};
-    std::memcpy(kd.common.name, name, std::strlen(name));
-    std::strcpy(kd.text.value, value);
-    std::strcpy(kd.text.mask, mask);
-    kd.text.marker = ' ';
-    kd.text.alignment = 1561;
-    kd.text.style = 0x1000;
-    kd.text.fontNumber = 102;
-    kd.text.widthSize = 302;
-    kd.text.heightSize = 352;
-    kd.text.driverSizeCode = 400;
-    return kd;
-}
-
 // A QR Code field: model 2, level M, module size 4, its data in the long
 // data block.
 void AddBenchQrCode(int left, int top, int right, int bottom, const char* data) {
@@ -97,21 +71,13 @@ void BuildLabel() {
     tg::ResetModel();
     tg::ResetDoc();
     tg::NewLabel();
-    tg::KindData counter = PrinterText("NO", "N000000", "*^^^^^^");
-    CountUp(counter, 181);
+    tg::KindData counter = printtest::PrinterText("NO", "N000000", "*^^^^^^", 102);
+    printtest::SetCounter(counter, printtest::kTextCounter);
     tg::AddField(20, 20, 250, 60, &counter, tg::kKindCounterText, 0, 0, 0, 0);
-    tg::KindData date = PrinterText("DAY", "<<dYYYY>>", "");
+    tg::KindData date = printtest::PrinterText("DAY", "<<dYYYY>>", "", 102);
     tg::AddField(260, 20, 480, 60, &date, tg::kKindText, 0, 0, 0, 0);
-    tg::KindData bar{};
-    std::memcpy(bar.common.name, "BAR", 3);
-    std::strcpy(bar.barcode.value, "000000");
-    std::strcpy(bar.barcode.mask, "^^^^^^");
-    bar.barcode.marker = ' ';
-    bar.barcode.barType = 108;
-    bar.barcode.barHeight = 100;
-    bar.barcode.moduleWidth = 302;
-    bar.barcode.ratio = 200;
-    CountUp(bar, 189);
+    tg::KindData bar = printtest::Code128("BAR", "000000", "^^^^^^");
+    printtest::SetCounter(bar, printtest::kBarcodeCounter);
     tg::AddField(20, 80, 300, 180, &bar, tg::kKindCounterBarcode, 0, 0, 0, 0);
     AddBenchQrCode(320, 80, 480, 240, "TAGMARO LABEL BENCH");
     tg::LabelSettings& s = tg::Model().settings;
@@ -126,19 +92,6 @@ void BuildLabel() {
 std::string ReadAll(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-// The labels of the stream (each "^XA" ... "^XZ" with fields).
-std::vector<std::pair<std::size_t, std::size_t>> Labels(const std::string& zpl) {
-    std::vector<std::pair<std::size_t, std::size_t>> out;
-    std::size_t at = 0;
-    for (std::size_t start; (start = zpl.find("^XA", at)) != std::string::npos;) {
-        const std::size_t end = zpl.find("^XZ", start);
-        if (end == std::string::npos) break;
-        out.emplace_back(start, end + 3);
-        at = end + 3;
-    }
-    return out;
 }
 
 // Writes the bytes as the pieces given, each one WriteFile; milliseconds.
@@ -216,12 +169,8 @@ int main(int argc, char** argv) {
     for (int round = 0; round < 2; ++round) runMs = std::min(runMs, run(labels, port));
 
     const std::string bytes = ReadAll(port);
-    const auto pieces = Labels(bytes);
-    std::vector<std::pair<std::size_t, std::size_t>> fieldLabels;
-    for (const auto& p : pieces)
-        if (bytes.compare(p.first, p.second - p.first, bytes, p.first, p.second - p.first) == 0 &&
-            bytes.find("^FO", p.first) < p.second)
-            fieldLabels.push_back(p);
+    const auto pieces = printtest::ZplFormats(bytes);
+    const std::vector<std::string> fieldLabels = printtest::ZplLabels(bytes);
     double byLabel = 1e30, atOnce = 1e30;
     for (int round = 0; round < 5; ++round) {
         byLabel = std::min(byLabel, RawWrite(dir + "\\raw.prn", bytes, pieces));
@@ -239,10 +188,8 @@ int main(int argc, char** argv) {
         char first[16], last[16];
         std::snprintf(first, sizeof first, "%06d", 0);
         std::snprintf(last, sizeof last, "%06d", labels - 1);
-        const auto& a = fieldLabels.front();
-        const auto& b = fieldLabels.back();
-        ok = CheckLabel(bytes.substr(a.first, a.second - a.first), dir, "first", first) && ok;
-        ok = CheckLabel(bytes.substr(b.first, b.second - b.first), dir, "last", last) && ok;
+        ok = CheckLabel(fieldLabels.front(), dir, "first", first) && ok;
+        ok = CheckLabel(fieldLabels.back(), dir, "last", last) && ok;
     }
     tgprint::UnloadPrinterDriver();
     tgprint::SetPrintRunShell(nullptr);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "oracle.h"
+#include "print_labels.h"
 #include "program_folder.h"
 #include "tg_label_doc.h"
 #include "tg_model.h"
@@ -23,60 +24,21 @@ namespace {
 constexpr int kLongWait = 30000;
 constexpr int kLabelWidth = 500, kLabelLength = 300;  // 0.1 mm
 
-void SetWord(tg::KindData& kd, std::size_t at, int v) {
-    const std::uint16_t w = static_cast<std::uint16_t>(v);
-    std::memcpy(kd.raw + at, &w, 2);
-}
-
-tg::KindData PrinterText(const char* name, const char* value) {
-    tg::KindData kd{};
-    std::memcpy(kd.common.name, name, std::strlen(name));
-    std::strcpy(kd.text.value, value);
-    kd.text.marker = ' ';
-    kd.text.alignment = 1561;
-    kd.text.style = 0x1000;
-    kd.text.fontNumber = 102;
-    kd.text.widthSize = 302;
-    kd.text.heightSize = 352;
-    kd.text.driverSizeCode = 400;
-    return kd;
-}
-
-// Counter words (repeat, mode, step, direction) from KindData 181 for
-// texts, 189 for barcodes.
-void CountUp(tg::KindData& kd, std::size_t words) {
-    SetWord(kd, words + 0, 1);
-    SetWord(kd, words + 2, 54);
-    SetWord(kd, words + 6, 1);
-    SetWord(kd, words + 8, 56);
-}
-
 bool WritePrintLabel(const std::string& path) {
     tg::ResetModel();
     tg::ResetDoc();
     tg::UndoInit();
     tg::ResetLinkDefaults();
     tg::NewLabel();
-    tg::KindData counter = PrinterText("NO", "N0041");
-    std::strcpy(counter.text.mask, "*^^^^");
-    CountUp(counter, 181);
+    tg::KindData counter = printtest::PrinterText("NO", "N0041", "*^^^^", 102);
+    printtest::SetCounter(counter, printtest::kTextCounter);
     tg::AddField(20, 20, 250, 60, &counter, tg::kKindCounterText, 0, 0, 0, 0);
-    tg::KindData date = PrinterText("DAY", "<<dYYYY>>");
+    tg::KindData date = printtest::PrinterText("DAY", "<<dYYYY>>", "", 102);
     tg::AddField(260, 20, 480, 60, &date, tg::kKindText, 0, 0, 0, 0);
-    tg::KindData bar{};
-    std::memcpy(bar.common.name, "BAR", 3);
-    std::strcpy(bar.barcode.value, "0041");
-    std::strcpy(bar.barcode.mask, "^^^^");
-    bar.barcode.marker = ' ';
-    bar.barcode.barType = 108;
-    bar.barcode.barHeight = 100;
-    bar.barcode.moduleWidth = 303;
-    bar.barcode.ratio = 200;
-    CountUp(bar, 189);
+    tg::KindData bar = printtest::Code128("BAR", "0041", "^^^^", 303);
+    printtest::SetCounter(bar, printtest::kBarcodeCounter);
     tg::AddField(40, 90, 400, 190, &bar, tg::kKindCounterBarcode, 0, 0, 0, 0);
-    tg::KindData box{};
-    std::memcpy(box.common.name, "BOX", 3);
-    SetWord(box, 15, 5);
+    tg::KindData box = printtest::Box("BOX", 5);
     tg::AddField(10, 10, 490, 290, &box, tg::kKindRectangle, 0, 0, 0, 0);
     tg::LabelSettings& s = tg::Model().settings;
     s.width = kLabelWidth;
@@ -90,18 +52,6 @@ bool WritePrintLabel(const std::string& path) {
     tg::ResetModel();
     tg::ResetDoc();
     return written;
-}
-
-std::vector<std::string> Labels(const std::string& zpl) {
-    std::vector<std::string> out;
-    std::size_t at = 0;
-    for (std::size_t start; (start = zpl.find("^XA", at)) != std::string::npos;) {
-        const std::size_t end = zpl.find("^XZ", start);
-        if (end == std::string::npos) break;
-        out.push_back(zpl.substr(start, end + 3 - start));
-        at = end + 3;
-    }
-    return out;
 }
 
 // The ZPL of one label of this label file on the default 8 dots/mm model,
@@ -137,7 +87,7 @@ TEST(TagdeskPrint, ThePrintCommandPrintsCountedLabelsThroughTheZplDriver) {
     std::string zpl;
     for (int waited = 0; waited < kLongWait; waited += 100) {
         zpl = ReadText(out);
-        if (Labels(zpl).size() >= 3 && zpl.find("^XZ", zpl.rfind("^XA")) != std::string::npos) break;
+        if (printtest::ZplLabels(zpl).size() >= 3) break;
         Sleep(100);
     }
     Sleep(500);
@@ -150,9 +100,7 @@ TEST(TagdeskPrint, ThePrintCommandPrintsCountedLabelsThroughTheZplDriver) {
     std::string expected = kJobHead;
     for (const char* n : numbers) expected += ExpectedLabel(n, year);
     EXPECT_EQ(zpl, expected);
-    std::vector<std::string> labels;
-    for (const std::string& l : Labels(zpl))
-        if (l.find("^FO") != std::string::npos) labels.push_back(l);
+    const std::vector<std::string> labels = printtest::ZplLabels(zpl);
     ASSERT_EQ(labels.size(), 3u) << zpl;
     for (int i = 0; i < 3; ++i) {
         const std::string png = dir + "\\label" + std::to_string(i) + ".png";

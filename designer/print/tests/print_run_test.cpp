@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "driver_log.h"
+#include "print_labels.h"
 #include "tg_label_doc.h"
 #include "tg_model.h"
 #include "tg_print_output.h"
@@ -29,46 +30,15 @@ struct FakeRunShell : PrintRunShell {
     void RunFinished(int) override { ++finished; }
 };
 
-tg::KindData PrinterText(const char* name, const char* value, const char* mask = "") {
-    tg::KindData kd{};
-    std::memcpy(kd.common.name, name, std::strlen(name));
-    std::strcpy(kd.text.value, value);
-    std::strcpy(kd.text.mask, mask);
-    kd.text.marker = tg::kSourceFixed;
-    kd.text.alignment = 1561;
-    kd.text.style = 0x1000;
-    kd.text.fontNumber = 101;
-    kd.text.widthSize = 301;
-    kd.text.heightSize = 351;
-    kd.text.driverSizeCode = 400;
-    return kd;
-}
+using printtest::Code128;
+using printtest::PrinterText;
+using printtest::SetWord;
 
-void SetWord(tg::KindData& kd, std::size_t at, int v) {
-    const std::uint16_t w = static_cast<std::uint16_t>(v);
-    std::memcpy(kd.raw + at, &w, 2);
-}
-
-// Counter text: repeat, mode, step and direction words from KindData 181.
+// Counter text counting from its value.
 tg::KindData CounterText(const char* name, const char* value, const char* mask, int step = 1, int up = 56,
                          int mode = 54, int repeat = 1) {
     tg::KindData kd = PrinterText(name, value, mask);
-    SetWord(kd, 181, repeat);
-    SetWord(kd, 183, mode);
-    SetWord(kd, 187, step);
-    SetWord(kd, 189, up);
-    return kd;
-}
-
-tg::KindData Code128(const char* name, const char* value) {
-    tg::KindData kd{};
-    std::memcpy(kd.common.name, name, std::strlen(name));
-    std::strcpy(kd.barcode.value, value);
-    kd.barcode.marker = tg::kSourceFixed;
-    kd.barcode.barType = 108;
-    kd.barcode.barHeight = 100;
-    kd.barcode.moduleWidth = 302;
-    kd.barcode.ratio = 200;
+    printtest::SetCounter(kd, printtest::kTextCounter, step, up, mode, repeat);
     return kd;
 }
 
@@ -166,9 +136,7 @@ TEST_F(PrintRun, EveryFieldSendsItsCallsInOrderAndDisabledOnesOnlyTheirName) {
     tg::AddField(10, 70, 200, 120, &c, tg::kKindCounterText, 0, 0, 0, 0);
     tg::KindData b = Code128("B1", "ABC");
     tg::AddField(10, 130, 300, 230, &b, tg::kKindBarcode, 0, 0, 0, 0);
-    tg::KindData box{};
-    std::memcpy(box.common.name, "BOX", 3);
-    SetWord(box, 15, 5);
+    tg::KindData box = printtest::Box("BOX", 5);
     tg::AddField(0, 0, 400, 250, &box, tg::kKindRectangle, 0, 0, 0, 0);
     tg::KindData off{};
     std::memcpy(off.common.name, "OFF", 3);
