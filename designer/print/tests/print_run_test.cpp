@@ -28,6 +28,8 @@ struct FakeRunShell : PrintRunShell {
     bool InPrintMode() override { return printMode; }
     void SetCancelled(bool on) override { cancelled = on; }
     void RunFinished(int) override { ++finished; }
+    std::vector<std::pair<std::string, std::string>> appendFailures;
+    void ReportAppendFailure(const char* target, const char* kept) override { appendFailures.emplace_back(target, kept); }
 };
 
 using printtest::Code128;
@@ -270,6 +272,31 @@ TEST_F(PrintRun, AnOutputNameRefusedEndsTheRunCleanlyWithNothingSent) {
     EXPECT_EQ(RunState().cancelWindow, nullptr);
     EXPECT_STREQ(tg::Model().tablePtr[0].kd.text.value, "0001");
     EXPECT_EQ(tg::Model().tablePtr[0].kd.text.counterLabelNumber, 0);
+}
+
+TEST_F(PrintRun, PerPageJobsToAFileWorkInTheTemporaryFolderAndKeepAFileThatCannotBeAdded) {
+    // A counter in a Windows font makes each page a job of its own.
+    tg::KindData n = CounterText("N", "0001", "^^^^");
+    n.text.fontNumber = 0;
+    tg::AddField(10, 10, 200, 60, &n, tg::kKindCounterText, 0, 0, 0, 0);
+    drvtest::SetEnv("TAGMARO_TESTDRV_CAPS", "0x40");
+    shell.settings.printToFile = true;
+    char temp[MAX_PATH] = {};
+    GetTempPathA(sizeof temp, temp);
+    // The target is a folder: nothing can be added to it.
+    const std::string target = std::string(temp);
+    shell.settings.quantity = 2;
+    drvtest::StartLog("per_page_jobs");
+    PrintLabels(target.c_str(), "LABEL.LBL", tg::Model().settings, 0, "OPTS");
+    const auto starts = drvtest::LinesWith({"StartPrintLabel"});
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_NE(starts[1].find(std::string("port=\"") + temp), std::string::npos) << starts[1];
+    EXPECT_EQ(drvtest::CountLinesWith({"EndPrintLabel"}), 2);
+    ASSERT_EQ(shell.appendFailures.size(), 1u);
+    EXPECT_EQ(shell.appendFailures[0].first, target);
+    EXPECT_NE(GetFileAttributesA(shell.appendFailures[0].second.c_str()), INVALID_FILE_ATTRIBUTES)
+        << "the job's output is kept";
+    DeleteFileA(shell.appendFailures[0].second.c_str());
 }
 
 // The Cancel button of the cancel window while the first label prints: the
