@@ -11,6 +11,7 @@
 #include "tg_print_log.h"
 #include "tg_value_dialogs.h"
 #include "tg_router.h"
+#include "tg_symbol_calls.h"
 
 namespace tagdesk {
 
@@ -39,6 +40,61 @@ void ValueEngineContent::RefreshAfterLoad() { tg::RefreshAfterOpen(); }
 
 int PrintBarcodeLayout::DrawingType(int barType) { return tgprint::BarTypeToDriverType(barType); }
 
+int BoundViewDriver::Query(tg::PtrWord value, int code) { return tgprint::DrvQuery(value, code); }
+std::uint32_t BoundViewDriver::Capabilities() { return tgprint::DrvGetCapabilities(); }
+int BoundViewDriver::ActualToPrinter(RECT* out, const RECT* in) {
+    // Without a driver the rectangle stays in label units.
+    *out = *in;
+    return tgprint::DrvActualToPrinter(out, in);
+}
+int BoundViewDriver::PrinterToActual(RECT* out, const RECT* in) {
+    *out = *in;
+    return tgprint::DrvPrinterToActual(out, in);
+}
+void BoundViewDriver::AnnounceField(const std::uint8_t* kindData) {
+    tgprint::DrvQuery(reinterpret_cast<tg::PtrWord>(kindData), DQ_SET_FIELD);
+    tgprint::SetCurrentFieldBlock(kindData);
+}
+const std::uint8_t* BoundViewDriver::AnnouncedField() { return tgprint::Binding().fieldBlock; }
+int BoundViewDriver::DrawingType(int type) { return tgprint::BarTypeToDriverType(type); }
+
+namespace {
+constexpr int kDegreesPerTurn = 90;
+int QuarterDegrees(std::int16_t rotation) { return tg::IsFreeAngle(rotation) ? 0 : (rotation & 3) * kDegreesPerTurn; }
+}  // namespace
+
+bool EncoderSymbolSizes::SymbolSize(const tg::FieldRecord& r, const std::string& data, SIZE& size) {
+    size = SIZE{0, 0};
+    const tg::KindData& kd = r.kd;
+    const int inverse = tg::IsFieldInverse(kd, r.kind) ? 1 : 0;
+    switch (r.kind) {
+    case tg::kKindPdf417:
+        tg::GetPdf417Size(&size, kd.pdf417.moduleWidth, kd.pdf417.moduleHeight, kd.pdf417.rows, kd.pdf417.ecLevel,
+                          kd.pdf417.fixedColumns, kd.pdf417.dataColumns, data.c_str(), kd.pdf417.structured, inverse, 1);
+        break;
+    case tg::kKindDataMatrix:
+        tg::GetDataMatrixSize(&size, QuarterDegrees(r.rotation), kd.dataMatrix.moduleWidth, kd.dataMatrix.moduleHeight,
+                              kd.dataMatrix.eccIndex, kd.dataMatrix.rows, kd.dataMatrix.columns, data.c_str(),
+                              kd.dataMatrix.structured, inverse, 1);
+        break;
+    case tg::kKindQrCode:
+        tg::GetQrCodeSize(&size, kd.qr.moduleSize, kd.qr.moduleSize2, kd.qr.model, kd.qr.ecLevel, kd.qr.charMode,
+                          data.c_str(), kd.qr.structured, kd.qr.hexData);
+        break;
+    default:
+        return false;
+    }
+    return size.cx > 0 && size.cy > 0;
+}
+
+bool EncoderSymbolSizes::MaxiCodeSize(const tg::FieldRecord& r, const std::string& postalCode, int country,
+                                      int serviceClass, const std::string& data, SIZE& size) {
+    const tg::MaxiCodeKindData& m = r.kd.maxi;
+    tg::GetMaxiCodeSize(&size, m.symbolNumber, m.symbolCount, m.mode, postalCode.c_str(), country, serviceClass,
+                        data.c_str(), m.primary);
+    return size.cx > 0 && size.cy > 0;
+}
+
 Composition::Composition() {
     tgprint::SetPrintHost(&printHost_);
     // One print seam for everyone who asks the driver.
@@ -64,6 +120,9 @@ Composition::Composition() {
     // The variable-field refresh: its messages and the barcode drawing types.
     tg::SetRefreshShell(&refreshShell_);
     tg::SetBarcodeLayout(&barcodeLayout_);
+    // The view's bitmaps: the bound driver, and the symbol sizes of the refresh.
+    tg::SetViewDriver(&viewDriver_);
+    tg::SetSymbolFields(&symbolSizes_);
     // The frame around the file commands.
     tg::SetFileCommandShell(&tg::FrameFileCommands());
     // The print engine's run behind the Print command.
@@ -77,6 +136,9 @@ Composition::~Composition() {
     tg::SetPrintRun(nullptr);
     tgprint::SetPrintRunShell(nullptr);
     tgprint::ResetRunState();
+    tg::UnbindStartupSymbolLibraries();
+    tg::SetSymbolFields(nullptr);
+    tg::SetViewDriver(nullptr);
     tg::SetFileCommandShell(nullptr);
     tg::SetBarcodeLayout(nullptr);
     tg::SetRefreshShell(nullptr);

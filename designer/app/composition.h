@@ -11,6 +11,7 @@
 #include "tg_print_driver.h"
 #include "tg_units.h"
 #include "tg_values_model.h"
+#include "tg_view_driver.h"
 
 namespace tagdesk {
 
@@ -56,6 +57,27 @@ public:
     int DrawingType(int barType) override;
 };
 
+// The view's renderers ask the bound driver through the print engine.
+class BoundViewDriver : public tg::ViewDriver {
+public:
+    int Query(tg::PtrWord value, int code) override;
+    std::uint32_t Capabilities() override;
+    int ActualToPrinter(RECT* out, const RECT* in) override;
+    int PrinterToActual(RECT* out, const RECT* in) override;
+    void AnnounceField(const std::uint8_t* kindData) override;
+    const std::uint8_t* AnnouncedField() override;
+    int DrawingType(int type) override;
+};
+
+// Symbol sizes for the refresh of variable fields, from the encoders the
+// start-up loaded.
+class EncoderSymbolSizes : public tg::SymbolFields {
+public:
+    bool SymbolSize(const tg::FieldRecord& record, const std::string& data, SIZE& size) override;
+    bool MaxiCodeSize(const tg::FieldRecord& record, const std::string& postalCode, int country, int serviceClass,
+                      const std::string& data, SIZE& size) override;
+};
+
 class Composition {
 public:
     Composition();   // installs every seam
@@ -83,6 +105,8 @@ private:
     PrintBarcodeLayout barcodeLayout_;
     EnginePrintRun printRun_;
     ShellPrintRunShell printRunShell_;
+    BoundViewDriver viewDriver_;
+    EncoderSymbolSizes symbolSizes_;
 };
 
 }  // namespace tagdesk
