@@ -20,11 +20,17 @@
 
 #include "oracle.h"
 #include "print_labels.h"
+#include "print_bitmaps.h"
 #include "print_host.h"
+#include "squarel.h"
 #include "tg_label_doc.h"
 #include "tg_model.h"
 #include "tg_print_driver.h"
 #include "tg_print_run.h"
+#include "tg_app_state.h"
+#include "tg_print_output.h"
+#include "tg_shell_state.h"
+#include "tg_startup.h"
 #include "tg_values_model.h"
 
 namespace {
@@ -60,8 +66,9 @@ void AddBenchQrCode(int left, int top, int right, int bottom, const char* data) 
     qr.qr.marker = static_cast<std::uint16_t>(' ');
     qr.qr.moduleSize = 4;
     qr.qr.moduleSize2 = 4;
-    qr.qr.model = 2;
-    qr.qr.ecLevel = 1;
+    qr.qr.model = QR_MODEL_2;
+    qr.qr.ecLevel = QR_LEVEL_M;
+    qr.qr.asBitmap = 1;  // Kormin draws no QR Code of its own
     tg::AddField(left, top, right, bottom, &qr, tg::kKindQrCode, 0, 0, 0, 0);
     tg::ModelState& m = tg::Model();
     tg::StoreFieldDataBlock(m.tablePtr[m.lastAdded], data);
@@ -114,7 +121,7 @@ double RawWrite(const std::string& path, const std::string& bytes,
 
 bool CheckLabel(const std::string& zpl, const std::string& dir, const char* name, const std::string& number) {
     const std::string png = dir + "\\" + name + ".png";
-    if (!tgtest::RenderZpl(zpl, kWidth / 10.0, kLength / 10.0, 8, png)) {
+    if (!tgtest::RenderZpl(printtest::ZplForRenderer(zpl), kWidth / 10.0, kLength / 10.0, 8, png)) {
         std::printf("  %s: the ZPL renderer is not installed, not decoded\n", name);
         return true;
     }
@@ -144,6 +151,10 @@ int main(int argc, char** argv) {
     tg::SetFieldTable(&table);
     tgprint::BoundDriverServices services;
     tg::SetModelPrint(&services);
+    tagdesk::ViewPrintBitmaps bitmaps;
+    tgprint::SetBitmapSource(&bitmaps);
+    // The QR Code encoder, as Tagdesk's start-up loads it.
+    tg::Shell().optionalLibs[tg::kLibQrCode] = LoadLibraryA("Squarel.dll");
     if (tgprint::LoadPrinterDriverByName("KORMIN") != 1) {
         std::printf("LKORMIN.D32 did not load\n");
         return 1;
@@ -189,10 +200,13 @@ int main(int argc, char** argv) {
         std::snprintf(first, sizeof first, "%06d", 0);
         std::snprintf(last, sizeof last, "%06d", labels - 1);
         ok = CheckLabel(fieldLabels.front(), dir, "first", first) && ok;
-        ok = CheckLabel(fieldLabels.back(), dir, "last", last) && ok;
+        // The last label reuses the graphics the first one downloaded.
+        const std::string downloads = fieldLabels.front().substr(0, fieldLabels.front().find("^XA"));
+        ok = CheckLabel(downloads + fieldLabels.back(), dir, "last", last) && ok;
     }
     tgprint::UnloadPrinterDriver();
     tgprint::SetPrintRunShell(nullptr);
+    tgprint::SetBitmapSource(nullptr);
     tgprint::SetPrintHost(nullptr);
     std::printf(ok ? "  stream checked\n" : "  THE STREAM IS WRONG\n");
     return ok ? 0 : 1;

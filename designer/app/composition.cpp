@@ -127,6 +127,7 @@ Composition::Composition() {
     tg::SetFileCommandShell(&tg::FrameFileCommands());
     // The print engine's run behind the Print command.
     tgprint::SetPrintRunShell(&printRunShell_);
+    tgprint::SetBitmapSource(&printBitmaps_);
     tg::SetPrintRun(&printRun_);
 }
 
@@ -134,6 +135,7 @@ Composition::~Composition() {
     // The driver may call back until it is unloaded: the host outlives it.
     tgprint::UnloadPrinterDriver();
     tg::SetPrintRun(nullptr);
+    tgprint::SetBitmapSource(nullptr);
     tgprint::SetPrintRunShell(nullptr);
     tgprint::ResetRunState();
     tg::UnbindStartupSymbolLibraries();

@@ -3,6 +3,7 @@
 // Seams without a real neighbour yet keep their libraries' defaults.
 #pragma once
 #include "print_host.h"
+#include "print_bitmaps.h"
 #include "print_run_seams.h"
 #include "dialog_seams.h"
 #include "shell_seams.h"
@@ -105,6 +106,7 @@ private:
     PrintBarcodeLayout barcodeLayout_;
     EnginePrintRun printRun_;
     ShellPrintRunShell printRunShell_;
+    ViewPrintBitmaps printBitmaps_;
     BoundViewDriver viewDriver_;
     EncoderSymbolSizes symbolSizes_;
 };

@@ -32,7 +32,8 @@ struct BarcodeOutputRequest {
 };
 
 // Pictures of fields that the driver cannot draw, at device resolution;
-// null when there is none (the field is then not printed).
+// null when there is none (the field is then not printed); and the symbol
+// layout the native PDF417 call needs.
 class BitmapSource {
 public:
     virtual ~BitmapSource() = default;
@@ -42,6 +43,11 @@ public:
         return nullptr;
     }
     virtual HBITMAP SymbolBitmap(const tg::FieldRecord& /*field*/, const RECT& /*rect*/) { return nullptr; }
+    // The data columns the PDF417 encoder lays the data out in; 0 without it.
+    virtual int Pdf417DataColumns(const char* /*data*/, int /*moduleWidth*/, int /*moduleHeight*/, int /*rows*/,
+                                  int /*level*/, int /*degrees*/) {
+        return 0;
+    }
 };
 void SetBitmapSource(BitmapSource* source);
 BitmapSource& Bitmaps();
@@ -63,6 +69,13 @@ FieldOutput& Output();
 // The one way a bitmap reaches the driver: at the rectangle's corner.
 void DrawBitmapInRect(const RECT& rect, HBITMAP bitmap, HDC hdc, bool keepAspect, HPALETTE palette, bool mirror,
                       bool invert);
+// For the Windows printer driver: the rectangle's address in x, 0 in y.
+void SendBitmapAtRect(const RECT& rect, HBITMAP bitmap);
+// The field being drawn must be sent again rather than reused by the printer.
+bool BitmapMustBeSent();
+// When the printer holds the field's bitmap from an earlier label: tells it
+// to reuse it and answers true; nothing to render then.
+bool SendHeldBitmap(const RECT& rect);
 // A solid bitmap of the rectangle's size (boxes and lines drawn by the host).
 HBITMAP CreateSolidBoxBitmap(const RECT& rect);
 

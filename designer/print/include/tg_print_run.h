@@ -124,6 +124,8 @@ struct PrintRunState {
     int alwaysDownloadFonts = 0;     // query 178 of the batch
     int keepsBitmaps = 0;            // query 74 of the job
     int pageIndex = 0;               // published for the bitmap output
+    bool fieldVariable = false;      // the field being drawn was marked variable
+    bool fieldForced = false;        // its bitmap must be sent on this label
     int skipCount = 0;               // of the job running
     std::string previousOutput;
     PrintAnalysis analysis;

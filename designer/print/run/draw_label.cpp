@@ -11,6 +11,8 @@ namespace tgprint {
 namespace {
 
 constexpr char kInvalidKind[] = "Invalid type in pDrawLabel";
+// Colour index bytes of symbols and circles (KindData 19) and MaxiCode (17).
+constexpr std::size_t kSymbolColour = 19, kMaxiColour = 17;
 constexpr int kFirstKind = tg::kKindText, kLastKind = tg::kKindRfid;
 
 struct LabelOrigin {
@@ -25,6 +27,10 @@ int ColourIndexOf(const tg::FieldRecord& f) {
     case tg::kKindBarcode: case tg::kKindCounterBarcode: return f.kd.barcode.dialogColour;
     case tg::kKindRectangle: case tg::kKindLine: return f.kd.raw[kShapeColour];
     case tg::kKindMultiText: return f.kd.multi.reserved15[3];
+    case tg::kKindPdf417: case tg::kKindDataMatrix: case tg::kKindCircle: case tg::kKindCodablock:
+    case tg::kKindQrCode:
+        return f.kd.raw[kSymbolColour];
+    case tg::kKindMaxiCode: return f.kd.raw[kMaxiColour];
     default: return 0;
     }
 }
@@ -187,6 +193,7 @@ void OutputKind(tg::FieldRecord& f, int index) {
     }
     default:
         if (IsDisabled(f)) return;
+        if (f.kind != tg::kKindMagstripe && f.kind != tg::kKindRfid) SendColour(f);
         Output().Other(f, index, rect);
         return;
     }
@@ -208,6 +215,7 @@ int pDrawLabel(int x, int y, int /*repaint*/) {
         if (RunState().abort) return 0;
         tg::FieldRecord& f = m.tablePtr[i];
         if (!f.inUse) continue;
+        RunState().fieldVariable = RunState().fieldForced = false;
         SetFieldPrintSide(i);
         char name[tg::kFieldNameMax + 2] = {};
         std::memcpy(name, f.kd.common.name, tg::kFieldNameMax + 1);

@@ -42,7 +42,11 @@ char FieldMarker(const tg::FieldRecord& f) {
 
 bool IsDisabled(const tg::FieldRecord& f) { return f.noPrint != 0; }
 
-int FieldCall(int value, int code, const tg::FieldRecord& f) { return IsDisabled(f) ? 0 : Query(value, code); }
+int FieldCall(int value, int code, const tg::FieldRecord& f) {
+    if (IsDisabled(f)) return 0;
+    if (code == DQ_FIELD_VARIABLE) RunState().fieldVariable = true;
+    return Query(value, code);
+}
 
 void SendLabelSizesToDriver(const tg::LabelSettings& s) {
     static char answerBuffer[256];

@@ -41,6 +41,7 @@ void FieldOutput::Text(const TextOutputRequest& r) {
                 r.spacing, nullptr);
         return;
     }
+    if (SendHeldBitmap(rect)) return;
     HBITMAP b = Bitmaps().TextBitmap(r);
     if (!b) return;
     DrawBitmapInRect(rect, b, nullptr, false, nullptr, false, r.inverse);
@@ -53,6 +54,7 @@ void FieldOutput::Barcode(const BarcodeOutputRequest& r) {
         DrvBarCode(&rect, r.type, r.ratio, r.module, r.height, r.readable ? 1 : 0, r.rotation, r.text.c_str(), 0);
         return;
     }
+    if (SendHeldBitmap(rect)) return;
     HBITMAP b = Bitmaps().BarcodeBitmap(r);
     if (!b) return;
     DrawBitmapInRect(rect, b, nullptr, false, nullptr, false, false);
@@ -100,17 +102,47 @@ void FieldOutput::Circle(const RECT& r, int w, const tg::FieldRecord& f, int) {
 }
 
 void FieldOutput::Other(const tg::FieldRecord& f, int, const RECT& rect) {
-    HBITMAP b = Bitmaps().SymbolBitmap(f, rect);
-    if (!b) return;
-    DrawBitmapInRect(rect, b, nullptr, false, nullptr, false, false);
-    DeleteObject(b);
+    switch (f.kind) {
+    case tg::kKindPdf417: case tg::kKindDataMatrix: case tg::kKindQrCode: case tg::kKindMaxiCode:
+    case tg::kKindCodablock:
+        PrintSymbolField(f, rect);
+        return;
+    default:
+        return;
+    }
+}
+
+bool BitmapMustBeSent() {
+    const PrintRunState& s = RunState();
+    // A field whose data changes from label to label is always sent again.
+    return s.fieldForced || s.fieldVariable || (s.analysis.reason & AR_DATABASE);
+}
+
+void SendBitmapAtRect(const RECT& rect, HBITMAP bitmap) {
+    // The Windows printer driver reads the rectangle; its address travels
+    // whole in one pointer-width word.
+    DrvBitBlt(reinterpret_cast<tg::PtrWord>(&rect), 0, bitmap);
 }
 
 void DrawBitmapInRect(const RECT& rect, HBITMAP bitmap, HDC, bool, HPALETTE palette, bool, bool) {
     if (!bitmap) return;
     if (palette) QueryPtr(palette, DQ_SET_BITMAP_PALETTE);
+    if (DrvGetCapabilities() & DC_WINDOWS_PRINTER) {
+        SendBitmapAtRect(rect, bitmap);
+        return;
+    }
+    if (SendHeldBitmap(rect)) return;
     DrvBitBlt(static_cast<tg::PtrWord>(static_cast<std::intptr_t>(rect.left)),
               static_cast<tg::PtrWord>(static_cast<std::intptr_t>(rect.top)), bitmap);
+}
+
+bool SendHeldBitmap(const RECT& rect) {
+    const PrintRunState& s = RunState();
+    if (!s.keepsBitmaps || s.labelsPrinted + s.labelIndexOnPage == 0 || BitmapMustBeSent()) return false;
+    if (DrvGetCapabilities() & DC_WINDOWS_PRINTER) return false;
+    DrvBitBlt(static_cast<tg::PtrWord>(static_cast<std::intptr_t>(rect.left)),
+              static_cast<tg::PtrWord>(static_cast<std::intptr_t>(rect.top)), nullptr);
+    return true;
 }
 
 HBITMAP CreateSolidBoxBitmap(const RECT& r) {

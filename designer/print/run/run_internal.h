@@ -104,6 +104,10 @@ void ShowRunProgress(HWND dialog, int done, int total, int copies, int sets);
 void StepRunProgress(HWND dialog, int n);
 void PumpMessagesSoon();
 
+// Symbols: natively or as bitmaps; the MaxiCode text of pBarCode.
+void PrintSymbolField(const tg::FieldRecord& f, const RECT& rect);
+std::string MaxiCodeText(const tg::MaxiCodeKindData& m, const std::string& data);
+
 // Label units to dots through the driver.
 RECT ToDots(const RECT& r);
 int XToDots(int x);

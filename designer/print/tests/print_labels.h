@@ -2,6 +2,7 @@
 // and the labels of a ZPL stream.
 #pragma once
 #include <cstring>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -76,14 +77,27 @@ inline std::vector<std::pair<std::size_t, std::size_t>> ZplFormats(const std::st
     return out;
 }
 
-// The formats that draw fields: the labels.
+// The formats that draw fields: the labels, each with the downloads
+// (graphics) sent between the format before it and itself.
 inline std::vector<std::string> ZplLabels(const std::string& zpl) {
     std::vector<std::string> out;
+    std::size_t previousEnd = 0;
     for (const auto& f : ZplFormats(zpl)) {
         const std::string one = zpl.substr(f.first, f.second - f.first);
-        if (one.find("^FO") != std::string::npos) out.push_back(one);
+        if (one.find("^FO") != std::string::npos) out.push_back(zpl.substr(previousEnd, f.second - previousEnd));
+        previousEnd = f.second;
     }
     return out;
+}
+
+}  // namespace printtest
+
+namespace printtest {
+
+// Printers take a graphic's bare name "BTMAP001" as R:BTMAP001.GRF; the
+// outside renderer wants the device and the extension spelled out.
+inline std::string ZplForRenderer(const std::string& zpl) {
+    return std::regex_replace(zpl, std::regex("(~DG|\\^XG)(BTMAP[0-9]{3})"), "$1R:$2.GRF");
 }
 
 }  // namespace printtest

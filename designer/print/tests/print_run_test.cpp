@@ -354,6 +354,115 @@ TEST_F(PrintRun, TheCancelWindowCountsLabels) {
     DestroyPrintCancelWindow();
 }
 
+// ---- Symbols and bitmaps.
+
+// A symbol field of a kind with its data block.
+void AddSymbol(int kind, const tg::KindData& kd, const char* data) {
+    tg::AddField(20, 20, 220, 220, &kd, static_cast<std::uint16_t>(kind), 0, 0, 0, 0);
+    tg::ModelState& m = tg::Model();
+    ASSERT_TRUE(tg::StoreFieldDataBlock(m.tablePtr[m.lastAdded], data));
+}
+
+TEST_F(PrintRun, SymbolsGoNativelyToTheDriverWithTheirParameters) {
+    tg::KindData qr{};
+    std::memcpy(qr.common.name, "QR", 2);
+    qr.qr.moduleSize = 4;
+    qr.qr.moduleSize2 = 5;
+    qr.qr.model = 1;
+    qr.qr.ecLevel = 2;
+    qr.qr.charMode = 3;
+    qr.qr.hexData = 7;
+    AddSymbol(tg::kKindQrCode, qr, "QRDATA\r\n");
+    tg::KindData dm{};
+    std::memcpy(dm.common.name, "DM", 2);
+    dm.dataMatrix.moduleWidth = 6;
+    dm.dataMatrix.moduleHeight = 6;
+    AddSymbol(tg::kKindDataMatrix, dm, "DMDATA");
+    tg::KindData pdf{};
+    std::memcpy(pdf.common.name, "PDF", 3);
+    SetWord(pdf, 73, 2);  // module width
+    SetWord(pdf, 75, 6);  // module height
+    SetWord(pdf, 77, 9);  // rows
+    SetWord(pdf, 79, 3);  // level
+    AddSymbol(tg::kKindPdf417, pdf, "PDFDATA");
+    tg::KindData maxi{};
+    std::memcpy(maxi.common.name, "MAXI", 4);
+    maxi.maxi.mode = 3;
+    std::strcpy(maxi.maxi.postalCode, "12345");
+    maxi.maxi.country = 840;
+    maxi.maxi.serviceClass = 1;
+    AddSymbol(tg::kKindMaxiCode, maxi, "MSG");
+    tg::KindData cb{};
+    std::memcpy(cb.common.name, "CB", 2);
+    AddSymbol(tg::kKindCodablock, cb, "CBDATA");
+    Print(1);
+    EXPECT_EQ(drvtest::CountLinesWith({"pBarCode", "type=14 ratio=7 module=4 height=5", "data=\"QRDATA\"",
+                                       "extra=0x30201"}), 1);
+    EXPECT_EQ(drvtest::CountLinesWith({"pBarCode", "type=11 ratio=0 module=6 height=6", "data=\"DMDATA\"",
+                                       "extra=0x0"}), 1);
+    // No PDF417 encoder here: the driver is told 0 data columns and the rows.
+    EXPECT_EQ(drvtest::CountLinesWith({"pBarCode", "type=10 ratio=3 module=2 height=6", "data=\"PDFDATA\"",
+                                       "extra=0x9"}), 1);
+    EXPECT_EQ(drvtest::CountLinesWith({"pBarCode", "type=15", "data=\"1 1 3 12345 840 001 \"MSG\"\""}), 1);
+    EXPECT_EQ(drvtest::CountLinesWith({"pBarCode", "CBDATA"}), 0) << "Codablock F only as a bitmap";
+    EXPECT_EQ(drvtest::CountLinesWith({"pBitBlt"}), 0);
+}
+
+// Bitmaps of fields as a test draws them: one white 8 x 8 picture each.
+struct CountingBitmaps : BitmapSource {
+    int made = 0;
+    HBITMAP SymbolBitmap(const tg::FieldRecord&, const RECT&) override {
+        ++made;
+        return CreateBitmap(8, 8, 1, 1, nullptr);
+    }
+};
+
+TEST_F(PrintRun, APrinterThatKeepsBitmapsGetsAFixedSymbolOnceAndAVariableOneEveryLabel) {
+    tg::KindData qr{};
+    std::memcpy(qr.common.name, "QR", 2);
+    qr.qr.asBitmap = 1;
+    AddSymbol(tg::kKindQrCode, qr, "FIXED");
+    tg::KindData n = CounterText("N", "0001", "^^^^");
+    tg::AddField(10, 300, 200, 360, &n, tg::kKindCounterText, 0, 0, 0, 0);
+    CountingBitmaps bitmaps;
+    SetBitmapSource(&bitmaps);
+    drvtest::SetEnv("TAGMARO_TESTDRV_ANSWERS", "74=1");
+    Print(3);
+    EXPECT_EQ(bitmaps.made, 1);
+    const auto blits = drvtest::LinesWith({"pBitBlt"});
+    ASSERT_EQ(blits.size(), 3u);
+    EXPECT_EQ(blits[0].find("bitmap=0x0"), std::string::npos);
+    EXPECT_NE(blits[1].find("bitmap=0x0"), std::string::npos) << "the printer reuses the one it holds";
+    EXPECT_NE(blits[2].find("bitmap=0x0"), std::string::npos);
+
+    // The same symbol marked variable is sent on every label.
+    tg::Model().tablePtr[0].kd.common.flags |= 0x40;
+    bitmaps.made = 0;
+    Print(3);
+    EXPECT_EQ(bitmaps.made, 3);
+    EXPECT_EQ(drvtest::CountLinesWith({"pBitBlt", "bitmap=0x0"}), 0);
+    SetBitmapSource(nullptr);
+}
+
+TEST_F(PrintRun, TheWindowsPrinterDriverGetsTheRectanglesAddressWhole) {
+    tg::KindData qr{};
+    std::memcpy(qr.common.name, "QR", 2);
+    qr.qr.asBitmap = 1;
+    AddSymbol(tg::kKindQrCode, qr, "X");
+    CountingBitmaps bitmaps;
+    SetBitmapSource(&bitmaps);
+    drvtest::SetEnv("TAGMARO_TESTDRV_CAPS", "0x8000");
+    Print(1);
+    SetBitmapSource(nullptr);
+    const auto blits = drvtest::LinesWith({"pBitBlt"});
+    ASSERT_EQ(blits.size(), 1u);
+    // x holds a pointer-width address (above the first 64 KB), y is 0.
+    const std::size_t at = blits[0].find("x=0x") + 4;
+    const unsigned long long x = std::stoull(blits[0].substr(at, blits[0].find(' ', at) - at), nullptr, 16);
+    EXPECT_GE(x, 0x10000ull);
+    EXPECT_NE(blits[0].find(" y=0x0 "), std::string::npos);
+}
+
 // ---- Counter values.
 
 TEST(PrintCounters, DigitStringsCountInMixedRadix) {
