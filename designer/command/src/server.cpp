@@ -14,6 +14,7 @@
 
 #include "tg_command.h"
 #include "tg_command_interp.h"
+#include "tg_pump.h"
 
 namespace tgcmd {
 
@@ -277,13 +278,6 @@ int PipeClientCount() { return S().pipeClients; }
 
 const ServerNames& CurrentServerNames() { return S().names; }
 
-void PumpPendingMessages(HWND printCancelWindow) {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (printCancelWindow && IsWindow(printCancelWindow) && IsDialogMessageA(printCancelWindow, &msg)) continue;
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
+void PumpPendingMessages(HWND printCancelWindow) { tg::PumpMessages(nullptr, printCancelWindow); }
 
 }  // namespace tgcmd
