@@ -20,12 +20,20 @@ struct TextOutputRequest {
     bool inverse = false;
     int style = 0, width = 0, height = 0, font = 0, rotation = 0, spacing = 0, alignment = 0;
     int index = -1;
+    int kind = 1;
+    bool fixedSize = false;  // the text is fitted to its rectangle
 };
+
+constexpr int kAlignCentre = 1562, kAlignRight = 1563;
+// The driver places a centred or right-aligned text itself from this
+// answer of DQ_IS_FIXED_FONT on.
+constexpr int kDriverAlignsText = 2;
 
 struct BarcodeOutputRequest {
     RECT rect{};
     bool asBitmap = false;
     int type = 0, ratio = 0, module = 0, height = 0, rotation = 0;
+    int checkDigit = 0;
     bool readable = false;
     std::string text;
     int index = -1;
@@ -65,6 +73,11 @@ public:
 };
 void SetFieldOutput(FieldOutput* output);
 FieldOutput& Output();
+
+// A printer-font text as pText gets it: a fixed-size text's width word
+// fitted to its rectangle, a centred or right-aligned one moved by the host
+// when the driver does not place it; the rectangle in dots.
+void FitPrinterText(TextOutputRequest& request);
 
 // The one way a bitmap reaches the driver: at the rectangle's corner.
 void DrawBitmapInRect(const RECT& rect, HBITMAP bitmap, HDC hdc, bool keepAspect, HPALETTE palette, bool mirror,

@@ -156,6 +156,24 @@ bool IsPlainAsciiChar(int c);
 int ExtractMarkedPart(int* outStart, int* outEnd, std::string* out, const std::string& text, const char* mask);
 void TrimTrailing(std::string& text);
 
+// ---- Print bands: which horizontal stripes of the sheet hold fields.
+constexpr std::uint32_t kMaxPrintBands = 50;
+struct PrintBandList {
+    std::uint32_t count;
+    std::uint32_t bands[kMaxPrintBands];  // first dot row low 16, end row high 16
+};
+static_assert(sizeof(PrintBandList) == 4 + 4 * kMaxPrintBands, "PrintBandList");
+// The sheet in dots, as the job holds it.
+struct BandLayout {
+    int rows = 1, columns = 1, pitchX = 0, pitchY = 0, length = 0, x = 0, y = 0;
+};
+// Sends the bands of every colour pass (DQ_SET_BANDS); the lists sent.
+std::vector<PrintBandList> ComputePrintBands(const BandLayout& layout);
+// One field's rows: joined with every band they overlap, else a band of
+// their own.
+void AddBand(PrintBandList& list, std::uint32_t first, std::uint32_t end);
+int FieldColorIndex(const tg::FieldRecord& field);
+
 // ---- Counter values.
 constexpr int kCounterModeEvery = 54;   // the value changes every repeat-count labels
 constexpr int kCounterModeGroups = 55;  // a mode the printer must allow

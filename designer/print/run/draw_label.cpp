@@ -120,6 +120,8 @@ void OutputText(tg::FieldRecord& f, int index, const RECT& rect, std::string tex
     r.spacing = f.kd.text.driverSizeCode;
     r.alignment = f.kd.text.alignment;
     r.index = index;
+    r.kind = f.kind;
+    r.fixedSize = (f.kd.text.flags & kTextFixedSize) != 0;
     Output().Text(r);
 }
 
@@ -144,6 +146,7 @@ void OutputBarcode(tg::FieldRecord& f, int index, const RECT& rect, std::string 
     r.module = b.moduleWidth - kModuleBase;
     r.height = b.barHeight;
     r.readable = (b.options & kBarReadable) != 0;
+    r.checkDigit = b.checkDigit;
     r.rotation = f.rotation;
     r.text = text;
     r.index = index;

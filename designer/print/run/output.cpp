@@ -34,13 +34,54 @@ BitmapSource& Bitmaps() { return *g_bitmaps; }
 void SetFieldOutput(FieldOutput* output) { g_output = output ? output : &g_nativeOutput; }
 FieldOutput& Output() { return *g_output; }
 
-void FieldOutput::Text(const TextOutputRequest& r) {
-    RECT rect = r.rect;
-    if (r.font != 0 && r.rotation >= 0) {
+namespace {
+
+// The text's extent along its direction, in dots.
+int MeasuredAlong(const TextOutputRequest& r, int width) {
+    SIZE extent{0, 0};
+    DrvFieldCharStep(nullptr, r.font, width, r.height, r.style, &extent, r.text.c_str(), r.spacing);
+    return XToDots(extent.cx);
+}
+
+int Along(const RECT& rect, int rotation) {
+    return (rotation & 1) ? rect.bottom - rect.top : rect.right - rect.left;
+}
+
+}  // namespace
+
+void FitPrinterText(TextOutputRequest& r) {
+    const int turns = r.rotation & 3;
+    if (r.fixedSize) {
+        const int measured = MeasuredAlong(r, kFontSizeAbsolute);
+        const int value = (r.width & kFontSizeAbsolute) ? (r.width & ~kFontSizeAbsolute) : r.width - kFontWidthBase;
+        if (measured > 0) r.width = MulDiv(value, Along(r.rect, turns), measured) | kFontSizeAbsolute;
+        return;
+    }
+    if (r.kind != tg::kKindText || (r.alignment != kAlignCentre && r.alignment != kAlignRight)) return;
+    if (Query(r.font, DQ_IS_FIXED_FONT) >= kDriverAlignsText) return;
+    while (!r.text.empty() && r.text.back() == ' ') r.text.pop_back();
+    const int extent = MeasuredAlong(r, r.width);
+    const int room = Along(r.rect, turns) - extent;
+    const int shift = r.alignment == kAlignRight ? room : room / 2;
+    switch (turns) {
+    case 0: r.rect.left += shift; break;
+    case 1: r.rect.top += shift; break;
+    case 2: r.rect.right -= shift; break;
+    default: r.rect.bottom -= shift; break;
+    }
+}
+
+void FieldOutput::Text(const TextOutputRequest& request) {
+    RECT rect = request.rect;
+    if (request.font != 0 && request.rotation >= 0) {
+        TextOutputRequest r = request;
+        FitPrinterText(r);
+        rect = r.rect;
         DrvText(&rect, r.text.c_str(), r.inverse ? kTextInverse : 0, r.style, r.width, r.height, r.font, r.rotation,
                 r.spacing, nullptr);
         return;
     }
+    const TextOutputRequest& r = request;
     if (SendHeldBitmap(rect)) return;
     HBITMAP b = Bitmaps().TextBitmap(r);
     if (!b) return;
@@ -51,6 +92,7 @@ void FieldOutput::Text(const TextOutputRequest& r) {
 void FieldOutput::Barcode(const BarcodeOutputRequest& r) {
     RECT rect = r.rect;
     if (!r.asBitmap) {
+        Query(r.checkDigit, DQ_CHECK_DIGIT_FLAG);
         DrvBarCode(&rect, r.type, r.ratio, r.module, r.height, r.readable ? 1 : 0, r.rotation, r.text.c_str(), 0);
         return;
     }

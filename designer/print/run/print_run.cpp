@@ -210,7 +210,17 @@ void RunPrintJob(const RunArgs& a, JobSize job, int flag) {
     Query(stock.offset138, DQ_SET_GAP_LENGTH);
     Query(stock.offset136, DQ_SET_LABEL_OFFSET);
     s.linkResult = 0;
-    Query(0, DQ_USES_PRINT_BANDS);
+    if (Query(0, DQ_USES_PRINT_BANDS) && stock.setting135) {
+        BandLayout bands;
+        bands.rows = d.rows;
+        bands.columns = d.columns;
+        bands.pitchX = d.pitchX;
+        bands.pitchY = d.pitchY;
+        bands.length = d.length;
+        bands.x = d.x;
+        bands.y = d.y;
+        ComputePrintBands(bands);
+    }
     Query(static_cast<int>(PackPair(stock.offset138, stock.offset136)), DQ_SET_GAP_OFFSET_PAIR);
     s.keepsBitmaps = Query(0, DQ_KEEPS_BITMAPS);
 

@@ -3,6 +3,7 @@
 // the analysis, passes and the cancel window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -152,7 +153,7 @@ TEST_F(PrintRun, EveryFieldSendsItsCallsInOrderAndDisabledOnesOnlyTheirName) {
     EXPECT_EQ(Join(label),
               "176 172 128 188 93 85 87 pText "
               "176 172 128 93 76 85 87 pText "
-              "176 172 128 188 93 33 85 pBarCode "
+              "176 172 128 188 93 33 85 42 pBarCode "
               "176 172 128 93 91 pRectangle "
               "176 172 128 "
               "EndPrintLabel 172 172 172 172 172");
@@ -461,6 +462,97 @@ TEST_F(PrintRun, TheWindowsPrinterDriverGetsTheRectanglesAddressWhole) {
     const unsigned long long x = std::stoull(blits[0].substr(at, blits[0].find(' ', at) - at), nullptr, 16);
     EXPECT_GE(x, 0x10000ull);
     EXPECT_NE(blits[0].find(" y=0x0 "), std::string::npos);
+}
+
+// ---- Texts in printer fonts.
+
+TEST_F(PrintRun, CentredTextsAreMovedOnlyWhenTheDriverDoesNotPlaceThem) {
+    // The recording driver measures 10 units a character: "ABCD" is 40
+    // units, 32 dots, in a field of 200 units (160 dots) from 100 dots.
+    struct Case { int alignment; const char* answer57; int left; } cases[] = {
+        {1562, "57=2", 8}, {1562, "57=0", 8 + 64}, {1563, "57=1", 8 + 128}, {1561, "57=0", 8},
+    };
+    for (const Case& c : cases) {
+        tg::ResetModel();
+        tg::NewLabel();
+        Sheet(1, 1);
+        tg::KindData t = PrinterText("T", "ABCD  ");
+        t.text.alignment = static_cast<std::uint16_t>(c.alignment);
+        tg::AddField(10, 10, 210, 60, &t, tg::kKindText, 0, 0, 0, 0);
+        drvtest::SetEnv("TAGMARO_TESTDRV_ANSWERS", c.answer57);
+        Print(1);
+        const auto texts = drvtest::LinesWith({"pText"});
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_NE(texts[0].find("rect=(" + std::to_string(c.left) + ","), std::string::npos)
+            << c.alignment << " " << c.answer57 << ": " << texts[0];
+    }
+}
+
+TEST_F(PrintRun, AFixedSizeTextGetsTheWidthThatFitsItsField) {
+    // "ABCDEFGHIJ" measures 100 units (80 dots) in a field of 50 units (40 dots).
+    tg::KindData t = PrinterText("T", "ABCDEFGHIJ");
+    t.text.flags = 0x04;
+    t.text.widthSize = 0x4000 | 30;
+    tg::AddField(0, 0, 50, 40, &t, tg::kKindText, 0, 0, 0, 0);
+    Print(1);
+    EXPECT_EQ(drvtest::CountLinesWith({"pText", "width=" + std::to_string(0x4000 | 15) + " "}), 1);
+}
+
+// ---- Print bands.
+
+std::vector<std::pair<int, int>> BandsOf(const PrintBandList& list) {
+    std::vector<std::pair<int, int>> out;
+    for (std::uint32_t i = 0; i < list.count; ++i)
+        out.emplace_back(static_cast<int>(list.bands[i] & 0xFFFF), static_cast<int>(list.bands[i] >> 16));
+    return out;
+}
+
+TEST(PrintBands, BandsJoinOnlyWhereTheyOverlap) {
+    using Bands = std::vector<std::pair<int, int>>;
+    struct Case { Bands in; Bands out; } cases[] = {
+        {{{0, 100}, {100, 200}}, {{0, 100}, {100, 200}}},
+        {{{0, 100}, {50, 150}}, {{0, 150}}},
+        {{{0, 10}, {20, 30}, {5, 25}}, {{0, 30}}},
+    };
+    for (const Case& c : cases) {
+        PrintBandList list{};
+        for (const auto& b : c.in) AddBand(list, static_cast<std::uint32_t>(b.first), static_cast<std::uint32_t>(b.second));
+        Bands got = BandsOf(list);
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, c.out);
+    }
+}
+
+TEST(PrintBands, AFullListJoinsTheClosestBandsAndDropsNoRows) {
+    PrintBandList list{};
+    for (int i = 0; i < 50; ++i) AddBand(list, static_cast<std::uint32_t>(i * 10), static_cast<std::uint32_t>(i * 10 + 5));
+    // Every two neighbours lie 5 rows apart: the first two join.
+    AddBand(list, 1000, 1001);
+    ASSERT_EQ(list.count, 50u);
+    const auto bands = BandsOf(list);
+    EXPECT_EQ(bands.back(), std::make_pair(1000, 1001));
+    EXPECT_EQ(bands.front(), std::make_pair(0, 15));
+}
+
+TEST_F(PrintRun, BandsCoverEveryFieldOfEveryLabelPosition) {
+    tg::KindData a = PrinterText("A", "x");
+    tg::AddField(0, 0, 100, 50, &a, tg::kKindText, 0, 0, 0, 0);  // dots 0..40
+    BandLayout layout;
+    layout.rows = 3;
+    layout.columns = 2;
+    layout.pitchX = 400;
+    layout.pitchY = 100;
+    layout.length = 90;
+    drvtest::SetEnv("TAGMARO_TESTDRV_ANSWERS", "67=20");
+    drvtest::StartLog("bands");
+    const auto lists = ComputePrintBands(layout);
+    ASSERT_EQ(lists.size(), 1u);
+    using Bands = std::vector<std::pair<int, int>>;
+    // Three rows of labels: the two across share their band; the offset of
+    // 20 moves each band up, never below 0.
+    EXPECT_EQ(BandsOf(lists[0]), (Bands{{0, 41}, {80, 141}, {180, 241}}));
+    EXPECT_EQ(drvtest::CountLinesWith({"code=68 "}), 1);
+    EXPECT_EQ(drvtest::CountLinesWith({"code=93 "}), 0) << "one colour: no colour pass";
 }
 
 // ---- Counter values.
