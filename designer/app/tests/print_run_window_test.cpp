@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -111,6 +112,112 @@ TEST(TagdeskPrint, ThePrintCommandPrintsCountedLabelsThroughTheZplDriver) {
         EXPECT_EQ(found[0].format, "Code128");
         EXPECT_EQ(found[0].text, numbers[i]);
     }
+}
+
+// A symbol field with its data block.
+void AddSymbol(int kind, tg::KindData kd, const char* name, const char* data, RECT r) {
+    std::memcpy(kd.common.name, name, std::strlen(name));
+    tg::AddField(r.left, r.top, r.right, r.bottom, &kd, static_cast<std::uint16_t>(kind), 0, 0, 0, 0);
+    tg::ModelState& m = tg::Model();
+    tg::StoreFieldDataBlock(m.tablePtr[m.lastAdded], data);
+}
+
+tg::KindData Linear(const char* name, const char* value, int type) {
+    tg::KindData kd = printtest::Code128(name, value, "", 303);
+    kd.barcode.barType = static_cast<std::uint16_t>(type);
+    return kd;
+}
+
+bool WriteSymbolLabel(const std::string& path) {
+    tg::ResetModel();
+    tg::ResetDoc();
+    tg::UndoInit();
+    tg::ResetLinkDefaults();
+    tg::NewLabel();
+    tg::KindData text = printtest::PrinterText("TXT", "TAGMARO", "", 102);
+    tg::AddField(20, 10, 300, 50, &text, tg::kKindText, 0, 0, 0, 0);
+    tg::KindData c39 = Linear("C39", "TG-42", 101);
+    tg::AddField(80, 60, 700, 160, &c39, tg::kKindBarcode, 0, 0, 0, 0);
+    tg::KindData c128 = Linear("C128", "Label 7", 108);
+    tg::AddField(80, 180, 700, 280, &c128, tg::kKindBarcode, 0, 0, 0, 0);
+    tg::KindData ean = Linear("EAN", "4006381333931", 103);
+    tg::AddField(80, 300, 560, 400, &ean, tg::kKindBarcode, 0, 0, 0, 0);
+    tg::KindData qr{};
+    qr.qr.moduleSize = 4;
+    qr.qr.moduleSize2 = 4;
+    qr.qr.model = 1;   // model 2
+    qr.qr.ecLevel = 1; // level M
+    qr.qr.asBitmap = 1;
+    AddSymbol(tg::kKindQrCode, qr, "QR", "TAGMARO QR 0042", RECT{720, 20, 940, 240});
+    tg::KindData dm{};
+    dm.dataMatrix.moduleWidth = 4;
+    dm.dataMatrix.moduleHeight = 4;
+    dm.dataMatrix.asBitmap = 1;
+    dm.dataMatrix.eccIndex = 13;  // ECC 200
+    AddSymbol(tg::kKindDataMatrix, dm, "DM", "TAGMARO DM 0042", RECT{720, 280, 940, 500});
+    tg::KindData box = printtest::Box("BOX", 5);
+    tg::AddField(5, 5, 995, 595, &box, tg::kKindRectangle, 0, 0, 0, 0);
+    tg::KindData line = printtest::Box("LINE", 3);
+    tg::AddField(20, 550, 600, 553, &line, tg::kKindLine, 0, 0, 0, 0);
+    tg::LabelSettings& s = tg::Model().settings;
+    s.width = 1000;
+    s.height = 600;
+    s.pitchX = 1000;
+    s.pitchY = 600;
+    s.across = 1;
+    s.down = 1;
+    const bool written = tg::WriteLabelFileLocked(path.c_str(), tg::kSaveNew) == 1;
+    tg::UndoFree();
+    tg::ResetModel();
+    tg::ResetDoc();
+    return written;
+}
+
+TEST(TagdeskPrint, EveryBarcodeAndSymbolOfAPrintedLabelDecodes) {
+    FolderOptions o;
+    o.driver = "KORMIN";
+    const std::string dir = MakeProgramFolder("print_symbols", o);
+    for (const char* file : {"LKORMIN.D32", "Squarel.dll", "Gridello.dll"})
+        ASSERT_TRUE(CopyFileA((BinDir() + "\\" + file).c_str(), (dir + "\\" + file).c_str(), FALSE)) << file;
+    const std::string label = dir + "\\SYMBOLS.LBL";
+    ASSERT_TRUE(WriteSymbolLabel(label));
+    const std::string out = dir + "\\out.prn";
+    DeleteFileA(out.c_str());
+    tgui::Process program;
+    ASSERT_TRUE(tgui::Start(program, dir + "\\Tagdesk.exe", "\"" + label + "\"", dir));
+    HWND main = tgui::WaitForWindow(program.Id(), "Tagmaro32", "", kLongWait);
+    ASSERT_NE(main, nullptr);
+    PostMessageA(main, WM_COMMAND, CMD_PRINT, 0);
+    HWND setup = tgui::WaitForDialogWithItem(program.Id(), IDC_PS_PRINTERS, kLongWait);
+    ASSERT_NE(setup, nullptr);
+    tgui::Press(setup, IDOK);
+    std::string zpl;
+    for (int waited = 0; waited < kLongWait && printtest::ZplLabels(zpl).empty(); waited += 100) {
+        Sleep(100);
+        zpl = ReadText(out);
+    }
+    Sleep(500);
+    zpl = ReadText(out);
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.Wait(kLongWait), 0u);
+
+    const std::vector<std::string> labels = printtest::ZplLabels(zpl);
+    ASSERT_EQ(labels.size(), 1u) << zpl;
+    EXPECT_NE(labels[0].find("^FDTAGMARO^FS"), std::string::npos) << "the printer-font text as text";
+    EXPECT_NE(labels[0].find("^GB"), std::string::npos) << "the box drawn by the printer";
+    const std::string png = dir + "\\symbols.png";
+    ASSERT_TRUE(tgtest::RenderZpl(printtest::ZplForRenderer(labels[0]), 100, 60, 8, png));
+    std::vector<std::string> found;
+    for (const tgtest::Decoded& d : tgtest::ZXingRead(png, "-noscale")) found.push_back(d.format + ":" + d.text);
+    // A small Data Matrix on a large page is read from a crop around it.
+    const std::string crop = dir + "\\dm.png";
+    tgtest::RunUnix("convert " + tgtest::ShellQuote(tgtest::UnixPath(png)) + " -crop 260x260+540+190 +repage " +
+                    tgtest::ShellQuote(tgtest::UnixPath(crop)));
+    for (const tgtest::Decoded& d : tgtest::ZXingRead(crop, "-format DataMatrix")) found.push_back(d.format + ":" + d.text);
+    std::sort(found.begin(), found.end());
+    const std::vector<std::string> expected = {"Code128:Label 7", "Code39:TG-42", "DataMatrix:TAGMARO DM 0042",
+                                               "EAN-13:4006381333931", "QRCode:TAGMARO QR 0042"};
+    EXPECT_EQ(found, expected) << labels[0].substr(0, 600);
 }
 
 }  // namespace
