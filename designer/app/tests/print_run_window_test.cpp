@@ -25,12 +25,71 @@ namespace {
 constexpr int kLongWait = 30000;
 constexpr int kLabelWidth = 500, kLabelLength = 300;  // 0.1 mm
 
-bool WritePrintLabel(const std::string& path) {
+void BeginLabel() {
     tg::ResetModel();
     tg::ResetDoc();
     tg::UndoInit();
     tg::ResetLinkDefaults();
     tg::NewLabel();
+}
+
+// One label a sheet of width x length (0.1 mm), written to path.
+bool EndLabel(const std::string& path, int width, int length) {
+    tg::LabelSettings& s = tg::Model().settings;
+    s.width = static_cast<std::uint16_t>(width);
+    s.height = static_cast<std::uint16_t>(length);
+    s.pitchX = static_cast<std::int16_t>(width);
+    s.pitchY = static_cast<std::int16_t>(length);
+    s.across = 1;
+    s.down = 1;
+    const bool written = tg::WriteLabelFileLocked(path.c_str(), tg::kSaveNew) == 1;
+    tg::UndoFree();
+    tg::ResetModel();
+    tg::ResetDoc();
+    return written;
+}
+
+// Tagdesk started on the label in a folder whose printer slot 0 is Kormin
+// writing out.prn; copies printed with the Print command; the file once
+// it holds that many labels.
+std::string PrintThroughKormin(const std::string& dir, const std::string& label, const char* copies,
+                               std::size_t labels) {
+    const std::string out = dir + "\\out.prn";
+    DeleteFileA(out.c_str());
+    tgui::Process program;
+    if (!tgui::Start(program, dir + "\\Tagdesk.exe", "\"" + label + "\"", dir)) return {};
+    HWND main = tgui::WaitForWindow(program.Id(), "Tagmaro32", "", kLongWait);
+    if (!main) return {};
+    PostMessageA(main, WM_COMMAND, CMD_PRINT, 0);
+    HWND setup = tgui::WaitForDialogWithItem(program.Id(), IDC_PS_PRINTERS, kLongWait);
+    if (setup) {
+        if (copies) tgui::SetItemText(setup, IDC_PS_COPIES, copies);
+        tgui::Press(setup, IDOK);
+    }
+    std::string zpl;
+    for (int waited = 0; setup && waited < kLongWait && printtest::ZplLabels(zpl).size() < labels; waited += 100) {
+        Sleep(100);
+        zpl = ReadText(out);
+    }
+    Sleep(500);
+    zpl = ReadText(out);
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.Wait(kLongWait), 0u);
+    return zpl;
+}
+
+// A program folder with Kormin and the encoder libraries.
+std::string KorminFolder(const std::string& name) {
+    FolderOptions o;
+    o.driver = "KORMIN";
+    const std::string dir = MakeProgramFolder(name, o);
+    for (const char* file : {"LKORMIN.D32", "Squarel.dll", "Gridello.dll"})
+        EXPECT_TRUE(CopyFileA((BinDir() + "\\" + file).c_str(), (dir + "\\" + file).c_str(), FALSE)) << file;
+    return dir;
+}
+
+bool WritePrintLabel(const std::string& path) {
+    BeginLabel();
     tg::KindData counter = printtest::PrinterText("NO", "N0041", "*^^^^", 102);
     printtest::SetCounter(counter, printtest::kTextCounter);
     tg::AddField(20, 20, 250, 60, &counter, tg::kKindCounterText, 0, 0, 0, 0);
@@ -41,18 +100,7 @@ bool WritePrintLabel(const std::string& path) {
     tg::AddField(40, 90, 400, 190, &bar, tg::kKindCounterBarcode, 0, 0, 0, 0);
     tg::KindData box = printtest::Box("BOX", 5);
     tg::AddField(10, 10, 490, 290, &box, tg::kKindRectangle, 0, 0, 0, 0);
-    tg::LabelSettings& s = tg::Model().settings;
-    s.width = kLabelWidth;
-    s.height = kLabelLength;
-    s.pitchX = kLabelWidth;
-    s.pitchY = kLabelLength;
-    s.across = 1;
-    s.down = 1;
-    const bool written = tg::WriteLabelFileLocked(path.c_str(), tg::kSaveNew) == 1;
-    tg::UndoFree();
-    tg::ResetModel();
-    tg::ResetDoc();
-    return written;
+    return EndLabel(path, kLabelWidth, kLabelLength);
 }
 
 // The ZPL of one label of this label file on the default 8 dots/mm model,
@@ -65,37 +113,12 @@ std::string ExpectedLabel(const std::string& number, const std::string& year) {
 constexpr char kJobHead[] = "^XA^IA6^XZ^XA^CI0^XZ";
 
 TEST(TagdeskPrint, ThePrintCommandPrintsCountedLabelsThroughTheZplDriver) {
-    FolderOptions o;
-    o.driver = "KORMIN";
-    const std::string dir = MakeProgramFolder("print_kormin", o);
-    ASSERT_TRUE(CopyFileA((BinDir() + "\\LKORMIN.D32").c_str(), (dir + "\\LKORMIN.D32").c_str(), FALSE));
+    const std::string dir = KorminFolder("print_kormin");
     const std::string label = dir + "\\COUNT.LBL";
     ASSERT_TRUE(WritePrintLabel(label));
-    const std::string out = dir + "\\out.prn";
-    DeleteFileA(out.c_str());
-
-    tgui::Process program;
-    ASSERT_TRUE(tgui::Start(program, dir + "\\Tagdesk.exe", "\"" + label + "\"", dir));
-    HWND main = tgui::WaitForWindow(program.Id(), "Tagmaro32", "", kLongWait);
-    ASSERT_NE(main, nullptr);
     SYSTEMTIME today{};
     GetLocalTime(&today);
-    PostMessageA(main, WM_COMMAND, CMD_PRINT, 0);
-    HWND setup = tgui::WaitForDialogWithItem(program.Id(), IDC_PS_PRINTERS, kLongWait);
-    ASSERT_NE(setup, nullptr);
-    tgui::SetItemText(setup, IDC_PS_COPIES, "3");
-    tgui::Press(setup, IDOK);
-    std::string zpl;
-    for (int waited = 0; waited < kLongWait; waited += 100) {
-        zpl = ReadText(out);
-        if (printtest::ZplLabels(zpl).size() >= 3) break;
-        Sleep(100);
-    }
-    Sleep(500);
-    zpl = ReadText(out);
-    PostMessageA(main, WM_CLOSE, 0, 0);
-    EXPECT_EQ(program.Wait(kLongWait), 0u);
-
+    const std::string zpl = PrintThroughKormin(dir, label, "3", 3);
     const std::string year = std::to_string(today.wYear);
     const char* numbers[] = {"0041", "0042", "0043"};
     std::string expected = kJobHead;
@@ -129,11 +152,7 @@ tg::KindData Linear(const char* name, const char* value, int type) {
 }
 
 bool WriteSymbolLabel(const std::string& path) {
-    tg::ResetModel();
-    tg::ResetDoc();
-    tg::UndoInit();
-    tg::ResetLinkDefaults();
-    tg::NewLabel();
+    BeginLabel();
     tg::KindData text = printtest::PrinterText("TXT", "TAGMARO", "", 102);
     tg::AddField(20, 10, 300, 50, &text, tg::kKindText, 0, 0, 0, 0);
     tg::KindData c39 = Linear("C39", "TG-42", 101);
@@ -159,47 +178,14 @@ bool WriteSymbolLabel(const std::string& path) {
     tg::AddField(5, 5, 995, 595, &box, tg::kKindRectangle, 0, 0, 0, 0);
     tg::KindData line = printtest::Box("LINE", 3);
     tg::AddField(20, 550, 600, 553, &line, tg::kKindLine, 0, 0, 0, 0);
-    tg::LabelSettings& s = tg::Model().settings;
-    s.width = 1000;
-    s.height = 600;
-    s.pitchX = 1000;
-    s.pitchY = 600;
-    s.across = 1;
-    s.down = 1;
-    const bool written = tg::WriteLabelFileLocked(path.c_str(), tg::kSaveNew) == 1;
-    tg::UndoFree();
-    tg::ResetModel();
-    tg::ResetDoc();
-    return written;
+    return EndLabel(path, 1000, 600);
 }
 
 TEST(TagdeskPrint, EveryBarcodeAndSymbolOfAPrintedLabelDecodes) {
-    FolderOptions o;
-    o.driver = "KORMIN";
-    const std::string dir = MakeProgramFolder("print_symbols", o);
-    for (const char* file : {"LKORMIN.D32", "Squarel.dll", "Gridello.dll"})
-        ASSERT_TRUE(CopyFileA((BinDir() + "\\" + file).c_str(), (dir + "\\" + file).c_str(), FALSE)) << file;
+    const std::string dir = KorminFolder("print_symbols");
     const std::string label = dir + "\\SYMBOLS.LBL";
     ASSERT_TRUE(WriteSymbolLabel(label));
-    const std::string out = dir + "\\out.prn";
-    DeleteFileA(out.c_str());
-    tgui::Process program;
-    ASSERT_TRUE(tgui::Start(program, dir + "\\Tagdesk.exe", "\"" + label + "\"", dir));
-    HWND main = tgui::WaitForWindow(program.Id(), "Tagmaro32", "", kLongWait);
-    ASSERT_NE(main, nullptr);
-    PostMessageA(main, WM_COMMAND, CMD_PRINT, 0);
-    HWND setup = tgui::WaitForDialogWithItem(program.Id(), IDC_PS_PRINTERS, kLongWait);
-    ASSERT_NE(setup, nullptr);
-    tgui::Press(setup, IDOK);
-    std::string zpl;
-    for (int waited = 0; waited < kLongWait && printtest::ZplLabels(zpl).empty(); waited += 100) {
-        Sleep(100);
-        zpl = ReadText(out);
-    }
-    Sleep(500);
-    zpl = ReadText(out);
-    PostMessageA(main, WM_CLOSE, 0, 0);
-    EXPECT_EQ(program.Wait(kLongWait), 0u);
+    const std::string zpl = PrintThroughKormin(dir, label, nullptr, 1);
 
     const std::vector<std::string> labels = printtest::ZplLabels(zpl);
     ASSERT_EQ(labels.size(), 1u) << zpl;
