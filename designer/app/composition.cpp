@@ -12,6 +12,7 @@
 #include "tg_value_dialogs.h"
 #include "tg_router.h"
 #include "tg_symbol_calls.h"
+#include "tg_shell_ports.h"
 
 namespace tagdesk {
 
@@ -37,6 +38,8 @@ void ShellPrinterChoice::SortFields(bool designOrder) {
 
 void ValueEngineContent::LoadCounters() { tg::LoadCountersFromFile(); }
 void ValueEngineContent::RefreshAfterLoad() { tg::RefreshAfterOpen(); }
+
+void ValueEngineRefresh::RefreshVariableFieldsForced(int printing) { tg::RefreshVariableFieldsForced(printing); }
 
 int PrintBarcodeLayout::DrawingType(int barType) { return tgprint::BarTypeToDriverType(barType); }
 
@@ -129,6 +132,11 @@ Composition::Composition() {
     tgprint::SetPrintRunShell(&printRunShell_);
     tgprint::SetBitmapSource(&printBitmaps_);
     tg::SetPrintRun(&printRun_);
+    // The command server: DDE service and pipe, started and stopped by the shell.
+    tg::ShellPorts ports = tg::Ports();
+    ports.server = &commandServer_;
+    ports.refresh = &refreshPort_;
+    tg::SetShellPorts(ports);
 }
 
 Composition::~Composition() {
@@ -141,6 +149,10 @@ Composition::~Composition() {
     tg::UnbindStartupSymbolLibraries();
     tg::SetSymbolFields(nullptr);
     tg::SetViewDriver(nullptr);
+    tg::ShellPorts ports = tg::Ports();
+    ports.server = nullptr;
+    ports.refresh = nullptr;
+    tg::SetShellPorts(ports);
     tg::SetFileCommandShell(nullptr);
     tg::SetBarcodeLayout(nullptr);
     tg::SetRefreshShell(nullptr);

@@ -5,6 +5,7 @@
 #include "print_host.h"
 #include "print_bitmaps.h"
 #include "print_run_seams.h"
+#include "command_host.h"
 #include "dialog_seams.h"
 #include "shell_seams.h"
 #include "tg_refresh.h"
@@ -41,6 +42,12 @@ class ValueEngineContent : public tg::FilesContent {
 public:
     void LoadCounters() override;
     void RefreshAfterLoad() override;
+};
+
+// The label redraw after a source change refreshes the variable fields.
+class ValueEngineRefresh : public tg::FieldRefreshPort {
+public:
+    void RefreshVariableFieldsForced(int printing) override;
 };
 
 // The refresh's messages: language texts and boxes owned by the main window.
@@ -109,6 +116,8 @@ private:
     ViewPrintBitmaps printBitmaps_;
     BoundViewDriver viewDriver_;
     EncoderSymbolSizes symbolSizes_;
+    TagdeskCommandServer commandServer_;
+    ValueEngineRefresh refreshPort_;
 };
 
 }  // namespace tagdesk
