@@ -109,7 +109,7 @@ struct PrintRunState {
     bool printing = false;
     bool batchInProgress = false;
     bool labelDrawing = false;
-    std::uint16_t labelsLeft = 0;
+    std::int32_t labelsLeft = 0;     // wide: a run of more than 65,535 labels prints them all
     std::int32_t labelsPrinted = 0;
     std::int32_t labelIndexOnPage = 0;
     int doneCount = 0, progressTotal = 0;

@@ -149,7 +149,7 @@ void RunPrintJob(const RunArgs& a, JobSize job, int flag) {
         }
     }
 
-    s.labelsLeft = static_cast<std::uint16_t>(job.quantity);
+    s.labelsLeft = job.quantity;
     if (!set.keepCancel) InterlockedExchange(&s.abort, 0);
     s.skipCount = job.skip;
     tg::LabelSettings copy = a.settings;
@@ -297,7 +297,7 @@ void RunPrintJob(const RunArgs& a, JobSize job, int flag) {
             }
             if (s.abort || identical || jobEnded) break;
             if (s.labelsLeft > drawn) {
-                s.labelsLeft = static_cast<std::uint16_t>(s.labelsLeft - drawn);
+                s.labelsLeft -= drawn;
                 s.labelsPrinted += drawn;
             } else {
                 s.labelsLeft = 0;

@@ -498,6 +498,26 @@ TEST_F(PrintRun, AFixedSizeTextGetsTheWidthThatFitsItsField) {
     EXPECT_EQ(drvtest::CountLinesWith({"pText", "width=" + std::to_string(0x4000 | 15) + " "}), 1);
 }
 
+TEST_F(PrintRun, BoxesTheDriverCannotDrawGoAsFourBitmapsOrNotAtAll) {
+    tg::KindData box = printtest::Box("BOX", 5);
+    tg::AddField(0, 0, 400, 250, &box, tg::kKindRectangle, 0, 0, 0, 0);  // dots 0,0,320,200; line 4
+    drvtest::SetEnv("TAGMARO_TESTDRV_ANSWERS", "91=0x1000");
+    Print(1);
+    std::vector<std::string> corners;
+    for (const std::string& line : drvtest::LinesWith({"pBitBlt"}))
+        corners.push_back(line.substr(line.find("x="), line.find(" bitmap") - line.find("x=")));
+    // Top, bottom, then the sides between them.
+    EXPECT_EQ(corners, (std::vector<std::string>{"x=0x0 y=0x0", "x=0x0 y=0xc4", "x=0x0 y=0x4", "x=0x13c y=0x4"}));
+    EXPECT_EQ(drvtest::CountLinesWith({"pRectangle"}), 0);
+    drvtest::SetEnv("TAGMARO_TESTDRV_ANSWERS", "91=0x1400");
+    Print(1);
+    EXPECT_EQ(drvtest::CountLinesWith({"pBitBlt"}), 0);
+    EXPECT_EQ(drvtest::CountLinesWith({"pRectangle"}), 0);
+    drvtest::SetEnv("TAGMARO_TESTDRV_ANSWERS", "91=0x400");
+    Print(1);
+    EXPECT_EQ(drvtest::CountLinesWith({"pRectangle"}), 1);
+}
+
 // ---- Print bands.
 
 std::vector<std::pair<int, int>> BandsOf(const PrintBandList& list) {
