@@ -169,9 +169,12 @@ Composition::Composition() {
     tg::SetViewDriver(&bitmapsDriver_);
     tg::SetSymbolFields(&symbolSizes_);
     tg::SetFieldDialogPort(&barcodeDialogs_);
-    // The frame around the file commands; the print run keeps its default
-    // until the print engine is built.
+    // The frame around the file commands.
     tg::SetFileCommandShell(&tg::FrameFileCommands());
+    // The print engine's run behind the Print command.
+    tgprint::SetPrintRunShell(&printRunShell_);
+    tgprint::SetBitmapSource(&printBitmaps_);
+    tg::SetPrintRun(&printRun_);
     // The label view paints the main window, and the command server (DDE
     // service and pipe) is started and stopped by the shell.
     tgview::SetViewDriver(&viewDriver_);
@@ -187,6 +190,10 @@ Composition::Composition() {
 Composition::~Composition() {
     // The driver may call back until it is unloaded: the host outlives it.
     tgprint::UnloadPrinterDriver();
+    tg::SetPrintRun(nullptr);
+    tgprint::SetBitmapSource(nullptr);
+    tgprint::SetPrintRunShell(nullptr);
+    tgprint::ResetRunState();
     tg::SetSymbolFields(nullptr);
     tg::SetViewDriver(nullptr);
     tg::ShellPorts ports = tg::Ports();

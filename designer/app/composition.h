@@ -3,6 +3,8 @@
 // Seams without a real neighbour yet keep their libraries' defaults.
 #pragma once
 #include "print_host.h"
+#include "print_bitmaps.h"
+#include "print_run_seams.h"
 #include "command_host.h"
 #include "dialog_seams.h"
 #include "barcode_field_dialogs.h"
@@ -149,6 +151,9 @@ private:
     tg::ViewTextBitmapPainter textBitmaps_;
     TagdeskViewPort viewPort_;
     BarcodeFieldDialogs barcodeDialogs_;
+    EnginePrintRun printRun_;
+    ShellPrintRunShell printRunShell_;
+    ViewPrintBitmaps printBitmaps_;
     TagdeskCommandServer commandServer_;
     ValueEngineRefresh refreshPort_;
 };
