@@ -67,11 +67,16 @@ Composition::Composition() {
     // The frame around the file commands; the print run keeps its default
     // until the print engine is built.
     tg::SetFileCommandShell(&tg::FrameFileCommands());
+    // The text field dialogs and the edit commands that open them.
+    tg::SetTextDialogShell(&textDialogShell_);
+    tg::SetFieldDialogPort(&textFieldDialogs_);
 }
 
 Composition::~Composition() {
     // The driver may call back until it is unloaded: the host outlives it.
     tgprint::UnloadPrinterDriver();
+    tg::SetFieldDialogPort(nullptr);
+    tg::SetTextDialogShell(nullptr);
     tg::SetFileCommandShell(nullptr);
     tg::SetBarcodeLayout(nullptr);
     tg::SetRefreshShell(nullptr);

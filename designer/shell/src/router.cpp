@@ -10,6 +10,7 @@
 #include "tg_app_state.h"
 #include "tg_config.h"
 #include "tg_driver_contract.h"
+#include "tg_field_dialog_port.h"
 #include "tg_file_commands.h"
 #include "tg_label_doc.h"
 #include "tg_lang.h"
@@ -217,6 +218,22 @@ void ModifyFormat(HWND window, int, LPARAM) {
     app.forcePaint = 1;
 }
 
+// The field dialogs: a new field's for the open label, an existing one's
+// for the field named by lParam (820) or the focused field (Edit field).
+void NewFieldDialog(HWND window, int id, LPARAM) {
+    if (LabelOpen()) FieldDialogs().NewField(window, id);
+}
+
+void EditFieldDialog(HWND window, int id, LPARAM lp) {
+    if (!LabelOpen()) return;
+    const ModelState& m = Model();
+    int index = id == kEditFieldCommand ? static_cast<int>(lp) : m.selection.focused;
+    if (id != kEditFieldCommand && index < 0 && m.selection.count == 1 && !m.selection.indices.empty())
+        index = m.selection.indices[0];
+    if (index < 0 || index >= m.slotCount || GetFieldKind(index) == 0) return;
+    FieldDialogs().EditField(window, index);
+}
+
 void MakeFieldsFixed(HWND, int, LPARAM) {
     if (!DetachDatabaseSources(1)) return;
     Doc().fileName.clear();
@@ -415,6 +432,10 @@ const CommandEntry kEditCommands[] = {
     {CMD_DRIVER_MENU_FIRST, CMD_DRIVER_MENU_LAST, DriverMenuCommand},
     {kDestroyWindowCommand, kDestroyWindowCommand, DestroyGivenWindow},
     {kUnitTogglesAt, kUnitTogglesAt, ToggleUnit},
+    {CMD_NEW_TEXT, CMD_NEW_TEXT, NewFieldDialog},
+    {CMD_NEW_MULTITEXT, CMD_NEW_MULTITEXT, NewFieldDialog},
+    {CMD_EDIT_FIELD, CMD_EDIT_FIELD, EditFieldDialog},
+    {kEditFieldCommand, kEditFieldCommand, EditFieldDialog},
 };
 
 // Edit-mode commands whose neighbour is not built into the program yet:
@@ -428,7 +449,6 @@ const PendingCommand kPendingEditCommands[] = {
     {CMD_SETUP, CMD_SETUP, "the options property sheet"},
     {CMD_FORMULA_SETUP, CMD_FORMULA_SETUP, "the formula dialog's template in the resources"},
     {CMD_UNLOCK_ALL, CMD_LOCK_ALL, "the field lock commands"},
-    {CMD_EDIT_FIELD, CMD_EDIT_FIELD, "the field dialogs"},
     {CMD_CLEAR, CMD_CLEAR, "the field clipboard"},
     {CMD_ROTATE_FIELD, CMD_ROTATE_FIELD, "the label view's field rotation"},
     {CMD_CUT, CMD_PASTE, "the field clipboard"},
@@ -439,14 +459,14 @@ const PendingCommand kPendingEditCommands[] = {
     {CMD_ZOOM_OUT, CMD_ZOOM_OUT, "the label view's zoom"},
     {CMD_COMMAND_TOOLBAR, CMD_VIEW_TOOLBAR, "the own toolbars"},
     {CMD_PAGE_SWITCH, CMD_PAGE_BOTH, "the two-sided label view"},
-    {CMD_NEW_TEXT, CMD_NEW_RFID, "the field dialogs"},
+    {CMD_NEW_BARCODE, CMD_NEW_COUNTER_BARCODE, "the field dialogs"},
+    {CMD_NEW_RECTANGLE, CMD_NEW_RFID, "the field dialogs"},
     {CMD_ALIGN_LEFT, CMD_ALIGN_VCENTER, "the label view's alignment"},
     {CMD_UNSELECT_ALL, CMD_UNSELECT_ALL, "the label view's selection"},
     {CMD_UNLOCK_FIELD, CMD_LOCK_FIELD, "the field lock commands"},
     {CMD_AUTONUM_INFO, CMD_AUTONUM_INFO, "the numbering dialog's template in the resources"},
     {kDriverCommand, kDriverCommand, "the driver command record of the command server"},
     {kDockCommandFirst, kDockCommandLast, "the own toolbars"},
-    {kEditFieldCommand, kEditFieldCommand, "the field dialogs"},
 };
 
 const CommandEntry kPrintCommands[] = {
