@@ -70,11 +70,13 @@ Composition::Composition() {
     // The text field dialogs and the edit commands that open them.
     tg::SetTextDialogShell(&textDialogShell_);
     tg::SetFieldDialogPort(&textFieldDialogs_);
+    tg::SetFieldLayout(&textLayout_);
 }
 
 Composition::~Composition() {
     // The driver may call back until it is unloaded: the host outlives it.
     tgprint::UnloadPrinterDriver();
+    tg::SetFieldLayout(nullptr);
     tg::SetFieldDialogPort(nullptr);
     tg::SetTextDialogShell(nullptr);
     tg::SetFileCommandShell(nullptr);

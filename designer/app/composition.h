@@ -83,6 +83,7 @@ private:
     PrintBarcodeLayout barcodeLayout_;
     ShellTextDialogs textDialogShell_;
     TextFieldDialogs textFieldDialogs_;
+    TextDialogLayout textLayout_;
 };
 
 }  // namespace tagdesk

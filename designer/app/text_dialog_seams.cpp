@@ -43,6 +43,22 @@ void ShellTextDialogs::LabelChanged() {
     if (HWND main = tg::App().mainWindow) InvalidateRect(main, nullptr, TRUE);
 }
 
+int TextDialogLayout::ApplyTextFieldToLabel(int index, const char* text, tg::KindData& kd, int rotation,
+                                            std::uint8_t noPrint, RECT* outRect, const char* fontName) {
+    int at = -1;
+    if (!tg::ApplyTextFieldToLabel(index, text, kd, rotation, noPrint, &at, fontName)) return -1;
+    if (outRect && at >= 0) {
+        tg::FieldTableLock(tg::Model().table);
+        if (const tg::FieldRecord* t = tg::FieldTableAddress()) *outRect = RECT{t[at].left, t[at].top, t[at].right, t[at].bottom};
+        tg::FieldTableUnlock(tg::Model().table);
+    }
+    return at;
+}
+
+void TextDialogLayout::SetFormatCharsOnControl(HWND dialog, int control, const char* mask) {
+    tg::SetFormatCharsOnControl(dialog, control, mask);
+}
+
 bool TextFieldDialogs::NewField(HWND main, int command) {
     if (command == CMD_NEW_TEXT) return tg::RunTextFieldDialog(main, tg::kKindText, -1) >= 0;
     if (command == CMD_NEW_MULTITEXT) return tg::RunTextFieldDialog(main, tg::kKindMultiText, -1) >= 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tg_dialog_template.h"
+#include "tg_model.h"
 #include "tg_text_dialog_res.h"
 #include "tg_text_dialogs.h"
 
@@ -256,6 +257,125 @@ TEST(MultiLineText, UnicodePasteArrivesInTheFontsCodePage) {
     st.pasteFont = nullptr;
     DestroyWindow(d);
     DeleteObject(cyrillic);
+}
+
+}  // namespace
+
+namespace {
+
+// The dialogs from their templates, modeless, driven with messages.
+class TextDialogRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(LoadLibraryA("Strikod.dll"), nullptr);
+        tg::ResetModel();
+        tg::UndoInit();
+        tg::Model().settings.width = 1000;
+        tg::Model().settings.height = 600;
+        tg::TextDialogs() = tg::TextDialogState{};
+    }
+    void TearDown() override {
+        if (dialog_) DestroyWindow(dialog_);
+        tg::UndoFree();
+        tg::ResetModel();
+    }
+    HWND Open(const char* name, DLGPROC proc) {
+        dialog_ = CreateDialogParamA(GetModuleHandleA(nullptr), name, nullptr, proc, 0);
+        return dialog_;
+    }
+    void Press(int id) { SendMessageA(dialog_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+    bool Ended() const { return !IsWindowVisible(dialog_) && (GetWindowLongA(dialog_, GWL_STYLE) & WS_VISIBLE) == 0; }
+    std::vector<tg::FieldRecord> Fields() const {
+        std::vector<tg::FieldRecord> used;
+        for (const tg::FieldRecord& r : tg::TableCopy())
+            if (r.inUse) used.push_back(r);
+        return used;
+    }
+    HWND dialog_ = nullptr;
+};
+
+TEST_F(TextDialogRun, PointSizesBelowThreeAreRefusedAndElevenPointsStored) {
+    ASSERT_NE(Open("SINGLELINETEXT", tg::SingleLineTextDlgProc), nullptr);
+    ShowWindow(dialog_, SW_SHOW);
+    SetDlgItemTextA(dialog_, IDC_TXT_DATA, "ABC");
+    SetDlgItemTextA(dialog_, IDC_TXT_POINTSIZE, "2");
+    Press(IDOK);
+    EXPECT_TRUE(IsWindowVisible(dialog_)) << "2 points closed the dialog";
+    EXPECT_TRUE(Fields().empty());
+    SetDlgItemTextA(dialog_, IDC_TXT_POINTSIZE, "11");
+    Press(IDOK);
+    EXPECT_FALSE(IsWindowVisible(dialog_));
+    const auto fields = Fields();
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_EQ(fields[0].kind, tg::kKindText);
+    EXPECT_STREQ(fields[0].kd.text.value, "ABC");
+    std::uint16_t height = 0;
+    std::memcpy(&height, reinterpret_cast<const std::uint8_t*>(&fields[0]) + 199, sizeof height);
+    EXPECT_EQ(height, 0x4027) << "the height word at record +199";
+}
+
+TEST_F(TextDialogRun, AFixedSourceHidesTheFixedFieldLength) {
+    ASSERT_NE(Open("SINGLELINETEXT", tg::SingleLineTextDlgProc), nullptr);
+    auto shown = [this] { return (GetWindowLongA(GetDlgItem(dialog_, IDC_TXT_FIXEDLENGTH), GWL_STYLE) & WS_VISIBLE) != 0; };
+    EXPECT_FALSE(shown());
+    SendMessageA(GetDlgItem(dialog_, IDC_TXT_OTHER), BM_CLICK, 0, 0);
+    EXPECT_TRUE(shown());
+    CheckDlgButton(dialog_, IDC_TXT_FIXEDLENGTH, BST_CHECKED);
+    Press(IDC_TXT_FIXEDLENGTH);
+    EXPECT_EQ(tg::WorkingBlock(tg::kKindText).text.options & 0x80, 0x80);
+    SendMessageA(GetDlgItem(dialog_, IDC_TXT_FIXED), BM_CLICK, 0, 0);
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(IsDlgButtonChecked(dialog_, IDC_TXT_FIXEDLENGTH), BST_UNCHECKED);
+    EXPECT_EQ(tg::WorkingBlock(tg::kKindText).text.options & 0x80, 0) << "switching to Fixed kept the option";
+}
+
+TEST_F(TextDialogRun, DotSizeStoresSmallPrinterSizesAsIndices) {
+    struct Case {
+        const char* width;
+        std::uint16_t word;
+    } cases[] = {{"1.2", 312}, {"1.3", 0x400D}, {"8.0", 0x4050}};
+    for (const Case& c : cases) {
+        tg::TextDialogs().textDialogKind = 0;
+        tg::TextDialogs().chosenWindowsFont.clear();
+        tg::KindData& kd = tg::WorkingBlock(tg::kKindText);
+        kd.text.fontNumber = 0;
+        kd.text.flags = 0;
+        kd.text.widthSize = 0x4000 | 20;
+        kd.text.heightSize = 0x4000 | 30;
+        kd.text.driverSizeCode = 400;
+        ASSERT_NE(Open("DOTSIZE", tg::DotSizeDlgProc), nullptr);
+        SetDlgItemTextA(dialog_, IDC_DOT_WIDTH, c.width);
+        Press(IDOK);
+        EXPECT_EQ(kd.text.widthSize, c.word) << c.width;
+        EXPECT_EQ(kd.text.heightSize, 0x4000 | 30) << c.width;
+        DestroyWindow(dialog_);
+        dialog_ = nullptr;
+    }
+}
+
+TEST_F(TextDialogRun, TheHelpListShowsTheConfiguredFirstCharacter) {
+    class Texts : public tg::TextDialogShell {
+    public:
+        std::string Text(int n) override {
+            if (n == 1000) return "_ any character";
+            if (n == 1001) return "second\n";
+            return {};
+        }
+    } texts;
+    ConfiguredChars configured;
+    configured.chars.acceptAll = '@';
+    tg::SetTextDialogShell(&texts);
+    tg::SetValueSettings(&configured);
+    ASSERT_NE(Open("TEXTFIELDHELP", tg::TextFieldHelpDlgProc), nullptr);
+    HWND list = GetDlgItem(dialog_, IDC_HELP_LIST);
+    ASSERT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 3);
+    char line[128] = {};
+    SendMessageA(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(line));
+    EXPECT_STREQ(line, "          @ any character");
+    SendMessageA(list, LB_GETTEXT, 2, reinterpret_cast<LPARAM>(line));
+    EXPECT_STREQ(line, "");
+    tg::SetValueSettings(nullptr);
+    tg::SetTextDialogShell(nullptr);
 }
 
 }  // namespace
