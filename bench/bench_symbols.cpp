@@ -23,7 +23,9 @@
 #include "octilo.h"
 #include "oracle.h"
 #include "pixels.h"
+#include "rss.h"
 #include "squarel.h"
+#include "stackel.h"
 #include "strikod.h"
 #include "tg_driver_contract.h"
 
@@ -99,10 +101,11 @@ struct Row {
     std::string decoded;
 };
 
+// A target of 0: none is set for the library.
 void Print(const Row& r) {
     const bool met = r.timing.best <= r.targetUs;
     std::printf("%-34s %10.0f %10.1f %10.1f %8.0f %-6s %s\n", r.name.c_str(), 1e6 / r.timing.best, r.timing.best,
-                r.timing.median, r.targetUs, met ? "met" : "MISSED", r.decoded.c_str());
+                r.timing.median, r.targetUs, r.targetUs <= 0 ? "-" : met ? "met" : "MISSED", r.decoded.c_str());
     std::fflush(stdout);
 }
 
@@ -231,6 +234,69 @@ Row MaxiCodeCase(HMODULE octilo, const std::string& message, double targetUs) {
     return row;
 }
 
+// ---- Stackel ------------------------------------------------------------------
+
+// As Tagdesk draws a PDF417 field: laid out, a white monochrome bitmap of
+// that size with its quiet zone, the dark modules painted onto it.
+Row Pdf417Case(HMODULE stackel, const std::string& data) {
+    auto encode = reinterpret_cast<Stackel_Pdf417_t>(reinterpret_cast<void*>(GetProcAddress(stackel, MAKEINTRESOURCEA(1))));
+    Row row{"PDF417 100 bytes, level 5", {}, 0, "not run"};
+    if (!encode) return row;
+    const int quiet = 8;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    HBITMAP last = nullptr;
+    std::string lastText;
+    row.timing = Measure([&](int serial) {
+        const std::string text = WithSerial(data, serial);
+        Pdf417Params p{};
+        p.moduleWidth = 2;
+        p.moduleHeight = 6;
+        p.level = 5;
+        p.signature = STACKEL_SIGNATURE;
+        if (encode(nullptr, &p, text.data(), static_cast<int>(text.size())) < 0) return;
+        HBITMAP bmp = CreateBitmap(p.symbolWidth + 2 * quiet, p.symbolHeight + 2 * quiet, 1, 1, nullptr);
+        HGDIOBJ old = SelectObject(dc, bmp);
+        PatBlt(dc, 0, 0, p.symbolWidth + 2 * quiet, p.symbolHeight + 2 * quiet, WHITENESS);
+        p.x = quiet;
+        p.y = quiet;
+        encode(dc, &p, text.data(), static_cast<int>(text.size()));
+        SelectObject(dc, old);
+        if (last) DeleteObject(last);
+        last = bmp;
+        lastText = text;
+    });
+    SelectObject(dc, oldBrush);
+    DeleteDC(dc);
+    row.decoded = Decodes(tgtest::ReadPixels(last), 10, "pdf417", "PDF417", lastText, "-format PDF417");
+    if (last) DeleteObject(last);
+    return row;
+}
+
+// ---- rss ----------------------------------------------------------------------
+
+Row DataBarExpandedCase(HMODULE rss) {
+    auto encode = Proc<RSS_Enhanced_Encode_t>(rss, "RSS_Enhanced_Encode");
+    Row row{"GS1 DataBar Expanded, 4 AIs", {}, 0, "not run"};
+    if (!encode) return row;
+    const std::string head = "(01)98898765432106(3202)012345(15)991231(10)";
+    HBITMAP last = nullptr;
+    std::string lastText;
+    row.timing = Measure([&](int serial) {
+        const std::string text = WithSerial(head + "000000", serial);
+        int scratch = 0, lo = 0, hi = 0;
+        HBITMAP bmp = encode(&scratch, &lo, &hi, 3, 1, 0, 34 * 3, 0, 1, text.c_str(), static_cast<int>(text.size()),
+                             nullptr);
+        if (last) DeleteObject(last);
+        last = bmp;
+        lastText = text;
+    });
+    row.decoded = Decodes(tgtest::ReadPixels(last), 30, "databar_expanded", "DataBarExpanded", lastText,
+                          "-format DataBarExpanded");
+    if (last) DeleteObject(last);
+    return row;
+}
+
 // ---- Kormin -------------------------------------------------------------------
 
 // The host's Code 128 service through Strikod, answering as Tagdesk's
@@ -354,7 +420,8 @@ void DefaultEnvironment(const char* name, const std::string& value) {
 
 // What CTest hands the tests, taken from where this program lies
 // (build/<arch>/bin): scratch files under the build folder, the source
-// tree two folders up, the npm oracles beside the build folders.
+// tree two folders up, the npm oracles in the build folder (where
+// setup.sh installs them).
 void DefaultFolders() {
     char path[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, path, MAX_PATH);
@@ -365,7 +432,7 @@ void DefaultFolders() {
     const std::string builds = host.substr(0, host.find_last_of('/'));
     DefaultEnvironment("TAGMARO_BUILD", build);
     DefaultEnvironment("TAGMARO_SRC", builds.substr(0, builds.find_last_of('/')));
-    DefaultEnvironment("TAGMARO_ORACLES", builds + "/oracles/node_modules");
+    DefaultEnvironment("TAGMARO_ORACLES", host + "/oracles/node_modules");
 }
 
 }  // namespace
@@ -384,6 +451,8 @@ int main(int argc, char** argv) {
     Print(Code128Case("401234567890", 30));
     Print(MaxiCodeCase(octilo, "TAGMARO MAXICODE BENCH 0123456789 abcdefghij KLMNOPQRST 987654321 uvwxyz ABCDEFG",
                        200));
+    Print(Pdf417Case(LoadLibraryA("Stackel.dll"), Printable(100, 3)));
+    Print(DataBarExpandedCase(LoadLibraryA("rss.dll")));
     KorminCase(tgtest::TempDir("bench_kormin"));
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include "shell_fixture.h"
 #include "tg_shell_res.h"
+#include "tg_symbol_libs.h"
 #include "tg_text_ids.h"
 #include "ui_driver.h"
 
@@ -147,6 +148,31 @@ TEST_F(MainWindowTest, AnotherLanguageKeepsDefaultsWhereItHasNoText) {
     EXPECT_EQ(MenuText(menu, 4, MF_BYPOSITION), "Print");
     DestroyMenu(menu);
     tg::DestroyPopupMenus();
+}
+
+// The start-up's loads are the symbol bindings' own: their wrappers answer
+// with the libraries beside the program, and no longer once unloaded.
+TEST_F(MainWindowTest, StartUpBindsThePdf417DataBarAndPharmacodeWrappers) {
+    tg::LoadOptionalLibraries();
+    tg::ShellState& shell = tg::Shell();
+    ASSERT_NE(shell.optionalLibs[tg::kLibPdf417], nullptr);
+    ASSERT_NE(shell.optionalLibs[tg::kLibRss], nullptr);
+    ASSERT_NE(shell.optionalLibs[tg::kLibPharmacode], nullptr);
+    const auto answers = [] {
+        Pdf417Params p{};
+        p.signature = STACKEL_SIGNATURE;
+        p.moduleWidth = 2;
+        p.moduleHeight = 6;
+        p.level = 2;
+        SIZE rss{}, pharma{};
+        return std::vector<int>{tg::CalcPdf417Layout("PDF417 TEST", &p) > 0,
+                                tg::RssMeasureField(&rss, 0, 0, 2, 0, 0, 99, 0, 1, "0100614141999996", 0, 0, 1, 0, 0),
+                                tg::PharmacodeMeasure(&pharma, 2, 20, reinterpret_cast<tg::PtrWord>("91"), 0, 0) != 0};
+    };
+    EXPECT_EQ(answers(), (std::vector<int>{1, 1, 1}));
+    tg::UnloadOptionalLibraries();
+    EXPECT_EQ(shell.optionalLibs[tg::kLibRss], nullptr);
+    EXPECT_EQ(answers(), (std::vector<int>{0, 0, 0}));
 }
 
 bool Greyed(HMENU menu, int id) { return (GetMenuState(menu, static_cast<UINT>(id), MF_BYCOMMAND) & MF_GRAYED) != 0; }

@@ -297,7 +297,7 @@ TEST_F(TagdeskRun, StartScreenShowsTheLogoLibrarysPicture) {
     // A window of another program passing over the frame spoils one look;
     // an unreplaced key colour spoils every one.
     int navy = 0, key = 0;
-    for (int look = 0; look < 4; ++look) {
+    for (int look = 0; look < 8; ++look) {
         Sleep(500);
         RedrawWindow(screen, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         const tgui::Pixels px = tgui::CaptureScreen(frame);

@@ -23,6 +23,7 @@
 #include "tg_router.h"
 #include "tg_shell_res.h"
 #include "tg_shell_state.h"
+#include "tg_symbol_libs.h"
 #include "tg_startup.h"
 #include "tg_text_ids.h"
 #include "tg_tokens.h"
@@ -48,18 +49,22 @@ struct LibraryEntry {
     const char* file;
     int ordinals[5];      // 0 ends
     const char* names[6]; // null ends
+    // The symbol bindings that load the library themselves, so that their
+    // wrappers have its entry points; null: loaded and checked here.
+    HMODULE (*load)(const char* path);
+    void (*unload)(HMODULE module);
 };
 // In the order they are loaded.
 const LibraryEntry kLibraries[] = {
-    {kLibPdf417, "Stackel.dll", {1}, {nullptr}},
-    {kLibDataMatrix, "Gridello.dll", {2, 3, 5, 6, 7}, {nullptr}},
-    {kLibQrCode, "Squarel.dll", {0}, {"QrCode_Encode", "QrCode_SplitDataIntoBlocks", nullptr}},
-    {kLibMaxiCode, "Octilo.dll", {0}, {"MaxiCode_Encode", nullptr}},
-    {kLibRss, "rss.dll", {0}, {"RSS14_Encode", "RSS_Limited_Encode", "RSS_Enhanced_Encode", nullptr}},
-    {kLibPharmacode, "Codelet.dll", {2, 3, 4}, {nullptr}},
+    {kLibPdf417, kStackelFile, {0}, {nullptr}, LoadPdf417Encoder, UnloadPdf417Encoder},
+    {kLibDataMatrix, "Gridello.dll", {2, 3, 5, 6, 7}, {nullptr}, nullptr, nullptr},
+    {kLibQrCode, "Squarel.dll", {0}, {"QrCode_Encode", "QrCode_SplitDataIntoBlocks", nullptr}, nullptr, nullptr},
+    {kLibMaxiCode, "Octilo.dll", {0}, {"MaxiCode_Encode", nullptr}, nullptr, nullptr},
+    {kLibRss, kRssFile, {0}, {nullptr}, RssLoad, RssUnload},
+    {kLibPharmacode, kCodeletFile, {0}, {nullptr}, PharmacodeLoad, PharmacodeUnload},
     {kLibTwain, "eztw32.dll", {0},
      {"TWAIN_FreeNative", "TWAIN_AcquireNative", "TWAIN_OpenDefaultSource", "TWAIN_SetHideUI",
-      "TWAIN_SelectImageSource", "TWAIN_IsAvailable"}},
+      "TWAIN_SelectImageSource", "TWAIN_IsAvailable"}, nullptr, nullptr},
 };
 
 bool FileExists(const char* path) {
@@ -72,6 +77,7 @@ HMODULE LoadLibraryEntry(const LibraryEntry& e) {
     char path[260];
     MakePath(path, e.file, Program().programDir);
     if (!FileExists(path)) return nullptr;
+    if (e.load) return e.load(path);
     HMODULE m = LoadLibraryA(path);
     if (!m) return nullptr;
     bool all = true;
@@ -314,6 +320,12 @@ void LoadOptionalLibraries() {
 }
 
 void UnloadOptionalLibraries() {
+    for (const LibraryEntry& e : kLibraries) {
+        HMODULE& m = Shell().optionalLibs[e.slot];
+        if (m && e.unload) e.unload(m);
+        else if (m) FreeLibrary(m);
+        m = nullptr;
+    }
     for (HMODULE& m : Shell().optionalLibs) {
         if (m) FreeLibrary(m);
         m = nullptr;
