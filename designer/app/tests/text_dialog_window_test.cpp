@@ -137,8 +137,39 @@ protected:
         return false;
     }
 
+    // A label of one multi-line text M1, open in Tagdesk in its dialog.
+    HWND EditMultiLine(const std::string& name, std::uint32_t tabMask, const char* text) {
+        dir_ = MakeProgramFolder(name);
+        label_ = dir_ + "\\ABC.LBL";
+        tg::KindData kd{};
+        std::memcpy(kd.common.name, "M1", 2);
+        std::memcpy(kd.raw + kMultiTabStops, &tabMask, sizeof tabMask);
+        kd.multi.alignment = 1561;
+        kd.multi.style = 0x1000;
+        kd.multi.heightSize = 0x4000 + 35;
+        kd.multi.widthSize = 0x4000;
+        kd.multi.driverSizeCode = 400;
+        kd.multi.marker = ' ';
+        if (!WriteLabel(label_, nullptr, &kd, text)) return nullptr;
+        main_ = Run();
+        if (!main_) return nullptr;
+        PostMessageA(main_, WM_COMMAND, tg::kEditFieldCommand, 0);
+        return TextDialog();
+    }
+
+    // OK, one Undo, Save and the program's end; the saved label's fields.
+    bool OkUndoAndSave(HWND main, HWND dialog, std::vector<tg::FieldRecord>& fields) {
+        tgui::Press(dialog, IDOK);
+        if (!tgui::WaitGone(dialog, 10000)) return false;
+        PostMessageA(main, WM_COMMAND, CMD_UNDO, 0);
+        if (!Save(main) || Close(main) != 0) return false;
+        fields = ReadFields(label_);
+        return true;
+    }
+
     std::string dir_, label_;
     tgui::Process program_;
+    HWND main_ = nullptr;
 };
 
 TEST_F(TagdeskTextDialogs, ANewSingleLineTextTypedIntoTheDialogIsSaved) {
@@ -205,26 +236,11 @@ TEST_F(TagdeskTextDialogs, CancelKeepsTheFieldAsItWas) {
 }
 
 TEST_F(TagdeskTextDialogs, AMultiLineFieldKeepsItsTabMaskThroughItsDialog) {
-    dir_ = MakeProgramFolder("text_multi_tabs");
-    label_ = dir_ + "\\ABC.LBL";
     // A label with one multi-line text whose TAB mask has bit 31.
-    tg::KindData kd{};
-    std::memcpy(kd.common.name, "M1", 2);
     const std::uint32_t mask = 1u << 31;
-    std::memcpy(kd.raw + kMultiTabStops, &mask, sizeof mask);
-    kd.multi.alignment = 1561;
-    kd.multi.style = 0x1000;
-    kd.multi.heightSize = 0x4000 + 35;
-    kd.multi.widthSize = 0x4000;
-    kd.multi.driverSizeCode = 400;
-    kd.multi.marker = ' ';
-    ASSERT_TRUE(WriteLabel(label_, nullptr, &kd, "one\ttwo\r\nthree"));
-
-    HWND main = Run();
-    ASSERT_NE(main, nullptr);
-    PostMessageA(main, WM_COMMAND, tg::kEditFieldCommand, 0);
-    HWND dialog = TextDialog();
+    HWND dialog = EditMultiLine("text_multi_tabs", mask, "one\ttwo\r\nthree");
     ASSERT_NE(dialog, nullptr);
+    HWND main = main_;
     const std::string ruler = WaitForItemText(dialog, kRuler, tgui::ItemText(dialog, kRuler));
     ASSERT_EQ(ruler.size(), 77u);
     EXPECT_EQ(ruler[75], 't');
@@ -238,6 +254,37 @@ TEST_F(TagdeskTextDialogs, AMultiLineFieldKeepsItsTabMaskThroughItsDialog) {
     EXPECT_EQ(fields[0].kind, tg::kKindMultiText);
     EXPECT_EQ(TabStops(fields[0].kd), mask);
     EXPECT_EQ(tg::FieldTextBlock(fields[0].longData), "one\ttwo\r\nthree");
+}
+
+}  // namespace
+}  // namespace tgtest_app
+
+namespace tgtest_app {
+namespace {
+
+TEST_F(TagdeskTextDialogs, UndoBringsBackAMultiLineTextTheDialogReplaced) {
+    HWND dialog = EditMultiLine("text_multi_undo", 0, "first\r\nsecond");
+    ASSERT_NE(dialog, nullptr);
+    HWND main = main_;
+    tgui::SetItemText(dialog, kData, "replaced");
+    std::vector<tg::FieldRecord> fields;
+    ASSERT_TRUE(OkUndoAndSave(main, dialog, fields));
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_EQ(tg::FieldTextBlock(fields[0].longData), "first\r\nsecond") << "the undo step lost the old text";
+}
+
+TEST_F(TagdeskTextDialogs, OneUndoTakesBackANewText) {
+    HWND main = Start("text_new_undo");
+    ASSERT_NE(main, nullptr);
+    PostMessageA(main, WM_COMMAND, CMD_NEW_TEXT, 0);
+    HWND dialog = TextDialog();
+    ASSERT_NE(dialog, nullptr);
+    Type(GetDlgItem(dialog, kData), "Gone");
+    EXPECT_EQ(WaitForItemText(dialog, kData, "Gone"), "Gone");
+    std::vector<tg::FieldRecord> fields;
+    ASSERT_TRUE(OkUndoAndSave(main, dialog, fields));
+    ASSERT_EQ(fields.size(), 1u) << "one undo left part of the new text";
+    EXPECT_EQ(Name(fields[0]), "T1");
 }
 
 }  // namespace

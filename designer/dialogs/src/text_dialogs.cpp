@@ -262,6 +262,34 @@ private:
     int saved_;
 };
 
+// An outermost table lock held from construction (or from Begin, when the
+// label had no table yet) to End or destruction: everything changed
+// meanwhile is one undo step.
+class OneUndoStep {
+public:
+    OneUndoStep() { Begin(); }
+    ~OneUndoStep() { End(); }
+    void Begin() {
+        if (!held_ && Model().table) held_ = FieldTableLock(Model().table) != nullptr;
+    }
+    void End() {
+        if (held_) FieldTableUnlock(Model().table);
+        held_ = false;
+    }
+    OneUndoStep(const OneUndoStep&) = delete;
+    OneUndoStep& operator=(const OneUndoStep&) = delete;
+
+private:
+    bool held_ = false;
+};
+
+// The chosen Windows face as the field's font override, or none.
+void SetWindowsFontOf(int index) {
+    if (index < 0) return;
+    if (HasWindowsFont()) SetFieldFontOverride(index, g_state.chosenWindowsFont.c_str());
+    else ClearFieldFontOverride(index);
+}
+
 void EndTextDialog(HWND dialog, INT_PTR result, bool multi) {
     ReleasePreviewFont(dialog);
     if (!g_state.counterTextMode) RemoveMenuBar(dialog);
@@ -349,15 +377,13 @@ bool SingleLineOk(HWND dialog) {
     }
     int index = -1;
     const std::uint8_t noPrint = Has(kDlgNoPrint) ? 1 : 0;
+    // The field and its Windows font change as one undo step.
+    OneUndoStep step;
     if (!ApplyTextFieldToLabel(st.editedFieldIndex, data.c_str(), kd, st.flags.rotation, noPrint, &index,
                                st.chosenWindowsFont.c_str()))
         return false;
-    if (st.editedFieldIndex >= 0) {
-        if (HasWindowsFont()) SetFieldFontOverride(st.editedFieldIndex, st.chosenWindowsFont.c_str());
-        else ClearFieldFontOverride(st.editedFieldIndex);
-    } else if (index >= 0 && HasWindowsFont()) {
-        SetFieldFontOverride(index, st.chosenWindowsFont.c_str());
-    }
+    step.Begin();
+    SetWindowsFontOf(st.editedFieldIndex >= 0 ? st.editedFieldIndex : index);
     return true;
 }
 
@@ -458,6 +484,7 @@ bool MultiLineOk(HWND dialog) {
     st.textTemplateValid = false;
     const std::uint32_t key = KeyFromGlobal(block);
     const std::uint8_t noPrint = Has(kDlgNoPrint) ? 1 : 0;
+    OneUndoStep step;
     if (st.editedFieldIndex >= 0) {
         FieldTableLock(Model().table);
         std::uint32_t old = 0;
@@ -468,15 +495,17 @@ bool MultiLineOk(HWND dialog) {
             rec.longData = key;
         }
         ApplyWorkingAttributes(st.editedFieldIndex, size.cx, size.cy);
+        SetWindowsFontOf(st.editedFieldIndex);
         FieldTableUnlock(Model().table);
-        // The old text goes unless the undo step kept it.
-        (void)old;
-        if (HasWindowsFont()) SetFieldFontOverride(st.editedFieldIndex, st.chosenWindowsFont.c_str());
-        else ClearFieldFontOverride(st.editedFieldIndex);
+        step.End();
+        // The field holds the new block and the undo step its own copy of
+        // the old one: only now may the old block go.
+        if (old && old != key) FreeKeyedGlobal(old);
     } else {
         const POINT at = TextDialogShellServices().NewFieldPosition();
         AddField(at.x, at.y, at.x + size.cx, at.y + size.cy, &kd, kKindMultiText, 0, key, noPrint, 1);
-        if (HasWindowsFont()) SetFieldFontOverride(Model().lastAdded, st.chosenWindowsFont.c_str());
+        step.Begin();
+        SetWindowsFontOf(Model().lastAdded);
     }
     st.workingText = key;
     return true;
