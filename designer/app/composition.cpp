@@ -11,6 +11,7 @@
 #include "tg_print_log.h"
 #include "tg_value_dialogs.h"
 #include "tg_router.h"
+#include "tg_shell_ports.h"
 
 namespace tagdesk {
 
@@ -36,6 +37,8 @@ void ShellPrinterChoice::SortFields(bool designOrder) {
 
 void ValueEngineContent::LoadCounters() { tg::LoadCountersFromFile(); }
 void ValueEngineContent::RefreshAfterLoad() { tg::RefreshAfterOpen(); }
+
+void ValueEngineRefresh::RefreshVariableFieldsForced(int printing) { tg::RefreshVariableFieldsForced(printing); }
 
 int PrintBarcodeLayout::DrawingType(int barType) { return tgprint::BarTypeToDriverType(barType); }
 
@@ -67,6 +70,11 @@ Composition::Composition() {
     // The frame around the file commands; the print run keeps its default
     // until the print engine is built.
     tg::SetFileCommandShell(&tg::FrameFileCommands());
+    // The command server: DDE service and pipe, started and stopped by the shell.
+    tg::ShellPorts ports = tg::Ports();
+    ports.server = &commandServer_;
+    ports.refresh = &refreshPort_;
+    tg::SetShellPorts(ports);
     // The text field dialogs and the edit commands that open them.
     tg::SetTextDialogShell(&textDialogShell_);
     tg::SetFieldDialogPort(&textFieldDialogs_);
@@ -76,6 +84,10 @@ Composition::Composition() {
 Composition::~Composition() {
     // The driver may call back until it is unloaded: the host outlives it.
     tgprint::UnloadPrinterDriver();
+    tg::ShellPorts ports = tg::Ports();
+    ports.server = nullptr;
+    ports.refresh = nullptr;
+    tg::SetShellPorts(ports);
     tg::SetFieldLayout(nullptr);
     tg::SetFieldDialogPort(nullptr);
     tg::SetTextDialogShell(nullptr);

@@ -366,6 +366,13 @@ void Print(HWND window, int, LPARAM lp) {
         InvalidateAll(window);
         return;
     }
+    // The command server's PRINT is another program's request too: its
+    // copies print without asking the operator.
+    if (Marked(lp, kMarkerOutsidePrint) && app.remotePrintPending && !app.outsideRequest) {
+        app.outsideRequest = 1;
+        app.requestedCopies = app.remoteCopies;
+    }
+    app.remotePrintPending = 0;
     StartPrintJob(window);
 }
 
@@ -394,6 +401,11 @@ void PrintInPrintMode(HWND window, int, LPARAM) {
 }
 
 void ToEditMode(HWND window, int, LPARAM) { LeavePrintMode(window); }
+
+// The port another program named (RIBBONRESET) goes to the driver.
+void DriverCommand(HWND, int, LPARAM) {
+    tgprint::DrvQuery(reinterpret_cast<tg::PtrWord>(App().driverCommandPort), DQ_DRIVER_COMMAND);
+}
 
 // ---- The tables ----
 
@@ -432,6 +444,7 @@ const CommandEntry kEditCommands[] = {
     {CMD_DRIVER_MENU_FIRST, CMD_DRIVER_MENU_LAST, DriverMenuCommand},
     {kDestroyWindowCommand, kDestroyWindowCommand, DestroyGivenWindow},
     {kUnitTogglesAt, kUnitTogglesAt, ToggleUnit},
+    {kDriverCommand, kDriverCommand, DriverCommand},
     {CMD_NEW_TEXT, CMD_NEW_TEXT, NewFieldDialog},
     {CMD_NEW_MULTITEXT, CMD_NEW_MULTITEXT, NewFieldDialog},
     {CMD_EDIT_FIELD, CMD_EDIT_FIELD, EditFieldDialog},
@@ -465,7 +478,6 @@ const PendingCommand kPendingEditCommands[] = {
     {CMD_UNSELECT_ALL, CMD_UNSELECT_ALL, "the label view's selection"},
     {CMD_UNLOCK_FIELD, CMD_LOCK_FIELD, "the field lock commands"},
     {CMD_AUTONUM_INFO, CMD_AUTONUM_INFO, "the numbering dialog's template in the resources"},
-    {kDriverCommand, kDriverCommand, "the driver command record of the command server"},
     {kDockCommandFirst, kDockCommandLast, "the own toolbars"},
 };
 
