@@ -185,6 +185,9 @@ Composition::Composition() {
     ports.server = &commandServer_;
     ports.refresh = &refreshPort_;
     tg::SetShellPorts(ports);
+    // The text field dialogs and the edit commands that open them.
+    tg::SetTextDialogShell(&textDialogShell_);
+    tg::SetFieldLayout(&textLayout_);
 }
 
 Composition::~Composition() {
@@ -204,6 +207,8 @@ Composition::~Composition() {
     tg::SetTextBitmapPainter(nullptr);
     tgview::SetFieldArtPainter(nullptr);
     tgview::SetViewDriver(nullptr);
+    tg::SetFieldLayout(nullptr);
+    tg::SetTextDialogShell(nullptr);
     tg::SetFileCommandShell(nullptr);
     tg::SetFieldDialogPort(nullptr);
     tg::SetBarcodeLayout(nullptr);
