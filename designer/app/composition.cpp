@@ -67,11 +67,20 @@ Composition::Composition() {
     // The frame around the file commands; the print run keeps its default
     // until the print engine is built.
     tg::SetFileCommandShell(&tg::FrameFileCommands());
+    // The label set-up sheet, opened by New label and Modify format.
+    tgprint::SetSetupSheetShell(&setupSheet_);
+    tg::ShellPorts ports = tg::Ports();
+    ports.print = &setupPort_;
+    tg::SetShellPorts(ports);
 }
 
 Composition::~Composition() {
     // The driver may call back until it is unloaded: the host outlives it.
     tgprint::UnloadPrinterDriver();
+    tg::ShellPorts ports = tg::Ports();
+    ports.print = nullptr;
+    tg::SetShellPorts(ports);
+    tgprint::SetSetupSheetShell(nullptr);
     tg::SetFileCommandShell(nullptr);
     tg::SetBarcodeLayout(nullptr);
     tg::SetRefreshShell(nullptr);

@@ -5,6 +5,7 @@
 #include "print_host.h"
 #include "dialog_seams.h"
 #include "shell_seams.h"
+#include "setup_sheet_seams.h"
 #include "tg_refresh.h"
 #include "tg_label_doc.h"
 #include "tg_print_driver.h"
@@ -80,6 +81,8 @@ private:
     ShellCounterServices counterServices_;
     ShellRefreshReports refreshShell_;
     PrintBarcodeLayout barcodeLayout_;
+    FrameSetupSheet setupSheet_;
+    SetupSheetPrintPort setupPort_;
 };
 
 }  // namespace tagdesk
