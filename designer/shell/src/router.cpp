@@ -10,6 +10,7 @@
 #include "tg_app_state.h"
 #include "tg_config.h"
 #include "tg_driver_contract.h"
+#include "tg_field_dialog_port.h"
 #include "tg_file_commands.h"
 #include "tg_label_doc.h"
 #include "tg_lang.h"
@@ -217,6 +218,22 @@ void ModifyFormat(HWND window, int, LPARAM) {
     app.forcePaint = 1;
 }
 
+// The field dialogs: a new field's for the open label, an existing one's
+// for the field named by lParam (820) or the focused field (Edit field).
+void NewFieldDialog(HWND window, int id, LPARAM) {
+    if (LabelOpen()) FieldDialogs().NewField(window, id);
+}
+
+void EditFieldDialog(HWND window, int id, LPARAM lp) {
+    if (!LabelOpen()) return;
+    const ModelState& m = Model();
+    int index = id == kEditFieldCommand ? static_cast<int>(lp) : m.selection.focused;
+    if (id != kEditFieldCommand && index < 0 && m.selection.count == 1 && !m.selection.indices.empty())
+        index = m.selection.indices[0];
+    if (index < 0 || index >= m.slotCount || GetFieldKind(index) == 0) return;
+    FieldDialogs().EditField(window, index);
+}
+
 void MakeFieldsFixed(HWND, int, LPARAM) {
     if (!DetachDatabaseSources(1)) return;
     Doc().fileName.clear();
@@ -249,6 +266,29 @@ void ViewMode(HWND window, int id, LPARAM) {
     CheckEditItem(static_cast<int>(app.viewMode), false);
     CheckEditItem(id, true);
     app.viewMode = static_cast<std::uint32_t>(id);
+    app.zoomLevel = 1;
+    app.forcePaint = 1;
+    if (LabelOpen()) Ports().view->RecalcView();
+    InvalidateAll(window);
+    app.forcePaint = 0;
+}
+
+// Zoom in adds one to the factor (remembering the mode it leaves at 1); zoom
+// out takes one off down to 1, where the remembered mode comes back.
+void Zoom(HWND window, int id, LPARAM) {
+    AppState& app = App();
+    Ports().view->HideCursorMarks();
+    CheckEditItem(static_cast<int>(app.viewMode), false);
+    if (!app.zoomLevel) app.zoomLevel = 1;
+    if (id == CMD_ZOOM_IN) {
+        if (app.zoomLevel == 1) app.viewModeBeforeZoom = app.viewMode == kViewZoom ? kViewRealSize : app.viewMode;
+        if (app.zoomLevel < UINT32_MAX) ++app.zoomLevel;
+        app.viewMode = kViewZoom;
+    } else if (app.zoomLevel > 1) {
+        --app.zoomLevel;
+        if (app.zoomLevel == 1) app.viewMode = app.viewModeBeforeZoom ? app.viewModeBeforeZoom : kViewRealSize;
+    }
+    CheckEditItem(static_cast<int>(app.viewMode), true);
     app.forcePaint = 1;
     if (LabelOpen()) Ports().view->RecalcView();
     InvalidateAll(window);
@@ -349,6 +389,13 @@ void Print(HWND window, int, LPARAM lp) {
         InvalidateAll(window);
         return;
     }
+    // The command server's PRINT is another program's request too: its
+    // copies print without asking the operator.
+    if (Marked(lp, kMarkerOutsidePrint) && app.remotePrintPending && !app.outsideRequest) {
+        app.outsideRequest = 1;
+        app.requestedCopies = app.remoteCopies;
+    }
+    app.remotePrintPending = 0;
     StartPrintJob(window);
 }
 
@@ -378,6 +425,11 @@ void PrintInPrintMode(HWND window, int, LPARAM) {
 
 void ToEditMode(HWND window, int, LPARAM) { LeavePrintMode(window); }
 
+// The port another program named (RIBBONRESET) goes to the driver.
+void DriverCommand(HWND, int, LPARAM) {
+    tgprint::DrvQuery(reinterpret_cast<tg::PtrWord>(App().driverCommandPort), DQ_DRIVER_COMMAND);
+}
+
 // ---- The tables ----
 
 const CommandEntry kEditCommands[] = {
@@ -404,6 +456,8 @@ const CommandEntry kEditCommands[] = {
     {CMD_COPY_PICTURE, CMD_COPY_PICTURE, CopyPicture},
     {CMD_COPY_PICTURE_NOFRAME, CMD_COPY_PICTURE_NOFRAME, CopyPicture},
     {CMD_VIEW_REALSIZE, CMD_VIEW_WHOLE, ViewMode},
+    {CMD_ZOOM_IN, CMD_ZOOM_IN, Zoom},
+    {CMD_ZOOM_OUT, CMD_ZOOM_OUT, Zoom},
     {CMD_SHOW_COORDINATES, CMD_SHOW_FIELDBORDER, ToggleViewFlag},
     {CMD_SAVE_SCREEN_POS, CMD_SAVE_SCREEN_POS, SaveScreenPosition},
     {CMD_SAVE_VIEW_MODES, CMD_SAVE_VIEW_MODES, SaveViewModes},
@@ -415,6 +469,12 @@ const CommandEntry kEditCommands[] = {
     {CMD_DRIVER_MENU_FIRST, CMD_DRIVER_MENU_LAST, DriverMenuCommand},
     {kDestroyWindowCommand, kDestroyWindowCommand, DestroyGivenWindow},
     {kUnitTogglesAt, kUnitTogglesAt, ToggleUnit},
+    {CMD_NEW_TEXT, CMD_NEW_TEXT, NewFieldDialog},
+    {CMD_NEW_BARCODE, CMD_NEW_BARCODE, NewFieldDialog},
+    {CMD_NEW_MULTITEXT, CMD_NEW_MULTITEXT, NewFieldDialog},
+    {CMD_EDIT_FIELD, CMD_EDIT_FIELD, EditFieldDialog},
+    {kEditFieldCommand, kEditFieldCommand, EditFieldDialog},
+    {kDriverCommand, kDriverCommand, DriverCommand},
 };
 
 // Edit-mode commands whose neighbour is not built into the program yet:
@@ -428,25 +488,21 @@ const PendingCommand kPendingEditCommands[] = {
     {CMD_SETUP, CMD_SETUP, "the options property sheet"},
     {CMD_FORMULA_SETUP, CMD_FORMULA_SETUP, "the formula dialog's template in the resources"},
     {CMD_UNLOCK_ALL, CMD_LOCK_ALL, "the field lock commands"},
-    {CMD_EDIT_FIELD, CMD_EDIT_FIELD, "the field dialogs"},
     {CMD_CLEAR, CMD_CLEAR, "the field clipboard"},
     {CMD_ROTATE_FIELD, CMD_ROTATE_FIELD, "the label view's field rotation"},
     {CMD_CUT, CMD_PASTE, "the field clipboard"},
     {CMD_FLIP_LABEL, CMD_ROTATE_LABEL, "the label view's label turns"},
     {CMD_ROTATE_DIALOG, CMD_ROTATE_DIALOG, "the label view's rotation dialog"},
     {CMD_ROTATE_ALL, CMD_ROTATE_ALL, "the label view's label turns"},
-    {CMD_ZOOM_IN, CMD_ZOOM_IN, "the label view's zoom"},
-    {CMD_ZOOM_OUT, CMD_ZOOM_OUT, "the label view's zoom"},
     {CMD_COMMAND_TOOLBAR, CMD_VIEW_TOOLBAR, "the own toolbars"},
     {CMD_PAGE_SWITCH, CMD_PAGE_BOTH, "the two-sided label view"},
-    {CMD_NEW_TEXT, CMD_NEW_RFID, "the field dialogs"},
+    {CMD_NEW_BARCODE, CMD_NEW_COUNTER_BARCODE, "the field dialogs"},
+    {CMD_NEW_RECTANGLE, CMD_NEW_RFID, "the field dialogs"},
     {CMD_ALIGN_LEFT, CMD_ALIGN_VCENTER, "the label view's alignment"},
     {CMD_UNSELECT_ALL, CMD_UNSELECT_ALL, "the label view's selection"},
     {CMD_UNLOCK_FIELD, CMD_LOCK_FIELD, "the field lock commands"},
     {CMD_AUTONUM_INFO, CMD_AUTONUM_INFO, "the numbering dialog's template in the resources"},
-    {kDriverCommand, kDriverCommand, "the driver command record of the command server"},
     {kDockCommandFirst, kDockCommandLast, "the own toolbars"},
-    {kEditFieldCommand, kEditFieldCommand, "the field dialogs"},
 };
 
 const CommandEntry kPrintCommands[] = {
