@@ -188,6 +188,9 @@ Composition::Composition() {
     ports.refresh = &refreshPort_;
     ports.print = &setupPort_;
     tg::SetShellPorts(ports);
+    // The text field dialogs and the edit commands that open them.
+    tg::SetTextDialogShell(&textDialogShell_);
+    tg::SetFieldLayout(&textLayout_);
 }
 
 Composition::~Composition() {
@@ -208,6 +211,8 @@ Composition::~Composition() {
     tg::SetTextBitmapPainter(nullptr);
     tgview::SetFieldArtPainter(nullptr);
     tgview::SetViewDriver(nullptr);
+    tg::SetFieldLayout(nullptr);
+    tg::SetTextDialogShell(nullptr);
     tgprint::SetSetupSheetShell(nullptr);
     tg::SetFileCommandShell(nullptr);
     tg::SetFieldDialogPort(nullptr);

@@ -9,6 +9,7 @@
 #include "dialog_seams.h"
 #include "barcode_field_dialogs.h"
 #include "shell_seams.h"
+#include "text_dialog_seams.h"
 #include "setup_sheet_seams.h"
 #include "tg_refresh.h"
 #include "tg_label_doc.h"
@@ -151,12 +152,15 @@ private:
     tg::BitmapFieldArt fieldArt_;
     tg::ViewTextBitmapPainter textBitmaps_;
     TagdeskViewPort viewPort_;
-    BarcodeFieldDialogs barcodeDialogs_;
+    BarcodeFieldDialogs barcodeDialogs_{&textFieldDialogs_};  // passes other kinds on
     EnginePrintRun printRun_;
     ShellPrintRunShell printRunShell_;
     ViewPrintBitmaps printBitmaps_;
     TagdeskCommandServer commandServer_;
     ValueEngineRefresh refreshPort_;
+    ShellTextDialogs textDialogShell_;
+    TextFieldDialogs textFieldDialogs_;
+    TextDialogLayout textLayout_;
     FrameSetupSheet setupSheet_;
     SetupSheetPrintPort setupPort_;
 };

@@ -475,6 +475,10 @@ const CommandEntry kEditCommands[] = {
     {CMD_EDIT_FIELD, CMD_EDIT_FIELD, EditFieldDialog},
     {kEditFieldCommand, kEditFieldCommand, EditFieldDialog},
     {kDriverCommand, kDriverCommand, DriverCommand},
+    {CMD_NEW_TEXT, CMD_NEW_TEXT, NewFieldDialog},
+    {CMD_NEW_MULTITEXT, CMD_NEW_MULTITEXT, NewFieldDialog},
+    {CMD_EDIT_FIELD, CMD_EDIT_FIELD, EditFieldDialog},
+    {kEditFieldCommand, kEditFieldCommand, EditFieldDialog},
 };
 
 // Edit-mode commands whose neighbour is not built into the program yet:

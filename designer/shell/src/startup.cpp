@@ -231,7 +231,7 @@ void OpenCommandLineLabel(HWND main, const char* commandLine) {
     shell.newLabelRequest = 0;
     shell.skipStartScreen = 1;
     app.untitled = 0;
-    // The document keeps the label's name, so that Save writes it back.
+    // The label read is the one Save writes back.
     if (OpenLabelFile(name.c_str())) {
         Doc().fileName = name;
         Doc().untitled = false;
