@@ -15,6 +15,7 @@
 #include "tg_lang.h"
 #include "tg_model.h"
 #include "tg_print_driver.h"
+#include "tg_units.h"
 
 namespace tgprint {
 
@@ -179,7 +180,8 @@ int ReadPrinterChoice(HWND page) {
     // The slot's own driver name: in alias view the entry holds the alias.
     const std::string name = tg::GetPrinterSlot(tg::Program().config, slot).driverName;
     tg::LabelSettings& s = WorkingSettings();
-    st.sameDriverChosen = lstrcmpiA(name.c_str(), WorkingDriverName().c_str()) == 0;
+    // KORMIN and LKORMIN name the same driver file.
+    st.sameDriverChosen = tg::DriverModuleName(name) == tg::DriverModuleName(WorkingDriverName());
     std::memset(s.driverName, 0, sizeof s.driverName);
     std::memcpy(s.driverName, name.data(), std::min(name.size(), sizeof s.driverName - 1));
     s.printerIndex = static_cast<std::uint8_t>(slot);
