@@ -88,15 +88,20 @@ std::string KorminFolder(const std::string& name) {
     return dir;
 }
 
-bool WritePrintLabel(const std::string& path) {
+// Counter option byte: the value reached is kept in the label file.
+constexpr std::uint8_t kKeptInFile = 0x01;
+
+bool WritePrintLabel(const std::string& path, std::uint8_t counterOptions = 0) {
     BeginLabel();
     tg::KindData counter = printtest::PrinterText("NO", "N0041", "*^^^^", 102);
     printtest::SetCounter(counter, printtest::kTextCounter);
+    counter.text.options = counterOptions;
     tg::AddField(20, 20, 250, 60, &counter, tg::kKindCounterText, 0, 0, 0, 0);
     tg::KindData date = printtest::PrinterText("DAY", "<<dYYYY>>", "", 102);
     tg::AddField(260, 20, 480, 60, &date, tg::kKindText, 0, 0, 0, 0);
     tg::KindData bar = printtest::Code128("BAR", "0041", "^^^^", 303);
     printtest::SetCounter(bar, printtest::kBarcodeCounter);
+    bar.barcode.counterOptions = counterOptions;
     tg::AddField(40, 90, 400, 190, &bar, tg::kKindCounterBarcode, 0, 0, 0, 0);
     tg::KindData box = printtest::Box("BOX", 5);
     tg::AddField(10, 10, 490, 290, &box, tg::kKindRectangle, 0, 0, 0, 0);
@@ -134,6 +139,21 @@ TEST(TagdeskPrint, ThePrintCommandPrintsCountedLabelsThroughTheZplDriver) {
         ASSERT_EQ(found.size(), 1u) << labels[static_cast<std::size_t>(i)];
         EXPECT_EQ(found[0].format, "Code128");
         EXPECT_EQ(found[0].text, numbers[i]);
+    }
+}
+
+TEST(TagdeskPrint, CountersKeptInTheLabelFileContinueInTheNextRun) {
+    const std::string dir = KorminFolder("print_kept");
+    const std::string label = dir + "\\KEPT.LBL";
+    ASSERT_TRUE(WritePrintLabel(label, kKeptInFile));
+    SYSTEMTIME today{};
+    GetLocalTime(&today);
+    const std::string year = std::to_string(today.wYear);
+    const std::vector<std::vector<const char*>> runs = {{"0041", "0042", "0043"}, {"0044", "0045", "0046"}};
+    for (const auto& numbers : runs) {
+        std::string expected = kJobHead;
+        for (const char* n : numbers) expected += ExpectedLabel(n, year);
+        EXPECT_EQ(PrintThroughKormin(dir, label, "3", 3), expected) << numbers[0];
     }
 }
 

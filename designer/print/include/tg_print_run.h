@@ -71,6 +71,9 @@ public:
     virtual void ReportAppendFailure(const char* /*target*/, const char* /*kept*/) {}
     // The job's end, seen by the program: repaint, counters stored.
     virtual void RunFinished(int /*quantity*/) {}
+    // The open label written again to its file, when it has one: its
+    // counters keep the values they reached.
+    virtual void RewriteLabelFile() {}
 };
 void SetPrintRunShell(PrintRunShell* shell);
 PrintRunShell& RunShell();
@@ -192,6 +195,9 @@ void SubtractFromDigitString(std::string& digits, unsigned n);
 int PrinterCounterValue(const tg::FieldRecord& field, std::string* out);
 const DriverCounterRecord& PrinterCounterRecord();
 void UpdateCounterFields();
+// After a run: every prompted counter and every counter kept in the label
+// file takes its value for labelNumber; 1 when one kept in the file changed.
+int UpdateEntryWindowText(int labelNumber);
 
 // ---- Pre-print analysis.
 int AllLabelsIdentical();

@@ -29,6 +29,8 @@ struct FakeRunShell : PrintRunShell {
     bool InPrintMode() override { return printMode; }
     void SetCancelled(bool on) override { cancelled = on; }
     void RunFinished(int) override { ++finished; }
+    int rewritten = 0;
+    void RewriteLabelFile() override { ++rewritten; }
     std::vector<std::pair<std::string, std::string>> appendFailures;
     void ReportAppendFailure(const char* target, const char* kept) override { appendFailures.emplace_back(target, kept); }
 };
@@ -246,6 +248,40 @@ TEST_F(PrintRun, CountersAdvanceOnEveryLabel) {
     EXPECT_EQ(drvtest::CountLinesWith({"NextLabel"}), 2);
     // The stored value is what it was.
     EXPECT_STREQ(tg::Model().tablePtr[0].kd.text.value, "0099");
+}
+
+TEST_F(PrintRun, CountersKeptInTheFileOrPromptedContinueInTheNextRun) {
+    struct Case {
+        const char* what;
+        char marker;
+        std::uint8_t options;
+        std::vector<std::string> values;  // printed by two runs of 3
+        int rewritten;
+    } cases[] = {
+        {"kept in the file", tg::kSourceFixed, 0x01, {"0041", "0042", "0043", "0044", "0045", "0046"}, 2},
+        {"prompted", tg::kSourcePrompted, 0, {"0041", "0042", "0043", "0044", "0045", "0046"}, 0},
+        {"neither", tg::kSourceFixed, 0, {"0041", "0042", "0043", "0041", "0042", "0043"}, 0},
+    };
+    for (const Case& c : cases) {
+        tg::ResetModel();
+        tg::NewLabel();
+        Sheet(1, 1);
+        shell.rewritten = 0;
+        tg::KindData n = CounterText("N", "0041", "^^^^");
+        n.text.marker = c.marker;
+        n.text.options = c.options;
+        tg::AddField(10, 10, 200, 60, &n, tg::kKindCounterText, 0, 0, 0, 0);
+        std::vector<std::string> got;
+        for (int run = 0; run < 2; ++run) {
+            Print(3);
+            for (const std::string& line : drvtest::LinesWith({"pText"})) {
+                const std::size_t p = line.find("text=\"") + 6;
+                got.push_back(line.substr(p, line.find('"', p) - p));
+            }
+        }
+        EXPECT_EQ(got, c.values) << c.what;
+        EXPECT_EQ(shell.rewritten, c.rewritten) << c.what;
+    }
 }
 
 TEST_F(PrintRun, DrivenPassesDrawEveryPageAgain) {
