@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "tg_label_doc.h"
 #include "tg_model.h"
 #include "tg_shell_res.h"
+#include "tg_text_style.h"
 #include "ui_driver.h"
 
 namespace tgtest_app {
@@ -224,6 +226,38 @@ TEST(TagdeskPrint, EveryBarcodeAndSymbolOfAPrintedLabelDecodes) {
     const std::vector<std::string> expected = {"Code128:Label 7", "Code39:TG-42", "DataMatrix:TAGMARO DM 0042",
                                                "EAN-13:4006381333931", "QRCode:TAGMARO QR 0042"};
     EXPECT_EQ(found, expected) << labels[0].substr(0, 600);
+}
+
+// The share of dark pixels of a rectangle of a rendered label (dots).
+double DarkShare(const std::string& png, const RECT& r) {
+    const tgtest::UnixResult got = tgtest::RunUnix(
+        "convert " + tgtest::ShellQuote(tgtest::UnixPath(png)) + " -crop " + std::to_string(r.right - r.left) + "x" +
+        std::to_string(r.bottom - r.top) + "+" + std::to_string(r.left) + "+" + std::to_string(r.top) +
+        " +repage -colorspace gray -threshold 50% -format '%[fx:1-mean]' info:");
+    return got.exitCode == 0 ? std::atof(got.output.c_str()) : -1;
+}
+
+TEST(TagdeskPrint, AWindowsFontTextPrintsAsABitmapWhereItLies) {
+    const std::string dir = KorminFolder("print_winfont");
+    const std::string label = dir + "\\WINFONT.LBL";
+    BeginLabel();
+    tg::KindData text = printtest::PrinterText("WIN", "Tagmaro", "", 0);
+    text.text.flags = 0x08;             // the size in points
+    text.text.heightSize = 0x4000 | 72;  // 18 points
+    text.text.widthSize = 0x4000;
+    tg::AddField(40, 40, 400, 140, &text, tg::kKindText, 0, 0, 0, 0);
+    tg::SetFieldFontOverride(tg::Model().lastAdded, "Arial");
+    ASSERT_TRUE(EndLabel(label, kLabelWidth, kLabelLength));
+    const std::string zpl = PrintThroughKormin(dir, label, nullptr, 1);
+    const std::vector<std::string> labels = printtest::ZplLabels(zpl);
+    ASSERT_EQ(labels.size(), 1u) << zpl;
+    EXPECT_EQ(labels[0].find("^FDTagmaro"), std::string::npos) << "not as a printer font text";
+    EXPECT_NE(labels[0].find("^XG"), std::string::npos) << "a graphic";
+    const std::string png = dir + "\\winfont.png";
+    ASSERT_TRUE(tgtest::RenderZpl(printtest::ZplForRenderer(labels[0]), kLabelWidth / 10.0, kLabelLength / 10.0, 8, png));
+    // 8 dots a millimetre: the field's rectangle holds ink, the rest none.
+    EXPECT_GT(DarkShare(png, RECT{32, 32, 320, 112}), 0.03) << labels[0].substr(0, 400);
+    EXPECT_EQ(DarkShare(png, RECT{0, 140, 400, 240}), 0.0);
 }
 
 }  // namespace
