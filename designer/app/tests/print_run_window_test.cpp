@@ -260,5 +260,23 @@ TEST(TagdeskPrint, AWindowsFontTextPrintsAsABitmapWhereItLies) {
     EXPECT_EQ(DarkShare(png, RECT{0, 140, 400, 240}), 0.0);
 }
 
+TEST(TagdeskPrint, ACircleTheDriverCannotDrawPrintsAsABitmap) {
+    const std::string dir = KorminFolder("print_circle");
+    const std::string label = dir + "\\CIRCLE.LBL";
+    BeginLabel();
+    tg::KindData circle = printtest::Box("RING", 5);
+    circle.circle.flags = 0x10;  // filled
+    tg::AddField(100, 50, 300, 250, &circle, tg::kKindCircle, 0, 0, 0, 0);
+    ASSERT_TRUE(EndLabel(label, kLabelWidth, kLabelLength));
+    const std::vector<std::string> labels = printtest::ZplLabels(PrintThroughKormin(dir, label, nullptr, 1));
+    ASSERT_EQ(labels.size(), 1u);
+    const std::string png = dir + "\\circle.png";
+    ASSERT_TRUE(tgtest::RenderZpl(printtest::ZplForRenderer(labels[0]), kLabelWidth / 10.0, kLabelLength / 10.0, 8, png));
+    // Its middle inked, its corners and the label beside it not.
+    EXPECT_GT(DarkShare(png, RECT{120, 80, 120 + 30, 80 + 30}), 0.95) << labels[0].substr(0, 300);
+    EXPECT_EQ(DarkShare(png, RECT{82, 42, 92, 52}), 0.0);
+    EXPECT_EQ(DarkShare(png, RECT{260, 40, 400, 240}), 0.0);
+}
+
 }  // namespace
 }  // namespace tgtest_app

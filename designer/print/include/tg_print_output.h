@@ -82,6 +82,16 @@ void FitPrinterText(TextOutputRequest& request);
 // The one way a bitmap reaches the driver: at the rectangle's corner.
 void DrawBitmapInRect(const RECT& rect, HBITMAP bitmap, HDC hdc, bool keepAspect, HPALETTE palette, bool mirror,
                       bool invert);
+// A new bitmap of the rectangle's size holding the picture scaled into it
+// (with keepAspect centred at its own proportions, the rest white); null
+// when it cannot be made. The caller deletes it.
+HBITMAP StretchFieldBitmap(const RECT& rect, HBITMAP bitmap, HDC hdc, bool keepAspect, HPALETTE palette);
+// New copies the caller deletes, one bit a pixel when the source is: left
+// to right turned round, black and white swapped, and any picture made one
+// bit a pixel (dark pixels black) for a printer without colour bitmaps.
+HBITMAP MirrorBitmap(HBITMAP bitmap);
+HBITMAP InvertBitmap(HBITMAP bitmap);
+HBITMAP ThresholdBitmap(HBITMAP bitmap);
 // For the Windows printer driver: the rectangle's address in x, 0 in y.
 void SendBitmapAtRect(const RECT& rect, HBITMAP bitmap);
 // The field being drawn must be sent again rather than reused by the printer.

@@ -35,6 +35,7 @@ constexpr std::size_t kShapeExtra = 17;
 constexpr std::size_t kShapeColour = 23;
 // Colour index bytes of pictures and bitmaps (KindData 111) and multi-line texts (18).
 constexpr std::size_t kPictureColour = 111;
+constexpr std::uint8_t kPictureMirrored = 0x40;  // picture flags (KindData 148)
 constexpr std::size_t kMultiColour = 18;
 // Circles: flags (bit 0x10 filled), word 17, line and fill colour 19 and 20.
 constexpr std::uint8_t kCircleFilled = 0x10;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver_log.h"
+#include "pixels.h"
 #include "print_labels.h"
 #include "tg_label_doc.h"
 #include "tg_model.h"
@@ -498,6 +499,80 @@ TEST_F(PrintRun, TheWindowsPrinterDriverGetsTheRectanglesAddressWhole) {
     const unsigned long long x = std::stoull(blits[0].substr(at, blits[0].find(' ', at) - at), nullptr, 16);
     EXPECT_GE(x, 0x10000ull);
     EXPECT_NE(blits[0].find(" y=0x0 "), std::string::npos);
+}
+
+// ---- Bitmaps.
+
+// Rows (or columns) of a bitmap that hold a black pixel, as "first-last".
+std::string InkSpan(HBITMAP b, bool columns) {
+    const tgtest::Pixels px = tgtest::ReadPixels(b);
+    if (px.Empty()) return "none";
+    int first = -1, last = -1;
+    for (int y = 0; y < px.height; ++y)
+        for (int x = 0; x < px.width; ++x)
+            if ((px.Rgb(x, y) & 0xFFFFFF) == 0) {
+                const int at = columns ? x : y;
+                if (first < 0 || at < first) first = at;
+                if (at > last) last = at;
+            }
+    return std::to_string(px.width) + "x" + std::to_string(px.height) + " " + std::to_string(first) + "-" +
+           std::to_string(last);
+}
+
+HBITMAP Black(int w, int h) {
+    const std::string bits(static_cast<std::size_t>(((w + 15) / 16) * 2 * h), '\0');
+    return CreateBitmap(w, h, 1, 1, bits.data());
+}
+
+TEST(PrintBitmaps, APictureIsStretchedIntoItsRectangle) {
+    struct Case { int w, h; bool keep, columns; const char* span; } cases[] = {
+        {200, 100, true, false, "100x100 25-74"},
+        {100, 200, true, true, "100x100 25-74"},
+        {200, 100, false, false, "100x100 0-99"},
+    };
+    for (const Case& c : cases) {
+        HBITMAP source = Black(c.w, c.h);
+        HBITMAP fitted = StretchFieldBitmap(RECT{10, 10, 110, 110}, source, nullptr, c.keep, nullptr);
+        EXPECT_EQ(InkSpan(fitted, c.columns), c.span) << c.w << "x" << c.h;
+        DeleteObject(fitted);
+        DeleteObject(source);
+    }
+}
+
+TEST(PrintBitmaps, MirroredInvertedAndOneBitCopies) {
+    // A black left half of 8 x 2.
+    const std::uint8_t bits[] = {0x0F, 0, 0x0F, 0};
+    HBITMAP half = CreateBitmap(8, 2, 1, 1, bits);
+    HBITMAP mirrored = MirrorBitmap(half), inverted = InvertBitmap(half);
+    EXPECT_EQ(InkSpan(half, true), "8x2 0-3");
+    EXPECT_EQ(InkSpan(mirrored, true), "8x2 4-7");
+    EXPECT_EQ(InkSpan(inverted, true), "8x2 4-7");
+    // A colour picture, dark on its right, made one bit a pixel.
+    std::uint32_t* px = nullptr;
+    HBITMAP colour = tgtest::CreateWhiteDib(8, 2, &px);
+    ASSERT_NE(px, nullptr);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 5; x < 8; ++x) px[y * 8 + x] = 0x000080;  // navy
+    HBITMAP oneBit = ThresholdBitmap(colour);
+    BITMAP bm{};
+    ASSERT_TRUE(GetObjectA(oneBit, sizeof bm, &bm));
+    EXPECT_EQ(bm.bmPlanes * bm.bmBitsPixel, 1);
+    EXPECT_EQ(InkSpan(oneBit, true), "8x2 5-7");
+    for (HGDIOBJ o : {static_cast<HGDIOBJ>(half), static_cast<HGDIOBJ>(mirrored), static_cast<HGDIOBJ>(inverted),
+                      static_cast<HGDIOBJ>(colour), static_cast<HGDIOBJ>(oneBit)})
+        DeleteObject(o);
+}
+
+TEST_F(PrintRun, APictureFieldGoesToTheDriverAsABitmap) {
+    tg::KindData pic{};
+    std::memcpy(pic.common.name, "PIC", 3);
+    tg::AddField(10, 10, 110, 60, &pic, tg::kKindBitmap, 0, 0, 0, 0);
+    HBITMAP picture = Black(40, 20);
+    tg::Model().tablePtr[tg::Model().lastAdded].longData = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(picture));
+    Print(1);
+    EXPECT_EQ(drvtest::CountLinesWith({"pBitBlt", "x=0x8 y=0x8 "}), 1);
+    tg::Model().tablePtr[tg::Model().lastAdded].longData = 0;
+    DeleteObject(picture);
 }
 
 // ---- Texts in printer fonts.
