@@ -22,7 +22,16 @@ struct TextOutputRequest {
     int index = -1;
     int kind = 1;
     bool fixedSize = false;  // the text is fitted to its rectangle
+    std::string face;        // the Windows-font override, "" without one
+    bool mirrored = false;
 };
+
+// Asks the driver to download a text's Windows font (DQ_FONT_CHARSET, then
+// DQ_DOWNLOAD_FONT with the face, the inverse flag and the style word);
+// true when it takes the text in that font. Once: the same request as the
+// last one is not sent again.
+bool RequestFieldFontDownload(const TextOutputRequest& request);
+bool RequestFieldFontDownloadOnce(const TextOutputRequest& request);
 
 constexpr int kAlignCentre = 1562, kAlignRight = 1563;
 // The driver places a centred or right-aligned text itself from this

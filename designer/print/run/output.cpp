@@ -7,6 +7,7 @@
 #include "run_internal.h"
 #include "tg_common.h"
 #include "tg_print_output.h"
+#include "tg_text_style.h"
 
 namespace tgprint {
 namespace {
@@ -76,9 +77,59 @@ void FitPrinterText(TextOutputRequest& r) {
     }
 }
 
+namespace {
+
+std::string g_lastFontRequest;
+
+// The request's bytes: face without its character-set prefix, NUL, the
+// inverse flag, the style word low byte first.
+std::string FontRequestBytes(const TextOutputRequest& r) {
+    std::string face = r.face;
+    face.push_back('\0');
+    tg::StripCharsetPrefix(&face[0]);
+    std::string bytes(face.c_str());
+    bytes.push_back('\0');
+    bytes.push_back(static_cast<char>(r.inverse ? 1 : 0));
+    bytes.push_back(static_cast<char>(r.style & 0xFF));
+    bytes.push_back(static_cast<char>((r.style >> 8) & 0xFF));
+    return bytes;
+}
+
+bool AsksForFont(const TextOutputRequest& r) {
+    return !r.face.empty() && r.font == 0 && (r.kind == tg::kKindText || r.kind == tg::kKindCounterText);
+}
+
+bool SendFontRequest(const TextOutputRequest& r) {
+    const std::string bytes = FontRequestBytes(r);
+    Query(tg::CharsetOfFace(r.face.c_str()), DQ_FONT_CHARSET);
+    return QueryPtr(bytes.data(), DQ_DOWNLOAD_FONT) != 0;
+}
+
+}  // namespace
+
+bool RequestFieldFontDownload(const TextOutputRequest& r) {
+    if (RunState().alwaysDownloadFonts) return true;
+    if (!AsksForFont(r)) return true;
+    return SendFontRequest(r);
+}
+
+bool RequestFieldFontDownloadOnce(const TextOutputRequest& r) {
+    if (!AsksForFont(r)) return true;
+    const std::string key = std::to_string(r.kind) + ":" + FontRequestBytes(r);
+    if (key == g_lastFontRequest) return true;
+    g_lastFontRequest = key;
+    return SendFontRequest(r);
+}
+
 void FieldOutput::Text(const TextOutputRequest& request) {
     RECT rect = request.rect;
-    if (request.font != 0 && request.rotation >= 0) {
+    // A Windows font the printer takes as a download prints as text.
+    bool downloaded = false;
+    if (request.font == 0 && !request.face.empty() && request.rotation >= 0 && !request.mirrored) {
+        downloaded = RunState().alwaysDownloadFonts ? (RequestFieldFontDownloadOnce(request), true)
+                                                    : RequestFieldFontDownload(request);
+    }
+    if ((request.font != 0 || downloaded) && request.rotation >= 0) {
         TextOutputRequest r = request;
         FitPrinterText(r);
         rect = r.rect;

@@ -26,6 +26,9 @@ constexpr std::uint8_t kTextInverseFlag = 0x01;
 constexpr std::uint8_t kTextNoLeadingZeros = 0x02;
 constexpr std::uint8_t kTextFixedSize = 0x04;
 constexpr std::uint8_t kFieldVariable = 0x40;  // the data changes per label
+// Text attributes (KindData 200) and the record's font override byte.
+constexpr std::uint8_t kTextMirrored = 0x40;
+constexpr std::uint8_t kWindowsFontOverride = 0x01;
 // Barcode option byte (KindData 208).
 constexpr std::uint8_t kBarAiCheckDigits = 0x02;
 constexpr std::uint8_t kBarSecondMsiCheck = 0x04;

@@ -501,6 +501,42 @@ TEST_F(PrintRun, TheWindowsPrinterDriverGetsTheRectanglesAddressWhole) {
     EXPECT_NE(blits[0].find(" y=0x0 "), std::string::npos);
 }
 
+TEST_F(PrintRun, AWindowsFontTextPrintsAsTextWhenThePrinterTakesItsFont) {
+    struct Case {
+        const char* answers;
+        bool mirrored;
+        int fontQueries, texts;  // DQ_DOWNLOAD_FONT asked, pText calls, for 2 labels
+    } cases[] = {
+        {"108=1", false, 2, 2},
+        {"", false, 2, 0},
+        {"108=1", true, 0, 0},
+        {"178=1", false, 1, 2},  // every font goes down: asked once, printed as text
+    };
+    for (const Case& c : cases) {
+        tg::ResetModel();
+        tg::NewLabel();
+        Sheet(1, 1);
+        tg::KindData t = PrinterText("W", "Tagmaro", "", 0);
+        if (c.mirrored) t.text.attributes = 0x40;
+        tg::AddField(10, 10, 200, 60, &t, tg::kKindText, 0, 0, 0, 0);
+        tg::ModelState& m = tg::Model();
+        std::memcpy(m.tablePtr[m.lastAdded].fontName, "::00Arial", 9);
+        m.tablePtr[m.lastAdded].overrideFlags |= 0x01;
+        m.tablePtr[m.lastAdded].kd.common.flags |= 0x40;  // variable: drawn on every label
+        drvtest::SetEnv("TAGMARO_TESTDRV_ANSWERS", c.answers);
+        Print(2);
+        const std::vector<std::string> calls = Calls();
+        EXPECT_EQ(Count(calls, "108"), c.fontQueries) << c.answers << c.mirrored;
+        EXPECT_EQ(drvtest::CountLinesWith({"pText", "font=0 "}), c.texts) << c.answers << c.mirrored;
+        if (c.fontQueries) {
+            const auto asked = std::find(calls.begin(), calls.end(), "108");
+            ASSERT_NE(asked, calls.begin());
+            EXPECT_EQ(*(asked - 1), "253") << "the character set first";
+            EXPECT_EQ(drvtest::CountLinesWith({"code=108 ", "text=\"Arial\""}), c.fontQueries);
+        }
+    }
+}
+
 // ---- Bitmaps.
 
 // Rows (or columns) of a bitmap that hold a black pixel, as "first-last".
