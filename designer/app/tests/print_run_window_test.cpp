@@ -111,9 +111,10 @@ bool WritePrintLabel(const std::string& path, std::uint8_t counterOptions = 0) {
 }
 
 // The ZPL of one label of this label file on the default 8 dots/mm model,
-// with the counter value and the year.
+// with the counter value and the year (Kormin keeps the date macro and
+// writes the date itself, as a fixed field).
 std::string ExpectedLabel(const std::string& number, const std::string& year) {
-    return "^XA^FO17,17^ACN,18,10^FVN" + number + "^FS\r\n^FO209,17^ACN,18,10^FV" + year +
+    return "^XA^FO17,17^ACN,18,10^FVN" + number + "^FS\r\n^FO209,17^ACN,18,10^FD" + year +
            "^FS\r\n^BY3,2.0,80^FO33,73^BCN,80,N,N,N^FV>;" + number + "^FS\r\n^FO9,9^GB384,224,4^FS\r\n^PQ1,0,0,N^XZ";
 }
 // The job's set-up formats before the labels.

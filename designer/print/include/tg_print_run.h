@@ -136,6 +136,7 @@ struct PrintRunState {
     int counterShown = 0, counterTotal = 0;
     bool counterSuspended = false;
     int baseLabelNumber = 0;
+    int dateCodeCount = 0;           // texts whose dates the printer keeps
 };
 PrintRunState& RunState();
 void ResetRunState();

@@ -537,6 +537,38 @@ TEST_F(PrintRun, AWindowsFontTextPrintsAsTextWhenThePrinterTakesItsFont) {
     }
 }
 
+TEST_F(PrintRun, APrinterThatKeepsDatesGetsTheMacrosAndOneThatRefusesGetsTheDate) {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    const std::string year = std::to_string(now.wYear);
+    struct Case {
+        const char* caps;
+        const char* answers;
+        int asked;            // query 143 calls
+        std::string printed;  // pText's text
+    } cases[] = {
+        {"0x04", "143=1", 1, "<<dYYYY>>"},
+        {"0x04", "143=-1", 1, year},
+        {"0", "143=1", 0, year},
+        {"0x04", "143=2", 1, "<<dYYYY>>"},
+    };
+    for (const Case& c : cases) {
+        tg::ResetModel();
+        tg::NewLabel();
+        Sheet(1, 1);
+        ResetRunState();
+        tg::KindData t = PrinterText("DAY", "<<dYYYY>>");
+        tg::AddField(10, 10, 200, 60, &t, tg::kKindText, 0, 0, 0, 0);
+        drvtest::SetEnv("TAGMARO_TESTDRV_CAPS", c.caps);
+        drvtest::SetEnv("TAGMARO_TESTDRV_ANSWERS", c.answers);
+        Print(1);
+        EXPECT_EQ(Count(Calls(), "143"), c.asked) << c.caps << " " << c.answers;
+        EXPECT_EQ(drvtest::CountLinesWith({"pText", "text=\"" + c.printed + "\""}), 1) << c.caps << " " << c.answers;
+    }
+    EXPECT_EQ(RunState().dateCodeCount, 1) << "the printer counts the last one";
+    drvtest::SetEnv("TAGMARO_TESTDRV_CAPS", nullptr);
+}
+
 // ---- Bitmaps.
 
 // Rows (or columns) of a bitmap that hold a black pixel, as "first-last".
