@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tg_app_state.h"
+#include "tg_barcode_rules.h"
 #include "tg_counters.h"
 #include "tg_label_doc.h"
 #include "tg_lang.h"
@@ -57,6 +58,16 @@ void ShellPrintRunShell::RewriteLabelFile() {
     if (name.empty() || app.untitled) return;
     const bool existed = GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES;
     if (tg::WriteLabelFileLocked(name.c_str(), existed ? tg::kSaveExisting : tg::kSaveNew) == 1) app.labelChanged = 0;
+}
+
+bool ShellPrintRunShell::BarcodeContentPrintable(int barType, const std::string& content, int options) {
+    return tg::ValidateBarcodeContent(tg::BarLibraryCode(tg::BarTypeToDriverType(barType)), content, options);
+}
+
+void ShellPrintRunShell::ReportRefusedBarcode(const std::string& fieldName) {
+    const std::string text = "The barcode field " + fieldName +
+                             " holds a content its barcode type cannot print. Nothing more of this job is printed.";
+    MessageBoxA(tg::App().mainWindow, text.c_str(), tg::MessageText(tg::IDS_NOTE), MB_OK | MB_ICONEXCLAMATION);
 }
 
 }  // namespace tagdesk

@@ -24,6 +24,8 @@ public:
     void ReportAppendFailure(const char* target, const char* kept) override;
     void RunFinished(int quantity) override;
     void RewriteLabelFile() override;
+    bool BarcodeContentPrintable(int barType, const std::string& content, int options) override;
+    void ReportRefusedBarcode(const std::string& fieldName) override;
 };
 
 }  // namespace tagdesk

@@ -74,6 +74,13 @@ public:
     // The open label written again to its file, when it has one: its
     // counters keep the values they reached.
     virtual void RewriteLabelFile() {}
+    // Whether a barcode field's content is one its type can print; a refused
+    // one is reported by the field's name and ends the job, so no wrong
+    // barcode leaves the printer.
+    virtual bool BarcodeContentPrintable(int /*barType*/, const std::string& /*content*/, int /*options*/) {
+        return true;
+    }
+    virtual void ReportRefusedBarcode(const std::string& /*fieldName*/) {}
 };
 void SetPrintRunShell(PrintRunShell* shell);
 PrintRunShell& RunShell();

@@ -162,6 +162,15 @@ void OutputBarcode(tg::FieldRecord& f, int index, const RECT& rect, std::string 
     QueryPtr(f.kd.raw, DQ_SET_FIELD);
     const std::string mask = FieldMask(f);
     QueryPtr(mask.c_str(), DQ_FIELD_MASK);
+    // A date the printer writes itself is checked as it will print.
+    std::string printed = text;
+    tg::ExpandDateCodes(printed);
+    if (!RunShell().BarcodeContentPrintable(b.barType, printed, b.symbologyOptions)) {
+        RunShell().ReportRefusedBarcode(Slot(f.kd.common.name));
+        InterlockedExchange(&RunState().cancel, 1);
+        InterlockedExchange(&RunState().abort, 1);
+        return;
+    }
     BarcodeOutputRequest r;
     r.rect = rect;
     r.asBitmap = b.asBitmap != 0;
