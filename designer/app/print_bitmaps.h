@@ -10,6 +10,7 @@ public:
     HBITMAP TextBitmap(const tgprint::TextOutputRequest& request) override;
     HBITMAP BarcodeBitmap(const tgprint::BarcodeOutputRequest& request) override;
     HBITMAP SymbolBitmap(const tg::FieldRecord& field, const RECT& rect) override;
+    HBITMAP CircleBitmap(const RECT& rect, int lineWidth, const tg::FieldRecord& field) override;
     int Pdf417DataColumns(const char* data, int moduleWidth, int moduleHeight, int rows, int level,
                           int degrees) override;
 };

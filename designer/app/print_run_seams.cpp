@@ -5,6 +5,7 @@
 #include "tg_app_state.h"
 #include "tg_barcode_rules.h"
 #include "tg_counters.h"
+#include "tg_label_doc.h"
 #include "tg_lang.h"
 #include "tg_model.h"
 #include "tg_print_log.h"
@@ -51,6 +52,13 @@ void ShellPrintRunShell::ReportAppendFailure(const char* target, const char* kep
     MessageBoxA(tg::App().mainWindow, text.c_str(), tg::MessageText(tg::IDS_NOTE), MB_OK | MB_ICONEXCLAMATION);
 }
 void ShellPrintRunShell::RunFinished(int) { tg::StoreCountersToFile(); }
+void ShellPrintRunShell::RewriteLabelFile() {
+    tg::AppState& app = tg::App();
+    const std::string name(app.labelFileName, strnlen(app.labelFileName, sizeof app.labelFileName));
+    if (name.empty() || app.untitled) return;
+    const bool existed = GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (tg::WriteLabelFileLocked(name.c_str(), existed ? tg::kSaveExisting : tg::kSaveNew) == 1) app.labelChanged = 0;
+}
 
 bool ShellPrintRunShell::BarcodeContentPrintable(int barType, const std::string& content, int options) {
     return tg::ValidateBarcodeContent(tg::BarLibraryCode(tg::BarTypeToDriverType(barType)), content, options);

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "tg_label_doc.h"
 #include "tg_model.h"
 #include "tg_shell_res.h"
+#include "tg_text_style.h"
 #include "ui_driver.h"
 
 namespace tgtest_app {
@@ -89,15 +91,20 @@ std::string KorminFolder(const std::string& name) {
     return dir;
 }
 
-bool WritePrintLabel(const std::string& path) {
+// Counter option byte: the value reached is kept in the label file.
+constexpr std::uint8_t kKeptInFile = 0x01;
+
+bool WritePrintLabel(const std::string& path, std::uint8_t counterOptions = 0) {
     BeginLabel();
     tg::KindData counter = printtest::PrinterText("NO", "N0041", "*^^^^", 102);
     printtest::SetCounter(counter, printtest::kTextCounter);
+    counter.text.options = counterOptions;
     tg::AddField(20, 20, 250, 60, &counter, tg::kKindCounterText, 0, 0, 0, 0);
     tg::KindData date = printtest::PrinterText("DAY", "<<dYYYY>>", "", 102);
     tg::AddField(260, 20, 480, 60, &date, tg::kKindText, 0, 0, 0, 0);
     tg::KindData bar = printtest::Code128("BAR", "0041", "^^^^", 303);
     printtest::SetCounter(bar, printtest::kBarcodeCounter);
+    bar.barcode.counterOptions = counterOptions;
     tg::AddField(40, 90, 400, 190, &bar, tg::kKindCounterBarcode, 0, 0, 0, 0);
     tg::KindData box = printtest::Box("BOX", 5);
     tg::AddField(10, 10, 490, 290, &box, tg::kKindRectangle, 0, 0, 0, 0);
@@ -105,9 +112,10 @@ bool WritePrintLabel(const std::string& path) {
 }
 
 // The ZPL of one label of this label file on the default 8 dots/mm model,
-// with the counter value and the year.
+// with the counter value and the year (Kormin keeps the date macro and
+// writes the date itself, as a fixed field).
 std::string ExpectedLabel(const std::string& number, const std::string& year) {
-    return "^XA^FO17,17^ACN,18,10^FVN" + number + "^FS\r\n^FO209,17^ACN,18,10^FV" + year +
+    return "^XA^FO17,17^ACN,18,10^FVN" + number + "^FS\r\n^FO209,17^ACN,18,10^FD" + year +
            "^FS\r\n^BY3,2.0,80^FO33,73^BCN,80,N,N,N^FV>;" + number + "^FS\r\n^FO9,9^GB384,224,4^FS\r\n^PQ1,0,0,N^XZ";
 }
 // The job's set-up formats before the labels.
@@ -135,6 +143,21 @@ TEST(TagdeskPrint, ThePrintCommandPrintsCountedLabelsThroughTheZplDriver) {
         ASSERT_EQ(found.size(), 1u) << labels[static_cast<std::size_t>(i)];
         EXPECT_EQ(found[0].format, "Code128");
         EXPECT_EQ(found[0].text, numbers[i]);
+    }
+}
+
+TEST(TagdeskPrint, CountersKeptInTheLabelFileContinueInTheNextRun) {
+    const std::string dir = KorminFolder("print_kept");
+    const std::string label = dir + "\\KEPT.LBL";
+    ASSERT_TRUE(WritePrintLabel(label, kKeptInFile));
+    SYSTEMTIME today{};
+    GetLocalTime(&today);
+    const std::string year = std::to_string(today.wYear);
+    const std::vector<std::vector<const char*>> runs = {{"0041", "0042", "0043"}, {"0044", "0045", "0046"}};
+    for (const auto& numbers : runs) {
+        std::string expected = kJobHead;
+        for (const char* n : numbers) expected += ExpectedLabel(n, year);
+        EXPECT_EQ(PrintThroughKormin(dir, label, "3", 3), expected) << numbers[0];
     }
 }
 
@@ -238,6 +261,56 @@ TEST(TagdeskPrint, EveryBarcodeAndSymbolOfAPrintedLabelDecodes) {
     const std::vector<std::string> expected = {"Code128:Label 7", "Code39:TG-42", "DataMatrix:TAGMARO DM 0042",
                                                "EAN-13:4006381333931", "QRCode:TAGMARO QR 0042"};
     EXPECT_EQ(found, expected) << labels[0].substr(0, 600);
+}
+
+// The share of dark pixels of a rectangle of a rendered label (dots).
+double DarkShare(const std::string& png, const RECT& r) {
+    const tgtest::UnixResult got = tgtest::RunUnix(
+        "convert " + tgtest::ShellQuote(tgtest::UnixPath(png)) + " -crop " + std::to_string(r.right - r.left) + "x" +
+        std::to_string(r.bottom - r.top) + "+" + std::to_string(r.left) + "+" + std::to_string(r.top) +
+        " +repage -colorspace gray -threshold 50% -format '%[fx:1-mean]' info:");
+    return got.exitCode == 0 ? std::atof(got.output.c_str()) : -1;
+}
+
+TEST(TagdeskPrint, AWindowsFontTextPrintsAsABitmapWhereItLies) {
+    const std::string dir = KorminFolder("print_winfont");
+    const std::string label = dir + "\\WINFONT.LBL";
+    BeginLabel();
+    tg::KindData text = printtest::PrinterText("WIN", "Tagmaro", "", 0);
+    text.text.flags = 0x08;             // the size in points
+    text.text.heightSize = 0x4000 | 72;  // 18 points
+    text.text.widthSize = 0x4000;
+    tg::AddField(40, 40, 400, 140, &text, tg::kKindText, 0, 0, 0, 0);
+    tg::SetFieldFontOverride(tg::Model().lastAdded, "Arial");
+    ASSERT_TRUE(EndLabel(label, kLabelWidth, kLabelLength));
+    const std::string zpl = PrintThroughKormin(dir, label, nullptr, 1);
+    const std::vector<std::string> labels = printtest::ZplLabels(zpl);
+    ASSERT_EQ(labels.size(), 1u) << zpl;
+    EXPECT_EQ(labels[0].find("^FDTagmaro"), std::string::npos) << "not as a printer font text";
+    EXPECT_NE(labels[0].find("^XG"), std::string::npos) << "a graphic";
+    const std::string png = dir + "\\winfont.png";
+    ASSERT_TRUE(tgtest::RenderZpl(printtest::ZplForRenderer(labels[0]), kLabelWidth / 10.0, kLabelLength / 10.0, 8, png));
+    // 8 dots a millimetre: the field's rectangle holds ink, the rest none.
+    EXPECT_GT(DarkShare(png, RECT{32, 32, 320, 112}), 0.03) << labels[0].substr(0, 400);
+    EXPECT_EQ(DarkShare(png, RECT{0, 140, 400, 240}), 0.0);
+}
+
+TEST(TagdeskPrint, ACircleTheDriverCannotDrawPrintsAsABitmap) {
+    const std::string dir = KorminFolder("print_circle");
+    const std::string label = dir + "\\CIRCLE.LBL";
+    BeginLabel();
+    tg::KindData circle = printtest::Box("RING", 5);
+    circle.circle.flags = 0x10;  // filled
+    tg::AddField(100, 50, 300, 250, &circle, tg::kKindCircle, 0, 0, 0, 0);
+    ASSERT_TRUE(EndLabel(label, kLabelWidth, kLabelLength));
+    const std::vector<std::string> labels = printtest::ZplLabels(PrintThroughKormin(dir, label, nullptr, 1));
+    ASSERT_EQ(labels.size(), 1u);
+    const std::string png = dir + "\\circle.png";
+    ASSERT_TRUE(tgtest::RenderZpl(printtest::ZplForRenderer(labels[0]), kLabelWidth / 10.0, kLabelLength / 10.0, 8, png));
+    // Its middle inked, its corners and the label beside it not.
+    EXPECT_GT(DarkShare(png, RECT{120, 80, 120 + 30, 80 + 30}), 0.95) << labels[0].substr(0, 300);
+    EXPECT_EQ(DarkShare(png, RECT{82, 42, 92, 52}), 0.0);
+    EXPECT_EQ(DarkShare(png, RECT{260, 40, 400, 240}), 0.0);
 }
 
 }  // namespace

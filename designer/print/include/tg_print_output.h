@@ -22,7 +22,16 @@ struct TextOutputRequest {
     int index = -1;
     int kind = 1;
     bool fixedSize = false;  // the text is fitted to its rectangle
+    std::string face;        // the Windows-font override, "" without one
+    bool mirrored = false;
 };
+
+// Asks the driver to download a text's Windows font (DQ_FONT_CHARSET, then
+// DQ_DOWNLOAD_FONT with the face, the inverse flag and the style word);
+// true when it takes the text in that font. Once: the same request as the
+// last one is not sent again.
+bool RequestFieldFontDownload(const TextOutputRequest& request);
+bool RequestFieldFontDownloadOnce(const TextOutputRequest& request);
 
 constexpr int kAlignCentre = 1562, kAlignRight = 1563;
 // The driver places a centred or right-aligned text itself from this
@@ -82,6 +91,16 @@ void FitPrinterText(TextOutputRequest& request);
 // The one way a bitmap reaches the driver: at the rectangle's corner.
 void DrawBitmapInRect(const RECT& rect, HBITMAP bitmap, HDC hdc, bool keepAspect, HPALETTE palette, bool mirror,
                       bool invert);
+// A new bitmap of the rectangle's size holding the picture scaled into it
+// (with keepAspect centred at its own proportions, the rest white); null
+// when it cannot be made. The caller deletes it.
+HBITMAP StretchFieldBitmap(const RECT& rect, HBITMAP bitmap, HDC hdc, bool keepAspect, HPALETTE palette);
+// New copies the caller deletes, one bit a pixel when the source is: left
+// to right turned round, black and white swapped, and any picture made one
+// bit a pixel (dark pixels black) for a printer without colour bitmaps.
+HBITMAP MirrorBitmap(HBITMAP bitmap);
+HBITMAP InvertBitmap(HBITMAP bitmap);
+HBITMAP ThresholdBitmap(HBITMAP bitmap);
 // For the Windows printer driver: the rectangle's address in x, 0 in y.
 void SendBitmapAtRect(const RECT& rect, HBITMAP bitmap);
 // The field being drawn must be sent again rather than reused by the printer.

@@ -71,6 +71,9 @@ public:
     virtual void ReportAppendFailure(const char* /*target*/, const char* /*kept*/) {}
     // The job's end, seen by the program: repaint, counters stored.
     virtual void RunFinished(int /*quantity*/) {}
+    // The open label written again to its file, when it has one: its
+    // counters keep the values they reached.
+    virtual void RewriteLabelFile() {}
     // Whether a barcode field's content is one its type can print; a refused
     // one is reported by the field's name and ends the job, so no wrong
     // barcode leaves the printer.
@@ -140,6 +143,7 @@ struct PrintRunState {
     int counterShown = 0, counterTotal = 0;
     bool counterSuspended = false;
     int baseLabelNumber = 0;
+    int dateCodeCount = 0;           // texts whose dates the printer keeps
 };
 PrintRunState& RunState();
 void ResetRunState();
@@ -199,6 +203,9 @@ void SubtractFromDigitString(std::string& digits, unsigned n);
 int PrinterCounterValue(const tg::FieldRecord& field, std::string* out);
 const DriverCounterRecord& PrinterCounterRecord();
 void UpdateCounterFields();
+// After a run: every prompted counter and every counter kept in the label
+// file takes its value for labelNumber; 1 when one kept in the file changed.
+int UpdateEntryWindowText(int labelNumber);
 
 // ---- Pre-print analysis.
 int AllLabelsIdentical();

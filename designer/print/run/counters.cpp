@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "run_internal.h"
+#include "tg_counters.h"
 
 namespace tgprint {
 namespace {
@@ -161,6 +162,29 @@ void UpdateCounterFields() {
         if (number > 0 && named && (marker == tg::kSourceFixed || marker == tg::kSourcePrompted || marker == 0))
             WithCounterValue(i, value, [&] { tg::RecalcFieldFromReferences(0, i, false); });
     }
+}
+
+int UpdateEntryWindowText(int labelNumber) {
+    tg::ModelState& m = tg::Model();
+    if (!m.tablePtr) return 0;
+    int kept = 0;
+    for (int i = 0; i < m.slotCount; ++i) {
+        tg::FieldRecord& f = m.tablePtr[i];
+        if (!f.inUse) continue;
+        const bool text = f.kind == tg::kKindCounterText;
+        if (!text && f.kind != tg::kKindCounterBarcode) continue;
+        const char marker = text ? f.kd.text.marker : f.kd.barcode.marker;
+        const bool inFile = ((text ? f.kd.text.options : f.kd.barcode.counterOptions) & tg::kCounterUpdateFile) != 0;
+        if (marker != tg::kSourcePrompted && !inFile) continue;
+        if (text) f.kd.text.counterLabelNumber = static_cast<std::uint16_t>(labelNumber);
+        else f.kd.barcode.counterLabelNumber = static_cast<std::uint16_t>(labelNumber);
+        std::string value;
+        if (!PrinterCounterValue(f, &value)) continue;
+        if (text) SetSlot(f.kd.text.value, value);
+        else SetSlot(f.kd.barcode.value, value);
+        if (inFile) kept = 1;
+    }
+    return kept;
 }
 
 }  // namespace tgprint

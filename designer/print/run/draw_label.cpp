@@ -47,8 +47,30 @@ RECT DeviceRect(const tg::FieldRecord& f) {
     return r;
 }
 
-// Date macros expanded by the host; true when the text had any.
-bool ExpandForPrinter(std::string& text) { return tg::ExpandDateCodes(text) != 0; }
+constexpr int kDriverCountsDateText = 2;  // a query 143 answer: the printer keeps the text's dates
+
+// Whether the printer may get the text with its date macros (1) or Tagdesk
+// must expand them (0); force asks the printer even without query 178.
+int PrinterHandlesDateCodes(unsigned capBit, int force, const std::string& text) {
+    std::string expanded = text;
+    if (!tg::ExpandDateCodes(expanded)) return 1;
+    if (capBit != DC_DATE_CODES_2 && !RunState().alwaysDownloadFonts && !force) return 0;
+    const unsigned caps = static_cast<unsigned>(DrvGetCapabilities());
+    if (!(caps & capBit)) return 0;
+    if ((tg::GetDayShiftInMacro(text) || tg::GetMonthShiftInMacro(text)) && !(caps & DC_DATE_SHIFTS)) return 0;
+    const std::string fresh = text;
+    const int answer = QueryPtr(fresh.c_str(), DQ_CLOCK_FIELD_TEST);
+    if (answer == -1) return 0;
+    if (answer == kDriverCountsDateText) ++RunState().dateCodeCount;
+    return 1;
+}
+
+// Date macros the printer cannot take are expanded in place; 0 then.
+int PrepareDateCodesForPrinter(unsigned capBit, int force, std::string& text) {
+    const int kept = PrinterHandlesDateCodes(capBit, force, text);
+    if (!kept) tg::ExpandDateCodes(text);
+    return kept;
+}
 
 void SendCounterRecord(const DriverCounterRecord& record) {
     DriverCounterRecord copy = record;
@@ -99,7 +121,8 @@ void OutputText(tg::FieldRecord& f, int index, const RECT& rect, std::string tex
     }
     if (IsDisabled(f)) return;
     if (!counter) SendColour(f);
-    if (ExpandForPrinter(text)) FieldCall(0, DQ_FIELD_VARIABLE, f);
+    if (!PrepareDateCodesForPrinter(DC_DATE_CODES, counter ? 1 : f.kd.text.fontNumber, text))
+        FieldCall(0, DQ_FIELD_VARIABLE, f);
     if (counter && (RunState().analysis.result || f.kd.text.fontNumber == 0)) SendCounterRecord(PrinterCounterRecord());
     const std::string mask = FieldMask(f);
     QueryPtr(mask.c_str(), DQ_FIELD_MASK);
@@ -122,6 +145,8 @@ void OutputText(tg::FieldRecord& f, int index, const RECT& rect, std::string tex
     r.index = index;
     r.kind = f.kind;
     r.fixedSize = (f.kd.text.flags & kTextFixedSize) != 0;
+    if (f.overrideFlags & kWindowsFontOverride) r.face.assign(f.fontName, strnlen(f.fontName, sizeof f.fontName));
+    r.mirrored = (f.kd.text.attributes & kTextMirrored) != 0;
     Output().Text(r);
 }
 
@@ -131,14 +156,16 @@ void OutputBarcode(tg::FieldRecord& f, int index, const RECT& rect, std::string 
         FieldCall(0, DQ_FIELD_VARIABLE, f);
         if (RunState().analysis.result || b.asBitmap) SendCounterRecord(PrinterCounterRecord());
     }
-    if (text.find("<<d") != std::string::npos) FieldCall(0, DQ_FIELD_VARIABLE, f);
+    if (!PrepareDateCodesForPrinter(DC_DATE_CODES_2, 1, text)) FieldCall(0, DQ_FIELD_VARIABLE, f);
     if (IsDisabled(f)) return;
     SendColour(f);
     QueryPtr(f.kd.raw, DQ_SET_FIELD);
     const std::string mask = FieldMask(f);
     QueryPtr(mask.c_str(), DQ_FIELD_MASK);
-    ExpandForPrinter(text);
-    if (!RunShell().BarcodeContentPrintable(b.barType, text, b.symbologyOptions)) {
+    // A date the printer writes itself is checked as it will print.
+    std::string printed = text;
+    tg::ExpandDateCodes(printed);
+    if (!RunShell().BarcodeContentPrintable(b.barType, printed, b.symbologyOptions)) {
         RunShell().ReportRefusedBarcode(Slot(f.kd.common.name));
         InterlockedExchange(&RunState().cancel, 1);
         InterlockedExchange(&RunState().abort, 1);

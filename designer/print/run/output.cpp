@@ -1,7 +1,13 @@
 // Native field output where the driver draws the kind itself; bitmaps
 // through the one funnel otherwise.
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "run_internal.h"
+#include "tg_common.h"
 #include "tg_print_output.h"
+#include "tg_text_style.h"
 
 namespace tgprint {
 namespace {
@@ -71,9 +77,59 @@ void FitPrinterText(TextOutputRequest& r) {
     }
 }
 
+namespace {
+
+std::string g_lastFontRequest;
+
+// The request's bytes: face without its character-set prefix, NUL, the
+// inverse flag, the style word low byte first.
+std::string FontRequestBytes(const TextOutputRequest& r) {
+    std::string face = r.face;
+    face.push_back('\0');
+    tg::StripCharsetPrefix(&face[0]);
+    std::string bytes(face.c_str());
+    bytes.push_back('\0');
+    bytes.push_back(static_cast<char>(r.inverse ? 1 : 0));
+    bytes.push_back(static_cast<char>(r.style & 0xFF));
+    bytes.push_back(static_cast<char>((r.style >> 8) & 0xFF));
+    return bytes;
+}
+
+bool AsksForFont(const TextOutputRequest& r) {
+    return !r.face.empty() && r.font == 0 && (r.kind == tg::kKindText || r.kind == tg::kKindCounterText);
+}
+
+bool SendFontRequest(const TextOutputRequest& r) {
+    const std::string bytes = FontRequestBytes(r);
+    Query(tg::CharsetOfFace(r.face.c_str()), DQ_FONT_CHARSET);
+    return QueryPtr(bytes.data(), DQ_DOWNLOAD_FONT) != 0;
+}
+
+}  // namespace
+
+bool RequestFieldFontDownload(const TextOutputRequest& r) {
+    if (RunState().alwaysDownloadFonts) return true;
+    if (!AsksForFont(r)) return true;
+    return SendFontRequest(r);
+}
+
+bool RequestFieldFontDownloadOnce(const TextOutputRequest& r) {
+    if (!AsksForFont(r)) return true;
+    const std::string key = std::to_string(r.kind) + ":" + FontRequestBytes(r);
+    if (key == g_lastFontRequest) return true;
+    g_lastFontRequest = key;
+    return SendFontRequest(r);
+}
+
 void FieldOutput::Text(const TextOutputRequest& request) {
     RECT rect = request.rect;
-    if (request.font != 0 && request.rotation >= 0) {
+    // A Windows font the printer takes as a download prints as text.
+    bool downloaded = false;
+    if (request.font == 0 && !request.face.empty() && request.rotation >= 0 && !request.mirrored) {
+        downloaded = RunState().alwaysDownloadFonts ? (RequestFieldFontDownloadOnce(request), true)
+                                                    : RequestFieldFontDownload(request);
+    }
+    if ((request.font != 0 || downloaded) && request.rotation >= 0) {
         TextOutputRequest r = request;
         FitPrinterText(r);
         rect = r.rect;
@@ -149,6 +205,17 @@ void FieldOutput::Other(const tg::FieldRecord& f, int, const RECT& rect) {
     case tg::kKindCodablock:
         PrintSymbolField(f, rect);
         return;
+    case tg::kKindBitmap: {
+        // A picture at a free angle prints its turned copy.
+        const std::uint32_t slot = f.rotation < 0 && f.cachedBitmap ? f.cachedBitmap : f.longData;
+        HBITMAP picture = static_cast<HBITMAP>(tg::SlotToHandle(slot));
+        if (!picture) return;
+        HPALETTE palette = f.kd.picture.paletteValid ? static_cast<HPALETTE>(tg::SlotToHandle(f.kd.picture.palette)) : nullptr;
+        HDC dc = CreateCompatibleDC(nullptr);
+        DrawBitmapInRect(rect, picture, dc, false, palette, (f.kd.picture.flags2 & kPictureMirrored) != 0, false);
+        if (dc) DeleteDC(dc);
+        return;
+    }
     default:
         return;
     }
@@ -166,16 +233,168 @@ void SendBitmapAtRect(const RECT& rect, HBITMAP bitmap) {
     DrvBitBlt(reinterpret_cast<tg::PtrWord>(&rect), 0, bitmap);
 }
 
-void DrawBitmapInRect(const RECT& rect, HBITMAP bitmap, HDC, bool, HPALETTE palette, bool, bool) {
+namespace {
+
+// Deletes the bitmap it holds.
+class OwnedBitmap {
+public:
+    explicit OwnedBitmap(HBITMAP b = nullptr) : b_(b) {}
+    ~OwnedBitmap() { if (b_) DeleteObject(b_); }
+    OwnedBitmap(const OwnedBitmap&) = delete;
+    OwnedBitmap& operator=(const OwnedBitmap&) = delete;
+    HBITMAP get() const { return b_; }
+
+private:
+    HBITMAP b_;
+};
+
+bool IsMono(HBITMAP b) {
+    BITMAP bm{};
+    return GetObjectA(b, sizeof bm, &bm) && bm.bmPlanes * bm.bmBitsPixel < 2;
+}
+
+BITMAPINFO TopDown32(int w, int h) {
+    BITMAPINFO bi{};
+    bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    return bi;
+}
+
+// The pixels as 32-bit 0x00RRGGBB, top row first.
+bool ReadPixels(HBITMAP b, int& w, int& h, std::vector<std::uint32_t>& px) {
+    BITMAP bm{};
+    if (!b || !GetObjectA(b, sizeof bm, &bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0) return false;
+    w = bm.bmWidth;
+    h = bm.bmHeight;
+    BITMAPINFO bi = TopDown32(w, h);
+    px.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+    HDC screen = GetDC(nullptr);
+    const int rows = GetDIBits(screen, b, 0, static_cast<UINT>(h), px.data(), &bi, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    return rows == h;
+}
+
+bool Dark(std::uint32_t p) {
+    const unsigned r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    return r * 30 + g * 59 + b * 11 < 128 * 100;
+}
+
+HBITMAP MonoFromPixels(int w, int h, const std::vector<std::uint32_t>& px) {
+    const int stride = ((w + 15) / 16) * 2;
+    std::vector<std::uint8_t> bits(static_cast<std::size_t>(stride) * static_cast<std::size_t>(h), 0xFF);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (Dark(px[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)]))
+                bits[static_cast<std::size_t>(y * stride + x / 8)] &= static_cast<std::uint8_t>(~(0x80 >> (x % 8)));
+    return CreateBitmap(w, h, 1, 1, bits.data());
+}
+
+HBITMAP ColourFromPixels(int w, int h, const std::vector<std::uint32_t>& px) {
+    BITMAPINFO bi = TopDown32(w, h);
+    HDC screen = GetDC(nullptr);
+    HBITMAP b = CreateCompatibleBitmap(screen, w, h);
+    if (b && SetDIBits(screen, b, 0, static_cast<UINT>(h), px.data(), &bi, DIB_RGB_COLORS) != h) {
+        DeleteObject(b);
+        b = nullptr;
+    }
+    ReleaseDC(nullptr, screen);
+    return b;
+}
+
+template <class Change>
+HBITMAP ChangedCopy(HBITMAP source, bool mono, Change change) {
+    int w = 0, h = 0;
+    std::vector<std::uint32_t> px;
+    if (!ReadPixels(source, w, h, px)) return nullptr;
+    change(w, h, px);
+    return mono ? MonoFromPixels(w, h, px) : ColourFromPixels(w, h, px);
+}
+
+}  // namespace
+
+HBITMAP MirrorBitmap(HBITMAP bitmap) {
+    return ChangedCopy(bitmap, IsMono(bitmap), [](int w, int h, std::vector<std::uint32_t>& px) {
+        for (int y = 0; y < h; ++y) {
+            auto row = px.begin() + static_cast<std::ptrdiff_t>(y) * w;
+            std::reverse(row, row + w);
+        }
+    });
+}
+
+HBITMAP InvertBitmap(HBITMAP bitmap) {
+    return ChangedCopy(bitmap, IsMono(bitmap), [](int, int, std::vector<std::uint32_t>& px) {
+        for (std::uint32_t& p : px) p = ~p & 0xFFFFFFu;
+    });
+}
+
+HBITMAP ThresholdBitmap(HBITMAP bitmap) {
+    return ChangedCopy(bitmap, true, [](int, int, std::vector<std::uint32_t>&) {});
+}
+
+HBITMAP StretchFieldBitmap(const RECT& rect, HBITMAP bitmap, HDC hdc, bool keepAspect, HPALETTE palette) {
+    BITMAP bm{};
+    const int W = rect.right - rect.left, H = rect.bottom - rect.top;
+    if (!bitmap || W <= 0 || H <= 0 || !GetObjectA(bitmap, sizeof bm, &bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0)
+        return nullptr;
+    RECT part{0, 0, W, H};
+    if (keepAspect) {
+        const long long h = static_cast<long long>(bm.bmHeight) * W * 1000 / bm.bmWidth / 1000;
+        if (h <= H) {
+            part.top = static_cast<LONG>((H - h) / 2);
+            part.bottom = part.top + static_cast<LONG>(h);
+        } else {
+            const long long w = static_cast<long long>(bm.bmWidth) * H * 1000 / bm.bmHeight / 1000;
+            part.left = static_cast<LONG>((W - w) / 2);
+            part.right = part.left + static_cast<LONG>(w);
+        }
+    }
+    const bool mono = bm.bmPlanes * bm.bmBitsPixel < 2;
+    HDC screen = GetDC(nullptr);
+    HDC base = hdc ? hdc : screen;
+    HBITMAP out = mono ? CreateBitmap(W, H, 1, 1, nullptr) : CreateCompatibleBitmap(base, W, H);
+    HDC from = CreateCompatibleDC(base), to = CreateCompatibleDC(base);
+    if (out && from && to) {
+        HGDIOBJ oldFrom = SelectObject(from, bitmap), oldTo = SelectObject(to, out);
+        HPALETTE oldPalette = palette ? SelectPalette(to, palette, TRUE) : nullptr;
+        if (palette) RealizePalette(to);
+        PatBlt(to, 0, 0, W, H, WHITENESS);
+        SetStretchBltMode(to, palette ? HALFTONE : BLACKONWHITE);
+        StretchBlt(to, part.left, part.top, part.right - part.left, part.bottom - part.top, from, 0, 0, bm.bmWidth,
+                   bm.bmHeight, SRCCOPY);
+        if (palette) SelectPalette(to, oldPalette, TRUE);
+        SelectObject(from, oldFrom);
+        SelectObject(to, oldTo);
+    } else if (out) {
+        DeleteObject(out);
+        out = nullptr;
+    }
+    if (from) DeleteDC(from);
+    if (to) DeleteDC(to);
+    ReleaseDC(nullptr, screen);
+    return out;
+}
+
+void DrawBitmapInRect(const RECT& rect, HBITMAP bitmap, HDC hdc, bool keepAspect, HPALETTE palette, bool mirror,
+                      bool invert) {
     if (!bitmap) return;
+    OwnedBitmap mirrored(mirror ? MirrorBitmap(bitmap) : nullptr);
+    HBITMAP current = mirrored.get() ? mirrored.get() : bitmap;
+    OwnedBitmap inverted(invert ? InvertBitmap(current) : nullptr);
+    if (inverted.get()) current = inverted.get();
     if (palette) QueryPtr(palette, DQ_SET_BITMAP_PALETTE);
-    if (DrvGetCapabilities() & DC_WINDOWS_PRINTER) {
-        SendBitmapAtRect(rect, bitmap);
+    const bool windowsPrinter = (DrvGetCapabilities() & DC_WINDOWS_PRINTER) != 0;
+    if (!windowsPrinter && SendHeldBitmap(rect)) return;
+    // With a device context the picture is fitted to the rectangle, and made
+    // one bit a pixel for a printer that takes no colour.
+    OwnedBitmap stretched(hdc ? StretchFieldBitmap(rect, current, hdc, keepAspect, palette) : nullptr);
+    if (stretched.get()) current = stretched.get();
+    OwnedBitmap oneBit(hdc && !IsMono(current) && !Query(0, DQ_COLOR_BITMAPS) ? ThresholdBitmap(current) : nullptr);
+    if (oneBit.get()) current = oneBit.get();
+    if (windowsPrinter) {
+        SendBitmapAtRect(rect, current);
         return;
     }
-    if (SendHeldBitmap(rect)) return;
     DrvBitBlt(static_cast<tg::PtrWord>(static_cast<std::intptr_t>(rect.left)),
-              static_cast<tg::PtrWord>(static_cast<std::intptr_t>(rect.top)), bitmap);
+              static_cast<tg::PtrWord>(static_cast<std::intptr_t>(rect.top)), current);
 }
 
 bool SendHeldBitmap(const RECT& rect) {

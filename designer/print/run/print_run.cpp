@@ -115,7 +115,9 @@ int PrintRecordLoop(const PageDots& d, int progressStep, int pageIndex) {
     return drawn;
 }
 
-void RunPrintJob(const RunArgs& a, JobSize job, int flag) {
+// One job with the field records restored at its end; *printed is the
+// count a real run on the last slot leaves for the counters, else -1.
+void RunJobFields(const RunArgs& a, JobSize job, int flag, int* printed) {
     PrintRunState& s = g_state;
     PrintRunShell& shell = RunShell();
     const PrintRunSettings set = shell.Settings();
@@ -323,9 +325,21 @@ void RunPrintJob(const RunArgs& a, JobSize job, int flag) {
         SetFocus(main);
     }
     if (!set.keepCancel) InterlockedExchange(&s.abort, 0);
-    if (!set.testPrint && set.lastSlot && !failed) shell.RunFinished(zeroQuantity ? 0 : job.quantity);
+    if (!set.testPrint && set.lastSlot && !failed) *printed = zeroQuantity ? 0 : job.quantity;
     if (printMode) s.extraFileSent = true;
     if (main && IsWindow(main) && !IsIconic(main)) InvalidateRect(main, nullptr, FALSE);
+}
+
+void RunPrintJob(const RunArgs& a, JobSize job, int flag) {
+    int printed = -1;
+    RunJobFields(a, job, flag, &printed);
+    if (printed < 0) return;
+    // The counters continue from where this run left them.
+    PrintRunShell& shell = RunShell();
+    const bool kept = UpdateEntryWindowText(printed) != 0;
+    if ((g_state.analysis.ssccPresent && printed) || kept) shell.RewriteLabelFile();
+    tg::RecalcLinkedFields(1);
+    shell.RunFinished(printed);
 }
 
 void PreparePrintBatch(const RunArgs& a, JobSize job, int flag) {

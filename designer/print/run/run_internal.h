@@ -26,6 +26,9 @@ constexpr std::uint8_t kTextInverseFlag = 0x01;
 constexpr std::uint8_t kTextNoLeadingZeros = 0x02;
 constexpr std::uint8_t kTextFixedSize = 0x04;
 constexpr std::uint8_t kFieldVariable = 0x40;  // the data changes per label
+// Text attributes (KindData 200) and the record's font override byte.
+constexpr std::uint8_t kTextMirrored = 0x40;
+constexpr std::uint8_t kWindowsFontOverride = 0x01;
 // Barcode option byte (KindData 208).
 constexpr std::uint8_t kBarAiCheckDigits = 0x02;
 constexpr std::uint8_t kBarSecondMsiCheck = 0x04;
@@ -35,6 +38,7 @@ constexpr std::size_t kShapeExtra = 17;
 constexpr std::size_t kShapeColour = 23;
 // Colour index bytes of pictures and bitmaps (KindData 111) and multi-line texts (18).
 constexpr std::size_t kPictureColour = 111;
+constexpr std::uint8_t kPictureMirrored = 0x40;  // picture flags (KindData 148)
 constexpr std::size_t kMultiColour = 18;
 // Circles: flags (bit 0x10 filled), word 17, line and fill colour 19 and 20.
 constexpr std::uint8_t kCircleFilled = 0x10;

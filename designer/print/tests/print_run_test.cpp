@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver_log.h"
+#include "pixels.h"
 #include "print_labels.h"
 #include "tg_label_doc.h"
 #include "tg_model.h"
@@ -29,6 +30,8 @@ struct FakeRunShell : PrintRunShell {
     bool InPrintMode() override { return printMode; }
     void SetCancelled(bool on) override { cancelled = on; }
     void RunFinished(int) override { ++finished; }
+    int rewritten = 0;
+    void RewriteLabelFile() override { ++rewritten; }
     std::vector<std::pair<std::string, std::string>> appendFailures;
     void ReportAppendFailure(const char* target, const char* kept) override { appendFailures.emplace_back(target, kept); }
 };
@@ -248,6 +251,40 @@ TEST_F(PrintRun, CountersAdvanceOnEveryLabel) {
     EXPECT_STREQ(tg::Model().tablePtr[0].kd.text.value, "0099");
 }
 
+TEST_F(PrintRun, CountersKeptInTheFileOrPromptedContinueInTheNextRun) {
+    struct Case {
+        const char* what;
+        char marker;
+        std::uint8_t options;
+        std::vector<std::string> values;  // printed by two runs of 3
+        int rewritten;
+    } cases[] = {
+        {"kept in the file", tg::kSourceFixed, 0x01, {"0041", "0042", "0043", "0044", "0045", "0046"}, 2},
+        {"prompted", tg::kSourcePrompted, 0, {"0041", "0042", "0043", "0044", "0045", "0046"}, 0},
+        {"neither", tg::kSourceFixed, 0, {"0041", "0042", "0043", "0041", "0042", "0043"}, 0},
+    };
+    for (const Case& c : cases) {
+        tg::ResetModel();
+        tg::NewLabel();
+        Sheet(1, 1);
+        shell.rewritten = 0;
+        tg::KindData n = CounterText("N", "0041", "^^^^");
+        n.text.marker = c.marker;
+        n.text.options = c.options;
+        tg::AddField(10, 10, 200, 60, &n, tg::kKindCounterText, 0, 0, 0, 0);
+        std::vector<std::string> got;
+        for (int run = 0; run < 2; ++run) {
+            Print(3);
+            for (const std::string& line : drvtest::LinesWith({"pText"})) {
+                const std::size_t p = line.find("text=\"") + 6;
+                got.push_back(line.substr(p, line.find('"', p) - p));
+            }
+        }
+        EXPECT_EQ(got, c.values) << c.what;
+        EXPECT_EQ(shell.rewritten, c.rewritten) << c.what;
+    }
+}
+
 TEST_F(PrintRun, DrivenPassesDrawEveryPageAgain) {
     tg::KindData n = CounterText("N", "0001", "^^^^");
     tg::AddField(10, 10, 200, 60, &n, tg::kKindCounterText, 0, 0, 0, 0);
@@ -462,6 +499,148 @@ TEST_F(PrintRun, TheWindowsPrinterDriverGetsTheRectanglesAddressWhole) {
     const unsigned long long x = std::stoull(blits[0].substr(at, blits[0].find(' ', at) - at), nullptr, 16);
     EXPECT_GE(x, 0x10000ull);
     EXPECT_NE(blits[0].find(" y=0x0 "), std::string::npos);
+}
+
+TEST_F(PrintRun, AWindowsFontTextPrintsAsTextWhenThePrinterTakesItsFont) {
+    struct Case {
+        const char* answers;
+        bool mirrored;
+        int fontQueries, texts;  // DQ_DOWNLOAD_FONT asked, pText calls, for 2 labels
+    } cases[] = {
+        {"108=1", false, 2, 2},
+        {"", false, 2, 0},
+        {"108=1", true, 0, 0},
+        {"178=1", false, 1, 2},  // every font goes down: asked once, printed as text
+    };
+    for (const Case& c : cases) {
+        tg::ResetModel();
+        tg::NewLabel();
+        Sheet(1, 1);
+        tg::KindData t = PrinterText("W", "Tagmaro", "", 0);
+        if (c.mirrored) t.text.attributes = 0x40;
+        tg::AddField(10, 10, 200, 60, &t, tg::kKindText, 0, 0, 0, 0);
+        tg::ModelState& m = tg::Model();
+        std::memcpy(m.tablePtr[m.lastAdded].fontName, "::00Arial", 9);
+        m.tablePtr[m.lastAdded].overrideFlags |= 0x01;
+        m.tablePtr[m.lastAdded].kd.common.flags |= 0x40;  // variable: drawn on every label
+        drvtest::SetEnv("TAGMARO_TESTDRV_ANSWERS", c.answers);
+        Print(2);
+        const std::vector<std::string> calls = Calls();
+        EXPECT_EQ(Count(calls, "108"), c.fontQueries) << c.answers << c.mirrored;
+        EXPECT_EQ(drvtest::CountLinesWith({"pText", "font=0 "}), c.texts) << c.answers << c.mirrored;
+        if (c.fontQueries) {
+            const auto asked = std::find(calls.begin(), calls.end(), "108");
+            ASSERT_NE(asked, calls.begin());
+            EXPECT_EQ(*(asked - 1), "253") << "the character set first";
+            EXPECT_EQ(drvtest::CountLinesWith({"code=108 ", "text=\"Arial\""}), c.fontQueries);
+        }
+    }
+}
+
+TEST_F(PrintRun, APrinterThatKeepsDatesGetsTheMacrosAndOneThatRefusesGetsTheDate) {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    const std::string year = std::to_string(now.wYear);
+    struct Case {
+        const char* caps;
+        const char* answers;
+        int asked;            // query 143 calls
+        std::string printed;  // pText's text
+    } cases[] = {
+        {"0x04", "143=1", 1, "<<dYYYY>>"},
+        {"0x04", "143=-1", 1, year},
+        {"0", "143=1", 0, year},
+        {"0x04", "143=2", 1, "<<dYYYY>>"},
+    };
+    for (const Case& c : cases) {
+        tg::ResetModel();
+        tg::NewLabel();
+        Sheet(1, 1);
+        ResetRunState();
+        tg::KindData t = PrinterText("DAY", "<<dYYYY>>");
+        tg::AddField(10, 10, 200, 60, &t, tg::kKindText, 0, 0, 0, 0);
+        drvtest::SetEnv("TAGMARO_TESTDRV_CAPS", c.caps);
+        drvtest::SetEnv("TAGMARO_TESTDRV_ANSWERS", c.answers);
+        Print(1);
+        EXPECT_EQ(Count(Calls(), "143"), c.asked) << c.caps << " " << c.answers;
+        EXPECT_EQ(drvtest::CountLinesWith({"pText", "text=\"" + c.printed + "\""}), 1) << c.caps << " " << c.answers;
+    }
+    EXPECT_EQ(RunState().dateCodeCount, 1) << "the printer counts the last one";
+    drvtest::SetEnv("TAGMARO_TESTDRV_CAPS", nullptr);
+}
+
+// ---- Bitmaps.
+
+// Rows (or columns) of a bitmap that hold a black pixel, as "first-last".
+std::string InkSpan(HBITMAP b, bool columns) {
+    const tgtest::Pixels px = tgtest::ReadPixels(b);
+    if (px.Empty()) return "none";
+    int first = -1, last = -1;
+    for (int y = 0; y < px.height; ++y)
+        for (int x = 0; x < px.width; ++x)
+            if ((px.Rgb(x, y) & 0xFFFFFF) == 0) {
+                const int at = columns ? x : y;
+                if (first < 0 || at < first) first = at;
+                if (at > last) last = at;
+            }
+    return std::to_string(px.width) + "x" + std::to_string(px.height) + " " + std::to_string(first) + "-" +
+           std::to_string(last);
+}
+
+HBITMAP Black(int w, int h) {
+    const std::string bits(static_cast<std::size_t>(((w + 15) / 16) * 2 * h), '\0');
+    return CreateBitmap(w, h, 1, 1, bits.data());
+}
+
+TEST(PrintBitmaps, APictureIsStretchedIntoItsRectangle) {
+    struct Case { int w, h; bool keep, columns; const char* span; } cases[] = {
+        {200, 100, true, false, "100x100 25-74"},
+        {100, 200, true, true, "100x100 25-74"},
+        {200, 100, false, false, "100x100 0-99"},
+    };
+    for (const Case& c : cases) {
+        HBITMAP source = Black(c.w, c.h);
+        HBITMAP fitted = StretchFieldBitmap(RECT{10, 10, 110, 110}, source, nullptr, c.keep, nullptr);
+        EXPECT_EQ(InkSpan(fitted, c.columns), c.span) << c.w << "x" << c.h;
+        DeleteObject(fitted);
+        DeleteObject(source);
+    }
+}
+
+TEST(PrintBitmaps, MirroredInvertedAndOneBitCopies) {
+    // A black left half of 8 x 2.
+    const std::uint8_t bits[] = {0x0F, 0, 0x0F, 0};
+    HBITMAP half = CreateBitmap(8, 2, 1, 1, bits);
+    HBITMAP mirrored = MirrorBitmap(half), inverted = InvertBitmap(half);
+    EXPECT_EQ(InkSpan(half, true), "8x2 0-3");
+    EXPECT_EQ(InkSpan(mirrored, true), "8x2 4-7");
+    EXPECT_EQ(InkSpan(inverted, true), "8x2 4-7");
+    // A colour picture, dark on its right, made one bit a pixel.
+    std::uint32_t* px = nullptr;
+    HBITMAP colour = tgtest::CreateWhiteDib(8, 2, &px);
+    ASSERT_NE(px, nullptr);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 5; x < 8; ++x) px[y * 8 + x] = 0x000080;  // navy
+    HBITMAP oneBit = ThresholdBitmap(colour);
+    BITMAP bm{};
+    ASSERT_TRUE(GetObjectA(oneBit, sizeof bm, &bm));
+    EXPECT_EQ(bm.bmPlanes * bm.bmBitsPixel, 1);
+    EXPECT_EQ(InkSpan(oneBit, true), "8x2 5-7");
+    for (HGDIOBJ o : {static_cast<HGDIOBJ>(half), static_cast<HGDIOBJ>(mirrored), static_cast<HGDIOBJ>(inverted),
+                      static_cast<HGDIOBJ>(colour), static_cast<HGDIOBJ>(oneBit)})
+        DeleteObject(o);
+}
+
+TEST_F(PrintRun, APictureFieldGoesToTheDriverAsABitmap) {
+    tg::KindData pic{};
+    std::memcpy(pic.common.name, "PIC", 3);
+    tg::AddField(10, 10, 110, 60, &pic, tg::kKindBitmap, 0, 0, 0, 0);
+    HBITMAP picture = Black(40, 20);
+    tg::Model().tablePtr[tg::Model().lastAdded].longData = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(picture));
+    Print(1);
+    EXPECT_EQ(drvtest::CountLinesWith({"pBitBlt", "x=0x8 y=0x8 "}), 1);
+    tg::Model().tablePtr[tg::Model().lastAdded].longData = 0;
+    DeleteObject(picture);
 }
 
 // ---- Texts in printer fonts.
