@@ -23,7 +23,12 @@ bool WithinCoordinates(double v) {
 
 bool WithinExtent(double a, double b) { return std::fabs(b - a) <= static_cast<double>(kMaxDeviceExtent); }
 
+thread_local const DirectPixels* t_direct = nullptr;
+
 }  // namespace
+
+DirectPixelsScope::DirectPixelsScope(const DirectPixels& target) : previous_(t_direct) { t_direct = &target; }
+DirectPixelsScope::~DirectPixelsScope() { t_direct = previous_; }
 
 Canvas::Canvas(HDC dc, RECT* rect, DWORD rotation, int barHeight, COLORREF colour)
     : dc_(dc), rect_(rect), rot_(static_cast<int>(rotation & 3)) {
@@ -64,6 +69,16 @@ Canvas::Canvas(HDC dc, RECT* rect, DWORD rotation, int barHeight, COLORREF colou
     along_ = (rot_ % 2 ? h : w) + 1;
     across_ = rot_ % 2 ? w : h;
 
+    // A filled rectangle with a one-pixel solid pen of the brush's colour
+    // covers [left, right) x [top, bottom) in MM_TEXT; a plain RGB colour
+    // copied onto a 32-bit DIB is that colour's pixel value.
+    if (t_direct && t_direct->dc == dc_ && (colour >> 24) == 0 && GetROP2(dc_) == R2_COPYPEN &&
+        GetGraphicsMode(dc_) == GM_COMPATIBLE) {
+        direct_ = t_direct;
+        pixel_ = static_cast<DWORD>(GetRValue(colour)) << 16 | static_cast<DWORD>(GetGValue(colour)) << 8 |
+                 GetBValue(colour);
+        GdiFlush();
+    }
     brush_ = CreateSolidBrush(colour);
     pen_ = CreatePen(PS_SOLID, 1, colour);
     oldBrush_ = static_cast<HBRUSH>(SelectObject(dc_, brush_));
@@ -150,7 +165,25 @@ void Canvas::Band(int l, int t, int r, int b) {
         case 3: d = {t, H - r, b, H - l}; break;
         default: d = {l, t, r, b}; break;
     }
+    if (direct_) {
+        Fill(dev_.left + d.left, dev_.top + d.top, dev_.left + d.right, dev_.top + d.bottom);
+        return;
+    }
     Rectangle(dc_, dev_.left + d.left, dev_.top + d.top, dev_.left + d.right, dev_.top + d.bottom);
+}
+
+void Canvas::Fill(int l, int t, int r, int b) {
+    if (l == r || t == b) return;  // GDI draws nothing for an empty rectangle
+    if (l > r) std::swap(l, r);
+    if (t > b) std::swap(t, b);
+    l = std::max(l, 0);
+    t = std::max(t, 0);
+    r = std::min(r, direct_->width);
+    b = std::min(b, direct_->height);
+    for (int y = t; y < b; ++y) {
+        DWORD* row = direct_->bits + static_cast<size_t>(y) * static_cast<size_t>(direct_->width);
+        std::fill(row + l, row + std::max(l, r), pixel_);
+    }
 }
 
 int Canvas::Lay(const Symbol& s, int top, int bottom) {

@@ -21,6 +21,24 @@ constexpr long long kMaxDeviceExtent = 32767;
 // rasterised whole, and a glyph of thousands of pixels takes seconds.
 constexpr int kMaxTextPixels = 1024;
 
+// A 32-bit top-down DIB selected into dc that bars may be written into
+// directly: set for the current thread while a draw on it runs.
+struct DirectPixels {
+    HDC dc = nullptr;
+    DWORD* bits = nullptr;
+    int width = 0, height = 0;
+};
+class DirectPixelsScope {
+public:
+    explicit DirectPixelsScope(const DirectPixels& target);
+    ~DirectPixelsScope();
+    DirectPixelsScope(const DirectPixelsScope&) = delete;
+    DirectPixelsScope& operator=(const DirectPixelsScope&) = delete;
+
+private:
+    const DirectPixels* previous_;
+};
+
 class Canvas {
 public:
     // Takes nothing from the device context when the geometry is refused.
@@ -80,6 +98,7 @@ public:
 
 private:
     POINT ToDevice(int x, int y) const;
+    void Fill(int l, int t, int r, int b);  // device pixels, as Rectangle would
     HFONT MakeFont(const Font& f) const;
     void Restore();
 
@@ -99,6 +118,9 @@ private:
     int lastEnd_ = 0;
     int m10_ = 0, m_ = 0, w_ = 0, x0_ = 0;
     unsigned ratio_ = 0;
+    // Where bars go as plain stores, null when GDI draws them.
+    const DirectPixels* direct_ = nullptr;
+    DWORD pixel_ = 0;
     HPEN pen_ = nullptr, oldPen_ = nullptr;
     HBRUSH brush_ = nullptr, oldBrush_ = nullptr;
 };

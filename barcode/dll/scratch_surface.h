@@ -24,7 +24,7 @@ public:
     // A device context with a width x height surface selected, in the state
     // of a new memory device context; null when it cannot be had.
     HDC Prepare(int width, int height);
-    const void* Bits() const { return bits_; }
+    void* Bits() const { return bits_; }
     // Lets a large surface go rather than keep it for the next call.
     void Trim();
 
