@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace strikod {
 
@@ -253,6 +254,11 @@ void Canvas::Text(const std::string& text, int xFrom, int xTo, int y, const Font
     } else {
         start = xFrom + (xTo - xFrom - total + 1) / 2;
     }
+    if (TextInOneCall(text, start, step, y)) {
+        SelectObject(dc_, old);
+        DeleteObject(font);
+        return;
+    }
     for (int i = 0; i < n; ++i) {
         unsigned char c = static_cast<unsigned char>(text[static_cast<size_t>(i)]);
         const POINT p = ToDevice(start + i * step, y);
@@ -273,6 +279,49 @@ void Canvas::Text(const std::string& text, int xFrom, int xTo, int y, const Font
     }
     SelectObject(dc_, old);
     DeleteObject(font);
+}
+
+bool Canvas::BackgroundFrom(int y) const {
+    // Everything from y across to the far edge, along the whole symbol.
+    const int W = dev_.right - dev_.left, H = dev_.bottom - dev_.top;
+    const POINT a = ToDevice(-1, y), b = ToDevice((rot_ % 2 ? H : W) + 1, (rot_ % 2 ? W : H) + 1);
+    const int l = std::max(0L, std::min(a.x, b.x)), r = std::min<LONG>(direct_->width, std::max(a.x, b.x) + 1);
+    const int t = std::max(0L, std::min(a.y, b.y)), bottom = std::min<LONG>(direct_->height, std::max(a.y, b.y) + 1);
+    for (int row = t; row < bottom; ++row) {
+        const DWORD* p = direct_->bits + static_cast<size_t>(row) * static_cast<size_t>(direct_->width);
+        for (int x = l; x < r; ++x)
+            if (p[x] != 0x00FFFFFF) return false;
+    }
+    return true;
+}
+
+bool Canvas::TextInOneCall(const std::string& text, int start, int step, int y) {
+    // Only on the scratch surface, whose state is known: there one call with
+    // the same advances puts every glyph where one call per character does.
+    // Unturned only: turned, GDI places advanced glyphs through rounded
+    // sines, which land a pixel off now and then.
+    if (!direct_ || rot_ != 0 || GetTextAlign(dc_) != (TA_TOP | TA_LEFT | TA_NOUPDATECP) || GetTextCharacterExtra(dc_) != 0)
+        return false;
+    const bool opaque = GetBkMode(dc_) == OPAQUE;
+    // A cell's opaque background then paints white on white, and covers no
+    // ink of the character before it.
+    if (opaque && (GetBkColor(dc_) != RGB(255, 255, 255) || !BackgroundFrom(y))) return false;
+    const size_t n = text.size();
+    std::vector<INT> dx(n, step);
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 32 || c > 126) return false;  // inverse characters; code page bytes
+        if (!opaque) continue;
+        ABC abc{};
+        if (!GetCharABCWidthsA(dc_, c, c, &abc)) return false;
+        const int advance = abc.abcA + static_cast<int>(abc.abcB) + abc.abcC;
+        if (i + 1 < n && (advance > step || abc.abcA + static_cast<int>(abc.abcB) > step)) return false;
+    }
+    const POINT p = ToDevice(start, y);
+    const int mode = SetBkMode(dc_, TRANSPARENT);
+    ExtTextOutA(dc_, p.x, p.y, 0, nullptr, text.data(), static_cast<UINT>(n), dx.data());
+    SetBkMode(dc_, mode);
+    return true;
 }
 
 namespace {

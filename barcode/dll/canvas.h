@@ -99,6 +99,11 @@ public:
 private:
     POINT ToDevice(int x, int y) const;
     void Fill(int l, int t, int r, int b);  // device pixels, as Rectangle would
+    // Whether the direct pixels from y across on are all white.
+    bool BackgroundFrom(int y) const;
+    // Draws the characters at start + i * step in one call when that gives
+    // the same pixels as one call each; false when nothing was drawn.
+    bool TextInOneCall(const std::string& text, int start, int step, int y);
     HFONT MakeFont(const Font& f) const;
     void Restore();
 
