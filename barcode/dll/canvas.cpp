@@ -73,6 +73,7 @@ Canvas::Canvas(HDC dc, RECT* rect, DWORD rotation, int barHeight, COLORREF colou
     // A filled rectangle with a one-pixel solid pen of the brush's colour
     // covers [left, right) x [top, bottom) in MM_TEXT; a plain RGB colour
     // copied onto a 32-bit DIB is that colour's pixel value.
+    if (t_direct && t_direct->dc == dc_) kept_ = t_direct->kept;
     if (t_direct && t_direct->dc == dc_ && (colour >> 24) == 0 && GetROP2(dc_) == R2_COPYPEN &&
         GetGraphicsMode(dc_) == GM_COMPATIBLE) {
         direct_ = t_direct;
@@ -208,6 +209,29 @@ HFONT Canvas::MakeFont(const Font& f) const {
     return CreateFontA(-f.height, f.width, esc, esc, 900, FALSE, FALSE, FALSE, f.charset, 0, 0, 0, 0, "Arial");
 }
 
+Canvas::SelectedFont::SelectedFont(const Canvas& c, const Font& f) : dc_(c.dc_) {
+    KeptFont* kept = c.kept_;
+    const int esc = c.rot_ ? (4 - c.rot_) * 900 : 0;
+    if (kept && kept->font && kept->height == f.height && kept->width == f.width && kept->escapement == esc &&
+        kept->charset == f.charset) {
+        if (GetCurrentObject(dc_, OBJ_FONT) != kept->font) SelectObject(dc_, kept->font);
+        return;
+    }
+    made_ = c.MakeFont(f);
+    old_ = SelectObject(dc_, made_);
+    if (!kept || !made_) return;
+    // The new font replaces the kept one, which is no longer selected.
+    if (kept->font) DeleteObject(kept->font);
+    *kept = {f.height, f.width, esc, f.charset, made_};
+    made_ = nullptr;
+}
+
+Canvas::SelectedFont::~SelectedFont() {
+    if (!made_) return;
+    SelectObject(dc_, old_);
+    DeleteObject(made_);
+}
+
 Canvas::Font Canvas::MainFont(int widthModules, int gapHalves) const {
     Font f;
     f.height = across_ - 2 * inset_ - h_;
@@ -217,29 +241,22 @@ Canvas::Font Canvas::MainFont(int widthModules, int gapHalves) const {
 }
 
 int Canvas::CharWidth(char c, const Font& f) {
-    HFONT font = MakeFont(f);
-    HGDIOBJ old = SelectObject(dc_, font);
+    const SelectedFont font(*this, f);
     SIZE sz{};
     GetTextExtentPoint32A(dc_, &c, 1, &sz);
-    SelectObject(dc_, old);
-    DeleteObject(font);
     return sz.cx;
 }
 
 void Canvas::Char(char c, int x, int y, const Font& f) {
     if (f.height <= 0) return;
-    HFONT font = MakeFont(f);
-    HGDIOBJ old = SelectObject(dc_, font);
+    const SelectedFont font(*this, f);
     const POINT p = ToDevice(x, y);
     TextOutA(dc_, p.x, p.y, &c, 1);
-    SelectObject(dc_, old);
-    DeleteObject(font);
 }
 
 void Canvas::Text(const std::string& text, int xFrom, int xTo, int y, const Font& f) {
     if (text.empty() || f.height <= 0) return;
-    HFONT font = MakeFont(f);
-    HGDIOBJ old = SelectObject(dc_, font);
+    const SelectedFont font(*this, f);
     SIZE sz{};
     GetTextExtentPoint32A(dc_, text.c_str(), 1, &sz);
     const int cw = sz.cx, n = static_cast<int>(text.size());
@@ -254,11 +271,7 @@ void Canvas::Text(const std::string& text, int xFrom, int xTo, int y, const Font
     } else {
         start = xFrom + (xTo - xFrom - total + 1) / 2;
     }
-    if (TextInOneCall(text, start, step, y)) {
-        SelectObject(dc_, old);
-        DeleteObject(font);
-        return;
-    }
+    if (TextInOneCall(text, start, step, y)) return;
     for (int i = 0; i < n; ++i) {
         unsigned char c = static_cast<unsigned char>(text[static_cast<size_t>(i)]);
         const POINT p = ToDevice(start + i * step, y);
@@ -277,8 +290,6 @@ void Canvas::Text(const std::string& text, int xFrom, int xTo, int y, const Font
             TextOutA(dc_, p.x, p.y, reinterpret_cast<const char*>(&c), 1);
         }
     }
-    SelectObject(dc_, old);
-    DeleteObject(font);
 }
 
 bool Canvas::BackgroundFrom(int y) const {

@@ -23,10 +23,18 @@ constexpr int kMaxTextPixels = 1024;
 
 // A 32-bit top-down DIB selected into dc that bars may be written into
 // directly: set for the current thread while a draw on it runs.
+// The font a surface's context keeps selected between draws: selecting a
+// font costs more under Wine than drawing a line of text with it.
+struct KeptFont {
+    int height = 0, width = 0, escapement = 0;
+    BYTE charset = 0;
+    HFONT font = nullptr;
+};
 struct DirectPixels {
     HDC dc = nullptr;
     DWORD* bits = nullptr;
     int width = 0, height = 0;
+    KeptFont* kept = nullptr;
 };
 class DirectPixelsScope {
 public:
@@ -105,6 +113,20 @@ private:
     // the same pixels as one call each; false when nothing was drawn.
     bool TextInOneCall(const std::string& text, int start, int step, int y);
     HFONT MakeFont(const Font& f) const;
+    // A font selected for a scope: the kept one on a direct surface, else
+    // made, and put back and deleted at the end.
+    class SelectedFont {
+    public:
+        SelectedFont(const Canvas& c, const Font& f);
+        ~SelectedFont();
+        SelectedFont(const SelectedFont&) = delete;
+        SelectedFont& operator=(const SelectedFont&) = delete;
+
+    private:
+        HDC dc_;
+        HFONT made_ = nullptr;
+        HGDIOBJ old_ = nullptr;
+    };
     void Restore();
 
     HDC dc_;
@@ -125,6 +147,7 @@ private:
     unsigned ratio_ = 0;
     // Where bars go as plain stores, null when GDI draws them.
     const DirectPixels* direct_ = nullptr;
+    KeptFont* kept_ = nullptr;
     DWORD pixel_ = 0;
     HPEN pen_ = nullptr, oldPen_ = nullptr;
     HBRUSH brush_ = nullptr, oldBrush_ = nullptr;
