@@ -1,6 +1,7 @@
 #include "canvas.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -24,12 +25,23 @@ bool WithinCoordinates(double v) {
 
 bool WithinExtent(double a, double b) { return std::fabs(b - a) <= static_cast<double>(kMaxDeviceExtent); }
 
-thread_local const DirectPixels* t_direct = nullptr;
+// Set only by the holder of the scratch surface's lock; another thread's
+// context never equals the surface's, so it never reads the target.
+std::atomic<HDC> g_directDc{nullptr};
+const DirectPixels* g_direct = nullptr;
+
+const DirectPixels* DirectFor(HDC dc) { return dc && g_directDc.load() == dc ? g_direct : nullptr; }
 
 }  // namespace
 
-DirectPixelsScope::DirectPixelsScope(const DirectPixels& target) : previous_(t_direct) { t_direct = &target; }
-DirectPixelsScope::~DirectPixelsScope() { t_direct = previous_; }
+DirectPixelsScope::DirectPixelsScope(const DirectPixels& target) : previous_(g_direct) {
+    g_direct = &target;
+    g_directDc.store(target.dc);
+}
+DirectPixelsScope::~DirectPixelsScope() {
+    g_directDc.store(previous_ ? previous_->dc : nullptr);
+    g_direct = previous_;
+}
 
 Canvas::Canvas(HDC dc, RECT* rect, DWORD rotation, int barHeight, COLORREF colour)
     : dc_(dc), rect_(rect), rot_(static_cast<int>(rotation & 3)) {
@@ -73,10 +85,11 @@ Canvas::Canvas(HDC dc, RECT* rect, DWORD rotation, int barHeight, COLORREF colou
     // A filled rectangle with a one-pixel solid pen of the brush's colour
     // covers [left, right) x [top, bottom) in MM_TEXT; a plain RGB colour
     // copied onto a 32-bit DIB is that colour's pixel value.
-    if (t_direct && t_direct->dc == dc_) kept_ = t_direct->kept;
-    if (t_direct && t_direct->dc == dc_ && (colour >> 24) == 0 && GetROP2(dc_) == R2_COPYPEN &&
+    const DirectPixels* direct = DirectFor(dc_);
+    if (direct) kept_ = direct->kept;
+    if (direct && (colour >> 24) == 0 && GetROP2(dc_) == R2_COPYPEN &&
         GetGraphicsMode(dc_) == GM_COMPATIBLE) {
-        direct_ = t_direct;
+        direct_ = direct;
         pixel_ = static_cast<DWORD>(GetRValue(colour)) << 16 | static_cast<DWORD>(GetGValue(colour)) << 8 |
                  GetBValue(colour);
         GdiFlush();
