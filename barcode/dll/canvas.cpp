@@ -1,8 +1,10 @@
 #include "canvas.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace strikod {
 
@@ -23,7 +25,23 @@ bool WithinCoordinates(double v) {
 
 bool WithinExtent(double a, double b) { return std::fabs(b - a) <= static_cast<double>(kMaxDeviceExtent); }
 
+// Set only by the holder of the scratch surface's lock; another thread's
+// context never equals the surface's, so it never reads the target.
+std::atomic<HDC> g_directDc{nullptr};
+const DirectPixels* g_direct = nullptr;
+
+const DirectPixels* DirectFor(HDC dc) { return dc && g_directDc.load() == dc ? g_direct : nullptr; }
+
 }  // namespace
+
+DirectPixelsScope::DirectPixelsScope(const DirectPixels& target) : previous_(g_direct) {
+    g_direct = &target;
+    g_directDc.store(target.dc);
+}
+DirectPixelsScope::~DirectPixelsScope() {
+    g_directDc.store(previous_ ? previous_->dc : nullptr);
+    g_direct = previous_;
+}
 
 Canvas::Canvas(HDC dc, RECT* rect, DWORD rotation, int barHeight, COLORREF colour)
     : dc_(dc), rect_(rect), rot_(static_cast<int>(rotation & 3)) {
@@ -64,6 +82,18 @@ Canvas::Canvas(HDC dc, RECT* rect, DWORD rotation, int barHeight, COLORREF colou
     along_ = (rot_ % 2 ? h : w) + 1;
     across_ = rot_ % 2 ? w : h;
 
+    // A filled rectangle with a one-pixel solid pen of the brush's colour
+    // covers [left, right) x [top, bottom) in MM_TEXT; a plain RGB colour
+    // copied onto a 32-bit DIB is that colour's pixel value.
+    const DirectPixels* direct = DirectFor(dc_);
+    if (direct) kept_ = direct->kept;
+    if (direct && (colour >> 24) == 0 && GetROP2(dc_) == R2_COPYPEN &&
+        GetGraphicsMode(dc_) == GM_COMPATIBLE) {
+        direct_ = direct;
+        pixel_ = static_cast<DWORD>(GetRValue(colour)) << 16 | static_cast<DWORD>(GetGValue(colour)) << 8 |
+                 GetBValue(colour);
+        GdiFlush();
+    }
     brush_ = CreateSolidBrush(colour);
     pen_ = CreatePen(PS_SOLID, 1, colour);
     oldBrush_ = static_cast<HBRUSH>(SelectObject(dc_, brush_));
@@ -150,7 +180,25 @@ void Canvas::Band(int l, int t, int r, int b) {
         case 3: d = {t, H - r, b, H - l}; break;
         default: d = {l, t, r, b}; break;
     }
+    if (direct_) {
+        Fill(dev_.left + d.left, dev_.top + d.top, dev_.left + d.right, dev_.top + d.bottom);
+        return;
+    }
     Rectangle(dc_, dev_.left + d.left, dev_.top + d.top, dev_.left + d.right, dev_.top + d.bottom);
+}
+
+void Canvas::Fill(int l, int t, int r, int b) {
+    if (l == r || t == b) return;  // GDI draws nothing for an empty rectangle
+    if (l > r) std::swap(l, r);
+    if (t > b) std::swap(t, b);
+    l = std::max(l, 0);
+    t = std::max(t, 0);
+    r = std::min(r, direct_->width);
+    b = std::min(b, direct_->height);
+    for (int y = t; y < b; ++y) {
+        DWORD* row = direct_->bits + static_cast<size_t>(y) * static_cast<size_t>(direct_->width);
+        std::fill(row + l, row + std::max(l, r), pixel_);
+    }
 }
 
 int Canvas::Lay(const Symbol& s, int top, int bottom) {
@@ -174,6 +222,29 @@ HFONT Canvas::MakeFont(const Font& f) const {
     return CreateFontA(-f.height, f.width, esc, esc, 900, FALSE, FALSE, FALSE, f.charset, 0, 0, 0, 0, "Arial");
 }
 
+Canvas::SelectedFont::SelectedFont(const Canvas& c, const Font& f) : dc_(c.dc_) {
+    KeptFont* kept = c.kept_;
+    const int esc = c.rot_ ? (4 - c.rot_) * 900 : 0;
+    if (kept && kept->font && kept->height == f.height && kept->width == f.width && kept->escapement == esc &&
+        kept->charset == f.charset) {
+        if (GetCurrentObject(dc_, OBJ_FONT) != kept->font) SelectObject(dc_, kept->font);
+        return;
+    }
+    made_ = c.MakeFont(f);
+    old_ = SelectObject(dc_, made_);
+    if (!kept || !made_) return;
+    // The new font replaces the kept one, which is no longer selected.
+    if (kept->font) DeleteObject(kept->font);
+    *kept = {f.height, f.width, esc, f.charset, made_};
+    made_ = nullptr;
+}
+
+Canvas::SelectedFont::~SelectedFont() {
+    if (!made_) return;
+    SelectObject(dc_, old_);
+    DeleteObject(made_);
+}
+
 Canvas::Font Canvas::MainFont(int widthModules, int gapHalves) const {
     Font f;
     f.height = across_ - 2 * inset_ - h_;
@@ -183,29 +254,22 @@ Canvas::Font Canvas::MainFont(int widthModules, int gapHalves) const {
 }
 
 int Canvas::CharWidth(char c, const Font& f) {
-    HFONT font = MakeFont(f);
-    HGDIOBJ old = SelectObject(dc_, font);
+    const SelectedFont font(*this, f);
     SIZE sz{};
     GetTextExtentPoint32A(dc_, &c, 1, &sz);
-    SelectObject(dc_, old);
-    DeleteObject(font);
     return sz.cx;
 }
 
 void Canvas::Char(char c, int x, int y, const Font& f) {
     if (f.height <= 0) return;
-    HFONT font = MakeFont(f);
-    HGDIOBJ old = SelectObject(dc_, font);
+    const SelectedFont font(*this, f);
     const POINT p = ToDevice(x, y);
     TextOutA(dc_, p.x, p.y, &c, 1);
-    SelectObject(dc_, old);
-    DeleteObject(font);
 }
 
 void Canvas::Text(const std::string& text, int xFrom, int xTo, int y, const Font& f) {
     if (text.empty() || f.height <= 0) return;
-    HFONT font = MakeFont(f);
-    HGDIOBJ old = SelectObject(dc_, font);
+    const SelectedFont font(*this, f);
     SIZE sz{};
     GetTextExtentPoint32A(dc_, text.c_str(), 1, &sz);
     const int cw = sz.cx, n = static_cast<int>(text.size());
@@ -220,6 +284,7 @@ void Canvas::Text(const std::string& text, int xFrom, int xTo, int y, const Font
     } else {
         start = xFrom + (xTo - xFrom - total + 1) / 2;
     }
+    if (TextInOneCall(text, start, step, y)) return;
     for (int i = 0; i < n; ++i) {
         unsigned char c = static_cast<unsigned char>(text[static_cast<size_t>(i)]);
         const POINT p = ToDevice(start + i * step, y);
@@ -238,8 +303,49 @@ void Canvas::Text(const std::string& text, int xFrom, int xTo, int y, const Font
             TextOutA(dc_, p.x, p.y, reinterpret_cast<const char*>(&c), 1);
         }
     }
-    SelectObject(dc_, old);
-    DeleteObject(font);
+}
+
+bool Canvas::BackgroundFrom(int y) const {
+    // Everything from y across to the far edge, along the whole symbol.
+    const int W = dev_.right - dev_.left, H = dev_.bottom - dev_.top;
+    const POINT a = ToDevice(-1, y), b = ToDevice((rot_ % 2 ? H : W) + 1, (rot_ % 2 ? W : H) + 1);
+    const int l = std::max(0L, std::min(a.x, b.x)), r = std::min<LONG>(direct_->width, std::max(a.x, b.x) + 1);
+    const int t = std::max(0L, std::min(a.y, b.y)), bottom = std::min<LONG>(direct_->height, std::max(a.y, b.y) + 1);
+    for (int row = t; row < bottom; ++row) {
+        const DWORD* p = direct_->bits + static_cast<size_t>(row) * static_cast<size_t>(direct_->width);
+        for (int x = l; x < r; ++x)
+            if (p[x] != 0x00FFFFFF) return false;
+    }
+    return true;
+}
+
+bool Canvas::TextInOneCall(const std::string& text, int start, int step, int y) {
+    // Only on the scratch surface, whose state is known: there one call with
+    // the same advances puts every glyph where one call per character does.
+    // Unturned only: turned, GDI places advanced glyphs through rounded
+    // sines, which land a pixel off now and then.
+    if (!direct_ || rot_ != 0 || GetTextAlign(dc_) != (TA_TOP | TA_LEFT | TA_NOUPDATECP) || GetTextCharacterExtra(dc_) != 0)
+        return false;
+    const bool opaque = GetBkMode(dc_) == OPAQUE;
+    // A cell's opaque background then paints white on white, and covers no
+    // ink of the character before it.
+    if (opaque && (GetBkColor(dc_) != RGB(255, 255, 255) || !BackgroundFrom(y))) return false;
+    const size_t n = text.size();
+    std::vector<INT> dx(n, step);
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 32 || c > 126) return false;  // inverse characters; code page bytes
+        if (!opaque) continue;
+        ABC abc{};
+        if (!GetCharABCWidthsA(dc_, c, c, &abc)) return false;
+        const int advance = abc.abcA + static_cast<int>(abc.abcB) + abc.abcC;
+        if (i + 1 < n && (advance > step || abc.abcA + static_cast<int>(abc.abcB) > step)) return false;
+    }
+    const POINT p = ToDevice(start, y);
+    const int mode = SetBkMode(dc_, TRANSPARENT);
+    ExtTextOutA(dc_, p.x, p.y, 0, nullptr, text.data(), static_cast<UINT>(n), dx.data());
+    SetBkMode(dc_, mode);
+    return true;
 }
 
 namespace {

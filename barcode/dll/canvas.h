@@ -21,6 +21,32 @@ constexpr long long kMaxDeviceExtent = 32767;
 // rasterised whole, and a glyph of thousands of pixels takes seconds.
 constexpr int kMaxTextPixels = 1024;
 
+// A 32-bit top-down DIB selected into dc that bars may be written into
+// directly: set for the current thread while a draw on it runs.
+// The font a surface's context keeps selected between draws: selecting a
+// font costs more under Wine than drawing a line of text with it.
+struct KeptFont {
+    int height = 0, width = 0, escapement = 0;
+    BYTE charset = 0;
+    HFONT font = nullptr;
+};
+struct DirectPixels {
+    HDC dc = nullptr;
+    DWORD* bits = nullptr;
+    int width = 0, height = 0;
+    KeptFont* kept = nullptr;
+};
+class DirectPixelsScope {
+public:
+    explicit DirectPixelsScope(const DirectPixels& target);
+    ~DirectPixelsScope();
+    DirectPixelsScope(const DirectPixelsScope&) = delete;
+    DirectPixelsScope& operator=(const DirectPixelsScope&) = delete;
+
+private:
+    const DirectPixels* previous_;
+};
+
 class Canvas {
 public:
     // Takes nothing from the device context when the geometry is refused.
@@ -80,7 +106,27 @@ public:
 
 private:
     POINT ToDevice(int x, int y) const;
+    void Fill(int l, int t, int r, int b);  // device pixels, as Rectangle would
+    // Whether the direct pixels from y across on are all white.
+    bool BackgroundFrom(int y) const;
+    // Draws the characters at start + i * step in one call when that gives
+    // the same pixels as one call each; false when nothing was drawn.
+    bool TextInOneCall(const std::string& text, int start, int step, int y);
     HFONT MakeFont(const Font& f) const;
+    // A font selected for a scope: the kept one on a direct surface, else
+    // made, and put back and deleted at the end.
+    class SelectedFont {
+    public:
+        SelectedFont(const Canvas& c, const Font& f);
+        ~SelectedFont();
+        SelectedFont(const SelectedFont&) = delete;
+        SelectedFont& operator=(const SelectedFont&) = delete;
+
+    private:
+        HDC dc_;
+        HFONT made_ = nullptr;
+        HGDIOBJ old_ = nullptr;
+    };
     void Restore();
 
     HDC dc_;
@@ -99,6 +145,10 @@ private:
     int lastEnd_ = 0;
     int m10_ = 0, m_ = 0, w_ = 0, x0_ = 0;
     unsigned ratio_ = 0;
+    // Where bars go as plain stores, null when GDI draws them.
+    const DirectPixels* direct_ = nullptr;
+    KeptFont* kept_ = nullptr;
+    DWORD pixel_ = 0;
     HPEN pen_ = nullptr, oldPen_ = nullptr;
     HBRUSH brush_ = nullptr, oldBrush_ = nullptr;
 };

@@ -478,6 +478,8 @@ HBITMAP ScreenBitmapFromScratch(DWORD type, int width, int height, DWORD ratio, 
     if (!dc) return nullptr;
     RECT all{0, 0, width, height};
     FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    const DirectPixels pixels{dc, static_cast<DWORD*>(surface.Bits()), width, height, surface.Kept()};
+    const DirectPixelsScope direct(pixels);
     const int ok = Bar_DisplayBarcode(type, dc, 0, 0, width - 1, height - 1, ratio, barHeight, humanReadable, rotation,
                                       data, flags, colour, leftQuiet, rightQuiet);
     HBITMAP bmp = nullptr;

@@ -22,6 +22,7 @@ std::mutex& ScratchSurface::Lock() {
 ScratchSurface::~ScratchSurface() {
     Drop();
     if (dc_) DeleteDC(dc_);
+    if (kept_.font) DeleteObject(kept_.font);
 }
 
 void ScratchSurface::Drop() {
@@ -54,7 +55,8 @@ HDC ScratchSurface::Prepare(int width, int height) {
         width_ = width;
         height_ = height;
     }
-    // What a draw may leave changed, back to a new memory context's state.
+    // What a draw may leave changed, back to a new memory context's state;
+    // the font stays, as every text draw selects its own.
     SetMapMode(dc_, MM_TEXT);
     SetBkMode(dc_, OPAQUE);
     SetBkColor(dc_, RGB(255, 255, 255));

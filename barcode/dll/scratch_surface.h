@@ -1,5 +1,6 @@
 // The drawing surface Bar_BarToBitmap reuses between calls: a memory device
-// context holding a 32-bit top-down DIB section of the size last asked for.
+// context holding a 32-bit top-down DIB section of the size last asked for,
+// and the font of the last text drawn on it.
 // A fresh screen-compatible bitmap costs a screen device context, a pixel
 // format query and a bitmap selection per call; drawing here and copying
 // the finished pixels into the caller's bitmap in one call does not.
@@ -7,6 +8,8 @@
 #include <windows.h>
 
 #include <mutex>
+
+#include "canvas.h"
 
 namespace strikod {
 
@@ -24,7 +27,9 @@ public:
     // A device context with a width x height surface selected, in the state
     // of a new memory device context; null when it cannot be had.
     HDC Prepare(int width, int height);
-    const void* Bits() const { return bits_; }
+    void* Bits() const { return bits_; }
+    // The font the draws leave selected in the context for the next one.
+    KeptFont* Kept() { return &kept_; }
     // Lets a large surface go rather than keep it for the next call.
     void Trim();
 
@@ -36,6 +41,7 @@ private:
     HGDIOBJ old_ = nullptr;
     void* bits_ = nullptr;
     int width_ = 0, height_ = 0;
+    KeptFont kept_;
 };
 
 }  // namespace strikod
