@@ -223,8 +223,11 @@ DWORD WINAPI TryTakeLock(LPVOID) {
 }
 
 TEST_F(SquarelDll, EncodesWaitForTheHolderOfTheNamedMutexAndReleaseIt) {
-    HANDLE held = CreateMutexA(nullptr, TRUE, "QRCodeMUTEX");
+    // Taken by a wait: while another program has the mutex open, creating
+    // it with initial ownership does not make this thread its owner.
+    HANDLE held = CreateMutexA(nullptr, FALSE, "QRCodeMUTEX");
     ASSERT_NE(held, nullptr);
+    ASSERT_EQ(WaitForSingleObject(held, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
     EncodeJob job{encode_};
     HANDLE thread = CreateThread(nullptr, 0, RunEncode, &job, 0, nullptr);
     ASSERT_NE(thread, nullptr);
