@@ -67,11 +67,14 @@ Composition::Composition() {
     // The frame around the file commands; the print run keeps its default
     // until the print engine is built.
     tg::SetFileCommandShell(&tg::FrameFileCommands());
+    // The shell's button calls reach the Tools toolbars and the own ones.
+    tg::SetToolbarItems(&toolbars_);
 }
 
 Composition::~Composition() {
     // The driver may call back until it is unloaded: the host outlives it.
     tgprint::UnloadPrinterDriver();
+    tg::SetToolbarItems(nullptr);
     tg::SetFileCommandShell(nullptr);
     tg::SetBarcodeLayout(nullptr);
     tg::SetRefreshShell(nullptr);

@@ -6,6 +6,7 @@
 #include "dialog_seams.h"
 #include "shell_seams.h"
 #include "tg_refresh.h"
+#include "tg_tools_bridge.h"
 #include "tg_label_doc.h"
 #include "tg_print_driver.h"
 #include "tg_units.h"
@@ -80,6 +81,7 @@ private:
     ShellCounterServices counterServices_;
     ShellRefreshReports refreshShell_;
     PrintBarcodeLayout barcodeLayout_;
+    tg::OwnToolbarItems toolbars_;
 };
 
 }  // namespace tagdesk

@@ -10,6 +10,7 @@
 #include "tg_app_state.h"
 #include "tg_config.h"
 #include "tg_driver_contract.h"
+#include "tg_edit_commands.h"
 #include "tg_file_commands.h"
 #include "tg_label_doc.h"
 #include "tg_lang.h"
@@ -43,7 +44,7 @@ struct CommandEntry {
 
 constexpr int kLowWord = 0xFFFF;
 constexpr int kUnitTogglesAt = 2206;
-constexpr int kDestroyWindowCommand = 823;
+constexpr int kKillCancelCommand = 823;
 constexpr int kMenuCommandOffset = 89;  // commands 250-254 are driver queries 161-165
 
 bool Marked(LPARAM lp, int marker) { return (lp & kLowWord) == marker; }
@@ -242,28 +243,6 @@ void CommandOptions(HWND window, int, LPARAM) {
     DialogBoxNested(Program().instance, "COMMANDOPTIONS", window, SmallInfoDialogProc, 0);
 }
 
-void ViewMode(HWND window, int id, LPARAM) {
-    AppState& app = App();
-    if (static_cast<std::uint32_t>(id) == app.viewMode) return;
-    Ports().view->HideCursorMarks();
-    CheckEditItem(static_cast<int>(app.viewMode), false);
-    CheckEditItem(id, true);
-    app.viewMode = static_cast<std::uint32_t>(id);
-    app.forcePaint = 1;
-    if (LabelOpen()) Ports().view->RecalcView();
-    InvalidateAll(window);
-    app.forcePaint = 0;
-}
-
-void ToggleViewFlag(HWND window, int id, LPARAM) {
-    std::uint32_t* flag = ViewFlagOfCommand(id);
-    if (!flag) return;
-    *flag = *flag ? 0 : 1;
-    CheckEditItem(id, *flag != 0);
-    InvalidateAll(window);
-    if (!Shell().starting) SaveViewSettings(LabelIniPath().c_str());
-}
-
 void SaveScreenPosition(HWND, int, LPARAM) {
     OptionsRecord& o = Options();
     o.saveScreenPos = o.saveScreenPos ? 0 : 1;
@@ -272,6 +251,8 @@ void SaveScreenPosition(HWND, int, LPARAM) {
 
 void SaveViewModes(HWND, int, LPARAM) {
     SaveViewSettings(LabelIniPath().c_str());
+    const ToolsBridgeState& b = ToolsBridge();
+    if (b.standardToolbarShown || b.commandToolbarShown || b.viewToolbarShown) TbSaveState(kToolsStateKey);
     MessageBeep(0);
 }
 
@@ -292,13 +273,6 @@ void Help(HWND, int, LPARAM) {
 }
 
 void StartScreen(HWND window, int, LPARAM) { ShowStartScreen(window); }
-
-void DestroyGivenWindow(HWND, int, LPARAM lp) {
-    HWND target = reinterpret_cast<HWND>(lp);
-    // Only a window of this program's own thread can be destroyed here.
-    if (target && IsWindow(target) && GetWindowThreadProcessId(target, nullptr) == GetCurrentThreadId())
-        DestroyWindow(target);
-}
 
 void ToggleUnit(HWND window, int, LPARAM) {
     AppState& app = App();
@@ -403,8 +377,15 @@ const CommandEntry kEditCommands[] = {
     {CMD_VIEW_ROTATE90, CMD_VIEW_ROTATE_RESET, ViewRotation},
     {CMD_COPY_PICTURE, CMD_COPY_PICTURE, CopyPicture},
     {CMD_COPY_PICTURE_NOFRAME, CMD_COPY_PICTURE_NOFRAME, CopyPicture},
-    {CMD_VIEW_REALSIZE, CMD_VIEW_WHOLE, ViewMode},
-    {CMD_SHOW_COORDINATES, CMD_SHOW_FIELDBORDER, ToggleViewFlag},
+    {CMD_VIEW_REALSIZE, CMD_VIEW_WHOLE, ViewModeCommand},
+    {CMD_ZOOM_IN, CMD_ZOOM_IN, ViewModeCommand},
+    {CMD_ZOOM_OUT, CMD_ZOOM_OUT, ViewModeCommand},
+    {CMD_SHOW_COORDINATES, CMD_SHOW_FIELDBORDER, ViewFlagCommand},
+    {CMD_COMMAND_TOOLBAR, CMD_VIEW_TOOLBAR, ToolbarWantedCommand},
+    {CMD_UNLOCK_ALL, CMD_LOCK_ALL, LockCommand},
+    {CMD_UNLOCK_FIELD, CMD_LOCK_FIELD, LockCommand},
+    {CMD_NEW_TEXT, CMD_NEW_RFID, NewFieldByKind},
+    {kDockCommandFirst, kDockCommandLast, DockCommand},
     {CMD_SAVE_SCREEN_POS, CMD_SAVE_SCREEN_POS, SaveScreenPosition},
     {CMD_SAVE_VIEW_MODES, CMD_SAVE_VIEW_MODES, SaveViewModes},
     {CMD_COMMAND_OPTIONS, CMD_COMMAND_OPTIONS, CommandOptions},
@@ -413,7 +394,7 @@ const CommandEntry kEditCommands[] = {
     {CMD_LANGUAGE, CMD_LANGUAGE, Language},
     {CMD_START_SCREEN, CMD_START_SCREEN, StartScreen},
     {CMD_DRIVER_MENU_FIRST, CMD_DRIVER_MENU_LAST, DriverMenuCommand},
-    {kDestroyWindowCommand, kDestroyWindowCommand, DestroyGivenWindow},
+    {kKillCancelCommand, kKillCancelCommand, KillCancelCommand},
     {kUnitTogglesAt, kUnitTogglesAt, ToggleUnit},
 };
 
@@ -427,7 +408,6 @@ struct PendingCommand {
 const PendingCommand kPendingEditCommands[] = {
     {CMD_SETUP, CMD_SETUP, "the options property sheet"},
     {CMD_FORMULA_SETUP, CMD_FORMULA_SETUP, "the formula dialog's template in the resources"},
-    {CMD_UNLOCK_ALL, CMD_LOCK_ALL, "the field lock commands"},
     {CMD_EDIT_FIELD, CMD_EDIT_FIELD, "the field dialogs"},
     {CMD_CLEAR, CMD_CLEAR, "the field clipboard"},
     {CMD_ROTATE_FIELD, CMD_ROTATE_FIELD, "the label view's field rotation"},
@@ -435,17 +415,11 @@ const PendingCommand kPendingEditCommands[] = {
     {CMD_FLIP_LABEL, CMD_ROTATE_LABEL, "the label view's label turns"},
     {CMD_ROTATE_DIALOG, CMD_ROTATE_DIALOG, "the label view's rotation dialog"},
     {CMD_ROTATE_ALL, CMD_ROTATE_ALL, "the label view's label turns"},
-    {CMD_ZOOM_IN, CMD_ZOOM_IN, "the label view's zoom"},
-    {CMD_ZOOM_OUT, CMD_ZOOM_OUT, "the label view's zoom"},
-    {CMD_COMMAND_TOOLBAR, CMD_VIEW_TOOLBAR, "the own toolbars"},
     {CMD_PAGE_SWITCH, CMD_PAGE_BOTH, "the two-sided label view"},
-    {CMD_NEW_TEXT, CMD_NEW_RFID, "the field dialogs"},
     {CMD_ALIGN_LEFT, CMD_ALIGN_VCENTER, "the label view's alignment"},
     {CMD_UNSELECT_ALL, CMD_UNSELECT_ALL, "the label view's selection"},
-    {CMD_UNLOCK_FIELD, CMD_LOCK_FIELD, "the field lock commands"},
     {CMD_AUTONUM_INFO, CMD_AUTONUM_INFO, "the numbering dialog's template in the resources"},
     {kDriverCommand, kDriverCommand, "the driver command record of the command server"},
-    {kDockCommandFirst, kDockCommandLast, "the own toolbars"},
     {kEditFieldCommand, kEditFieldCommand, "the field dialogs"},
 };
 
@@ -474,22 +448,10 @@ const Entry* Find(const Entry (&table)[N], int id) {
     return nullptr;
 }
 
-// Tools toolbar items and the commands they stand for, by toolbar (1: 266,
-// 2: 522, 3: 779); 0 for an item without a command.
-constexpr int kToolbarItems = 11;
-constexpr int kToolbarCommands[3][kToolbarItems + 1] = {
-    {0, CMD_NEW, CMD_OPEN, CMD_SAVE, CMD_PRINT, CMD_CUT, CMD_COPY, CMD_PASTE, CMD_UNDO, CMD_REDO, CMD_HELP, 0},
-    {0, CMD_NEW_TEXT, CMD_NEW_MULTITEXT, CMD_NEW_BARCODE, CMD_NEW_PICTURE, CMD_NEW_COUNTER_TEXT,
-     CMD_NEW_COUNTER_BARCODE, CMD_NEW_RECTANGLE, CMD_NEW_LINE, CMD_NEW_CIRCLE, CMD_ROTATE_FIELD, 0},
-    {0, 0, CMD_VIEW_REALSIZE, CMD_VIEW_WHOLE, CMD_ZOOM_IN, CMD_SHOW_CROSSHAIR, CMD_SHOW_RULER, CMD_SHOW_FIELDSTATUS,
-     CMD_SHOW_FIELDBORDER, CMD_SHOW_GRID, CMD_PAGE_SWITCH, CMD_PAGE_BOTH},
-};
-
 }  // namespace
 
 int ToolbarItemCommand(int toolbar, int item, bool zoomOut) {
-    if (toolbar < 1 || toolbar > 3 || item < 0 || item > kToolbarItems) return 0;
-    const int command = kToolbarCommands[toolbar - 1][item];
+    const int command = CommandOfToolItem(item, ToolbarMapOfNumber(toolbar));
     return toolbar == 3 && command == CMD_ZOOM_IN && zoomOut ? CMD_ZOOM_OUT : command;
 }
 
@@ -539,7 +501,7 @@ void RouteMainCommand(HWND window, int id, LPARAM control, int notification) {
         return;
     }
     if (TbValidItemId(id)) {
-        id = ToolbarItemCommand(TbGetIdx(id), TbGetItemIdx(id), shell.zoomOutModifier != 0);
+        id = ToolbarItemCommand(TbGetIdx(id), TbGetItemIdx(id), shell.zoomOutModifier != 0 || App().zoomLevel > 1);
         if (!id) return;
     }
     ++shell.commandDepth;

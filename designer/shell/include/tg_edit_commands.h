@@ -1,0 +1,51 @@
+// Edit-mode commands of the frame: the view modes and zoom steps, the view
+// flags, the toolbar and docking commands, the field locks, the new-field
+// commands, and the two calls the command server makes (SetViewRotation,
+// AlignFieldToField).
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+
+namespace tg {
+
+// The dialogs of new fields (commands 160 to 175), run with the edited
+// field index -1; each creates its field when the operator confirms it.
+// kNoFieldDialog: the program has no dialog for that command, and the shell
+// adds the field from its kind's template instead.
+constexpr INT_PTR kNoFieldDialog = -1;
+class NewFieldDialogs {
+public:
+    virtual ~NewFieldDialogs() = default;
+    virtual INT_PTR Run(HWND /*owner*/, int /*command*/) { return kNoFieldDialog; }
+};
+void SetNewFieldDialogs(NewFieldDialogs* dialogs);  // null: the default; not owned
+
+// The place of a field made from a template (label units).
+constexpr int kTemplateFieldLeft = 50, kTemplateFieldTop = 50;
+constexpr int kTemplateFieldWidth = 300, kTemplateFieldHeight = 100;
+
+// Zoom factors above this would overflow the extents GDI keeps for a label
+// this size (label units); 1 at least.
+std::uint32_t MaxZoomLevel(int labelWidth, int labelLength);
+
+void ViewModeCommand(HWND window, int id, LPARAM lp);
+void ViewFlagCommand(HWND window, int id, LPARAM lp);
+void ToolbarWantedCommand(HWND window, int id, LPARAM lp);
+void DockCommand(HWND window, int id, LPARAM lp);
+void LockCommand(HWND window, int id, LPARAM lp);
+void NewFieldByKind(HWND window, int id, LPARAM lp);
+// Destroys only the print run's own cancel window (the handle in lParam
+// comes from anywhere).
+void KillCancelCommand(HWND window, int id, LPARAM lp);
+
+void LockAllFields();
+void UnlockAllFields();
+void LockField(int index);
+void UnlockField(int index);
+int LockedFieldAtPoint(HWND window, int x, int y);
+void SetViewRotation(int quarterTurns);
+// Edge 0 left, 1 top, 2 right, 3 bottom; offset in label units.
+void AlignFieldToField(const char* name, const char* reference, int edge, int offset);
+
+}  // namespace tg
