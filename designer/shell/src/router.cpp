@@ -505,8 +505,11 @@ void RouteMainCommand(HWND window, int id, LPARAM control, int notification) {
         if (!id) return;
     }
     ++shell.commandDepth;
-    const LPARAM lp = static_cast<LPARAM>((static_cast<std::uint32_t>(notification) << 16) |
-                                          (static_cast<std::uint32_t>(control) & kLowWord));
+    // 823 carries a window handle whole; the others a marker in the low word.
+    const LPARAM lp = id == kKillCancelCommand
+                          ? control
+                          : static_cast<LPARAM>((static_cast<std::uint32_t>(notification) << 16) |
+                                                (static_cast<std::uint32_t>(control) & kLowWord));
     if (App().mode == kModePrint) {
         PrintModeCommand(window, id, lp);
     } else {
