@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "exports_common.h"
+#include "tg_charset.h"
 
 using namespace strikod;
 
@@ -92,15 +93,8 @@ int STRIKOD_CALL TgBar_CalcBarcodeLength(DWORD type, DWORD ratio, int moduleWidt
                                          DWORD textFlags, BYTE leftQuiet, BYTE rightQuiet) {
     return Guarded([&] {
         std::string text = Text(data);
-        if (type != kCode128 && type != kGs1_128 && !text.empty()) {
-            // Lengths are those of the OEM form the printers receive.
-            std::vector<char> oem(text.size() + 1);
-            CharToOemBuffA(text.c_str(), oem.data(), static_cast<DWORD>(text.size()));
-            for (size_t i = 0; i < text.size(); ++i) {
-                const unsigned char c = static_cast<unsigned char>(text[i]);
-                text[i] = c == 216 ? static_cast<char>(157) : c == 248 ? static_cast<char>(155) : oem[i];
-            }
-        }
+        // Lengths are those of the OEM form the printers receive.
+        if (type != kCode128 && type != kGs1_128) text = tg::AnsiToOem(text);
         return SymbolLength(type, ratio, moduleWidth, text, humanReadable != 0, textFlags, leftQuiet, rightQuiet);
     }, 0);
 }

@@ -6,7 +6,8 @@
 namespace tg {
 
 // Dispatches every waiting message; stops early once *stop is nonzero.
-void PumpMessages(volatile LONG* stop = nullptr);
+// Messages for a modeless dialog (a print Cancel box) go to it first.
+void PumpMessages(volatile LONG* stop = nullptr, HWND dialog = nullptr);
 
 // Waits ms milliseconds while dispatching messages.
 void PumpWait(DWORD ms);

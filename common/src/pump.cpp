@@ -2,9 +2,10 @@
 
 namespace tg {
 
-void PumpMessages(volatile LONG* stop) {
+void PumpMessages(volatile LONG* stop, HWND dialog) {
     MSG m;
     while (!(stop && *stop) && PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        if (dialog && IsWindow(dialog) && IsDialogMessageA(dialog, &m)) continue;
         TranslateMessage(&m);
         DispatchMessageA(&m);
     }

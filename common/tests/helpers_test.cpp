@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "tg_bytes.h"
 #include "tg_charset.h"
 #include "tg_localtime.h"
+#include "tg_pump.h"
 
 namespace {
 
@@ -38,6 +40,36 @@ TEST(LocalTime, RecordIsInRange) {
     EXPECT_GE(r[tg::kTimeMonth], 1);
     EXPECT_LE(r[tg::kTimeMonth], 12);
     EXPECT_LE(r[tg::kTimeDayOfWeek], 6);
+}
+
+// A modeless dialog given to the pump sees its keys first: Escape becomes
+// its Cancel command.
+INT_PTR CALLBACK CancelRecorder(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
+    if (msg == WM_COMMAND && LOWORD(wp) == IDCANCEL) {
+        SetWindowLongPtrA(dialog, DWLP_USER, 1);
+        return TRUE;
+    }
+    return msg == WM_INITDIALOG;
+}
+
+HWND EmptyDialog() {
+    std::vector<WORD> t(32, 0);
+    auto* head = reinterpret_cast<DLGTEMPLATE*>(t.data());
+    head->style = WS_POPUP | DS_MODALFRAME;
+    head->cx = 40;
+    head->cy = 20;
+    return CreateDialogIndirectParamA(GetModuleHandleA(nullptr), head, nullptr, CancelRecorder, 0);
+}
+
+TEST(Pump, ModelessDialogGetsItsKeysFirst) {
+    for (bool withDialog : {false, true}) {
+        HWND dialog = EmptyDialog();
+        ASSERT_TRUE(dialog);
+        PostMessageA(dialog, WM_KEYDOWN, VK_ESCAPE, 1);
+        tg::PumpMessages(nullptr, withDialog ? dialog : nullptr);
+        EXPECT_EQ(GetWindowLongPtrA(dialog, DWLP_USER), withDialog ? 1 : 0);
+        DestroyWindow(dialog);
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "tg_print_log.h"
 #include "tg_value_dialogs.h"
 #include "tg_router.h"
+#include "tg_shell_ports.h"
 
 namespace tagdesk {
 
@@ -36,6 +37,8 @@ void ShellPrinterChoice::SortFields(bool designOrder) {
 
 void ValueEngineContent::LoadCounters() { tg::LoadCountersFromFile(); }
 void ValueEngineContent::RefreshAfterLoad() { tg::RefreshAfterOpen(); }
+
+void ValueEngineRefresh::RefreshVariableFieldsForced(int printing) { tg::RefreshVariableFieldsForced(printing); }
 
 int PrintBarcodeLayout::DrawingType(int barType) { return tgprint::BarTypeToDriverType(barType); }
 
@@ -69,12 +72,21 @@ Composition::Composition() {
     tg::SetFileCommandShell(&tg::FrameFileCommands());
     // The shell's button calls reach the Tools toolbars and the own ones.
     tg::SetToolbarItems(&toolbars_);
+    // The command server: DDE service and pipe, started and stopped by the shell.
+    tg::ShellPorts ports = tg::Ports();
+    ports.server = &commandServer_;
+    ports.refresh = &refreshPort_;
+    tg::SetShellPorts(ports);
 }
 
 Composition::~Composition() {
     // The driver may call back until it is unloaded: the host outlives it.
     tgprint::UnloadPrinterDriver();
     tg::SetToolbarItems(nullptr);
+    tg::ShellPorts ports = tg::Ports();
+    ports.server = nullptr;
+    ports.refresh = nullptr;
+    tg::SetShellPorts(ports);
     tg::SetFileCommandShell(nullptr);
     tg::SetBarcodeLayout(nullptr);
     tg::SetRefreshShell(nullptr);

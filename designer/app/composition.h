@@ -3,6 +3,7 @@
 // Seams without a real neighbour yet keep their libraries' defaults.
 #pragma once
 #include "print_host.h"
+#include "command_host.h"
 #include "dialog_seams.h"
 #include "shell_seams.h"
 #include "tg_refresh.h"
@@ -39,6 +40,12 @@ class ValueEngineContent : public tg::FilesContent {
 public:
     void LoadCounters() override;
     void RefreshAfterLoad() override;
+};
+
+// The label redraw after a source change refreshes the variable fields.
+class ValueEngineRefresh : public tg::FieldRefreshPort {
+public:
+    void RefreshVariableFieldsForced(int printing) override;
 };
 
 // The refresh's messages: language texts and boxes owned by the main window.
@@ -82,6 +89,8 @@ private:
     ShellRefreshReports refreshShell_;
     PrintBarcodeLayout barcodeLayout_;
     tg::OwnToolbarItems toolbars_;
+    TagdeskCommandServer commandServer_;
+    ValueEngineRefresh refreshPort_;
 };
 
 }  // namespace tagdesk

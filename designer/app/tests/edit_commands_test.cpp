@@ -1,5 +1,5 @@
 // The edit commands in this process with a real main window: undo and redo
-// through the commands, aligning one field to another, the field locks on
+// through the commands, the field locks on
 // the model's lock bits, the new-field commands, the print-cancel command,
 // the zoom limit, the tool tip text and the toolbar bridge's maps.
 #include <cstring>
@@ -72,34 +72,6 @@ TEST_F(EditCommands, UndoAndRedoRestoreTheRecordsByteForByte) {
         EXPECT_EQ(TableBytes(), after) << "redo of the " << s.what;
         Command(CMD_UNDO);
     }
-}
-
-TEST_F(EditCommands, AlignFieldToFieldKeepsTheSize) {
-    const RECT field{100, 100, 250, 140}, reference{400, 300, 500, 380};
-    struct Case {
-        int edge;
-        RECT expected;
-    };
-    const Case cases[] = {
-        {0, {410, 100, 560, 140}},  // left + 10, width kept
-        {1, {100, 310, 250, 350}},  // top + 10, height kept
-        {2, {360, 100, 510, 140}},  // right + 10, width kept
-        {3, {100, 350, 250, 390}},  // bottom + 10, height kept
-    };
-    const int f = Add("F", tg::kKindText, field);
-    Add("R", tg::kKindText, reference);
-    for (const Case& c : cases) {
-        tg::FieldRecord* t = tg::FieldTableLock(tg::Model().table);
-        t[f].left = field.left, t[f].top = field.top, t[f].right = field.right, t[f].bottom = field.bottom;
-        tg::FieldTableUnlock(tg::Model().table);
-        tg::AlignFieldToField("F", "R", c.edge, 10);
-        const tg::FieldRecord r = Record(f);
-        EXPECT_EQ((std::vector<int>{r.left, r.top, r.right, r.bottom}),
-                  (std::vector<int>{c.expected.left, c.expected.top, c.expected.right, c.expected.bottom}))
-            << "edge " << c.edge;
-    }
-    tg::AlignFieldToField("F", "missing", 0, 10);  // an unknown name changes nothing
-    EXPECT_EQ(Record(f).left, field.left);
 }
 
 TEST_F(EditCommands, LocksUseTheModelsLockBits) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -58,7 +59,8 @@ void WriteConfig(const std::string& folder, const FolderOptions& options) {
     WriteText(path, bytes);
 }
 
-bool WriteTestLabel(const std::string& path, int across, int down, const std::string& value, int fontNumber) {
+bool WriteTestLabel(const std::string& path, int across, int down, const std::string& value, int fontNumber,
+                    const std::string& driverName) {
     tg::ResetModel();
     tg::ResetDoc();
     tg::UndoInit();
@@ -71,6 +73,44 @@ bool WriteTestLabel(const std::string& path, int across, int down, const std::st
     tg::AddField(50, 50, 400, 150, &kd, tg::kKindText, 0, 0, 0, 0);
     tg::Model().settings.across = static_cast<std::uint8_t>(across);
     tg::Model().settings.down = static_cast<std::uint8_t>(down);
+    std::snprintf(tg::Model().settings.driverName, sizeof tg::Model().settings.driverName, "%s", driverName.c_str());
+    const bool written = tg::WriteLabelFileLocked(path.c_str(), tg::kSaveNew) == 1;
+    tg::UndoFree();
+    tg::ResetModel();
+    tg::ResetDoc();
+    return written;
+}
+
+tg::KindData PrinterFontText(const char* name, const char* value, char marker, const char* mask) {
+    tg::KindData kd{};
+    std::memcpy(kd.common.name, name, std::strlen(name));
+    std::strcpy(kd.text.value, value);
+    std::strcpy(kd.text.mask, mask);
+    kd.text.marker = marker;
+    kd.text.alignment = 1561;
+    kd.text.style = 0x1000;
+    kd.text.fontNumber = 1;
+    kd.text.widthSize = 301;
+    kd.text.heightSize = 351;
+    kd.text.driverSizeCode = 400;
+    return kd;
+}
+
+bool WriteLinkedLabel(const std::string& path, const char* lotValue) {
+    tg::ResetModel();
+    tg::ResetDoc();
+    tg::UndoInit();
+    tg::ResetLinkDefaults();
+    tg::NewLabel();
+    tg::KindData lot = PrinterFontText("LOT", lotValue, ' ', "");
+    tg::AddField(50, 50, 400, 150, &lot, tg::kKindText, 0, 0, 0, 0);
+    tg::KindData stamp = PrinterFontText("STAMP", "old", '"', "**********");
+    tg::SetFieldSourceName(tg::kKindText, stamp, "LOT", 1);
+    tg::AddField(50, 200, 400, 300, &stamp, tg::kKindText, 0, 0, 0, 0);
+    tg::KindData src = PrinterFontText("SRC", "0042", ' ', "");
+    tg::AddField(50, 350, 400, 450, &src, tg::kKindText, 0, 0, 0, 0);
+    tg::KindData counter = PrinterFontText("&SRC", "0000", '"', "^^^^");
+    tg::AddField(50, 500, 400, 600, &counter, tg::kKindCounterText, 0, 0, 0, 0);
     const bool written = tg::WriteLabelFileLocked(path.c_str(), tg::kSaveNew) == 1;
     tg::UndoFree();
     tg::ResetModel();

@@ -4,6 +4,8 @@
 #pragma once
 #include <string>
 
+#include "tg_field_record.h"
+
 namespace tgtest_app {
 
 enum class ConfigState { Good, Missing, BadChecksum, BadStamp };
@@ -28,8 +30,15 @@ std::string MakeProgramFolder(const std::string& name, const FolderOptions& opti
 void WriteConfig(const std::string& folder, const FolderOptions& options);
 std::string Ini(const std::string& folder, const char* section, const char* key);
 // A label file with one text field "T1", laid out across x down on its
-// sheet; false when it could not be written. The model is left empty.
+// sheet, for that printer driver (none: the label names none); false when
+// it could not be written. The model is left empty.
+// A left-aligned text field in printer font 1, which the recording driver
+// measures; marker and mask as the field's source takes them.
+tg::KindData PrinterFontText(const char* name, const char* value, char marker, const char* mask);
+// LOT in printer font 1 with that value, STAMP built from LOT, SRC "0042"
+// and the counter "&SRC" that follows it; the model is left empty.
+bool WriteLinkedLabel(const std::string& path, const char* lotValue);
 bool WriteTestLabel(const std::string& path, int across = 1, int down = 1, const std::string& value = {},
-                    int fontNumber = 0);
+                    int fontNumber = 0, const std::string& driverName = {});
 
 }  // namespace tgtest_app

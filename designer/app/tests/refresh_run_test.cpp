@@ -18,41 +18,6 @@ namespace {
 
 constexpr int kLongWait = 30000;
 
-tg::KindData PrinterFontText(const char* name, const char* value, char marker, const char* mask) {
-    tg::KindData kd{};
-    std::memcpy(kd.common.name, name, std::strlen(name));
-    std::strcpy(kd.text.value, value);
-    std::strcpy(kd.text.mask, mask);
-    kd.text.marker = marker;
-    kd.text.alignment = 1561;
-    kd.text.style = 0x1000;
-    kd.text.fontNumber = 1;
-    kd.text.widthSize = 301;
-    kd.text.heightSize = 351;
-    kd.text.driverSizeCode = 400;
-    return kd;
-}
-
-void WriteRefreshLabel(const std::string& path) {
-    tg::ResetModel();
-    tg::ResetDoc();
-    tg::UndoInit();
-    tg::ResetLinkDefaults();
-    tg::NewLabel();
-    tg::KindData lot = PrinterFontText("LOT", "L<<dYYYY>>", ' ', "");
-    tg::AddField(50, 50, 400, 150, &lot, tg::kKindText, 0, 0, 0, 0);
-    tg::KindData stamp = PrinterFontText("STAMP", "old", '"', "**********");
-    tg::SetFieldSourceName(tg::kKindText, stamp, "LOT", 1);
-    tg::AddField(50, 200, 400, 300, &stamp, tg::kKindText, 0, 0, 0, 0);
-    tg::KindData src = PrinterFontText("SRC", "0042", ' ', "");
-    tg::AddField(50, 350, 400, 450, &src, tg::kKindText, 0, 0, 0, 0);
-    tg::KindData counter = PrinterFontText("&SRC", "0000", '"', "^^^^");
-    tg::AddField(50, 500, 400, 600, &counter, tg::kKindCounterText, 0, 0, 0, 0);
-    ASSERT_EQ(tg::WriteLabelFileLocked(path.c_str(), tg::kSaveNew), 1);
-    tg::ResetModel();
-    tg::ResetDoc();
-}
-
 int CountLines(const std::string& log, const std::string& piece) {
     int n = 0;
     for (std::size_t at = log.find(piece); at != std::string::npos; at = log.find(piece, at + 1)) ++n;
@@ -62,7 +27,7 @@ int CountLines(const std::string& log, const std::string& piece) {
 TEST(TagdeskRefresh, ALabelReadFromTheCommandLineHasItsVariableFieldsRefreshed) {
     const std::string dir = MakeProgramFolder("run_refresh");
     const std::string label = dir + "\\REFRESH.LBL";
-    WriteRefreshLabel(label);
+    ASSERT_TRUE(WriteLinkedLabel(label, "L<<dYYYY>>"));
     SYSTEMTIME before{};
     GetLocalTime(&before);
     tgui::Process program;

@@ -4,6 +4,7 @@
 // the print run and the command server written from their contracts.
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -68,12 +69,12 @@ public:
 };
 
 // Server links as the command server's contract has them: open gives 0,
-// an execute is sent, close gives 0.
+// an execute is sent, close gives 0; link n is named by slot n (index n - 1).
 class FakeServer : public tg::CommandServerPort {
 public:
     int OpenServerLink(int link) override {
         calls.push_back("open " + std::to_string(link));
-        const tg::ServerLinkSlot& slot = tg::Model().links.links[1];
+        const tg::ServerLinkSlot& slot = tg::Model().links.links[link - 1];
         borrowed = std::string(slot.service) + "|" + std::string(slot.topic);
         return 0;
     }
@@ -407,6 +408,17 @@ TEST_F(RouterTest, AnOutsidePrintRunsTheRequestedCopiesAndTellsTheRequester) {
         EXPECT_STREQ(tg::Model().links.links[1].service, "KEPT");
         EXPECT_EQ(tg::App().noticeDue, 0u);
     }
+    // A requester named by CLIENTNAME borrows link 1's slot for the notice;
+    // the label's own names come back afterwards.
+    server_.calls.clear();
+    std::snprintf(tg::App().requesterService, sizeof tg::App().requesterService, "%s", "CLIENT");
+    std::snprintf(tg::App().requesterTopic, sizeof tg::App().requesterTopic, "%s", "ITS");
+    tg::App().outsideRequest = 1;
+    ASSERT_EQ(tg::StartPrintRequest(1, 0), 1);
+    tg::RouteMainCommand(main, CMD_PRINT, tg::kMarkerOutsidePrint, 0);
+    EXPECT_EQ(server_.borrowed, "CLIENT|ITS");
+    EXPECT_STREQ(tg::Model().links.links[0].service, "REQSRV");
+    EXPECT_STREQ(tg::Model().links.links[0].topic, "REQTOP");
 }
 
 TEST_F(RouterTest, PrintModeRunsInDesignOrderAndKeepsTheEntryOrder) {

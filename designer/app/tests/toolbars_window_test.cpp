@@ -135,6 +135,19 @@ bool WriteStripeLabel(const std::string& path, bool trackOn) {
     return block && tg::WriteLabelFileLocked(path.c_str(), tg::kSaveNew) == 1;
 }
 
+// A label of two text fields F and R.
+bool WriteAlignLabel(const std::string& path, const RECT& f, const RECT& r) {
+    ScratchModel scratch;
+    tg::ResetLinkDefaults();
+    tg::NewLabel();
+    for (const auto& [name, rect] : {std::pair<const char*, RECT>{"F", f}, std::pair<const char*, RECT>{"R", r}}) {
+        tg::KindData kd{};
+        std::memcpy(kd.common.name, name, 1);
+        tg::AddField(rect.left, rect.top, rect.right, rect.bottom, &kd, tg::kKindText, 0, 0, 0, 0);
+    }
+    return tg::WriteLabelFileLocked(path.c_str(), tg::kSaveNew) == 1;
+}
+
 // A child window of a class (and control id) once it is visible.
 HWND WaitForChild(HWND parent, const char* cls, int id = -1) {
     HWND child = nullptr;
@@ -416,6 +429,53 @@ TEST_F(TagdeskToolbars, NewFieldCommandsAddFieldsFromTheirTemplates) {
     EXPECT_EQ(Close(main), 0u);
     EXPECT_EQ(KindsInFile(dir_ + "\\OUT.LBL"),
               (std::vector<int>{tg::kKindText, tg::kKindRectangle, tg::kKindLine, tg::kKindCircle}));
+}
+
+TEST_F(TagdeskToolbars, AlignFieldToFieldFromAnotherProgramKeepsTheSize) {
+    const RECT field{100, 100, 250, 140}, reference{400, 300, 500, 380};
+    struct Case {
+        int edge;
+        RECT expected;
+    };
+    const Case cases[] = {
+        {0, {410, 100, 560, 140}},  // left + 10, width kept
+        {1, {100, 310, 250, 350}},  // top + 10, height kept
+        {2, {360, 100, 510, 140}},  // right + 10, width kept
+        {3, {100, 350, 250, 390}},  // bottom + 10, height kept
+    };
+    for (const Case& c : cases) {
+        const std::string service = "TBALIGN" + std::to_string(c.edge);
+        FolderOptions o;
+        o.moreIni = "[DDEserver]\r\nServerName=" + service + "\r\nServerTopic=COMMAND\r\n";
+        dir_ = MakeProgramFolder("tb_align_" + std::to_string(c.edge), o);
+        label_ = dir_ + "\\ABC.LBL";
+        ASSERT_TRUE(WriteAlignLabel(label_, field, reference));
+        HWND main = StartIn("-E");
+        ASSERT_NE(main, nullptr);
+        ASSERT_TRUE(CopyFileA((BinDir() + "\\tgpipe.exe").c_str(), (dir_ + "\\tgpipe.exe").c_str(), FALSE));
+        const std::string saved = dir_ + "\\OUT.LBL";
+        auto pipe = [&](const std::string& execute) {
+            tgui::Process client;
+            return tgui::Start(client, dir_ + "\\tgpipe.exe", "-p " + service + "_COMMAND -x \"" + execute + "\"", dir_) &&
+                   client.Wait(kLongWait) == 0;
+        };
+        bool aligned = false;
+        for (int waited = 0; waited < kLongWait && !aligned; waited += 200) {
+            aligned = pipe("ALIGN F R " + std::to_string(c.edge) + " 10");
+            if (!aligned) Sleep(200);
+        }
+        ASSERT_TRUE(aligned) << "the pipe does not answer";
+        ASSERT_TRUE(pipe("SAVE 0 " + saved));
+        for (int waited = 0; waited < kLongWait && ReadText(saved).empty(); waited += 100) Sleep(100);
+        EXPECT_EQ(Close(main), 0u);
+        const std::vector<tg::FieldRecord> fields = FieldsInFile(saved);
+        ASSERT_EQ(fields.size(), 2u);
+        const tg::FieldRecord& f = fields[0];
+        EXPECT_EQ((std::vector<int>{f.left, f.top, f.right, f.bottom}),
+                  (std::vector<int>{c.expected.left, c.expected.top, c.expected.right, c.expected.bottom}))
+            << "edge " << c.edge;
+        program_ = tgui::Process{};
+    }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "process_windows.h"
+
 namespace tgui {
 
 namespace {
@@ -17,30 +19,16 @@ std::string ClassOf(HWND hwnd) {
     return name;
 }
 
-struct Search {
-    DWORD pid;
-    std::string cls;
-    bool visibleOnly;
-    std::vector<HWND> found;
-};
-
-BOOL CALLBACK Collect(HWND hwnd, LPARAM lp) {
-    auto* s = reinterpret_cast<Search*>(lp);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(hwnd, &pid);
-    if (pid != s->pid) return TRUE;
-    if (s->visibleOnly && !IsWindowVisible(hwnd)) return TRUE;
-    if (!s->cls.empty() && ClassOf(hwnd) != s->cls) return TRUE;
-    s->found.push_back(hwnd);
-    return TRUE;
-}
-
 }  // namespace
 
 std::vector<HWND> TopWindows(DWORD pid, const std::string& cls, bool visibleOnly) {
-    Search s{pid ? pid : GetCurrentProcessId(), cls, visibleOnly, {}};
-    EnumWindows(Collect, reinterpret_cast<LPARAM>(&s));
-    return s.found;
+    std::vector<HWND> found;
+    for (HWND w : tgtest::ProcessWindows(pid ? pid : GetCurrentProcessId())) {
+        if (visibleOnly && !IsWindowVisible(w)) continue;
+        if (!cls.empty() && ClassOf(w) != cls) continue;
+        found.push_back(w);
+    }
+    return found;
 }
 
 HWND WaitForWindow(DWORD pid, const std::string& cls, const std::string& caption, int timeoutMs) {

@@ -1,5 +1,7 @@
 #include "dde_client.h"
 
+#include "tg_pump.h"
+
 namespace tgdde {
 
 namespace {
@@ -35,13 +37,7 @@ void DdeClient::Disconnect() {
     Drain();
 }
 
-void DdeClient::Drain() {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
+void DdeClient::Drain() { tg::PumpMessages(); }
 
 bool DdeClient::Request(const std::string& item, std::vector<std::uint8_t>& data, UINT format, DWORD timeoutMs) {
     data.clear();

@@ -313,7 +313,14 @@ void Listen(const std::shared_ptr<PipeServer>& s) {
         } else {
             Refuse(instance);  // no client after all, or 100 are served already
         }
-        if (next == INVALID_HANDLE_VALUE) return;
+        // With 100 served, the refused instance was the last one allowed:
+        // its place is free now. Otherwise wait until a conversation ends.
+        if (next == INVALID_HANDLE_VALUE) next = CreateInstance(*s, false);
+        while (next == INVALID_HANDLE_VALUE) {
+            HANDLE waits[2] = {s->stop.h, s->clientGone.h};
+            if (WaitForMultipleObjects(2, waits, FALSE, kClientPollMs) == WAIT_OBJECT_0) return;
+            next = CreateInstance(*s, false);
+        }
         instance = next;
     }
 }

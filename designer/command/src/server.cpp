@@ -14,6 +14,8 @@
 
 #include "tg_command.h"
 #include "tg_command_interp.h"
+#include "tg_pump.h"
+#include "tg_server_links.h"
 
 namespace tgcmd {
 
@@ -189,6 +191,7 @@ PipeServer* StartCommandServer(const CommandHost& host, const std::string& iniPa
     } else {
         s.ddeInstance = 0;  // the program runs without the DDE service
     }
+    StartServerLinks(iniPath);
     s.pipeClients = 0;
     if (!s.stop) s.stop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     ResetEvent(s.stop);
@@ -210,6 +213,7 @@ void StopCommandServer() {
     }
     s.ddeInstance = 0;
     s.service = s.topic = nullptr;
+    StopServerLinks();
     // The stop event stays: pipe threads that outlive a slow stop still wait on it.
     if (s.pipe) PipeServerStop(s.pipe);
     s.pipe = nullptr;
@@ -277,13 +281,6 @@ int PipeClientCount() { return S().pipeClients; }
 
 const ServerNames& CurrentServerNames() { return S().names; }
 
-void PumpPendingMessages(HWND printCancelWindow) {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (printCancelWindow && IsWindow(printCancelWindow) && IsDialogMessageA(printCancelWindow, &msg)) continue;
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
+void PumpPendingMessages(HWND printCancelWindow) { tg::PumpMessages(nullptr, printCancelWindow); }
 
 }  // namespace tgcmd

@@ -205,6 +205,11 @@ TEST_F(PipeTest, The101stClientIsRefusedWhileTheHundredGoOn) {
     for (PipeClient* c : clients) PipeClose(c);
     EXPECT_TRUE(WaitFor([&] { return PipeServerClientCount(server) == 0; }));
     EXPECT_EQ(handler.connected, handler.gone);
+    // The refusal took the last instance allowed; the server still listens.
+    PipeClient* later = PipeConnect(name, 5000);
+    ASSERT_NE(later, nullptr) << "the server stopped listening after the refusal";
+    EXPECT_EQ(Request(later, "again"), "echo:again" + std::string(1, '\0'));
+    PipeClose(later);
 }
 
 TEST_F(PipeTest, StopEndsConversationsWaitingInARead) {

@@ -85,9 +85,6 @@ struct CounterDialogResult {
 constexpr int kSizeWordAbsolute = 0x4000;
 constexpr int kDriverSizePoints = 400;
 constexpr int kMinPoints = 3;
-constexpr int kDqCounterRecord = 13;    // the driver counter record
-constexpr int kDqNoGroupCounting = 145;  // the printer cannot count in groups
-constexpr int kBarInterleaved2of5 = 102;
 // What the counter dialogs ask of the rest of the field dialogs and of the
 // shell's reset schedule. The driver is asked through DialogPrintServices()
 // (query 145: the printer cannot count in groups).

@@ -8,6 +8,7 @@
 #include "tg_clock.h"
 #include "tg_counters.h"
 #include "tg_dialog_template.h"
+#include "tg_driver_contract.h"
 #include "tg_seam.h"
 #include "tg_value_dialogs.h"
 
@@ -191,7 +192,7 @@ bool BarcodeContentAccepted(HWND d, CounterDialogResult& r) {
         }
         return false;
     }
-    if (type == kBarInterleaved2of5 && r.content.size() % 2 == 1) {
+    if (type == BC_INTERLEAVED_2OF5 && r.content.size() % 2 == 1) {
         const INT_PTR answer = RunInterleaveQuestion(d);
         if (answer == IDC_I25_ZERO_DIGIT) ShowContent(d, "0" + r.content);
         if (answer != IDC_I25_DUMMY_DIGIT) return false;
@@ -248,7 +249,7 @@ bool OnCounterOk(HWND d) {
         // A printer font counts by itself: the driver gets the counter's record.
         if (s.fontNumber != 0) {
             DriverCounterRecord record = MakeDriverCounterRecord(r.params, (r.textFlags & kTextNoLeadingZeros) != 0);
-            DialogPrintServices().DrvQueryPtr(&record, kDqCounterRecord);
+            DialogPrintServices().DrvQueryPtr(&record, DQ_SET_COUNTER_FIELD);
         }
     }
     int index = s.editingIndex;
@@ -335,7 +336,7 @@ INT_PTR CounterDlgProc(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
 void SetCounterFieldServices(CounterFieldServices* services) { g_fieldServices.Install(services); }
 
 void EnableRepeatControls(HWND dialog) {
-    const BOOL enable = DialogPrintServices().DrvQuery(0, kDqNoGroupCounting) == 0;
+    const BOOL enable = DialogPrintServices().DrvQuery(0, DQ_NO_COUNTER_GROUPS) == 0;
     EnableWindow(GetDlgItem(dialog, IDC_COUNTER_GROUP), enable);
     EnableWindow(GetDlgItem(dialog, IDC_COUNTER_CYCLE), enable);
 }

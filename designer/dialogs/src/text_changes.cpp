@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tg_dialog_services.h"
+#include "tg_driver_contract.h"
 #include "tg_field_dialogs.h"
 
 namespace tg {
@@ -32,8 +33,8 @@ void ApplyToMultiLine(int target, const FieldRecord& src, const KindData& kd, in
     PrintServices& print = DialogPrintServices();
     FieldRecord& dst = FieldTableAddress()[target];
     std::string text = FieldTextBlock(dst.longData);
-    bool upper = font && print.DrvQueryInt(font, 32);
-    bool doubleByte = (print.DrvGetCapabilities() & 0x20) && font && print.DrvQueryInt(font, 9);
+    bool upper = font && print.DrvQueryInt(font, DQ_IS_UPPERCASE_FONT);
+    bool doubleByte = (print.DrvGetCapabilities() & 0x20) && font && print.DrvQueryInt(font, DQ_IS_DOUBLE_BYTE_FONT);
     bool hasLower = std::any_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
     if (doubleByte && hasLower && !upper) {
         DialogShellServices().ShowMessage(nullptr, kMsgError, kTextLowerCaseRefused, "");

@@ -15,6 +15,7 @@
 #include "process_windows.h"
 #include "test_env.h"
 #include "tg_counters.h"
+#include "tg_driver_contract.h"
 #include "tg_formula.h"
 #include "tg_value_dialogs.h"
 
@@ -428,7 +429,7 @@ TEST(ValueDialogs, OddInterleavedTwoOfFiveContentAsksForAZeroDigit) {
     });
     CounterDialogResult result;
     CounterDialogSetup setup;
-    setup.field.barType = kBarInterleaved2of5;
+    setup.field.barType = BC_INTERLEAVED_2OF5;
     INT_PTR r = RunCounter(kKindCounterBarcode, driver, &result, setup);
     EXPECT_EQ(r, 1);
     EXPECT_TRUE(asked);
@@ -439,10 +440,10 @@ TEST(ValueDialogs, OddInterleavedTwoOfFiveContentAsksForAZeroDigit) {
 // The print services as the driver answers them: every query recorded.
 struct RecordingPrint : PrintServices {
     std::vector<int> codes;
-    DriverCounterRecord record{};
+    ::DriverCounterRecord record{};
     int DrvQuery(PtrWord value, int code) override {
         codes.push_back(code);
-        if (code == kDqCounterRecord) record = *reinterpret_cast<const DriverCounterRecord*>(value);
+        if (code == DQ_SET_COUNTER_FIELD) record = *reinterpret_cast<const ::DriverCounterRecord*>(value);
         return 0;
     }
 };
@@ -501,11 +502,11 @@ TEST(ValueDialogs, CounterTextInPointsAndAPrinterFontCounter) {
     EXPECT_EQ(result.widthWord, 0x4000);
     EXPECT_EQ(result.driverSizeCode, 400);
     EXPECT_EQ(result.textFlags & 0x08, 0x08);
-    ASSERT_EQ(std::count(print.codes.begin(), print.codes.end(), kDqCounterRecord), 1);
-    EXPECT_EQ(print.record.groupSize, 1);
-    EXPECT_EQ(print.record.step, -3);
-    EXPECT_EQ(print.record.batch, 1);
-    EXPECT_EQ(print.record.suppressZeros, 0);
+    ASSERT_EQ(std::count(print.codes.begin(), print.codes.end(), DQ_SET_COUNTER_FIELD), 1);
+    EXPECT_EQ(print.record.labelsPerNumber, 1);
+    EXPECT_EQ(print.record.increment, -3);
+    EXPECT_EQ(print.record.direction, 1);
+    EXPECT_EQ(print.record.noLeadingZeros, 0);
 }
 
 // The mask reaches the control as its format, the text as its text.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "model_internal.h"
+#include "tg_driver_contract.h"
 
 namespace tg {
 
@@ -47,7 +48,7 @@ void SetBit(KindData& kd, int at, int bit, bool on) {
         kd.raw[at] &= static_cast<std::uint8_t>(~bit);
 }
 
-int Caps2() { return ModelDrvQueryInt(0, 91); }
+int Caps2() { return ModelDrvQueryInt(0, DQ_CAPABILITIES2); }
 
 }  // namespace
 
@@ -85,7 +86,7 @@ int CheckDbMultiText(const KindData& kd) {
     const MultiTextKindData& t = kd.multi;
     if (t.marker != kSourceDatabase) return 1;
     if ((t.flags & 0x10) && t.alignment != kAlignLeft) return 1;
-    bool fontOk = t.fontNumber ? ModelDrvQueryInt(t.fontNumber, 57) != 0 : (t.flags & 0x08) != 0;
+    bool fontOk = t.fontNumber ? ModelDrvQueryInt(t.fontNumber, DQ_IS_FIXED_FONT) != 0 : (t.flags & 0x08) != 0;
     return fontOk ? 0 : 1;
 }
 
@@ -100,10 +101,10 @@ std::int32_t ScaleCoordinatePerMille(std::int32_t a, std::int32_t b, std::int32_
 
 int DriverKindCapability(int kind) {
     int caps = Caps2();
-    if ((caps & 0x400) || kind < 2 || kind > 12) return 0;
-    if (kind == kKindBarcode) return (caps & 0x800) ? 1 : 0;
-    if (kind == kKindRectangle || kind == kKindLine) return (caps & 0x1000) ? 1 : 0;
-    if (kind == kKindCircle) return (caps & 0x4000) ? 0 : 1;
+    if ((caps & DC2_NO_BITMAPS) || kind < 2 || kind > 12) return 0;
+    if (kind == kKindBarcode) return (caps & DC2_BARCODES_AS_BITMAPS) ? 1 : 0;
+    if (kind == kKindRectangle || kind == kKindLine) return (caps & DC2_NATIVE_BOXES) ? 1 : 0;
+    if (kind == kKindCircle) return (caps & DC2_NATIVE_CIRCLES) ? 0 : 1;
     return 0;
 }
 
@@ -136,11 +137,11 @@ void UppercaseDriverFontTexts() {
         FieldRecord& rec = t[i];
         if (!rec.inUse || rec.noPrint) continue;
         if (rec.kind == kKindText || rec.kind == kKindCounterText) {
-            if (!rec.kd.text.fontNumber || !ModelDrvQueryInt(rec.kd.text.fontNumber, 32)) continue;
+            if (!rec.kd.text.fontNumber || !ModelDrvQueryInt(rec.kd.text.fontNumber, DQ_IS_UPPERCASE_FONT)) continue;
             UppercaseSlot(rec.kd.text.mask, sizeof rec.kd.text.mask);
             UppercaseSlot(rec.kd.text.value, sizeof rec.kd.text.value);
         } else if (rec.kind == kKindMultiText) {
-            if (!rec.kd.multi.fontNumber || !ModelDrvQueryInt(rec.kd.multi.fontNumber, 32)) continue;
+            if (!rec.kd.multi.fontNumber || !ModelDrvQueryInt(rec.kd.multi.fontNumber, DQ_IS_UPPERCASE_FONT)) continue;
             UppercaseTextBlock(rec.longData);
         }
     }
@@ -392,7 +393,7 @@ void ResetFieldMarks() {
         std::string expr;
         if (r.kind == kKindLine && r.kd.shape.lastInOrder) {
             r.referenceDepth = 10000;
-        } else if (IsSingleLineText(r.kind) && (caps & 0x20000)) {
+        } else if (IsSingleLineText(r.kind) && (caps & DC2_TEXTS_LAST)) {
             r.referenceDepth = 9000;
         } else if (ReferenceExpression(t, i, expr)) {
             r.visited = 1;

@@ -132,6 +132,7 @@ struct AppState {
     std::uint32_t keyboardMove = 0;
     std::uint32_t newLabel = 0;
     std::uint32_t outsideRequest = 0;
+    char driverCommandPort[260] = {};               // RIBBONRESET's port for command 700
     char requesterService[200] = {};
     char requesterTopic[200] = {};
     std::int32_t printEngineValues[2] = {-1, 0};

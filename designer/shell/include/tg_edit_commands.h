@@ -1,7 +1,6 @@
 // Edit-mode commands of the frame: the view modes and zoom steps, the view
 // flags, the toolbar and docking commands, the field locks, the new-field
-// commands, and the two calls the command server makes (SetViewRotation,
-// AlignFieldToField).
+// commands and the print-cancel command.
 #pragma once
 #include <windows.h>
 
@@ -44,8 +43,5 @@ void UnlockAllFields();
 void LockField(int index);
 void UnlockField(int index);
 int LockedFieldAtPoint(HWND window, int x, int y);
-void SetViewRotation(int quarterTurns);
-// Edge 0 left, 1 top, 2 right, 3 bottom; offset in label units.
-void AlignFieldToField(const char* name, const char* reference, int edge, int offset);
 
 }  // namespace tg

@@ -88,6 +88,8 @@ class CommandServerPort {
 public:
     virtual ~CommandServerPort() = default;
     virtual void Start() {}
+    // The main window exists: pipe jobs can be posted to it.
+    virtual void WindowCreated(HWND) {}
     virtual void Stop() {}
     virtual void CloseAllServerLinks() {}
     // The pipe threads' jobs (lParam of WM_COMMAND 0x8888 and 0x8889), run

@@ -56,7 +56,6 @@ void GetCurrentPrinterDriver(char* out);
 // The print engine the slot functions call (the driver query channel and
 // the printer entry); null: no driver bound. Not owned.
 void SetUnitsPrintServices(PrintServices* print);
-constexpr int kDqCanStopPrinter = 39;
 constexpr int kMenuStopPrint = 110;
 // SelectPrinterForLabel, then the current slot goes to the driver.
 std::uintptr_t RefreshPrinterSelection();

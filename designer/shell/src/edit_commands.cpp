@@ -62,19 +62,6 @@ void CheckEditItem(int id, bool on) {
         CheckMenuItem(menu, static_cast<UINT>(id), MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
 }
 
-// A 90-degree clockwise turn of a rectangle on a label width x length.
-RECT TurnQuarter(const RECT& r, int length) {
-    return RECT{length - r.bottom, r.left, length - r.top, r.right};
-}
-
-RECT TurnRect(RECT r, int quarters, int width, int length) {
-    for (int q = 0; q < ((quarters % 4) + 4) % 4; ++q) {
-        r = TurnQuarter(r, length);
-        std::swap(width, length);
-    }
-    return r;
-}
-
 int FindFieldOfKind(int kind) {
     const std::vector<FieldRecord> table = TableCopy();
     for (std::size_t i = 0; i < table.size(); ++i)
@@ -328,59 +315,6 @@ void KillCancelCommand(HWND, int, LPARAM lp) {
     HWND target = reinterpret_cast<HWND>(lp);
     PrintRunPort& print = *Ports().print;
     if (target && target == print.PrintCancelWindow()) print.DestroyPrintCancelWindow();
-}
-
-void SetViewRotation(int q) {
-    AppState& app = App();
-    q = ((q % 4) + 4) % 4;
-    if (static_cast<std::uint32_t>(q) == app.viewRotation || !LabelOpen()) return;
-    const int d = ((q - static_cast<int>(app.viewRotation)) % 4 + 4) % 4;
-    ViewPort& view = *Ports().view;
-    if (d == 1) {
-        view.TurnLabelQuarter(1);
-    } else if (d == 2) {
-        view.TurnLabelHalf(1);
-    } else if (d == 3) {
-        view.TurnLabelHalf(0);
-        view.TurnLabelQuarter(1);
-    }
-    app.viewRotation = static_cast<std::uint32_t>(q);
-    RefreshCaption();
-}
-
-void AlignFieldToField(const char* name, const char* reference, int edge, int offset) {
-    ModelState& m = Model();
-    if (!m.table || !name || !reference) return;
-    const int field = FindFieldByName(name), ref = FindFieldByName(reference);
-    if (field < 0 || ref < 0) return;
-    auto* t = static_cast<FieldRecord*>(GlobalLock(m.table));
-    if (!t) return;
-    const int rotation = static_cast<int>(App().viewRotation % 4);
-    const int inverse = (4 - rotation) % 4;
-    const int width = m.settings.width, length = m.settings.height;
-    FieldRecord& f = t[field];
-    const RECT old{f.left, f.top, f.right, f.bottom};
-    RECT r = TurnRect(old, inverse, width, length);
-    const RECT rr = TurnRect(RECT{t[ref].left, t[ref].top, t[ref].right, t[ref].bottom}, inverse, width, length);
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    switch (edge) {
-    case 0: r.left = rr.left + offset; r.right = r.left + w; break;
-    case 1: r.top = rr.top + offset; r.bottom = r.top + h; break;
-    case 2: r.right = rr.right + offset; r.left = r.right - w; break;
-    case 3: r.bottom = rr.bottom + offset; r.top = r.bottom - h; break;
-    default: break;
-    }
-    // The view's turned label exchanges width and length for odd turns.
-    const bool sideways = inverse % 2 != 0;
-    const RECT back = TurnRect(r, rotation, sideways ? length : width, sideways ? width : length);
-    Ports().view->InvalidateFieldRect(old);
-    Ports().view->InvalidateFieldRect(back);
-    f.left = back.left;
-    f.top = back.top;
-    f.right = back.right;
-    f.bottom = back.bottom;
-    GlobalUnlock(m.table);
-    m.selection = Selection{};
 }
 
 }  // namespace tg

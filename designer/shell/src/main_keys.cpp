@@ -13,8 +13,6 @@ namespace {
 
 // The driver may change a keyboard move in place: the vertical and the
 // horizontal distance, then the new top or left.
-constexpr int kDqMoveVertical = 155;
-constexpr int kDqMoveHorizontal = 156;
 constexpr std::uint8_t kBackSideFlag = 0x80;
 
 POINT Direction(int vk) {
@@ -77,10 +75,10 @@ void MoveOneField(HWND hwnd, int focused, POINT centre, POINT step, const RECT& 
         FieldRecord& rec = table[focused];
         const RECT before{rec.left, rec.top, rec.right, rec.bottom};
         const POINT dir{Sign(step.x), Sign(step.y)};
-        if (dir.y) MoveAxis(rec.top, rec.bottom, trackedLabel.top, dir.y, kDqMoveVertical);
+        if (dir.y) MoveAxis(rec.top, rec.bottom, trackedLabel.top, dir.y, DQ_ADJUST_Y_POSITION);
         if (dir.x) {
             if (HasPrinterFont(rec, focused)) tgprint::DrvQuery(GetFieldFontNumber(focused), DQ_IS_FIXED_FONT);
-            MoveAxis(rec.left, rec.right, trackedLabel.left, dir.x, kDqMoveHorizontal);
+            MoveAxis(rec.left, rec.right, trackedLabel.left, dir.x, DQ_ADJUST_X_POSITION);
         }
         const RECT after{rec.left, rec.top, rec.right, rec.bottom};
         if (!EqualRect(&before, &after)) {

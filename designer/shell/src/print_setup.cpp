@@ -32,11 +32,6 @@ constexpr int kDriverColumn = 8;
 constexpr int kDeviceColumn = 35;
 constexpr int kMarkLeft = 20, kMarkTop = 3, kTextLeft = 40;
 constexpr int kMaxSelected = 32;
-// Driver queries of the dialog.
-constexpr int kDqPrintDialog = 152;
-constexpr int kDqLabelCount = 107;
-constexpr int kDqFixedQuantity = 114;
-constexpr int kDqJobCount = 127;
 const char kPrintSection[] = "PRINT";
 const char kPrinterMaskKey[] = "PrinterMask";
 
@@ -134,7 +129,7 @@ void OnInit(HWND dlg) {
     SelectPrinterForLabel();
     MarkMatchingPrinters(dlg);
 
-    tgprint::DrvQuery(reinterpret_cast<tg::PtrWord>(dlg), kDqPrintDialog);
+    tgprint::DrvQuery(reinterpret_cast<tg::PtrWord>(dlg), DQ_ADJUST_PRINT_DIALOG);
     if (IsWindowsPrinterDriver()) {
         EnableItem(dlg, IDC_PS_FILE, false);
         EnableItem(dlg, IDC_PS_APPEND, false);
@@ -146,7 +141,7 @@ void OnInit(HWND dlg) {
         g_presetCount = 0;
     } else if (options.doNotRememberPrintQty) {
         copies = 1;
-        tgprint::DrvQuery(reinterpret_cast<tg::PtrWord>(&copies), kDqLabelCount);
+        tgprint::DrvQuery(reinterpret_cast<tg::PtrWord>(&copies), DQ_ADJUST_COPIES);
     }
     SetDlgItemInt(dlg, IDC_PS_COPIES, static_cast<UINT>(copies), TRUE);
 
@@ -187,10 +182,10 @@ void OnInit(HWND dlg) {
     const bool sub = (static_cast<unsigned>(tgprint::DrvQuery(0, DQ_CAPABILITIES2)) & 0x01u) != 0;
     for (int id : {IDC_PS_SUBPRINTER, IDC_PS_SUBPRINTER_TEXT}) ShowDlgItem(dlg, id, sub ? SW_SHOW : SW_HIDE);
 
-    const int fixed = tgprint::DrvQuery(0, kDqFixedQuantity);
+    const int fixed = tgprint::DrvQuery(0, DQ_QUANTITY_LIMIT);
     if (fixed) {
         copies = 1;
-        tgprint::DrvQuery(reinterpret_cast<tg::PtrWord>(&copies), kDqLabelCount);
+        tgprint::DrvQuery(reinterpret_cast<tg::PtrWord>(&copies), DQ_ADJUST_COPIES);
         SetDlgItemInt(dlg, IDC_PS_COPIES, static_cast<UINT>(copies), TRUE);
         EnableItem(dlg, IDC_PS_BLANK, false);
         EnableItem(dlg, IDC_PS_BLANK_SPIN, false);
@@ -223,7 +218,7 @@ void OnOk(HWND dlg) {
         }
         p.labelsToSkip = static_cast<std::uint32_t>(skip);
     }
-    tgprint::DrvQuery(static_cast<tg::PtrWord>(copies), kDqJobCount);
+    tgprint::DrvQuery(static_cast<tg::PtrWord>(copies), DQ_SET_LABEL_COUNT);
     if (copies < 0) copies = 0;
     p.copies = static_cast<std::uint32_t>(copies);
     p.blankLabels = static_cast<std::uint32_t>(ReadInt(dlg, IDC_PS_BLANK, nullptr));

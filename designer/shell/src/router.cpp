@@ -323,6 +323,13 @@ void Print(HWND window, int, LPARAM lp) {
         InvalidateAll(window);
         return;
     }
+    // The command server's PRINT is another program's request too: its
+    // copies print without asking the operator.
+    if (Marked(lp, kMarkerOutsidePrint) && app.remotePrintPending && !app.outsideRequest) {
+        app.outsideRequest = 1;
+        app.requestedCopies = app.remoteCopies;
+    }
+    app.remotePrintPending = 0;
     StartPrintJob(window);
 }
 
@@ -351,6 +358,11 @@ void PrintInPrintMode(HWND window, int, LPARAM) {
 }
 
 void ToEditMode(HWND window, int, LPARAM) { LeavePrintMode(window); }
+
+// The port another program named (RIBBONRESET) goes to the driver.
+void DriverCommand(HWND, int, LPARAM) {
+    tgprint::DrvQuery(reinterpret_cast<tg::PtrWord>(App().driverCommandPort), DQ_DRIVER_COMMAND);
+}
 
 // ---- The tables ----
 
@@ -396,6 +408,7 @@ const CommandEntry kEditCommands[] = {
     {CMD_DRIVER_MENU_FIRST, CMD_DRIVER_MENU_LAST, DriverMenuCommand},
     {kKillCancelCommand, kKillCancelCommand, KillCancelCommand},
     {kUnitTogglesAt, kUnitTogglesAt, ToggleUnit},
+    {kDriverCommand, kDriverCommand, DriverCommand},
 };
 
 // Edit-mode commands whose neighbour is not built into the program yet:
@@ -419,7 +432,6 @@ const PendingCommand kPendingEditCommands[] = {
     {CMD_ALIGN_LEFT, CMD_ALIGN_VCENTER, "the label view's alignment"},
     {CMD_UNSELECT_ALL, CMD_UNSELECT_ALL, "the label view's selection"},
     {CMD_AUTONUM_INFO, CMD_AUTONUM_INFO, "the numbering dialog's template in the resources"},
-    {kDriverCommand, kDriverCommand, "the driver command record of the command server"},
     {kEditFieldCommand, kEditFieldCommand, "the field dialogs"},
 };
 

@@ -32,7 +32,7 @@ namespace tg {
 
 namespace {
 
-constexpr int kRequesterLinkSlot = 1;     // the link slot the notice borrows
+constexpr int kRequesterLinkSlot = 0;     // the slot of link 1, which the notice borrows
 constexpr int kRequesterLink = 1;         // and its link number
 constexpr char kAliasMark = '_';
 constexpr std::size_t kAliasStart = 2;    // "_" and a separator come first

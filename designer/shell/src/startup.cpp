@@ -390,6 +390,7 @@ int StartUp(HINSTANCE instance, const char* commandLine) {
                                 nullptr);
     if (!main) return 0;
     app.mainWindow = main;
+    Ports().server->WindowCreated(main);
     SetMainCaption(MessageText(IDS_UNTITLED));
     return 1;
 }

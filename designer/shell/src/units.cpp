@@ -7,6 +7,7 @@
 
 #include "tg_app_state.h"
 #include "tg_config.h"
+#include "tg_driver_contract.h"
 #include "tg_pump.h"
 #include "tg_settings.h"
 #include "tg_utils.h"
@@ -227,7 +228,7 @@ void UpdateStopPrintMenu(HWND hwnd) {
     HMENU menu = GetMenu(hwnd);
     EnableMenuItem(menu, kMenuStopPrint, MF_BYCOMMAND | MF_GRAYED);
     const char* device = Program().config.device[App().print.currentSlot % kConfigSlots];
-    if (Print().DrvQueryPtr(device, kDqCanStopPrinter))
+    if (Print().DrvQueryPtr(device, DQ_CAN_STOP_PRINTER))
         EnableMenuItem(menu, kMenuStopPrint, MF_BYCOMMAND | MF_ENABLED);
     DrawMenuBar(hwnd);
 }

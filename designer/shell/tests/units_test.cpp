@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tg_app_state.h"
+#include "tg_driver_contract.h"
 #include "tg_units.h"
 
 namespace {
@@ -162,7 +163,7 @@ struct CanStop : tg::PrintServices {
     int DrvQuery(tg::PtrWord value, int code) override {
         const char* device = reinterpret_cast<const char*>(value);
         g_asked = device;
-        return code == tg::kDqCanStopPrinter && std::string(device) == "COM7";
+        return code == DQ_CAN_STOP_PRINTER && std::string(device) == "COM7";
     }
 };
 

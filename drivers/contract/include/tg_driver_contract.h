@@ -211,8 +211,10 @@ typedef int(WINAPI* CircleFn)(RECT* rect, int lineWidth, tg::PtrWord unused, int
     X(DQ_DISABLE_MORE_MENU_ITEMS, 12)                                                 \
     X(DQ_SET_COUNTER_FIELD, 13)      /* DriverCounterRecord */                        \
     X(DQ_MAX_VARIABLE_LENGTH, 14)    /* longest variable value */                     \
+    X(DQ_DRIVER_FONT_DEFAULT, 15)    /* packed {value, font}: default height index */ \
     X(DQ_MAX_CHAR_EXTENT_ACROSS, 16)                                                  \
     X(DQ_MAX_CHAR_EXTENT_ALONG, 17)                                                   \
+    X(DQ_FIT_FONT_SIZES, 18)         /* five i32 the driver may round to its sizes */ \
     X(DQ_RECT_TO_DEVICE, 19)                                                          \
     X(DQ_CAPABILITY_PROBE, 20)                                                        \
     X(DQ_LEFT_ORIGIN, 22)            /* left offset of the label on the head */       \
@@ -338,6 +340,7 @@ typedef int(WINAPI* CircleFn)(RECT* rect, int lineWidth, tg::PtrWord unused, int
     X(DQ_CLOSE_CHANNEL, 171)                                                          \
     X(DQ_SET_PRINT_SIDE, 172)                                                         \
     X(DQ_SET_PRINT_OFFSETS, 173)                                                      \
+    X(DQ_TEXT_RESOLUTION, 174)       /* dots per inch Windows fonts are measured at */\
     X(DQ_DRIVER_COMMAND, 175)                                                         \
     X(DQ_BEGIN_FIELD, 176)                                                            \
     X(DQ_SET_DATE_CHANGE, 177)                                                        \
@@ -377,8 +380,6 @@ enum DriverQueryCode : int {
     TG_DRIVER_QUERY_CODES(TG_DQ_ENUM)
 #undef TG_DQ_ENUM
 };
-
-// An earlier name that the designer's menu code still uses.
 
 // Answer to DQ_CAPABILITIES.
 enum DriverCaps : unsigned {
@@ -422,7 +423,6 @@ enum DriverCaps2 : unsigned {
     DC2_TEXTS_LAST = 0x20000,          // texts are ordered after the other fields
     DC2_TRANSPARENT_TEXT = 0x40000,    // text backgrounds may be transparent
 };
-// Earlier names that the designer's menu code still uses.
 
 // ---------------------------------------------------------------------------
 // The host's service callback (handed over with DQ_SET_SERVICE_CALLBACK).

@@ -26,7 +26,8 @@ TEST(DriverContract, QueryCodesHaveTheirNames) {
     EXPECT_STREQ(DriverQueryCodeName(DQ_SET_FIELD), "DQ_SET_FIELD");
     EXPECT_STREQ(DriverQueryCodeName(254), "DQ_INIT");
     EXPECT_STREQ(DriverQueryCodeName(163), "DQ_MENU_COMMAND");
-    EXPECT_EQ(DriverQueryCodeName(15), nullptr);
+    EXPECT_STREQ(DriverQueryCodeName(15), "DQ_DRIVER_FONT_DEFAULT");
+    EXPECT_EQ(DriverQueryCodeName(21), nullptr);
     EXPECT_TRUE(DriverQueryTakesText(DQ_SET_OPTIONS));
     EXPECT_FALSE(DriverQueryTakesText(DQ_SET_FIELD));
 }

@@ -7,6 +7,7 @@
 
 #include "srp_driver.h"
 #include "srp_format.h"
+#include "strikod.h"
 
 namespace pelo {
 namespace {
@@ -127,9 +128,11 @@ std::string Code128ToSrp(const std::uint8_t* internal, std::size_t size) {
     std::string out;
     for (std::size_t i = 0; i < size; ++i) {
         const std::uint8_t b = internal[i];
-        if (b == 243 || b == 255 || b == 0) break;  // stop, end
-        if ((b >= 228 && b <= 236) || (b >= 240 && b <= 242)) continue;  // functions, code sets, starts
-        if (b & 0x80) out += Format("%02d", b & 0x7F);
+        if (b == TGC128_INT_STOP || b == TGC128_INT_END || b == 0) break;
+        // Functions, code set changes and starts print nothing.
+        if ((b >= TGC128_INT_FNC3 && b <= TGC128_INT_FNC1) || (b >= TGC128_INT_STARTA && b <= TGC128_INT_STARTC))
+            continue;
+        if (b >= TGC128_INT_PAIR0) out += Format("%02d", b - TGC128_INT_PAIR0);
         else out += static_cast<char>(b);
     }
     return out;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "tg_driver_contract.h"
+
 namespace kormin {
 
 constexpr int kModelCpl = 6020;
@@ -103,10 +105,7 @@ int PrintModeCount(const Config& cfg);
 // The model word list for the port configuration program, ending with "".
 const char* const* ModelWordList();
 
-inline int UnitsToDots(int v, int dots) {
-    long long p = static_cast<long long>(v) * dots;
-    return static_cast<int>(p >= 0 ? (p + 50) / 100 : -((-p + 50) / 100));
-}
+inline int UnitsToDots(int v, int dots) { return LabelToDots(v, dots); }
 inline int DotsToUnits(int v, int dots) {
     if (dots <= 0) return 0;
     long long p = static_cast<long long>(v) * 100;

@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -95,6 +94,17 @@ struct JobState {
     ClockLabelState clock;
 };
 
+// What the driver asks of the desktop: waits that keep windows painting,
+// and message boxes.
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+    virtual void Wait(int ms);
+    virtual int Message(HWND owner, const char* text, const char* caption, UINT type);
+    // The real one: pumped waits, MessageBoxA.
+    static Desktop& System();
+};
+
 class Driver {
 public:
     explicit Driver(PortFactory factory, std::string moduleBase = "LKORMIN", std::string moduleDir = "");
@@ -136,12 +146,12 @@ public:
     bool SendReadTest(const ReadTestSettings& settings, int transponder, const std::string& port);
     // Button 206 of the information dialog.
     void SetPrinterClock(HWND owner);
-    // Waits pump messages; tests may replace them.
-    std::function<void(int ms)> wait;
-    // Dialogs and message boxes; tests may replace them.
-    std::function<int(HWND owner, const char* text, const char* caption, UINT type)> messageBox;
+    // Waits and message boxes go to the desktop; tests put theirs in place.
+    void SetDesktop(Desktop* desktop) { desktop_ = desktop ? desktop : &Desktop::System(); }
+    Desktop& desktop() const { return *desktop_; }
 
 private:
+    Desktop* desktop_ = &Desktop::System();
     // ---- Job stream (zpl_job.cpp).
     bool OpenChannel();
     void CloseChannel();

@@ -108,10 +108,10 @@ int Driver::BitBlt(int x, int y, HBITMAP bitmap) {
         switch (tgdrv::BitmapToMonoRows(bitmap, colour, palette_, &mono)) {
         case tgdrv::MonoResult::kOk: break;
         case tgdrv::MonoResult::kCaptureFailed:
-            if (mono.colour) messageBox(nullptr, "Out of memory!", "Print color bitmap", MB_OK);
+            if (mono.colour) desktop_->Message(nullptr, "Out of memory!", "Print color bitmap", MB_OK);
             return 0;
         case tgdrv::MonoResult::kDitherFailed:
-            messageBox(nullptr, "Out of memory!", "Floyd dithering", MB_OK);
+            desktop_->Message(nullptr, "Out of memory!", "Floyd dithering", MB_OK);
             return 0;
         default: return 0;
         }

@@ -24,20 +24,27 @@ bool IsComPort(const std::string& p) { return p.size() == 4 && (p[0] == 'C' || p
 }  // namespace
 
 Driver::Driver(PortFactory factory, std::string moduleBase, std::string moduleDir)
-    : wait([](int ms) { tg::PumpWait(static_cast<DWORD>(ms)); }),
-      messageBox([](HWND owner, const char* text, const char* caption, UINT type) {
-          return MessageBoxA(owner, text, caption, type);
-      }),
-      out_(std::move(factory)), moduleBase_(std::move(moduleBase)), moduleDir_(std::move(moduleDir)) {
+    : out_(std::move(factory)), moduleBase_(std::move(moduleBase)), moduleDir_(std::move(moduleDir)) {
     ParseModelOptions("", moduleBase_, cfg_);
     Derive();
     out_.prefixes = Prefixes{cfg_.formatPrefix, cfg_.commandPrefix};
 }
 
+void Desktop::Wait(int ms) { tg::PumpWait(static_cast<DWORD>(ms)); }
+
+int Desktop::Message(HWND owner, const char* text, const char* caption, UINT type) {
+    return MessageBoxA(owner, text, caption, type);
+}
+
+Desktop& Desktop::System() {
+    static Desktop desktop;
+    return desktop;
+}
+
 // The printer must have taken what came before a wait.
 void Driver::Wait(int ms) {
     out_.Flush();
-    wait(ms);
+    desktop_->Wait(ms);
 }
 
 bool Driver::OpenChannel() {
@@ -151,7 +158,7 @@ int Driver::StartPrintLabel(const char* port, const char* document, int copies, 
     if (cfg_.resetBeforeLabel) {
         ok = ok && out_.Cmd("JP");
         out_.Close();
-        wait(2000);
+        desktop_->Wait(2000);
         if (!out_.Open(job_.portName, job_.document, job_.fullSetup)) {
             CloseChannel();
             return 0;

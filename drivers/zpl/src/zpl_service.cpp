@@ -188,12 +188,12 @@ void Driver::SetPrinterClock(HWND owner) {
     std::snprintf(text, sizeof text, "Set clock in Zebra printer at port %s ?\n%04d-%02d-%02d %02d:%02d",
                   printerEntry_.c_str(), t[tg::kTimeYear], t[tg::kTimeMonth], t[tg::kTimeDay], t[tg::kTimeHour],
                   t[tg::kTimeMinute]);
-    if (messageBox(owner, text, "Stop", MB_YESNO) != IDYES) return;
+    if (desktop_->Message(owner, text, "Stop", MB_YESNO) != IDYES) return;
     job_.fullSetup = true;
     out_.SetCopyFolder(moduleDir_, cfg_.copyToFile);
     if (!out_.Open(printerEntry_, "ClockLbl", true)) {
         job_.fullSetup = false;
-        messageBox(owner, ("Cannot open port " + printerEntry_).c_str(), "Error!", MB_OK | MB_ICONERROR);
+        desktop_->Message(owner, ("Cannot open port " + printerEntry_).c_str(), "Error!", MB_OK | MB_ICONERROR);
         return;
     }
     char st[96];
@@ -202,7 +202,7 @@ void Driver::SetPrinterClock(HWND owner) {
     out_.BeginFormat() && out_.Fmt(st) && out_.EndFormat();
     out_.Close();
     job_.fullSetup = false;
-    messageBox(owner, ("Clock set in Zebra printer at port " + printerEntry_).c_str(), "OK", MB_OK);
+    desktop_->Message(owner, ("Clock set in Zebra printer at port " + printerEntry_).c_str(), "OK", MB_OK);
 }
 
 INT_PTR DriverInfoProcBody(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -331,9 +331,9 @@ INT_PTR ReadTestProcBody(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
             char port[MAX_PATH] = {};
             GetDlgItemTextA(dialog, IDC_READ_PORT, port, sizeof port);
             if (d->SendReadTest(s, d->readTest_.transponder, port))
-                d->messageBox(dialog, "Read/Print command sent to printer", "OK", MB_OK);
+                d->desktop().Message(dialog, "Read/Print command sent to printer", "OK", MB_OK);
             else
-                d->messageBox(dialog, (std::string("Cannot open port ") + port).c_str(), "Error!",
+                d->desktop().Message(dialog, (std::string("Cannot open port ") + port).c_str(), "Error!",
                               MB_OK | MB_ICONERROR);
         } else if (id == IDOK || id == IDCANCEL) {
             // Only OK keeps what was typed.

@@ -2,6 +2,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "zpl_driver.h"
 
@@ -37,6 +38,24 @@ private:
     bool open_ = false;
 };
 
+// A desktop whose waits return at once; its message boxes answer as the
+// test says and are kept.
+struct TestDesktop : kormin::Desktop {
+    std::vector<std::string> boxes;
+    int answer = IDOK;
+    void Wait(int) override {}
+    int Message(HWND, const char* text, const char*, UINT) override {
+        boxes.push_back(text);
+        return answer;
+    }
+};
+
+// The desktop of drivers that skip their waits.
+inline kormin::Desktop* NoWaits() {
+    static TestDesktop desktop;
+    return &desktop;
+}
+
 inline kormin::PortFactory MemoryFactory(const std::shared_ptr<Sink>& sink) {
     return [sink] { return std::make_unique<MemoryPort>(sink); };
 }
@@ -51,7 +70,7 @@ struct Job {
     kormin::Driver drv;
     explicit Job(const char* options, const std::string& moduleDir = "")
         : drv(MemoryFactory(sink), "LKORMIN", moduleDir) {
-        drv.wait = [](int) {};
+        drv.SetDesktop(NoWaits());
         drv.Query(reinterpret_cast<tg::PtrWord>(options), DQ_SET_OPTIONS);
     }
     void Service(DriverServiceCallbackFn callback) {

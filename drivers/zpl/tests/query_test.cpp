@@ -126,7 +126,7 @@ TEST(KorminQueries, DownloadFontNeedsTrueTypeAndAListedFace) {
     }
     auto sink = std::make_shared<kormin_test::Sink>();
     kormin::Driver drv(kormin_test::MemoryFactory(sink), "LKORMIN", dir);
-    drv.wait = [](int) {};
+    drv.SetDesktop(kormin_test::NoWaits());
     auto query = [&](const char* face, int style) {
         char buf[64] = {};
         std::strcpy(buf, face);

@@ -28,7 +28,7 @@ int WINAPI Code128B(int code, tg::PtrWord arg) {
 TEST(KorminRender, LabelBarcodesDecodeFromTheRenderedStream) {
     auto sink = std::make_shared<kormin_test::Sink>();
     kormin::Driver drv(kormin_test::MemoryFactory(sink));
-    drv.wait = [](int) {};
+    drv.SetDesktop(kormin_test::NoWaits());
     drv.Query(reinterpret_cast<tg::PtrWord>("140XI"), DQ_SET_OPTIONS);
     drv.Query(reinterpret_cast<tg::PtrWord>(&Code128B), DQ_SET_SERVICE_CALLBACK);
     ASSERT_EQ(drv.StartPrintLabel("LPT1", "job", 1, 0, 3, 31, 0), 1);
@@ -72,7 +72,7 @@ TEST(KorminRender, DownloadedPictureOfASymbolDecodes) {
 
     auto sink = std::make_shared<kormin_test::Sink>();
     kormin::Driver drv(kormin_test::MemoryFactory(sink));
-    drv.wait = [](int) {};
+    drv.SetDesktop(kormin_test::NoWaits());
     drv.Query(reinterpret_cast<tg::PtrWord>("140XI"), DQ_SET_OPTIONS);
     std::int32_t full = 1;
     drv.Query(reinterpret_cast<tg::PtrWord>(&full), DQ_FULL_SETUP_FLAG);

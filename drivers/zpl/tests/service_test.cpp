@@ -114,12 +114,11 @@ TEST(KorminService, CalibrationWritesToTheNamedPort) {
 TEST(KorminService, ClockSetAfterYes) {
     kormin_test::Job job("140XI CL");
     job.drv.Query(reinterpret_cast<tg::PtrWord>("LPT1"), DQ_SET_PRINTER_NAME);
-    std::vector<std::string> boxes;
-    job.drv.messageBox = [&](HWND, const char* text, const char*, UINT) {
-        boxes.push_back(text);
-        return IDYES;
-    };
+    kormin_test::TestDesktop desktop;
+    desktop.answer = IDYES;
+    job.drv.SetDesktop(&desktop);
     job.drv.SetPrinterClock(nullptr);
+    const std::vector<std::string>& boxes = desktop.boxes;
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].rfind("Set clock in Zebra printer at port LPT1 ?\n", 0), 0u) << boxes[0];
     EXPECT_EQ(boxes[1], "Clock set in Zebra printer at port LPT1");
@@ -269,7 +268,7 @@ struct CountingPort : kormin::Port {
 
 int LabelsThrough(kormin::PortFactory factory, int labels) {
     kormin::Driver drv(std::move(factory));
-    drv.wait = [](int) {};
+    drv.SetDesktop(kormin_test::NoWaits());
     drv.Query(reinterpret_cast<tg::PtrWord>("140XI"), DQ_SET_OPTIONS);
     drv.StartPrintLabel("LPT1", "job", 1, 0, 0, 0, 0);
     for (int i = 0; i < labels; ++i) {

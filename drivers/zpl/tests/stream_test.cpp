@@ -15,7 +15,7 @@ struct Fixture {
     std::shared_ptr<Sink> sink = std::make_shared<Sink>();
     kormin::Driver drv{kormin_test::MemoryFactory(sink)};
     Fixture(const char* options) {
-        drv.wait = [](int) {};
+        drv.SetDesktop(kormin_test::NoWaits());
         drv.Query(reinterpret_cast<tg::PtrWord>(options), DQ_SET_OPTIONS);
     }
     // An open job in its writing pass, with the set-up already taken.

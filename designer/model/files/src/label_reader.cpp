@@ -11,6 +11,7 @@
 #include "files_internal.h"
 #include "picture_blocks.h"
 #include "tg_bytes.h"
+#include "tg_driver_contract.h"
 
 namespace tg {
 
@@ -318,7 +319,7 @@ void CommitField(ParsedField& p) {
     case kKindText:
     case kKindCounterText:
         std::memcpy(&WorkingBlock(kind), &rec.kd, 202);
-        ModelDrvQuery(&WorkingBlock(kind), 72);
+        ModelDrvQuery(&WorkingBlock(kind), DQ_READ_TEXT_BLOCK);
         std::memcpy(&rec.kd, &WorkingBlock(kind), 202);  // as the driver left it
         break;
     case kKindBarcode:
@@ -374,7 +375,7 @@ void CommitField(ParsedField& p) {
             longData = KeyFromGlobal(mem);
             if (kind == kKindMultiText) {
                 std::memcpy(&WorkingBlock(kind), &rec.kd, 103);
-                ModelDrvQuery(&WorkingBlock(kind), 73);
+                ModelDrvQuery(&WorkingBlock(kind), DQ_READ_MULTILINE_BLOCK);
                 std::memcpy(&rec.kd, &WorkingBlock(kind), 103);
             }
             if (kind == kKindDataMatrix && rec.kd.dataMatrix.paramsMarker != 0x55AA)
@@ -442,7 +443,7 @@ void CommitLabel(ParsedLabel& pl) {
     NewLabel();
     print.RefreshPrinterSelection();
     print.SendLabelSizesToDriver();
-    ModelDrvQueryInt(pl.version, 71);
+    ModelDrvQueryInt(pl.version, DQ_LABEL_FILE_VERSION);
     m.backShown = true;
     m.frontShown = false;
     UpdatePageState();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tg_clock.h"
+#include "tg_driver_contract.h"
 #include "tg_references.h"
 
 namespace tg {
@@ -21,13 +22,9 @@ constexpr std::uint8_t kCounterGlobal = 0x02;
 constexpr std::uint8_t kCounterClearAtReset = 0x04;
 constexpr std::uint8_t kCounterLog = 0x08;
 
-// Handed to the driver with query 13.
-#pragma pack(push, 1)
-struct DriverCounterRecord {
-    std::int32_t groupSize, step, batch, suppressZeros;
-};
-#pragma pack(pop)
-static_assert(sizeof(DriverCounterRecord) == 16, "four i32");
+// Handed to the driver with DQ_SET_COUNTER_FIELD: the group size, the step
+// (negative counting down), 1 for a batch, 1 without leading zeros.
+using DriverCounterRecord = ::DriverCounterRecord;
 
 std::string FillInputMask(const std::string& mask, const std::string& value);
 void ZeroFillMaskStars(std::string& text, const std::string& mask);

@@ -146,10 +146,10 @@ DriverCounterRecord MakeDriverCounterRecord(const CounterParams& params, bool su
     CounterParams p = params;
     NormaliseCounterParams(p);
     DriverCounterRecord r{};
-    r.groupSize = p.groupSize;
-    r.step = p.direction == kDirectionDown ? -p.stepSize : p.stepSize;
-    r.batch = p.repeatMode == kRepeatBatch ? 1 : 0;
-    r.suppressZeros = suppressZeros ? 1 : 0;
+    r.labelsPerNumber = p.groupSize;
+    r.increment = p.direction == kDirectionDown ? -p.stepSize : p.stepSize;
+    r.direction = p.repeatMode == kRepeatBatch ? 1 : 0;
+    r.noLeadingZeros = suppressZeros ? 1 : 0;
     return r;
 }
 

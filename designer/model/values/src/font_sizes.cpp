@@ -11,9 +11,6 @@
 namespace tg {
 namespace {
 
-constexpr int kQueryDriverFontDefault = 15;   // packed {value, font}: default height index
-constexpr std::uint32_t kCapsScalableFonts = 0x08;
-constexpr std::uint32_t kCapsWindowsDriver = 0x8000;
 
 // Defaults of new texts: a hundredth of the label's width in 27 steps, three
 // quarters of that in 19 steps, never below 24 label units.
@@ -69,10 +66,10 @@ int PointsToLabelUnits(int points) { return MulDiv(points, 254, 72); }
 
 int IsScalableDriverFont(int fontNumber) {
     if (fontNumber == 0) return 1;
-    return (ModelPrintServices().DrvGetCapabilities() & kCapsScalableFonts) ? 1 : 0;
+    return (ModelPrintServices().DrvGetCapabilities() & DC_SCALABLE_FONTS) ? 1 : 0;
 }
 
-int IsWindowsPrinterDriver() { return (ModelPrintServices().DrvGetCapabilities() & kCapsWindowsDriver) ? 1 : 0; }
+int IsWindowsPrinterDriver() { return (ModelPrintServices().DrvGetCapabilities() & DC_WINDOWS_PRINTER) ? 1 : 0; }
 
 int IsWindowsOrScalableFont(int fontNumber) {
     if (fontNumber == 0) return 1;
@@ -101,7 +98,7 @@ int GetDriverFontHeight(int fontNumber, int widthWord, int heightIndex) {
 
 int GetDriverFontDefault(int value, int fontNumber) {
     std::int32_t pair[2] = {value, fontNumber};
-    return ModelPrintServices().DrvQueryPacked(pair, kQueryDriverFontDefault);
+    return ModelPrintServices().DrvQueryPacked(pair, DQ_DRIVER_FONT_DEFAULT);
 }
 
 void FitTextToLabel(HDC dc, SIZE* size, KindData& kd, int rotation, const char* text, const char* fontName) {

@@ -13,9 +13,6 @@ namespace {
 
 Seam<TextMeasure> g_measure;
 
-// Driver queries of the measuring without a name in the contract.
-constexpr int kQueryFitFontSizes = 18;      // five i32 the driver may round to its sizes
-constexpr int kQueryTextResolution = 174;   // dots per inch the Windows fonts are measured at
 constexpr int kDefaultTextResolution = 1200;
 constexpr int kDownloadMeansDriver = 1;     // answers above this: the driver sets the face itself
 
@@ -106,7 +103,7 @@ SIZE MeasureTextLines(HDC dc, const char* text, int extraSpacing, int heightWord
 }
 
 int TextResolution() {
-    int r = ModelPrintServices().DrvQueryInt(0, kQueryTextResolution);
+    int r = ModelPrintServices().DrvQueryInt(0, DQ_TEXT_RESOLUTION);
     return r > 0 ? r : kDefaultTextResolution;
 }
 
@@ -350,7 +347,7 @@ void FitDriverFontSizes(int fontNumber, std::uint16_t* widthWord, std::uint16_t*
     if (!(*widthWord & kAbsoluteSize) || !(*heightWord & kAbsoluteSize)) return;
     const std::int32_t w = static_cast<std::int16_t>(*widthWord), h = static_cast<std::int16_t>(*heightWord);
     std::int32_t record[5] = {w, h, fontNumber, w, h};
-    if (ModelPrintServices().DrvQueryPtr(record, kQueryFitFontSizes)) {
+    if (ModelPrintServices().DrvQueryPtr(record, DQ_FIT_FONT_SIZES)) {
         *widthWord = static_cast<std::uint16_t>(record[0]);
         *heightWord = static_cast<std::uint16_t>(record[1]);
     }

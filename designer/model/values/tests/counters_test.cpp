@@ -29,10 +29,10 @@ TEST(Counters, BatchAndGroupSequences) {
     p.stepSize = 0;
     EXPECT_EQ(CounterValueForLabel("5", "^", p, 1), "4");
     DriverCounterRecord r = MakeDriverCounterRecord(p, true);
-    EXPECT_EQ(r.groupSize, 1);
-    EXPECT_EQ(r.step, -1);
-    EXPECT_EQ(r.batch, 1);
-    EXPECT_EQ(r.suppressZeros, 1);
+    EXPECT_EQ(r.labelsPerNumber, 1);
+    EXPECT_EQ(r.increment, -1);
+    EXPECT_EQ(r.direction, 1);
+    EXPECT_EQ(r.noLeadingZeros, 1);
 }
 
 TEST(Counters, MaskFunctions) {

@@ -1,0 +1,375 @@
+// Tagdesk.exe driven by other programs: the program directory's pipe and
+// DDE clients (tgpipe, tgdde) against the program's command server, with a
+// label file, the recording driver and a requester that hears of the end
+// of a print over its own pipe.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <aclapi.h>
+
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "dde_server.h"
+#include "host_process.h"
+#include "program_folder.h"
+#include "tg_command_interp.h"
+#include "tg_pipe.h"
+#include "ui_driver.h"
+
+namespace tgtest_app {
+namespace {
+
+using cmdtest::ProgramResult;
+using cmdtest::RunClient;
+
+const char kMainClass[] = "Tagmaro32";
+constexpr int kLongWait = 30000;
+
+int Count(const std::string& text, const std::string& piece) {
+    int n = 0;
+    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+    return n;
+}
+
+std::string Upper(std::string s) {
+    CharUpperA(&s[0]);
+    return s;
+}
+
+// The program that asked for a print: it records the executes it is sent.
+class Requester : public tgcmd::PipeHandler {
+public:
+    int Execute(const char* text) override {
+        std::lock_guard<std::mutex> lock(lock_);
+        heard_.push_back(text);
+        SetEvent(event_);
+        return 1;
+    }
+    int Request(const char*, tgcmd::PipeReply& reply) override {
+        reply.text.clear();
+        return 0;
+    }
+    // The executes heard so far, once at least count of them came.
+    std::vector<std::string> WaitFor(std::size_t count) {
+        const DWORD start = GetTickCount();
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> lock(lock_);
+                if (heard_.size() >= count || GetTickCount() - start > kLongWait) return heard_;
+            }
+            WaitForSingleObject(event_, 500);
+        }
+    }
+    ~Requester() override { CloseHandle(event_); }
+
+private:
+    HANDLE event_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    std::mutex lock_;
+    std::vector<std::string> heard_;
+};
+
+class TagdeskRemote : public ::testing::Test {
+protected:
+    // Tagdesk in a folder of its own whose label.ini names the service and
+    // topic (none: the defaults); ready once its pipe answers.
+    void Start(const std::string& folder, const std::string& service, const std::string& topic) {
+        FolderOptions o;
+        if (!service.empty())
+            o.moreIni = "[DDEserver]\r\nServerName=" + service + "\r\nServerTopic=" + topic + "\r\n";
+        dir_ = MakeProgramFolder(folder, o);
+        // As the program takes them: upper-cased, at most 78 characters.
+        service_ = service.empty() ? "TAGMARO" : Upper(service).substr(0, 78);
+        topic_ = topic.empty() ? "COMMAND" : Upper(topic).substr(0, 78);
+        ASSERT_TRUE(tgui::Start(program_, dir_ + "\\Tagdesk.exe", "-E", dir_));
+        main_ = tgui::WaitForWindow(program_.Id(), kMainClass, "", kLongWait);
+        ASSERT_NE(main_, nullptr);
+        const DWORD start = GetTickCount();
+        while (Pipe({"-r", "PRNSTAT"}).output != "READY\n") {
+            ASSERT_LT(GetTickCount() - start, static_cast<DWORD>(kLongWait)) << "the pipe does not answer";
+            Sleep(100);
+        }
+    }
+    void TearDown() override {
+        if (!main_) return;
+        Pipe({"-x", "QUIT"});
+        EXPECT_EQ(program_.Wait(kLongWait), 0u) << "QUIT did not end the program";
+    }
+    ProgramResult Pipe(std::vector<std::string> args) {
+        args.insert(args.begin(), {"-p", service_ + "_" + topic_});
+        return RunClient("tgpipe.exe", args);
+    }
+    ProgramResult Dde(std::vector<std::string> args) {
+        args.insert(args.begin(), {"-s", service_, "-t", topic_});
+        return RunClient("tgdde.exe", args);
+    }
+    // Opens the label file by an execute and waits until it is loaded.
+    void OpenLabel(const std::string& path) {
+        ASSERT_EQ(Pipe({"-x", "LABEL " + path}).output, "1\n");
+        const DWORD start = GetTickCount();
+        while (Pipe({"-r", "PRNSTAT", "-r", "GETLABELNAME"}).output != "READY\n" + path + "\n") {
+            ASSERT_LT(GetTickCount() - start, static_cast<DWORD>(kLongWait)) << "the label was not opened";
+            Sleep(100);
+        }
+    }
+    std::string PipeName() const { return "\\\\.\\pipe\\" + service_ + "_" + topic_; }
+
+    std::string dir_, service_, topic_;
+    tgui::Process program_;
+    HWND main_ = nullptr;
+};
+
+TEST_F(TagdeskRemote, WithoutSettingsTheServiceIsTagmaroCommand) {
+    // Another program of this machine may hold the default pipe a moment.
+    const DWORD start = GetTickCount();
+    while (WaitNamedPipeA("\\\\.\\pipe\\TAGMARO_COMMAND", 1) || GetLastError() != ERROR_FILE_NOT_FOUND) {
+        if (GetTickCount() - start > 60000) GTEST_SKIP() << "the default pipe stays taken";
+        Sleep(200);
+    }
+    Start("cmd_defaults", "", "");
+    EXPECT_EQ(RunClient("tgpipe.exe", {"-x", "FOO", "-r", "PRNSTAT"}).output, "1\nREADY\n");
+    EXPECT_EQ(RunClient("tgdde.exe", {"-r", "QBX_PRNSTAT"}).output, "READY\n");
+    EXPECT_EQ(RunClient("tgdde.exe", {"-t", "OTHER", "-r", "PRNSTAT"}).exitCode, 1u) << "another topic was taken";
+}
+
+TEST_F(TagdeskRemote, SettingsNameServiceTopicAndPipeUpperCased) {
+    const std::string name = cmdtest::UniqueName("tgd");
+    Start("cmd_names", name, "job");
+    EXPECT_NE(service_, name);
+    EXPECT_EQ(Pipe({"-r", "PRNSTAT", "-r", "prnstat", "-r", "QBX_PRNSTAT"}).output, "READY\n\nREADY\n");
+    EXPECT_EQ(Dde({"-r", "PRNSTAT", "-r", "QBX_PRNSTAT"}).output, "READY\nREADY\n");
+    // A bad command: "1" over the pipe, no acceptance over DDE.
+    ProgramResult bad = Pipe({"-x", "FOO"});
+    EXPECT_EQ(bad.output, "1\n");
+    EXPECT_EQ(bad.exitCode, 0u);
+    EXPECT_EQ(Dde({"-x", "FOO"}).exitCode, 0u) << "a DDE execute went unanswered";
+    EXPECT_EQ(Dde({"-r", "NOSUCHITEM"}).exitCode, 2u) << "an unknown item gave data";
+}
+
+TEST_F(TagdeskRemote, LongNamesAreCutTo78Characters) {
+    const std::string name = cmdtest::UniqueName("t") + std::string(100, 'q');
+    Start("cmd_long_names", name, "x");
+    EXPECT_EQ(service_.size(), 78u);
+    EXPECT_EQ(Dde({"-r", "PRNSTAT"}).output, "READY\n");
+    const std::string whole = "\\\\.\\pipe\\" + Upper(name) + "_X";
+    EXPECT_FALSE(WaitNamedPipeA(whole.c_str(), 1)) << "the name was not cut";
+}
+
+TEST_F(TagdeskRemote, ThePipeAdmitsOnlyThisUserSystemAndAdministrators) {
+    Start("cmd_security", cmdtest::UniqueName("tgs"), "sec");
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    PACL dacl = nullptr;
+    ASSERT_EQ(GetNamedSecurityInfoA(PipeName().c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                    &dacl, nullptr, &sd),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_NE(dacl, nullptr) << "a null list lets everybody in";
+    EXPECT_EQ(dacl->AceCount, 3u);
+    SID_IDENTIFIER_AUTHORITY worldAuthority = SECURITY_WORLD_SID_AUTHORITY;
+    PSID world = nullptr;
+    ASSERT_TRUE(AllocateAndInitializeSid(&worldAuthority, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &world));
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+        void* ace = nullptr;
+        ASSERT_TRUE(GetAce(dacl, i, &ace));
+        EXPECT_FALSE(EqualSid(&static_cast<ACCESS_ALLOWED_ACE*>(ace)->SidStart, world)) << "everyone may open it";
+    }
+    FreeSid(world);
+    LocalFree(sd);
+}
+
+TEST_F(TagdeskRemote, ALabelOpenedPokedListedAndResized) {
+    Start("cmd_label", cmdtest::UniqueName("tgl"), "lab");
+    const std::string label = dir_ + "\\REMOTE.LBL";
+    ASSERT_TRUE(WriteTestLabel(label, 1, 1, "OLD"));
+    OpenLabel(label);
+    EXPECT_EQ(Pipe({"-x", "POKE T1 new value", "-r", "ENUMFIELDS 1 0", "-r", "ENUMFIELDS 0 0"}).output,
+              "1\n1 0 0 \"T1\" 9 new value\n0 0 0 \"\" 0 \n");
+    EXPECT_EQ(Dde({"-r", "ENUMFIELDS 1 1"}).output, "1 0 0 \"T1\" 9 new value\n");
+    // With the view turned a quarter the first number is what the view shows across.
+    EXPECT_EQ(Pipe({"-x", "VIEWROTATION 1", "-x", "LABELSIZE 500 300", "-r", "GETLABELWIDTH", "-r",
+                    "GETLABELLENGTH"})
+                  .output,
+              "1\n1\n300\n500\n");
+    EXPECT_EQ(Dde({"-r", "GETLABELWIDTH", "-r", "GETLABELLENGTH"}).output, "300\n500\n");
+    // A Windows font by TEXTFIELD (-1 keeps a value), measured by TEXTLG the same over both doors.
+    ProgramResult measured =
+        Pipe({"-x", "TEXTFIELD T1 -1 Arial 60 -1 -1 -1 -1 -1", "-r", "TEXTLG T1 0 Arial 60 0 0"});
+    ASSERT_EQ(measured.output.substr(0, 2), "1\n");
+    const int length = std::atoi(measured.output.substr(2).c_str());
+    EXPECT_GT(length, 0) << measured.output;
+    EXPECT_EQ(Dde({"-r", "TEXTLG T1 0 Arial 60 0 0"}).output, measured.output.substr(2));
+    EXPECT_EQ(Pipe({"-r", "ENUMFIELDS 1 1"}).output, "1 0 0 \"T1\" 9 new value\n") << "TEXTFIELD changed the value";
+    // RIBBONRESET hands its port to the driver through command 700.
+    const std::size_t logBefore = ReadText(dir_ + "\\driver.log").size();
+    EXPECT_EQ(Pipe({"-x", "RIBBONRESET COM7", "-r", "CHECKIDLE"}).output, "1\n1\n");
+    EXPECT_NE(ReadText(dir_ + "\\driver.log").substr(logBefore).find("code=175 "), std::string::npos);
+    EXPECT_EQ(Pipe({"-x", "UNLOADLABEL", "-r", "GETLABELNAME"}).output, "1\n\n");
+}
+
+TEST_F(TagdeskRemote, TheViewComesInChunksUntilResultZero) {
+    Start("cmd_dib", cmdtest::UniqueName("tgv"), "dib");
+    const std::string label = dir_ + "\\VIEW.LBL";
+    ASSERT_TRUE(WriteTestLabel(label));
+    OpenLabel(label);
+    const std::string file = dir_ + "\\view.bin";
+    ProgramResult first = Pipe({"-o", file, "-r", "SCREEN2DIB"});
+    ASSERT_EQ(first.exitCode, 0u);
+    std::string bytes = ReadText(file);
+    ASSERT_GE(bytes.size(), tgcmd::kDibChunkHeader + sizeof(BITMAPINFOHEADER));
+    tgcmd::DibChunkHeader h{};
+    std::memcpy(&h, bytes.data(), sizeof h);
+    ASSERT_GT(h.total, tgcmd::kDibChunkMax) << "the view is smaller than one chunk";
+    EXPECT_EQ(h.chunk, tgcmd::kDibChunkMax);
+    EXPECT_EQ(bytes.size(), tgcmd::kDibChunkHeader + tgcmd::kDibChunkMax);
+    std::string dib = bytes.substr(tgcmd::kDibChunkHeader);
+    BITMAPINFOHEADER bi{};
+    std::memcpy(&bi, dib.data(), sizeof bi);
+    EXPECT_EQ(bi.biBitCount, 24);
+    const std::uint32_t stride = (static_cast<std::uint32_t>(bi.biWidth) * 3 + 3) & ~3u;
+    EXPECT_EQ(h.total, sizeof bi + stride * static_cast<std::uint32_t>(bi.biHeight));
+    // The rest, one request per chunk, in one conversation.
+    std::vector<std::string> more;
+    const std::uint32_t chunks = (h.total + tgcmd::kDibChunkMax - 1) / tgcmd::kDibChunkMax;
+    for (std::uint32_t i = 1; i < chunks; ++i) more.insert(more.end(), {"-r", "MORE_SCREEN2DIB"});
+    more.insert(more.end(), {"-r", "MORE_SCREEN2DIB"});
+    DeleteFileA(file.c_str());
+    more.insert(more.begin(), {"-o", file});
+    ProgramResult rest = Pipe(more);
+    ASSERT_EQ(rest.exitCode, 0u);
+    bytes = ReadText(file);
+    std::size_t at = 0, sent = dib.size();
+    for (std::uint32_t i = 1; i < chunks; ++i) {
+        ASSERT_GE(bytes.size(), at + tgcmd::kDibChunkHeader) << i;
+        std::memcpy(&h, bytes.data() + at, sizeof h);
+        EXPECT_EQ(h.total, std::uint32_t(sizeof bi + stride * static_cast<std::uint32_t>(bi.biHeight) - sent)) << i;
+        at += tgcmd::kDibChunkHeader + h.chunk;
+        sent += h.chunk;
+    }
+    EXPECT_EQ(sent, sizeof bi + stride * static_cast<std::uint32_t>(bi.biHeight));
+    // The last request: result 0, an empty text.
+    EXPECT_EQ(bytes.substr(at), std::string(1, '\0'));
+}
+
+TEST_F(TagdeskRemote, The101stPipeClientIsRefusedWhileTheHundredGoOn) {
+    Start("cmd_clients", cmdtest::UniqueName("tgc"), "many");
+    const std::string pipe = service_ + "_" + topic_;
+    std::vector<tgcmd::PipeClient*> clients;
+    for (int i = 0; i < tgcmd::kPipeMaxClients; ++i) {
+        tgcmd::PipeClient* c = tgcmd::PipeConnect(pipe, kLongWait);
+        ASSERT_NE(c, nullptr) << i;
+        char reply[16] = {};
+        ASSERT_EQ(tgcmd::PipeRequest(c, "PRNSTAT", reply, sizeof reply, nullptr), 6) << i;
+        clients.push_back(c);
+    }
+    if (tgcmd::PipeClient* extra = tgcmd::PipeConnect(pipe, 2000)) {
+        char reply[16] = {};
+        EXPECT_LT(tgcmd::PipeRequest(extra, "PRNSTAT", reply, sizeof reply, nullptr), 0);
+        tgcmd::PipeClose(extra);
+    }
+    for (int i = 0; i < tgcmd::kPipeMaxClients; ++i) {
+        const std::string text = "client " + std::to_string(i);
+        char reply[64] = {};
+        EXPECT_GT(tgcmd::PipeRequest(clients[i], ("EXPANDDATE " + text).c_str(), reply, sizeof reply, nullptr), 0);
+        EXPECT_EQ(std::string(reply), text);
+    }
+    for (tgcmd::PipeClient* c : clients) tgcmd::PipeClose(c);
+    // The pipe still listens after the refusal.
+    EXPECT_EQ(Pipe({"-r", "PRNSTAT"}).output, "READY\n");
+}
+
+// DEVICE with a text no slot has: it becomes the device of the label's
+// driver's first slot, and the driver hears of it.
+TEST_F(TagdeskRemote, DeviceWritesTheSlotOfTheLabelsDriver) {
+    Start("cmd_device", cmdtest::UniqueName("tge"), "dev");
+    const std::string label = dir_ + "\\DEVICE.LBL";
+    ASSERT_TRUE(WriteTestLabel(label, 1, 1, {}, 0, "TESTORD"));
+    OpenLabel(label);
+    EXPECT_EQ(Pipe({"-r", "GETLABELPORT", "-r", "GETLABELDRIVER"}).output, dir_ + "\\out.prn\nTESTORD\n");
+    const std::size_t logBefore = ReadText(dir_ + "\\driver.log").size();
+    EXPECT_EQ(Pipe({"-x", "DEVICE C:\\ELSEWHERE.PRN", "-r", "GETLABELPORT"}).output, "1\nC:\\ELSEWHERE.PRN\n");
+    EXPECT_NE(ReadText(dir_ + "\\driver.log").substr(logBefore).find("code=31 "), std::string::npos);
+    EXPECT_EQ(Pipe({"-r", "ENUMCONFIGDATA 1"}).output.substr(0, 18), "[C:\\ELSEWHERE.PRN]");
+    EXPECT_EQ(Pipe({"-r", "GETLABELCONFIGINDEX"}).output, "0\n");
+}
+
+// REFRESH redraws the label with its variable fields brought up to date.
+TEST_F(TagdeskRemote, RefreshBringsTheFieldsBuiltFromOthersUpToDate) {
+    Start("cmd_refresh", cmdtest::UniqueName("tgr"), "ref");
+    const std::string label = dir_ + "\\LINKED.LBL";
+    ASSERT_TRUE(WriteLinkedLabel(label, "FIRST"));
+    OpenLabel(label);
+    // The four text fields, listed one by one.
+    const std::vector<std::string> list = {"-r", "ENUMFIELDS 1 1", "-r", "ENUMFIELDS 0 1", "-r", "ENUMFIELDS 0 1",
+                                           "-r", "ENUMFIELDS 0 1"};
+    const std::string before = Pipe(list).output;
+    EXPECT_NE(before.find("\"STAMP\" 5 FIRST\n"), std::string::npos) << before;
+    ASSERT_EQ(Pipe({"-x", "POKE LOT SECOND"}).output, "1\n");
+    const int measuredBefore = Count(ReadText(dir_ + "\\driver.log"), "text=\"SECOND\"");
+    EXPECT_EQ(Pipe({"-r", "REFRESH"}).output, "1\n");
+    const std::string after = Pipe(list).output;
+    EXPECT_NE(after.find("\"LOT\" 6 SECOND\n"), std::string::npos) << after;
+    EXPECT_NE(after.find("\"STAMP\" 6 SECOND\n"), std::string::npos) << after;
+    EXPECT_GT(Count(ReadText(dir_ + "\\driver.log"), "text=\"SECOND\""), measuredBefore)
+        << "the redraw did not refresh the fields";
+}
+
+// LABEL, POKE, PRINT from another program: the job starts without the
+// print dialog and the program named by CLIENTNAME hears "PRINTFINISHED".
+TEST_F(TagdeskRemote, ARemotePrintReachesTheJobAndTellsTheClient) {
+    Start("cmd_print", cmdtest::UniqueName("tgp"), "prn");
+    const std::string label = dir_ + "\\PRINT.LBL";
+    ASSERT_TRUE(WriteTestLabel(label, 1, 1, "OLD"));
+    // While a pipe client is connected, the links to other programs go by pipe.
+    Requester requester;
+    const std::string client = cmdtest::UniqueName("rq");
+    ASSERT_LE(client.size(), 14u);
+    tgcmd::PipeServer* heard = tgcmd::PipeServerStart(client + "_DONE", &requester);
+    ASSERT_NE(heard, nullptr);
+    tgcmd::PipeClient* held = tgcmd::PipeConnect(service_ + "_" + topic_, kLongWait);
+    ASSERT_NE(held, nullptr);
+
+    OpenLabel(label);
+    const std::size_t logBefore = ReadText(dir_ + "\\driver.log").size();
+    EXPECT_EQ(Pipe({"-x", "CLIENTNAME " + client + ":DONE", "-x", "POKE T1 PRINTED", "-x", "PRINT 3"}).output,
+              "1\n1\n1\n");
+    std::vector<std::string> notices = requester.WaitFor(1);
+    ASSERT_EQ(notices.size(), 1u) << "no notice reached the requester";
+    EXPECT_EQ(notices[0], "PRINTFINISHED");
+    EXPECT_EQ(tgui::TopWindows(program_.Id(), "#32770").size(), 0u) << "a dialog asked the operator";
+    // The job's options reached the driver: the print was started.
+    const std::string log = ReadText(dir_ + "\\driver.log").substr(logBefore);
+    EXPECT_NE(log.find("code=107 "), std::string::npos) << log;
+    EXPECT_EQ(Pipe({"-r", "ENUMFIELDS 1 1", "-r", "PRNSTAT"}).output, "1 0 0 \"T1\" 7 PRINTED\nREADY\n");
+
+    // The same over DDE: accepted, printed, told.
+    EXPECT_EQ(Dde({"-x", "PRINT 2"}).exitCode, 0u);
+    notices = requester.WaitFor(2);
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[1], "PRINTFINISHED");
+
+    tgcmd::PipeClose(held);
+    tgcmd::PipeServerStop(heard);
+}
+
+// Without a pipe client the notice goes to the requester over DDE.
+TEST_F(TagdeskRemote, ADdeRequesterHearsOfItsPrintOverDde) {
+    Start("cmd_print_dde", cmdtest::UniqueName("tgq"), "prn");
+    const std::string label = dir_ + "\\PRINTDDE.LBL";
+    ASSERT_TRUE(WriteTestLabel(label, 1, 1, "OLD"));
+    cmdtest::DdeServerThread requester;
+    const std::string client = cmdtest::UniqueName("rd");
+    ASSERT_TRUE(requester.Start(client, "DONE"));
+    ASSERT_EQ(Dde({"-x", "LABEL " + label, "-x", "CLIENTNAME " + client + ":DONE"}).exitCode, 0u);
+    const DWORD start = GetTickCount();
+    while (Dde({"-r", "PRNSTAT", "-r", "GETLABELNAME"}).output != "READY\n" + label + "\n") {
+        ASSERT_LT(GetTickCount() - start, static_cast<DWORD>(kLongWait)) << "the label was not opened";
+        Sleep(100);
+    }
+    EXPECT_EQ(Dde({"-x", "PRINT 1"}).exitCode, 0u);
+    const std::vector<std::string> notices = requester.WaitForExecutes(1);
+    ASSERT_EQ(notices.size(), 1u) << "no notice reached the requester";
+    EXPECT_EQ(notices[0], "PRINTFINISHED");
+}
+
+}  // namespace
+}  // namespace tgtest_app

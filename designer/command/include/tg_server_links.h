@@ -1,0 +1,48 @@
+// The links to the database server programs that run beside Tagdesk: up to
+// four, numbered 1 to 4, each named by a server link slot of the label
+// (service and topic). A link is a DDE conversation of the command server's
+// client instance or, while a pipe client is connected to Tagdesk itself, a
+// pipe named "<service>_<topic>". Links are counted: the first open connects,
+// the last close disconnects. User-interface thread only.
+#pragma once
+#include <windows.h>
+
+#include <cstddef>
+#include <string>
+
+namespace tgcmd {
+
+constexpr int kServerLinkCount = 4;
+constexpr int kServerLinkEntriesMax = 8;
+constexpr DWORD kLinkPipeTimeoutMs = 5000;
+constexpr DWORD kLinkExecuteWaitMs = 5000;
+constexpr int kLinkRequestTries = 10;           // time-outs of 100, 200, ... 1,000 ms
+constexpr DWORD kLinkRequestStepMs = 100;
+constexpr std::size_t kLinkWorkBlock = 32768;   // a request's answer, its NUL included
+constexpr std::size_t kServerProgramMax = 148;  // label.ini [Database] ServerProgram
+
+// Results besides 0 and a length.
+constexpr int kLinkErrNoEntry = -1;
+constexpr int kLinkErrRefused = -2;
+constexpr int kLinkErrNoData = -5;
+
+// The answer a server gives for "no data": E, O, F, each followed by a backspace.
+constexpr const char* kEndOfDataMarker = "E\bO\bF\b";
+
+// The client instance and the server program setting; called by the
+// command server's start and stop.
+void StartServerLinks(const std::string& iniPath);
+void StopServerLinks();
+
+int OpenServerLink(int link);          // 0, or the last attempt's negative code
+int CloseServerLink(int link);         // 0, or -1 when the link is not open
+void CloseAllServerLinks();
+// 0 sent; -1 no entry (or the pipe execute failed); -2 the DDE transaction was refused.
+int SendServerExecute(int link, const char* text);
+// The answer cut at max characters with trailing blanks removed: its
+// length, or -1 no entry, -2 no DDE answer, -5 no data (out is then empty).
+int RequestServerItem(int link, const char* item, std::string& out, int max);
+// Connected entries (tests and the state report).
+int ServerLinkEntryCount();
+
+}  // namespace tgcmd

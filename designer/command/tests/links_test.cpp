@@ -1,0 +1,230 @@
+// The links to database server programs, against servers of this process:
+// a pipe server while a pipe client is connected to the command server,
+// and a DDE server on another thread otherwise.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "dde_server.h"
+#include "fake_host.h"
+#include "host_process.h"
+#include "oracle.h"
+#include "tg_command.h"
+#include "tg_server_links.h"
+
+namespace {
+
+using namespace tgcmd;
+
+constexpr const char* kWindowClass = "TgServerLinksTest";
+
+LRESULT CALLBACK LinksWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_COMMAND && HandleCommandJobMessage(wParam, lParam)) return 0;
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+bool PumpUntil(const std::function<bool()>& done, DWORD ms = 15000) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > ms) return false;
+        PumpPendingMessages(nullptr);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+    return true;
+}
+
+// A database server: answers items from its table and records executes.
+class DbServer : public PipeHandler {
+public:
+    int Execute(const char* text) override {
+        std::lock_guard<std::mutex> lock(lock_);
+        executes.push_back(text);
+        return 1;
+    }
+    int Request(const char* item, PipeReply& reply) override {
+        for (const auto& a : answers)
+            if (a.first == item) {
+                reply.text = a.second;
+                return 1;
+            }
+        reply.text.clear();
+        return 0;
+    }
+    void ClientEvent(int event) override {
+        std::lock_guard<std::mutex> lock(lock_);
+        (event == 0 ? connected : gone)++;
+    }
+    std::vector<std::string> Executes() {
+        std::lock_guard<std::mutex> lock(lock_);
+        return executes;
+    }
+    int Connected() {
+        std::lock_guard<std::mutex> lock(lock_);
+        return connected;
+    }
+    std::vector<std::pair<std::string, std::string>> answers = {
+        {"COL", "value   "}, {"LONG", "0123456789abcdefghij   klmnopqrstuvwxyz!?"}, {"END", kEndOfDataMarker}};
+
+private:
+    std::mutex lock_;
+    std::vector<std::string> executes;
+    int connected = 0, gone = 0;
+};
+
+void SetSlot(int link, const std::string& service, const std::string& topic) {
+    tg::ServerLinkSlot& slot = tg::Model().links.links[link - 1];
+    std::memset(&slot, 0, sizeof slot);
+    std::memcpy(slot.service, service.c_str(), std::min(service.size(), sizeof slot.service - 1));
+    std::memcpy(slot.topic, topic.c_str(), std::min(topic.size(), sizeof slot.topic - 1));
+}
+
+class LinksTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = LinksWndProc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = kWindowClass;
+        RegisterClassA(&wc);
+        window = CreateWindowA(kWindowClass, "", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr, wc.hInstance, nullptr);
+        ASSERT_NE(window, nullptr);
+        host.shell.window = window;
+        cmdtest::NewLabel();
+        own = cmdtest::UniqueName("TGLNK");
+        const std::string ini = tgtest::TempDir(own) + "\\label.ini";
+        std::ofstream(ini, std::ios::binary) << "[DDEserver]\r\nServerName=" << own << "\r\nServerTopic=links\r\n";
+        ASSERT_NE(StartCommandServer(host.Host(), ini, window), nullptr);
+        started = true;
+        db = cmdtest::UniqueName("DB");
+        ASSERT_LE(db.size(), 14u);
+    }
+    void TearDown() override {
+        if (ownClient) PipeClose(ownClient);
+        if (dbPipe) PipeServerStop(dbPipe);
+        if (started) StopCommandServer();
+        DestroyWindow(window);
+    }
+    // A pipe client of the command server: the links then go by pipe.
+    void ConnectOwnClient() {
+        ownClient = PipeConnect(CurrentServerNames().pipe, 5000);
+        ASSERT_NE(ownClient, nullptr);
+        ASSERT_TRUE(PumpUntil([] { return LinksUseDde() == 0; }));
+    }
+
+    cmdtest::FakeHost host;
+    HWND window = nullptr;
+    bool started = false;
+    std::string own, db;
+    PipeClient* ownClient = nullptr;
+    PipeServer* dbPipe = nullptr;
+    DbServer server;
+};
+
+TEST_F(LinksTest, APipeLinkIsCountedAndCarriesRequestsAndExecutes) {
+    ConnectOwnClient();
+    dbPipe = PipeServerStart(db + "_TOP", &server);
+    ASSERT_NE(dbPipe, nullptr);
+    SetSlot(2, db, "TOP");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(OpenServerLink(2), 0) << i;
+    EXPECT_EQ(ServerLinkEntryCount(), 1);
+    EXPECT_TRUE(PumpUntil([&] { return server.Connected() == 1; }));
+
+    struct Case {
+        const char* item;
+        int max;
+        int result;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"COL", 77, 5, "value"},                        // trailing blanks removed
+        {"LONG", 20, 20, "0123456789abcdefghij"},       // cut at max
+        {"LONG", 23, 20, "0123456789abcdefghij"},       // cut, then its blanks removed
+        {"END", 77, kLinkErrNoData, ""},                // the end-of-data marker
+        {"NOTHING", 77, 0, ""},                         // an empty answer counts
+    };
+    for (const Case& c : cases) {
+        std::string out = "stale";
+        EXPECT_EQ(RequestServerItem(2, c.item, out, c.max), c.result) << c.item << " " << c.max;
+        EXPECT_EQ(out, c.out) << c.item;
+    }
+    EXPECT_EQ(SendServerExecute(2, "GOTO TOP"), 0);
+    EXPECT_EQ(SendServerExecute(2, "SKIP"), 0);
+    EXPECT_EQ(server.Executes(), (std::vector<std::string>{"GOTO TOP", "SKIP"}));
+
+    // Link 0 is link 1, which is not open.
+    std::string out;
+    EXPECT_EQ(RequestServerItem(0, "COL", out, 10), kLinkErrNoEntry);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(CloseServerLink(2), 0) << i;
+    EXPECT_EQ(ServerLinkEntryCount(), 0);
+    EXPECT_EQ(CloseServerLink(2), kLinkErrNoEntry);
+    EXPECT_EQ(SendServerExecute(2, "SKIP"), kLinkErrNoEntry);
+    EXPECT_EQ(server.Connected(), 1) << "three opens connected more than once";
+}
+
+TEST_F(LinksTest, AServiceAloneIsEnoughForThePipeButNotForDde) {
+    ConnectOwnClient();
+    dbPipe = PipeServerStart(db + "_", &server);
+    ASSERT_NE(dbPipe, nullptr);
+    SetSlot(3, db, "");
+    EXPECT_EQ(OpenServerLink(3), 0);
+    EXPECT_EQ(CloseServerLink(3), 0);
+    SetSlot(3, "", "");
+    EXPECT_EQ(OpenServerLink(3), kLinkErrNoEntry);
+
+    PipeClose(ownClient);
+    ownClient = nullptr;
+    ASSERT_TRUE(PumpUntil([] { return LinksUseDde() == 1; }));
+    SetSlot(3, db, "");
+    EXPECT_EQ(OpenServerLink(3), kLinkErrNoEntry) << "DDE needs both names";
+    EXPECT_EQ(ServerLinkEntryCount(), 0);
+    EXPECT_EQ(OpenServerLink(5), kLinkErrNoEntry);
+}
+
+TEST_F(LinksTest, CloseAllEndsEveryLink) {
+    ConnectOwnClient();
+    dbPipe = PipeServerStart(db + "_ALL", &server);
+    ASSERT_NE(dbPipe, nullptr);
+    for (int link : {1, 4}) {
+        SetSlot(link, db, "ALL");
+        EXPECT_EQ(OpenServerLink(link), 0);
+        EXPECT_EQ(OpenServerLink(link), 0);
+    }
+    EXPECT_EQ(ServerLinkEntryCount(), 2);
+    CloseAllServerLinks();
+    EXPECT_EQ(ServerLinkEntryCount(), 0);
+    EXPECT_EQ(CloseServerLink(1), kLinkErrNoEntry);
+    // The next open connects again.
+    EXPECT_EQ(OpenServerLink(4), 0);
+    EXPECT_EQ(ServerLinkEntryCount(), 1);
+    EXPECT_EQ(CloseServerLink(4), 0);
+}
+
+TEST_F(LinksTest, WithoutPipeClientsALinkIsADdeConversation) {
+    ASSERT_EQ(LinksUseDde(), 1);
+    cmdtest::DdeServerThread dde;
+    ASSERT_TRUE(dde.Start(db, "DATA", {{"COL", "dde value  "}, {"OTHER", kEndOfDataMarker}}));
+    SetSlot(1, db, "DATA");
+    EXPECT_EQ(OpenServerLink(1), 0);
+    EXPECT_EQ(OpenServerLink(1), 0);
+    EXPECT_EQ(ServerLinkEntryCount(), 1);
+    // An execute first, then requests on the same conversation.
+    EXPECT_EQ(SendServerExecute(1, "GOTO TOP"), 0);
+    std::string out;
+    EXPECT_EQ(RequestServerItem(1, "COL", out, 77), 9);
+    EXPECT_EQ(out, "dde value");
+    EXPECT_EQ(RequestServerItem(1, "OTHER", out, 77), kLinkErrNoData);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(SendServerExecute(1, "PRINTFINISHED"), 0);
+    EXPECT_EQ(CloseServerLink(1), 0);
+    EXPECT_EQ(CloseServerLink(1), 0);
+    EXPECT_EQ(ServerLinkEntryCount(), 0);
+    EXPECT_EQ(dde.Executes(), (std::vector<std::string>{"GOTO TOP", "PRINTFINISHED"}));
+}
+
+}  // namespace
