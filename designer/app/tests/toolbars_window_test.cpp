@@ -341,6 +341,22 @@ TEST_F(TagdeskToolbars, ADockedCommandToolbarFollowsTheDriver) {
     SetEnvironmentVariableA("TAGMARO_TESTDRV_CAPS2", nullptr);
 }
 
+TEST_F(TagdeskToolbars, ADockedViewButtonRunsItsCommand) {
+    HWND main = Start("tb_docked_view", "ViewToolbar=1\r\nViewDocked=1\r\nShowGrid=0\r\n");
+    ASSERT_NE(main, nullptr);
+    constexpr int kToolbarView = 779, kGridItem = 9, kTitleItem = 1;
+    HWND bar = WaitForChild(main, TOOLBARCLASSNAMEA, kToolbarView);
+    ASSERT_NE(bar, nullptr);
+    const int grid = kToolsButtonBase + 3 * kToolsStride + kGridItem;
+    EXPECT_EQ(SendMessageA(bar, TB_ISBUTTONENABLED, kToolsButtonBase + 3 * kToolsStride + kTitleItem, 0), 0)
+        << "the view toolbar's first item has no command";
+    // The button's WM_COMMAND as the toolbar sends it: the grid is switched
+    // on and the view settings are written.
+    SendMessageA(main, WM_COMMAND, MAKEWPARAM(grid, BN_CLICKED), reinterpret_cast<LPARAM>(bar));
+    EXPECT_EQ(Ini(dir_, "VIEW", "ShowGrid"), "1");
+    EXPECT_EQ(Close(main), 0u);
+}
+
 TEST_F(TagdeskToolbars, TheStatusBarHasFourPanesAndTheClock) {
     HWND main = Start("tb_status", "");
     ASSERT_NE(main, nullptr);
