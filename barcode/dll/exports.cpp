@@ -29,11 +29,6 @@ static_assert(sizeof(Ean128AIRecord) == 7 * sizeof(void*), "seven pointer-width 
 
 extern "C" {
 
-int STRIKOD_CALL Bar_BarToClipboard(void) {
-    // The Bar Code Viewer dialog is not part of this build.
-    return 0;
-}
-
 void STRIKOD_CALL Bar_CalcBarcodeRectangle(DWORD type, DWORD rotation, int barHeight, DWORD ratio, int moduleWidth,
                                            char* data, DWORD humanReadable, DWORD textFlags, BYTE leftQuiet,
                                            BYTE rightQuiet, int* outWidth, int* outHeight) {

@@ -107,6 +107,35 @@ typedef struct Ean128AIRecord {
 /* Size a field buffer of TgBar_GetNextAIfieldFromString at least this large. */
 #define TGBAR_AI_FIELD_MAX 40
 
+/* The Bar Code Viewer's record (168 bytes), the creation parameter of the
+   template "DTBARCODE" run with fnBarcodeDlg; zero it before the first run.
+   Handles are kept in 32-bit slots. */
+#pragma pack(push, 1)
+typedef struct BarcodeDialogRecord {
+    DWORD typeCode;     /* dialog code 100..118; 0: still empty */
+    DWORD ratio;        /* list code 200..202, after validation 30/25/20 */
+    DWORD height;       /* 0.1 mm as typed; screen pixels after a view or copy */
+    DWORD moduleWidth;  /* pixels, 1..40 */
+    DWORD humanReadable;
+    DWORD rotation;     /* 0..3 */
+    char content[80];
+    DWORD checkDigit;
+    DWORD options;
+    BYTE reserved112[8];
+    DWORD viewBitmap;   /* HBITMAP slot */
+    LONG rect[4];
+    DWORD unit;         /* 520 mm, 521 inch, 522 point */
+    DWORD mainBrush;    /* HBRUSH slot */
+    DWORD mainColour;
+    DWORD setupBrush;   /* HBRUSH slot */
+    DWORD setupColour;
+    DWORD copied;
+    BYTE reserved164[4];
+} BarcodeDialogRecord;
+#pragma pack(pop)
+
+INT_PTR CALLBACK fnBarcodeDlg(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
+
 HBITMAP STRIKOD_CALL Bar_BarToBitmap(DWORD type, HDC dc, int width, int height, DWORD ratio, int barHeight,
                                      DWORD humanReadable, DWORD rotation, char* data, DWORD flags,
                                      COLORREF colour, BYTE leftQuiet, BYTE rightQuiet);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "tg_app_state.h"
+#include "tg_barcode_rules.h"
 #include "tg_counters.h"
 #include "tg_dialog_services.h"
 #include "tg_file_commands.h"
@@ -11,7 +12,9 @@
 #include "tg_print_log.h"
 #include "tg_value_dialogs.h"
 #include "tg_router.h"
+#include "tg_symbol_calls.h"
 #include "tg_shell_ports.h"
+#include "tg_view.h"
 
 namespace tagdesk {
 
@@ -40,7 +43,102 @@ void ValueEngineContent::RefreshAfterLoad() { tg::RefreshAfterOpen(); }
 
 void ValueEngineRefresh::RefreshVariableFieldsForced(int printing) { tg::RefreshVariableFieldsForced(printing); }
 
-int PrintBarcodeLayout::DrawingType(int barType) { return tgprint::BarTypeToDriverType(barType); }
+void PrintBarcodeLayout::SetCurrentBarcode(const tg::KindData& kd) {
+    current_ = kd;
+    tg::SetCurrentBarcodeField(&current_);
+}
+int PrintBarcodeLayout::DrawingType(int barType) { return tg::BarTypeToDriverType(barType); }
+int PrintBarcodeLayout::CalcBarcodeWidth(const tg::KindData& kd, const std::string& content, int rotation) {
+    const tg::BarcodeKindData& b = kd.barcode;
+    return tg::CalcBarcodeWidth(tg::BarTypeToDriverType(b.barType), b.ratio, b.moduleWidth,
+                                static_cast<int>(content.size()), content, b.asBitmap, kd, rotation);
+}
+int PrintBarcodeLayout::BarcodeContentLength(int barType, const std::string& mask, int options) {
+    return tg::BarcodeContentLength(barType, mask, options);
+}
+char PrintBarcodeLayout::CalcCheckDigit(int barType, int flags, const std::string& content) {
+    return tg::CalcCheckDigit(barType, flags, content);
+}
+int PrintBarcodeLayout::BarTypeFlags(const tg::KindData& kd) { return static_cast<int>(tg::BarTypeFlags(kd.barcode)); }
+void PrintBarcodeLayout::PadBarcodeContent(std::string& content, int drawingType, int fixedLength, int typeFlags,
+                                           const std::string& mask) {
+    tg::PadBarcodeContent(content, drawingType, fixedLength, typeFlags, mask);
+}
+
+int BoundViewDriver::Query(tg::PtrWord value, int code) { return tgprint::DrvQuery(value, code); }
+std::uint32_t BoundViewDriver::Capabilities() { return tgprint::DrvGetCapabilities(); }
+int BoundViewDriver::ActualToPrinter(RECT* out, const RECT* in) {
+    // Without a driver the rectangle stays in label units.
+    *out = *in;
+    return tgprint::DrvActualToPrinter(out, in);
+}
+int BoundViewDriver::PrinterToActual(RECT* out, const RECT* in) {
+    *out = *in;
+    return tgprint::DrvPrinterToActual(out, in);
+}
+void BoundViewDriver::AnnounceField(const std::uint8_t* kindData) {
+    tgprint::DrvQuery(reinterpret_cast<tg::PtrWord>(kindData), DQ_SET_FIELD);
+    tgprint::SetCurrentFieldBlock(kindData);
+}
+const std::uint8_t* BoundViewDriver::AnnouncedField() { return tgprint::Binding().fieldBlock; }
+int BoundViewDriver::DrawingType(int type) { return tgprint::BarTypeToDriverType(type); }
+
+namespace {
+constexpr int kDegreesPerTurn = 90;
+int QuarterDegrees(std::int16_t rotation) { return tg::IsFreeAngle(rotation) ? 0 : (rotation & 3) * kDegreesPerTurn; }
+}  // namespace
+
+bool EncoderSymbolSizes::SymbolSize(const tg::FieldRecord& r, const std::string& data, SIZE& size) {
+    size = SIZE{0, 0};
+    const tg::KindData& kd = r.kd;
+    const int inverse = tg::IsFieldInverse(kd, r.kind) ? 1 : 0;
+    switch (r.kind) {
+    case tg::kKindPdf417:
+        tg::GetPdf417Size(&size, kd.pdf417.moduleWidth, kd.pdf417.moduleHeight, kd.pdf417.rows, kd.pdf417.ecLevel,
+                          kd.pdf417.fixedColumns, kd.pdf417.dataColumns, data.c_str(), kd.pdf417.structured, inverse, 1);
+        break;
+    case tg::kKindDataMatrix:
+        tg::GetDataMatrixSize(&size, QuarterDegrees(r.rotation), kd.dataMatrix.moduleWidth, kd.dataMatrix.moduleHeight,
+                              kd.dataMatrix.eccIndex, kd.dataMatrix.rows, kd.dataMatrix.columns, data.c_str(),
+                              kd.dataMatrix.structured, inverse, 1);
+        break;
+    case tg::kKindQrCode:
+        tg::GetQrCodeSize(&size, kd.qr.moduleSize, kd.qr.moduleSize2, kd.qr.model, kd.qr.ecLevel, kd.qr.charMode,
+                          data.c_str(), kd.qr.structured, kd.qr.hexData);
+        break;
+    default:
+        return false;
+    }
+    return size.cx > 0 && size.cy > 0;
+}
+
+bool EncoderSymbolSizes::MaxiCodeSize(const tg::FieldRecord& r, const std::string& postalCode, int country,
+                                      int serviceClass, const std::string& data, SIZE& size) {
+    const tg::MaxiCodeKindData& m = r.kd.maxi;
+    tg::GetMaxiCodeSize(&size, m.symbolNumber, m.symbolCount, m.mode, postalCode.c_str(), country, serviceClass,
+                        data.c_str(), m.primary);
+    return size.cx > 0 && size.cy > 0;
+}
+
+int PrintViewDriver::Query(tg::PtrWord value, int code) { return tgprint::DrvQuery(value, code); }
+std::uint32_t PrintViewDriver::Capabilities() { return tgprint::DrvGetCapabilities(); }
+int PrintViewDriver::PrintMaxWidth() { return tgprint::DrvGetPrintMaxWidth(); }
+int PrintViewDriver::PrintMaxHeight() { return tgprint::DrvGetPrintMaxHeight(); }
+void PrintViewDriver::PrinterToActual(RECT* out, const RECT* in) {
+    // Without a driver the rectangle stays as it is.
+    *out = *in;
+    tgprint::DrvPrinterToActual(out, in);
+}
+void PrintViewDriver::PrintOrigin(int lines, int rotation, const RECT* rect, LONG* x, LONG* y) {
+    *x = rect->left;
+    *y = rect->top;
+    tgprint::DrvGetPrintOrigin(lines, rotation, rect, x, y);
+}
+HFONT PrintViewDriver::FieldFont(HDC hdc, int font, int width, int height, int style, int rotation, int spacing) {
+    return tgprint::DrvFieldFont(hdc, 0, font, width, height, style, rotation, spacing);
+}
+
+void TagdeskViewPort::PaintPrintModeView(HDC hdc) { tg::PaintPrintModeView(hdc); }
 
 Composition::Composition() {
     tgprint::SetPrintHost(&printHost_);
@@ -67,13 +165,22 @@ Composition::Composition() {
     // The variable-field refresh: its messages and the barcode drawing types.
     tg::SetRefreshShell(&refreshShell_);
     tg::SetBarcodeLayout(&barcodeLayout_);
+    // The view's bitmaps: the bound driver, and the symbol sizes of the refresh.
+    tg::SetViewDriver(&bitmapsDriver_);
+    tg::SetSymbolFields(&symbolSizes_);
+    tg::SetFieldDialogPort(&barcodeDialogs_);
     // The frame around the file commands; the print run keeps its default
     // until the print engine is built.
     tg::SetFileCommandShell(&tg::FrameFileCommands());
     // The shell's button calls reach the Tools toolbars and the own ones.
     tg::SetToolbarItems(&toolbars_);
-    // The command server: DDE service and pipe, started and stopped by the shell.
+    // The label view paints the main window, and the command server (DDE
+    // service and pipe) is started and stopped by the shell.
+    tgview::SetViewDriver(&viewDriver_);
+    tgview::SetFieldArtPainter(&fieldArt_);
+    tg::SetTextBitmapPainter(&textBitmaps_);
     tg::ShellPorts ports = tg::Ports();
+    ports.view = &viewPort_;
     ports.server = &commandServer_;
     ports.refresh = &refreshPort_;
     tg::SetShellPorts(ports);
@@ -83,11 +190,18 @@ Composition::~Composition() {
     // The driver may call back until it is unloaded: the host outlives it.
     tgprint::UnloadPrinterDriver();
     tg::SetToolbarItems(nullptr);
+    tg::SetSymbolFields(nullptr);
+    tg::SetViewDriver(nullptr);
     tg::ShellPorts ports = tg::Ports();
+    ports.view = nullptr;
     ports.server = nullptr;
     ports.refresh = nullptr;
     tg::SetShellPorts(ports);
+    tg::SetTextBitmapPainter(nullptr);
+    tgview::SetFieldArtPainter(nullptr);
+    tgview::SetViewDriver(nullptr);
     tg::SetFileCommandShell(nullptr);
+    tg::SetFieldDialogPort(nullptr);
     tg::SetBarcodeLayout(nullptr);
     tg::SetRefreshShell(nullptr);
     tg::SetCounterFieldServices(nullptr);

@@ -19,6 +19,7 @@ int ShellDialogServices::AskYesNo(HWND owner, int message, int argumentText) {
     return ShellMessage(owner, message, ShellText(argumentText).c_str(), MB_YESNO | MB_ICONQUESTION);
 }
 void ShellDialogServices::Beep() { MessageBeep(MB_OK); }
+std::string ShellDialogServices::Text(int number) { return ShellText(number); }
 
 bool ShellCounterServices::ResetDue() { return tg::SaveNextResetTime(tg::LabelIniPath().c_str()) == 1; }
 

@@ -14,6 +14,7 @@ public:
     int ShowMessage(HWND owner, int message, int argumentText, const char* argument) override;
     int AskYesNo(HWND owner, int message, int argumentText) override;
     void Beep() override;
+    std::string Text(int number) override;
 };
 
 // The counter dialogs' reset question goes to the shell's reset schedule.

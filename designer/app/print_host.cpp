@@ -6,9 +6,11 @@
 
 #include "strikod.h"
 #include "tg_app_state.h"
+#include "tg_barcode_render.h"
 #include "tg_date_macros.h"
 #include "tg_date_settings.h"
 #include "tg_settings.h"
+#include "tg_view.h"
 
 namespace tagdesk {
 
@@ -28,6 +30,8 @@ std::string TagdeskPrintHost::ProgramDirectory() {
 HMENU TagdeskPrintHost::EditMenu() { return tg::Shell().editMenu; }
 HMENU TagdeskPrintHost::PrintMenu() { return tg::Shell().printMenu; }
 bool TagdeskPrintHost::InPrintMode() { return tg::App().mode == tg::kModePrint; }
+// While a preprinted field is painted the query channel answers the colour questions itself.
+bool TagdeskPrintHost::CurrentFieldPreprinted() { return tgview::IsCurrentFieldPreprinted(); }
 
 std::string TagdeskPrintHost::LanguageFileName() {
     const tg::ProgramInfo& p = tg::Program();
@@ -46,12 +50,20 @@ bool TagdeskPrintHost::PrinterSlot(int index, std::string* driver, std::string* 
     return true;
 }
 
-int TagdeskPrintHost::UpcECheckDigit(const char* data) {
-    // Strikod may write into the caller's text: a copy with room to spare.
-    std::vector<char> copy(std::strlen(data) + 4, '\0');
-    std::memcpy(copy.data(), data, std::strlen(data));
-    return TgBar_CalcUPCEcheckDigit(copy.data());
+int TagdeskPrintHost::DrawLinearBarcode(BarcodeDrawRequest* request) { return tg::DrawLinearBarcode(request); }
+
+int TagdeskPrintHost::ServiceBarcodeLength(const BarcodeLengthRequest* request) {
+    return tg::ServiceBarcodeLength(request);
 }
+
+int TagdeskPrintHost::BarcodeLibraryIndex(int type) { return tg::BarcodeLibraryIndex(type); }
+
+int TagdeskPrintHost::CalcSymbolLength(int libIndex, int variant, int ratio, int module, const char* data,
+                                       int layout1, int layout2, int leftQuiet, int rightQuiet) {
+    return tg::CalcSymbolLength(libIndex, variant, ratio, module, data, layout1, layout2, leftQuiet, rightQuiet);
+}
+
+int TagdeskPrintHost::UpcECheckDigit(const char* data) { return tg::CalcUpcECheckDigit(data); }
 
 std::string TagdeskPrintHost::EncodeCode128(const std::string& text, bool fnc1) {
     std::vector<char> out(2 * text.size() + 4, '\0');

@@ -17,7 +17,15 @@ public:
     char DecimalDigitFormatChar() override;
     bool PrinterSlot(int index, std::string* driver, std::string* port) override;
 
-    // Strikod.
+    // The view.
+    bool CurrentFieldPreprinted() override;
+
+    // Strikod, through the view's barcode drawing.
+    int DrawLinearBarcode(BarcodeDrawRequest* request) override;
+    int ServiceBarcodeLength(const BarcodeLengthRequest* request) override;
+    int BarcodeLibraryIndex(int type) override;
+    int CalcSymbolLength(int libIndex, int variant, int ratio, int module, const char* data, int layout1, int layout2,
+                         int leftQuiet, int rightQuiet) override;
     int UpcECheckDigit(const char* data) override;
     std::string EncodeCode128(const std::string& text, bool fnc1) override;
     bool MakeInternalCode93(const std::string& text, std::string* out) override;

@@ -7,6 +7,8 @@
 //   code93 answer=<n> bytes=<hex up to the NUL>
 //   match answer=<n> ports=<port>|<port>|
 //   decdigit answer=<n>
+//   drawbarcode answer=<n> right=<far edge> (the picture in <file>.bmp)
+//   barcodelength answer=<n>
 // Driven through PrnIOfunction only; every other call answers 0.
 #include <windows.h>
 
@@ -85,12 +87,81 @@ void TryMatchNames(DriverServiceCallbackFn callback) {
     Write("match answer=" + std::to_string(answer) + " ports=" + ports);
 }
 
+// DS_DRAW_BARCODE onto a device context of the driver's own: a Code 39
+// symbol on a white 24-bit picture, written beside the answers.
+constexpr int kPictureWidth = 640, kPictureHeight = 160;
+
+void WritePicture(const std::string& path, const void* bits, int w, int h) {
+    BITMAPINFOHEADER info{};
+    info.biSize = sizeof info;
+    info.biWidth = w;
+    info.biHeight = -h;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    const DWORD stride = static_cast<DWORD>((w * 3 + 3) & ~3);
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;  // "BM"
+    file.bfOffBits = sizeof file + sizeof info;
+    file.bfSize = file.bfOffBits + stride * static_cast<DWORD>(h);
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return;
+    DWORD n = 0;
+    WriteFile(f, &file, sizeof file, &n, nullptr);
+    WriteFile(f, &info, sizeof info, &n, nullptr);
+    WriteFile(f, bits, stride * static_cast<DWORD>(h), &n, nullptr);
+    CloseHandle(f);
+}
+
+void TryDrawBarcode(DriverServiceCallbackFn callback) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = kPictureWidth;
+    info.bmiHeader.biHeight = -kPictureHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    HBITMAP picture = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (!picture || !dc) return;
+    HGDIOBJ old = SelectObject(dc, picture);
+    PatBlt(dc, 0, 0, kPictureWidth, kPictureHeight, WHITENESS);
+    RECT rect{20, 20, kPictureWidth - 20, kPictureHeight - 20};
+    char data[] = "TAGMARO-SVC";
+    BarcodeDrawRequest request{};
+    request.hdc = reinterpret_cast<tg::PtrWord>(dc);
+    request.rect = reinterpret_cast<tg::PtrWord>(&rect);
+    request.type = BC_CODE39;
+    request.ratio = 30;
+    request.height = kPictureHeight - 40;
+    request.data = reinterpret_cast<tg::PtrWord>(data);
+    const int answer = Call(callback, DS_DRAW_BARCODE, &request);
+    GdiFlush();
+    SelectObject(dc, old);
+    WritePicture(OutPath() + ".bmp", bits, kPictureWidth, kPictureHeight);
+    DeleteDC(dc);
+    DeleteObject(picture);
+    Write("drawbarcode answer=" + std::to_string(answer) + " right=" + std::to_string(rect.right));
+}
+
+void TryBarcodeLength(DriverServiceCallbackFn callback) {
+    char data[] = "TAGMARO-SVC";
+    BarcodeLengthRequest request{};
+    request.type = BC_CODE39;
+    request.ratio = 30;
+    request.leftQuiet = request.rightQuiet = 10;
+    request.data = data;
+    request.moduleWidth = 3;
+    Write("barcodelength answer=" + std::to_string(Call(callback, DS_BARCODE_LENGTH, &request)));
+}
+
 void TryServices(DriverServiceCallbackFn callback) {
     TryCode128(callback, "12345678", false);
     TryCode128(callback, "12345678", true);
     TryCode93(callback, "CODE93");
     TryMatchNames(callback);
     Write("decdigit answer=" + std::to_string(callback(DS_DECIMAL_DIGIT_CHAR, 0)));
+    TryDrawBarcode(callback);
+    TryBarcodeLength(callback);
 }
 
 std::intptr_t Query(tg::PtrWord value, int code) {

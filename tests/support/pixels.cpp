@@ -142,4 +142,13 @@ std::string PictureTable::Check(const std::string& name, const Pixels& p) {
            "\" (" + shown + ")";
 }
 
+int RealSizePixels(int labelUnits) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    SetMapMode(dc, MM_LOMETRIC);
+    POINT p{labelUnits, 0};
+    LPtoDP(dc, &p, 1);
+    DeleteDC(dc);
+    return p.x;
+}
+
 }  // namespace tgtest

@@ -31,6 +31,9 @@ HBITMAP CreateWhiteDib(int width, int height, std::uint32_t** bits = nullptr);
 // Writes the pixels as a 24-bit BMP file inside a white margin.
 bool SaveFramed(const Pixels& p, int margin, const std::string& path);
 
+// Pixels of a length in label units (0.1 mm) at the screen's real size.
+int RealSizePixels(int labelUnits);
+
 // FNV-1a over the size and every pixel's colour.
 std::uint64_t Fingerprint(const Pixels& p);
 

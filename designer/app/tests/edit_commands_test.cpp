@@ -8,6 +8,7 @@
 
 #include "shell_fixture.h"
 #include "tg_edit_commands.h"
+#include "tg_field_dialog_port.h"
 #include "tg_label_toolbar.h"
 #include "tg_shell_ports.h"
 #include "tg_shell_res.h"
@@ -98,11 +99,13 @@ TEST_F(EditCommands, LocksUseTheModelsLockBits) {
     EXPECT_EQ(tg::IsFieldLocked(indices[1]), 0);
 }
 
-class RecordingDialogs : public tg::NewFieldDialogs {
+// Field dialogs as their port says: only the text command has one here,
+// and its operator cancels.
+class RecordingDialogs : public tg::FieldDialogPort {
 public:
-    INT_PTR Run(HWND, int command) override {
+    bool NewField(HWND, int command) override {
         commands.push_back(command);
-        return command == CMD_NEW_TEXT ? IDOK : tg::kNoFieldDialog;
+        return command == CMD_NEW_TEXT;
     }
     std::vector<int> commands;
 };
@@ -124,7 +127,7 @@ TEST_F(EditCommands, NewFieldCommandsAddFromTheTemplateOrOpenTheDialog) {
         {CMD_NEW_RFID, 0},       // no data: deleted again
     };
     RecordingDialogs dialogs;
-    tg::SetNewFieldDialogs(&dialogs);
+    tg::SetFieldDialogPort(&dialogs);
     for (const Case& c : cases) {
         std::vector<int> kinds;
         for (const tg::FieldRecord& r : tg::TableCopy())
@@ -136,7 +139,7 @@ TEST_F(EditCommands, NewFieldCommandsAddFromTheTemplateOrOpenTheDialog) {
         if (c.kind) kinds.push_back(c.kind);
         EXPECT_EQ(now, kinds) << c.command;
     }
-    tg::SetNewFieldDialogs(nullptr);
+    tg::SetFieldDialogPort(nullptr);
     EXPECT_EQ(dialogs.commands.size(), sizeof cases / sizeof cases[0] - 1) << "the PDF417 command ran a dialog";
 }
 

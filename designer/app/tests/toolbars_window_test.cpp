@@ -392,11 +392,15 @@ TEST_F(TagdeskToolbars, HelpOfTheGermanLanguageFile) {
 }
 
 TEST_F(TagdeskToolbars, LockAllThenUnlockAllLeavesTheFieldsAsTheyWere) {
+    // The lock commands end with a redraw, which lays the texts out as the
+    // view measures them: the reference is the label saved after a redraw.
     struct Case {
         std::vector<int> commands;
         bool same;
     };
-    const Case cases[] = {{{CMD_LOCK_ALL, CMD_UNLOCK_ALL}, true}, {{CMD_LOCK_ALL}, false}};
+    const Case cases[] = {
+        {{CMD_REDRAW}, true}, {{CMD_LOCK_ALL, CMD_UNLOCK_ALL}, true}, {{CMD_LOCK_ALL}, false}};
+    std::vector<std::uint8_t> reference;
     int n = 0;
     for (const Case& c : cases) {
         HWND main = Start("tb_locks_" + std::to_string(n++), "");
@@ -404,9 +408,10 @@ TEST_F(TagdeskToolbars, LockAllThenUnlockAllLeavesTheFieldsAsTheyWere) {
         const std::string saved = dir_ + "\\OUT.LBL";
         for (int id : c.commands) Command(main, id);
         SaveAs(main, saved);
-        const std::vector<std::uint8_t> before = RecordsInFile(label_), after = RecordsInFile(saved);
-        ASSERT_FALSE(after.empty());
-        EXPECT_EQ(after == before, c.same) << c.commands.size() << " commands";
+        const std::vector<std::uint8_t> records = RecordsInFile(saved);
+        ASSERT_FALSE(records.empty());
+        if (reference.empty()) reference = records;
+        EXPECT_EQ(records == reference, c.same) << c.commands.size() << " commands";
         EXPECT_EQ(Close(main), 0u);
         program_ = tgui::Process{};
     }

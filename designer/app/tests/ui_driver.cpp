@@ -119,6 +119,15 @@ Pixels CaptureScreen(const RECT& rect) {
     return out;
 }
 
+Pixels CaptureClient(HWND window) {
+    RECT c{};
+    GetClientRect(window, &c);
+    POINT corner{0, 0};
+    ClientToScreen(window, &corner);
+    OffsetRect(&c, corner.x, corner.y);
+    return CaptureScreen(c);
+}
+
 bool SavePixels(const Pixels& px, const std::string& path) {
     const int row = (px.width * 3 + 3) & ~3;
     std::vector<unsigned char> file(54 + static_cast<std::size_t>(row) * px.height);

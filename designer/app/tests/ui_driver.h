@@ -55,6 +55,8 @@ struct Pixels {
     COLORREF At(int x, int y) const { return rgb[static_cast<std::size_t>(y) * width + x]; }
 };
 Pixels CaptureScreen(const RECT& rect);
+// Pixels of a window's client area as the screen shows them.
+Pixels CaptureClient(HWND window);
 // Writes pixels as a 24-bit BMP file (for looking at a failed check).
 bool SavePixels(const Pixels& px, const std::string& path);
 

@@ -102,26 +102,31 @@ std::map<std::string, std::vector<std::string>> ServiceLines(const std::string& 
 
 // A copy of the program beside a configuration whose first printer slot
 // names the service driver; the driver asks the program's service callback
-// as soon as it has it and writes down the answers.
-TEST(TagdeskDriver, TheBoundDriversCallbackEncodesThroughStrikod) {
+// as soon as it has it and writes down the answers, which are returned.
+std::string RunWithServiceDriver(const std::string& folder, const std::string& moreIni) {
     tgtest_app::FolderOptions options;
     options.driver = "SVCTEST";
-    options.moreIni = "[FormatCharacters]\r\nFORMCHAR_DECDIGIT=#\r\n";
-    const std::string dir = tgtest_app::MakeProgramFolder("tagdesk_service", options);
+    options.moreIni = moreIni;
+    const std::string dir = tgtest_app::MakeProgramFolder(folder, options);
     const std::string bin = BinDir();
     for (const char* file : {"LSVCTEST.D32"})
-        ASSERT_TRUE(CopyFileA((bin + "\\" + file).c_str(), (dir + "\\" + file).c_str(), FALSE)) << file;
+        EXPECT_TRUE(CopyFileA((bin + "\\" + file).c_str(), (dir + "\\" + file).c_str(), FALSE)) << file;
     tg::ConfigRecord config{};
     tg::PrinterSlot slot;
     slot.driverName = "SVCTEST";
     slot.device = "FILE:TEST.PRN";
     tg::SetPrinterSlot(config, 0, slot);
-    ASSERT_EQ(tg::WriteConfigFile(tg::ConfigPathForModule(dir + "\\Tagdesk.exe"), config), 1);
+    EXPECT_EQ(tg::WriteConfigFile(tg::ConfigPathForModule(dir + "\\Tagdesk.exe"), config), 1);
     const std::string out = dir + "\\service.txt";
     SetEnvironmentVariableA("TAGMARO_SERVICEDRV_OUT", out.c_str());
     const DWORD code = RunAndClose(dir + "\\Tagdesk.exe", "-E");
     SetEnvironmentVariableA("TAGMARO_SERVICEDRV_OUT", nullptr);
     EXPECT_EQ(code, 0u);
+    return out;
+}
+
+TEST(TagdeskDriver, TheBoundDriversCallbackEncodesThroughStrikod) {
+    const std::string out = RunWithServiceDriver("tagdesk_service", "[FormatCharacters]\r\nFORMCHAR_DECDIGIT=#\r\n");
 
     auto lines = ServiceLines(ReadFile(out));
     // DS_ENCODE_CODE128 answers 0 and leaves the shortest internal string in
@@ -147,6 +152,25 @@ TEST(TagdeskDriver, TheBoundDriversCallbackEncodesThroughStrikod) {
     // decimal digit format character of label.ini.
     EXPECT_EQ(lines["match"], std::vector<std::string>{"match answer=1 ports=FILE:TEST.PRN|"});
     EXPECT_EQ(lines["decdigit"], std::vector<std::string>{"decdigit answer=" + std::to_string('#')});
+}
+
+// The driver has Tagdesk draw a barcode on a device context of its own and
+// measure one (service codes 0 and 1): Tagdesk draws it through the view's
+// barcode drawing and Strikod, and the picture reads back.
+TEST(TagdeskDriver, TheBoundDriverHasTagdeskDrawAndMeasureABarcode) {
+    const std::string out = RunWithServiceDriver("tagdesk_service_bars", "");
+
+    auto lines = ServiceLines(ReadFile(out));
+    ASSERT_EQ(lines["drawbarcode"].size(), 1u);
+    EXPECT_EQ(lines["drawbarcode"][0].rfind("drawbarcode answer=1 right=", 0), 0u) << lines["drawbarcode"][0];
+    const auto found = tgtest::ZXingRead(out + ".bmp", "-noscale");
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].format, "Code39");
+    EXPECT_EQ(found[0].text, "TAGMARO-SVC");
+    char data[] = "TAGMARO-SVC";
+    const int length = TgBar_CalcBarcodeLength(1, 30, 3, data, 0, 0, 10, 10);
+    EXPECT_GT(length, 0);
+    EXPECT_EQ(lines["barcodelength"], std::vector<std::string>{"barcodelength answer=" + std::to_string(length)});
 }
 
 }  // namespace

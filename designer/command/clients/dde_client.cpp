@@ -1,5 +1,7 @@
 #include "dde_client.h"
 
+#include <cstdio>
+
 #include "tg_pump.h"
 
 namespace tgdde {
@@ -44,6 +46,16 @@ bool DdeClient::Request(const std::string& item, std::vector<std::uint8_t>& data
     if (!conversation_) return false;
     HSZ name = DdeCreateStringHandleA(instance_, item.c_str(), CP_WINANSI);
     HDDEDATA answer = DdeClientTransaction(nullptr, 0, conversation_, name, format, XTYP_REQUEST, timeoutMs, nullptr);
+    if (!answer) {
+        // A request the server refused is final; one lost on the way (a busy
+        // or failed post) is asked once more.
+        const UINT error = DdeGetLastError(instance_);
+        if (error != DMLERR_NOTPROCESSED && error != DMLERR_NO_ERROR) {
+            std::fprintf(stderr, "tgdde: request %s failed (DDE error 0x%04X), asked again\n", item.c_str(), error);
+            Drain();
+            answer = DdeClientTransaction(nullptr, 0, conversation_, name, format, XTYP_REQUEST, timeoutMs, nullptr);
+        }
+    }
     if (name) DdeFreeStringHandle(instance_, name);
     bool got = answer != nullptr;
     if (answer) {

@@ -39,6 +39,8 @@ public:
     // `argumentText`; IDYES or IDNO. The default answers No.
     virtual int AskYesNo(HWND /*owner*/, int /*message*/, int /*argumentText*/) { return IDNO; }
     virtual void Beep() {}
+    // A language text; empty when the language file has none.
+    virtual std::string Text(int /*number*/) { return {}; }
 };
 
 // The text and barcode dialogs' layout of a field on the label.

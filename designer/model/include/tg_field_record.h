@@ -10,6 +10,13 @@
 
 namespace tg {
 
+// A barcode field's wide-to-narrow ratio codes, and the ratio in tenths
+// (an unknown code draws as 3:1).
+constexpr int kBarRatioCode3 = 200, kBarRatioCode25 = 201, kBarRatioCode2 = 202;
+inline int RatioTenths(int ratioCode) {
+    return ratioCode == kBarRatioCode25 ? 25 : ratioCode == kBarRatioCode2 ? 20 : 30;
+}
+
 enum FieldKind : std::uint16_t {
     kKindText = 1,
     kKindBarcode = 2,

@@ -8,19 +8,8 @@
 
 namespace tg {
 
-// The dialogs of new fields (commands 160 to 175), run with the edited
-// field index -1; each creates its field when the operator confirms it.
-// kNoFieldDialog: the program has no dialog for that command, and the shell
-// adds the field from its kind's template instead.
-constexpr INT_PTR kNoFieldDialog = -1;
-class NewFieldDialogs {
-public:
-    virtual ~NewFieldDialogs() = default;
-    virtual INT_PTR Run(HWND /*owner*/, int /*command*/) { return kNoFieldDialog; }
-};
-void SetNewFieldDialogs(NewFieldDialogs* dialogs);  // null: the default; not owned
-
-// The place of a field made from a template (label units).
+// The place of a field made from its kind's template when the program has
+// no dialog for the command (label units).
 constexpr int kTemplateFieldLeft = 50, kTemplateFieldTop = 50;
 constexpr int kTemplateFieldWidth = 300, kTemplateFieldHeight = 100;
 

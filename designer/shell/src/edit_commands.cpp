@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "tg_app_state.h"
+#include "tg_field_dialog_port.h"
 #include "tg_label_doc.h"
 #include "tg_label_toolbar.h"
 #include "tg_main_window.h"
 #include "tg_model.h"
-#include "tg_seam.h"
 #include "tg_settings.h"
 #include "tg_shell_ports.h"
 #include "tg_shell_res.h"
@@ -19,8 +19,6 @@
 namespace tg {
 
 namespace {
-
-Seam<NewFieldDialogs> g_newFieldDialogs;
 
 constexpr int kLowWord = 0xFFFF;
 constexpr int kMarkerZoomOut = 0x1234;  // right click on the zoom button
@@ -114,8 +112,6 @@ int AddFromTemplate(int kind) {
 }
 
 }  // namespace
-
-void SetNewFieldDialogs(NewFieldDialogs* dialogs) { g_newFieldDialogs.Install(dialogs); }
 
 std::uint32_t MaxZoomLevel(int labelWidth, int labelLength) {
     const long long side = std::max<long long>({1, labelWidth, labelLength});
@@ -291,9 +287,11 @@ void NewFieldByKind(HWND window, int id, LPARAM) {
     if (entry->kind == kKindMagstripe || entry->kind == kKindRfid) edited = FindFieldOfKind(entry->kind);
     app.editedField = static_cast<std::uint32_t>(edited);
     m.editedField = edited;
-    const INT_PTR result = g_newFieldDialogs.Get().Run(window, id);
-    if (result == kNoFieldDialog && edited < 0) edited = AddFromTemplate(entry->kind);
-    else if (edited < 0 && result != kNoFieldDialog && m.lastAdded >= 0 && GetFieldKind(m.lastAdded) == entry->kind)
+    const int addedBefore = m.lastAdded;
+    // The field's dialog creates the field itself when the operator confirms it.
+    const bool dialog = FieldDialogs().NewField(window, id);
+    if (!dialog && edited < 0) edited = AddFromTemplate(entry->kind);
+    else if (edited < 0 && m.lastAdded != addedBefore && m.lastAdded >= 0 && GetFieldKind(m.lastAdded) == entry->kind)
         edited = m.lastAdded;
     // A stripe without tracks and an RFID field without data are dropped.
     if (edited >= 0 && GetFieldKind(edited) == entry->kind) {

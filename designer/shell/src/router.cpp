@@ -11,6 +11,7 @@
 #include "tg_config.h"
 #include "tg_driver_contract.h"
 #include "tg_edit_commands.h"
+#include "tg_field_dialog_port.h"
 #include "tg_file_commands.h"
 #include "tg_label_doc.h"
 #include "tg_lang.h"
@@ -218,6 +219,18 @@ void ModifyFormat(HWND window, int, LPARAM) {
     app.forcePaint = 1;
 }
 
+// The field dialogs: a new field's for the open label, an existing one's
+// for the field named by lParam (820) or the focused field (Edit field).
+void EditFieldDialog(HWND window, int id, LPARAM lp) {
+    if (!LabelOpen()) return;
+    const ModelState& m = Model();
+    int index = id == kEditFieldCommand ? static_cast<int>(lp) : m.selection.focused;
+    if (id != kEditFieldCommand && index < 0 && m.selection.count == 1 && !m.selection.indices.empty())
+        index = m.selection.indices[0];
+    if (index < 0 || index >= m.slotCount || GetFieldKind(index) == 0) return;
+    FieldDialogs().EditField(window, index);
+}
+
 void MakeFieldsFixed(HWND, int, LPARAM) {
     if (!DetachDatabaseSources(1)) return;
     Doc().fileName.clear();
@@ -408,6 +421,8 @@ const CommandEntry kEditCommands[] = {
     {CMD_DRIVER_MENU_FIRST, CMD_DRIVER_MENU_LAST, DriverMenuCommand},
     {kKillCancelCommand, kKillCancelCommand, KillCancelCommand},
     {kUnitTogglesAt, kUnitTogglesAt, ToggleUnit},
+    {CMD_EDIT_FIELD, CMD_EDIT_FIELD, EditFieldDialog},
+    {kEditFieldCommand, kEditFieldCommand, EditFieldDialog},
     {kDriverCommand, kDriverCommand, DriverCommand},
 };
 
@@ -421,7 +436,6 @@ struct PendingCommand {
 const PendingCommand kPendingEditCommands[] = {
     {CMD_SETUP, CMD_SETUP, "the options property sheet"},
     {CMD_FORMULA_SETUP, CMD_FORMULA_SETUP, "the formula dialog's template in the resources"},
-    {CMD_EDIT_FIELD, CMD_EDIT_FIELD, "the field dialogs"},
     {CMD_CLEAR, CMD_CLEAR, "the field clipboard"},
     {CMD_ROTATE_FIELD, CMD_ROTATE_FIELD, "the label view's field rotation"},
     {CMD_CUT, CMD_PASTE, "the field clipboard"},
@@ -432,7 +446,6 @@ const PendingCommand kPendingEditCommands[] = {
     {CMD_ALIGN_LEFT, CMD_ALIGN_VCENTER, "the label view's alignment"},
     {CMD_UNSELECT_ALL, CMD_UNSELECT_ALL, "the label view's selection"},
     {CMD_AUTONUM_INFO, CMD_AUTONUM_INFO, "the numbering dialog's template in the resources"},
-    {kEditFieldCommand, kEditFieldCommand, "the field dialogs"},
 };
 
 const CommandEntry kPrintCommands[] = {

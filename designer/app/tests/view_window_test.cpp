@@ -1,0 +1,185 @@
+// Tagdesk.exe shows a label opened from its command line: the printer's
+// paper, the label and its text in the main window at real size, filling
+// the window after the fit command, and twice as large after a zoom.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "pixels.h"
+#include "program_folder.h"
+#include "tg_label_doc.h"
+#include "tg_model.h"
+#include "ui_driver.h"
+
+namespace tgtest_app {
+namespace {
+
+constexpr int kLongWait = 30000;
+constexpr int kPaintWait = 15000;
+constexpr int kLabelWidth = 400, kLabelLength = 200;  // label units
+constexpr COLORREF kPaper = RGB(255, 255, 128);
+
+void WriteViewLabel(const std::string& path) {
+    tg::ResetModel();
+    tg::ResetDoc();
+    tg::UndoInit();
+    tg::ResetLinkDefaults();
+    tg::NewLabel();
+    tg::Model().settings.width = kLabelWidth;
+    tg::Model().settings.height = kLabelLength;
+    tg::KindData kd{};
+    std::memcpy(kd.common.name, "T1", 2);
+    std::strcpy(kd.text.value, "HELLO");
+    kd.text.marker = ' ';
+    kd.text.alignment = 1561;
+    kd.text.style = 0x1000;
+    kd.text.fontNumber = 0;
+    kd.text.widthSize = 0x4000;
+    kd.text.heightSize = 0x4000 | 100;
+    kd.text.driverSizeCode = 400;
+    tg::AddField(50, 50, 350, 150, &kd, tg::kKindText, 0, 0, 0, 0);
+    ASSERT_EQ(tg::WriteLabelFileLocked(path.c_str(), tg::kSaveNew), 1);
+    tg::UndoFree();
+    tg::ResetModel();
+    tg::ResetDoc();
+}
+
+// Label units at real size on this screen.
+int Px(int units) { return tgtest::RealSizePixels(units); }
+
+tgui::Pixels Client(HWND main) {
+    RECT c{};
+    GetClientRect(main, &c);
+    POINT corner{0, 0};
+    ClientToScreen(main, &corner);
+    OffsetRect(&c, corner.x, corner.y);
+    return tgui::CaptureScreen(c);
+}
+
+bool Dark(COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128; }
+
+// Dark pixels inside a rectangle of the client area.
+int DarkIn(const tgui::Pixels& p, const RECT& r) {
+    int n = 0;
+    for (int y = std::max<LONG>(r.top, 0); y < r.bottom && y < p.height; ++y)
+        for (int x = std::max<LONG>(r.left, 0); x < r.right && x < p.width; ++x) n += Dark(p.At(x, y));
+    return n;
+}
+
+// Waits until the window shows what check looks for; the last picture.
+tgui::Pixels WaitFor(HWND main, const std::function<bool(const tgui::Pixels&)>& check) {
+    tgui::Pixels p;
+    const DWORD until = GetTickCount() + kPaintWait;
+    do {
+        p = Client(main);
+        if (!p.rgb.empty() && check(p)) break;
+        Sleep(100);
+    } while (GetTickCount() < until);
+    return p;
+}
+
+// The bitmap on the clipboard once it is there, as pixels.
+tgui::Pixels ClipboardPicture() {
+    tgui::Pixels p;
+    const DWORD until = GetTickCount() + kPaintWait;
+    while (p.rgb.empty() && GetTickCount() < until) {
+        if (IsClipboardFormatAvailable(CF_BITMAP) && OpenClipboard(nullptr)) {
+            HBITMAP b = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
+            BITMAP bm{};
+            if (b && GetObjectA(b, sizeof bm, &bm)) {
+                HDC screen = GetDC(nullptr);
+                HDC mem = CreateCompatibleDC(screen);
+                HGDIOBJ old = SelectObject(mem, b);
+                p.width = bm.bmWidth;
+                p.height = bm.bmHeight;
+                p.rgb.resize(static_cast<std::size_t>(p.width) * p.height);
+                for (int y = 0; y < p.height; ++y)
+                    for (int x = 0; x < p.width; ++x) p.rgb[static_cast<std::size_t>(y) * p.width + x] = GetPixel(mem, x, y);
+                SelectObject(mem, old);
+                DeleteDC(mem);
+                ReleaseDC(nullptr, screen);
+            }
+            CloseClipboard();
+        }
+        if (p.rgb.empty()) Sleep(100);
+    }
+    return p;
+}
+
+void EmptyTheClipboard() {
+    if (OpenClipboard(nullptr)) {
+        EmptyClipboard();
+        CloseClipboard();
+    }
+}
+
+TEST(TagdeskView, ALabelOnTheCommandLineIsShownAtRealSizeFittedAndZoomed) {
+    const std::string dir = MakeProgramFolder("view_window");
+    const std::string label = dir + "\\VIEW.LBL";
+    WriteViewLabel(label);
+    tgui::Process program;
+    ASSERT_TRUE(tgui::Start(program, dir + "\\Tagdesk.exe", "\"" + label + "\" -E", dir));
+    HWND main = tgui::WaitForWindow(program.Id(), "Tagmaro32", "", kLongWait);
+    ASSERT_NE(main, nullptr);
+    SetWindowPos(main, HWND_TOP, 0, 0, 900, 600, SWP_SHOWWINDOW);
+    const int w = Px(kLabelWidth), l = Px(kLabelLength);
+
+    // Real size: the test driver's printable area (832 dots, 1040 units) is
+    // paper beside the label; the label is white with its text inside.
+    const tgui::Pixels real = WaitFor(main, [&](const tgui::Pixels& p) {
+        return p.width > w + 20 && p.At(w + 10, l / 2) == kPaper;
+    });
+    ASSERT_GT(real.width, w + 20);
+    EXPECT_EQ(real.At(w + 10, l / 2), kPaper) << "the paper beside the label";
+    EXPECT_EQ(real.At(Px(20), Px(20)), RGB(255, 255, 255)) << "the label";
+    EXPECT_TRUE(Dark(real.At(w, l / 2)) || Dark(real.At(w - 1, l / 2))) << "the label's outline";
+    const RECT field{Px(50), Px(50), Px(350), Px(150)};
+    EXPECT_GT(DarkIn(real, field), 50) << "the text";
+    EXPECT_EQ(DarkIn(real, RECT{Px(360), Px(20), w - 3, l - 3}), 0) << "nothing right of the text";
+
+    // Fit: the label spans the client area's width.
+    PostMessageA(main, WM_COMMAND, 141, 0);
+    const tgui::Pixels fitted = WaitFor(main, [&](const tgui::Pixels& p) {
+        return p.At(w + 10, l / 2) == RGB(255, 255, 255);
+    });
+    EXPECT_EQ(fitted.At(w + 10, l / 2), RGB(255, 255, 255)) << "the label fills the width";
+    const int scale100 = fitted.width * 100 / kLabelWidth;  // pixels per 100 units
+    const RECT bigField{50 * scale100 / 100, 50 * scale100 / 100, 350 * scale100 / 100, 150 * scale100 / 100};
+    EXPECT_GT(DarkIn(fitted, bigField), 4 * DarkIn(real, field) / 2) << "the text grew with the label";
+
+    // Real size again, then zoom in: twice the real size.
+    PostMessageA(main, WM_COMMAND, 140, 0);
+    WaitFor(main, [&](const tgui::Pixels& p) { return p.At(w + 10, l / 2) == kPaper; });
+    PostMessageA(main, WM_COMMAND, 143, 0);
+    const tgui::Pixels zoomed = WaitFor(main, [&](const tgui::Pixels& p) {
+        return p.width > 2 * w + 20 && p.At(w + 10, l / 2) == RGB(255, 255, 255) && p.At(2 * w + 10, l) == kPaper;
+    });
+    EXPECT_EQ(zoomed.At(w + 10, l / 2), RGB(255, 255, 255)) << "the label twice as wide";
+    EXPECT_EQ(zoomed.At(2 * w + 10, l), kPaper);
+    EXPECT_GT(DarkIn(zoomed, RECT{2 * Px(50), 2 * Px(50), 2 * Px(350), 2 * Px(150)}), 2 * DarkIn(real, field));
+
+    // Copy Label: the label's own aspect with its outline; no frame: the
+    // fields on white.
+    EmptyTheClipboard();
+    PostMessageA(main, WM_COMMAND, 136, 0);
+    const tgui::Pixels framed = ClipboardPicture();
+    ASSERT_FALSE(framed.rgb.empty());
+    EXPECT_NEAR(framed.width, 2 * framed.height, 2) << "the label's aspect";
+    EXPECT_TRUE(Dark(framed.At(0, framed.height / 2))) << "the outline";
+    EXPECT_GT(DarkIn(framed, RECT{framed.width / 8, framed.height / 4, framed.width * 7 / 8, framed.height * 3 / 4}), 50);
+    EmptyTheClipboard();
+    PostMessageA(main, WM_COMMAND, 139, 0);
+    const tgui::Pixels bare = ClipboardPicture();
+    ASSERT_FALSE(bare.rgb.empty());
+    EXPECT_FALSE(Dark(bare.At(0, bare.height / 2)));
+    EXPECT_EQ(bare.At(2, 2), RGB(255, 255, 255));
+
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.Wait(kLongWait), 0u);
+}
+
+}  // namespace
+}  // namespace tgtest_app

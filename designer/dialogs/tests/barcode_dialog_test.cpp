@@ -1,0 +1,258 @@
+// The barcode field dialog and its option dialogs in this process, with
+// their templates, driven through their controls and menu commands; the
+// shell is faked, the driver is absent.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model_fixture.h"
+#include "tg_barcode_dialog.h"
+#include "tg_barcode_res.h"
+#include "tg_barcode_rules.h"
+#include "tg_dialog_services.h"
+#include "../../app/tests/ui_driver.h"
+
+namespace {
+
+constexpr int kWait = 10000;
+
+struct RecordingShell : tg::DialogShell {
+    std::vector<std::pair<int, int>> messages;
+    int answer = IDYES;
+    int ShowMessage(HWND, int message, int argumentText, const char*) override {
+        messages.emplace_back(message, argumentText);
+        return IDOK;
+    }
+    int AskYesNo(HWND, int message, int argumentText) override {
+        messages.emplace_back(message, argumentText);
+        return answer;
+    }
+};
+
+class BarcodeDialog : public tgtest_model::ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        tg::SetDialogShell(&shell);
+        tg::AddField(0, 0, 10, 10, &(kd = Named("T")), tg::kKindText, 0, 0, 0, 0);  // a label is open
+    }
+    void TearDown() override {
+        tg::SetDialogShell(nullptr);
+        ModelTest::TearDown();
+    }
+    // Opens the dialog for a new field (-1) or field index on a thread of its own.
+    HWND Open(int index) {
+        tg::PrepareBarcodeDialog(index);
+        script_ = std::make_unique<tgui::Script>([this] {
+            result_ = DialogBoxParamA(GetModuleHandleA(nullptr), "BARCODE", nullptr, tg::BarcodeDlgProc, 0);
+        });
+        return tgui::WaitForDialogWithItem(0, IDC_BAR_CHECKDIGIT, kWait);
+    }
+    INT_PTR Close(HWND dialog, int button) {
+        tgui::Press(dialog, button);
+        script_->Join();
+        return result_;
+    }
+    static void Command(HWND dialog, int id) { SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+    static bool Checked(HWND dialog, int id) { return SendDlgItemMessageA(dialog, id, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+    static tg::BarcodeKindData& Work() { return tg::WorkingBlock(tg::kKindBarcode).barcode; }
+    static std::string WidthText(HWND dialog, int id) {
+        char s[40] = {};
+        GetMenuStringA(GetMenu(dialog), static_cast<UINT>(id), s, sizeof s, MF_BYCOMMAND);
+        return s;
+    }
+    static bool MenuChecked(HWND dialog, int id) {
+        return (GetMenuState(GetMenu(dialog), static_cast<UINT>(id), MF_BYCOMMAND) & MF_CHECKED) != 0;
+    }
+    static bool MenuGreyed(HWND dialog, int id) {
+        return (GetMenuState(GetMenu(dialog), static_cast<UINT>(id), MF_BYCOMMAND) & MF_GRAYED) != 0;
+    }
+
+    RecordingShell shell;
+    tg::KindData kd{};
+    std::unique_ptr<tgui::Script> script_;
+    INT_PTR result_ = -1;
+};
+
+TEST_F(BarcodeDialog, ANewBarcodeIsCode39WithItsDefaults) {
+    HWND d = Open(-1);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(Work().barType, 101);
+    EXPECT_EQ(Work().barHeight, 150);
+    EXPECT_EQ(tgui::ItemText(d, IDC_BAR_HEIGHT), "15.0");
+    EXPECT_TRUE(MenuChecked(d, 101));
+    EXPECT_TRUE(MenuChecked(d, 303));
+    EXPECT_TRUE(MenuChecked(d, 202));
+    EXPECT_TRUE(Checked(d, IDC_BAR_READABLE));
+    EXPECT_TRUE(Checked(d, IDC_BAR_SRC_FIXED));
+    EXPECT_EQ(Close(d, IDCANCEL), 0);
+}
+
+TEST_F(BarcodeDialog, Ean13WidthsAndMasks) {
+    HWND d = Open(-1);
+    ASSERT_NE(d, nullptr);
+    Command(d, 305);
+    Command(d, 103);  // EAN 13 moves width 5 to 3
+    EXPECT_EQ(Work().moduleWidth, 303);
+    EXPECT_EQ(tgui::ItemText(d, IDC_BAR_MASK), std::string(13, '^'));
+    Command(d, 302);
+    Command(d, 104);  // EAN 8 keeps 2
+    EXPECT_EQ(Work().moduleWidth, 302);
+    Command(d, 101);  // Code 39 drops the default mask
+    EXPECT_EQ(tgui::ItemText(d, IDC_BAR_MASK), "");
+    EXPECT_EQ(Work().mask[0], 0);
+    // Ratio 2/5 offers even widths only: 3 becomes 4.
+    Command(d, 303);
+    Command(d, 201);
+    EXPECT_EQ(Work().moduleWidth, 304);
+    EXPECT_TRUE(MenuGreyed(d, 303));
+    Close(d, IDCANCEL);
+}
+
+TEST_F(BarcodeDialog, Ean13PrintedAsBitmapShowsPercentagesOnTheWidthMenu) {
+    HWND d = Open(-1);
+    ASSERT_NE(d, nullptr);
+    Command(d, 103);
+    EXPECT_EQ(WidthText(d, 303), "3");  // printed by the printer: no percentages
+    Command(d, IDC_BAR_ASBITMAP);
+    ASSERT_EQ(Work().asBitmap, 1);
+    // Without a driver label units are dots: 95 modules of 1 dot against 317.
+    EXPECT_EQ(WidthText(d, 301), "1  (" + std::to_string(MulDiv(100, 95, 317)) + "%)");
+    EXPECT_EQ(WidthText(d, 303), "3  (" + std::to_string(MulDiv(100, 285, 317)) + "%)");
+    EXPECT_EQ(WidthText(d, 316), "16  (" + std::to_string(MulDiv(100, 16 * 95, 317)) + "%)");
+    EXPECT_EQ(WidthText(d, 317), "17");  // 509 %: no percentage from here on
+    EXPECT_EQ(WidthText(d, 340), "40");
+    Command(d, IDC_BAR_ASBITMAP);
+    EXPECT_EQ(WidthText(d, 303), "3");
+    Close(d, IDCANCEL);
+}
+
+TEST_F(BarcodeDialog, OkRefusesAnInvalidContentAndAsksForAWrongCheckDigit) {
+    HWND d = Open(-1);
+    ASSERT_NE(d, nullptr);
+    Command(d, 103);
+    SetDlgItemTextA(d, IDC_BAR_CONTENT, "400638133393");  // twelve digits: the library's length rule
+    Command(d, IDOK);
+    ASSERT_FALSE(shell.messages.empty());
+    EXPECT_EQ(shell.messages.back(), std::make_pair(2, 300));
+    EXPECT_TRUE(IsWindow(d));
+    Command(d, 101);
+    SetDlgItemTextA(d, IDC_BAR_CONTENT, "4006381333930");
+    Command(d, 103);
+    Command(d, IDOK);
+    EXPECT_EQ(shell.messages.back(), std::make_pair(2, 27));
+    EXPECT_EQ(tgui::ItemText(d, IDC_BAR_CONTENT), "4006381333931");
+    EXPECT_EQ(Close(d, IDOK), 1);
+    const tg::FieldRecord r = At(tg::Model().lastAdded);
+    EXPECT_EQ(r.kind, tg::kKindBarcode);
+    EXPECT_STREQ(r.kd.barcode.value, "4006381333931");
+}
+
+TEST_F(BarcodeDialog, EditingAFieldChangesItInPlace) {
+    tg::KindData bar = Named("B1");
+    bar.barcode.barType = 108;
+    bar.barcode.barHeight = 120;
+    bar.barcode.moduleWidth = 302;
+    bar.barcode.ratio = 202;
+    bar.barcode.marker = ' ';
+    std::strcpy(bar.barcode.value, "OLD");
+    const int index = Add(tg::kKindBarcode, bar);
+    HWND d = Open(index);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(tgui::ItemText(d, IDC_BAR_CONTENT), "OLD");
+    EXPECT_EQ(tgui::ItemText(d, IDC_BAR_HEIGHT), "12.0");
+    SetDlgItemTextA(d, IDC_BAR_CONTENT, "NEW 128");
+    EXPECT_EQ(Close(d, IDOK), 1);
+    EXPECT_STREQ(At(index).kd.barcode.value, "NEW 128");
+    EXPECT_EQ(At(index).kd.barcode.barHeight, 120);
+}
+
+TEST_F(BarcodeDialog, AValueFromAnotherFieldIsChosenFromTheLabelsFields) {
+    HWND d = Open(-1);
+    ASSERT_NE(d, nullptr);
+    Command(d, IDC_BAR_SRC_OTHER);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, IDC_BAR_SOURCE_LIST)));
+    char first[40] = {};
+    ASSERT_GT(SendDlgItemMessageA(d, IDC_BAR_SOURCE_LIST, CB_GETCOUNT, 0, 0), 0);
+    SendDlgItemMessageA(d, IDC_BAR_SOURCE_LIST, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(first));
+    EXPECT_STREQ(first, "T");
+    CheckRadioButton(d, IDC_BAR_SRC_FIXED, IDC_BAR_SRC_DATABASE, IDC_BAR_SRC_OTHER);
+    SetDlgItemTextA(d, IDC_BAR_SOURCE_LIST, "T");
+    SetDlgItemTextA(d, IDC_BAR_CONTENT, "ABC");
+    EXPECT_EQ(Close(d, IDOK), 1);
+    const tg::FieldRecord r = At(tg::Model().lastAdded);
+    EXPECT_EQ(r.kd.barcode.marker, '"');
+    char source[101] = {};
+    tg::GetFieldSourceName(tg::kKindBarcode, r.kd, source);
+    EXPECT_STREQ(source, "T:2:1");
+}
+
+// ---- Option dialogs ----
+
+class OptionDialogs : public BarcodeDialog {
+protected:
+    // Runs an option dialog over an open barcode dialog; acts on it; its result.
+    template <class Act>
+    INT_PTR RunOver(HWND owner, INT_PTR (*run)(HWND), int probeId, Act act) {
+        INT_PTR result = -1;
+        tgui::Script s([&] { result = run(owner); });
+        HWND option = tgui::WaitForDialogWithItem(0, probeId, kWait);
+        if (!option) return -2;
+        act(option);
+        s.Join();
+        return result;
+    }
+};
+
+INT_PTR RunRss(HWND owner) { return tg::RunRssAdvancedDialog(owner, true); }
+
+TEST_F(OptionDialogs, EachStoresItsOwnBitsAndCancelChangesNothing) {
+    HWND d = Open(-1);
+    ASSERT_NE(d, nullptr);
+    Work().symbologyOptions = 0x7F;
+    // MSI confirmed with nothing checked: modulus 10, one check digit.
+    EXPECT_EQ(RunOver(d, tg::RunMsiAdvancedDialog, IDC_MSI_HIDE_MOD10, [](HWND o) {
+        for (int id : {IDC_MSI_TWO, IDC_MSI_USE_ONE, IDC_MSI_HIDE_MOD10}) CheckDlgButton(o, id, BST_UNCHECKED);
+        CheckRadioButton(o, IDC_MSI_MOD10, IDC_MSI_MOD11, IDC_MSI_MOD10);
+        tgui::Press(o, IDOK);
+    }), 1);
+    EXPECT_EQ(Work().symbologyOptions, 0);
+    // Cancel leaves the block as it was.
+    Work().symbologyOptions = 0x20;
+    EXPECT_EQ(RunOver(d, tg::RunCodabarAdvancedDialog, IDC_CODABAR_MOD10, [](HWND o) {
+        CheckRadioButton(o, IDC_CODABAR_MOD16, IDC_CODABAR_MOD10, IDC_CODABAR_MOD16);
+        tgui::Press(o, IDCANCEL);
+    }), 0);
+    EXPECT_EQ(Work().symbologyOptions, 0x20);
+    // GS1 DataBar Limited greys the layout and checks "UCC/EAN Standard";
+    // Expanded Stacked enables them; 0 points are kept as 12.
+    Work().symbologyOptions = 4;  // Limited
+    EXPECT_EQ(RunOver(d, RunRss, IDC_RSS_POINTS, [](HWND o) {
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(o, IDC_RSS_SEPARATOR)));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(o, IDC_RSS_SEGMENTS)));
+        EXPECT_TRUE(SendDlgItemMessageA(o, IDC_RSS_UCC, BM_GETCHECK, 0, 0) == BST_CHECKED);
+        CheckRadioButton(o, IDC_RSS_VARIANT_FIRST, IDC_RSS_VARIANT_LAST, IDC_RSS_VARIANT_FIRST + tg::kRssExpandedStacked);
+        SendMessageA(o, WM_COMMAND, MAKEWPARAM(IDC_RSS_VARIANT_FIRST + tg::kRssExpandedStacked, BN_CLICKED), 0);
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(o, IDC_RSS_SEPARATOR)));
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(o, IDC_RSS_SEGMENTS)));
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(o, IDC_RSS_UCC)));
+        SetDlgItemTextA(o, IDC_RSS_POINTS, "0");
+        tgui::Press(o, IDOK);
+    }), 1);
+    EXPECT_EQ(Work().symbologyOptions & tg::kOpt2RssVariant, tg::kRssExpandedStacked);
+    EXPECT_EQ(tg::BarRssTextPoints(Work()), 12);
+    // An add-on unlinked from its main field loses the ">" name.
+    std::strcpy(Work().name, ">EAN1");
+    EXPECT_EQ(RunOver(d, tg::RunAddOnLinkDialog, IDC_ADDON_MAIN, [](HWND o) {
+        EXPECT_EQ(tgui::ItemText(o, IDC_ADDON_MAIN), "EAN1");
+        CheckDlgButton(o, IDC_ADDON_LINKED, BST_UNCHECKED);
+        tgui::Press(o, IDOK);
+    }), 1);
+    EXPECT_EQ(Work().name[0], 0);
+    Close(d, IDCANCEL);
+}
+
+}  // namespace

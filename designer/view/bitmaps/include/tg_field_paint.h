@@ -1,0 +1,54 @@
+// The view's painters of barcode, symbol and graphic fields. Barcodes and
+// symbols are rendered at the printer's resolution and stretched into the
+// field's rectangle; what cannot be rendered is hatched. Every painter
+// draws in label units on a device context the view has mapped.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+
+namespace tg {
+
+struct FieldRecord;
+union KindData;
+
+constexpr COLORREF kDisabledGrey = RGB(192, 192, 192);
+constexpr int kBarAlignNone = 0;
+constexpr int kBarAlignCentre = 1;
+constexpr int kBarAlignFar = 2;
+
+// Set by the view while it paints its pass of preprinted fields.
+void SetPreprintedPass(bool on);
+bool IsCurrentFieldPreprinted();
+
+// SRCCOPY for colour bitmaps, SRCAND for monochrome ones.
+DWORD RasterOpForBitmap(const BITMAP& bm);
+
+void PaintBarcodeField(HDC dc, const RECT& rect, int rotation, KindData& kd, int disable, int mirrored);
+RECT AlignBarcodeInField(const RECT& field, const KindData& kd, int rotation);
+
+void PaintPdf417Field(HDC dc, const RECT& rect, int rotation, std::uint32_t longData, KindData& kd, int disable);
+void PaintDataMatrixField(HDC dc, const RECT& rect, int rotation, std::uint32_t longData, KindData& kd, int disable);
+void PaintQrCodeField(HDC dc, const RECT& rect, int rotation, std::uint32_t longData, KindData& kd, int disable);
+void PaintCodablockField(HDC dc, const RECT& rect, int rotation, std::uint32_t longData, KindData& kd, int disable);
+void PaintMaxiCodeField(HDC dc, const RECT& rect, int rotation, int symbolNumber, int symbolCount, int mode,
+                        const char* postalCode, int country, int serviceClass, const char* message, int primary,
+                        int disable, int inverse);
+// Stretches the symbol's bitmap onto the field and deletes it; no bitmap
+// hatches the field.
+void DrawSymbolBitmap(HDC dc, HBITMAP bitmap, const RECT& rect, const RECT& size, int disable, int rotation,
+                      int inverse, int mirrored);
+// The field's symbol painted by its kind; false for a kind painted elsewhere.
+bool PaintSymbolField(HDC dc, FieldRecord& record);
+
+// Graphic fields.
+void PaintBitmapField(HDC dc, HBITMAP bitmap, int left, int top, int right, int bottom, int paletteFlag,
+                      HPALETTE palette, int disable, int mirrored, int adjustFlags, int brightness);
+void PaintBoxField(HDC dc, const FieldRecord& record);
+void PaintLineField(HDC dc, const FieldRecord& record);
+void PaintPatternLine(HDC dc, const FieldRecord& record, HBRUSH brush);
+// The bitmap path of a bitmap field (or a text's turned bitmap): its
+// current colour, background white.
+void PaintBitmapFieldRecord(HDC dc, FieldRecord& record);
+
+}  // namespace tg

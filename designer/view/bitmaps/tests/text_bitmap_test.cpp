@@ -1,0 +1,148 @@
+// The text bitmap's mapping and placement, the add-on lookup on a real field
+// table and the colour-separation colour from a driver's colour table.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+
+#include "tg_barcode_render.h"
+#include "tg_field_record.h"
+#include "tg_model.h"
+#include "tg_text_bitmap.h"
+#include "tg_view_driver.h"
+
+namespace {
+
+tg::KindData Barcode(const char* name, int type, const char* value) {
+    tg::KindData kd{};
+    std::memcpy(kd.common.name, name, std::strlen(name));
+    kd.barcode.barType = static_cast<std::uint16_t>(type);
+    std::strcpy(kd.barcode.value, value);
+    kd.barcode.ratio = 200;
+    kd.barcode.moduleWidth = 303;
+    kd.barcode.barHeight = 100;
+    return kd;
+}
+
+class RecordingDriver : public tg::ViewDriver {
+public:
+    int Query(tg::PtrWord value, int code) override {
+        if (code == DQ_ADDON_TEXT) addOnText = reinterpret_cast<const char*>(value);
+        if (code == DQ_COLOR_TABLE && value) {
+            *reinterpret_cast<tg::PtrWord*>(value) = reinterpret_cast<tg::PtrWord>(table);
+            return 3;
+        }
+        return 0;
+    }
+    void SendFieldPrintSide(int index) override { sides += std::to_string(index) + " "; }
+    std::string addOnText, sides;
+    // black, white, red
+    std::uint8_t table[9] = {0, 0, 0, 255, 255, 255, 255, 0, 0};
+};
+
+struct DriverScope {
+    explicit DriverScope(tg::ViewDriver* d) { tg::SetViewDriver(d); }
+    ~DriverScope() { tg::SetViewDriver(nullptr); }
+};
+
+class ModelTable : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tg::ResetModel();
+        tg::UndoInit();
+    }
+    void TearDown() override { tg::ResetModel(); }
+    void Add(const tg::KindData& kd, int kind = tg::kKindBarcode) { tg::AddField(0, 0, 300, 100, &kd, kind, 0, 0, 0, 0); }
+};
+
+TEST_F(ModelTable, TheAddOnNamedAfterTheBarcodeIsFound) {
+    RecordingDriver driver;
+    DriverScope scope(&driver);
+    Add(Barcode("MAIN", tg::kBarEan13, "400638133393"));
+    Add(Barcode(">main", tg::kBarAddOn2, "99"));  // differs in case only
+    Add(Barcode(">MAIN", tg::kBarAddOn5, "52495"));
+    EXPECT_EQ(tg::FindLinkedBarcodeField(0), 2);
+    EXPECT_EQ(driver.addOnText, "52495");
+    EXPECT_EQ(driver.sides, "1 2 ");
+    EXPECT_EQ(tg::FindLinkedBarcodeField(1), -1);
+    EXPECT_EQ(tg::FindLinkedBarcodeField(7), -1);
+}
+
+TEST_F(ModelTable, AnEmptyTableHasNoAddOn) { EXPECT_EQ(tg::FindLinkedBarcodeField(0), -1); }
+
+TEST(SeparationColorRgb, TheWhiteEntryIsBlackAnyOtherWhite) {
+    RecordingDriver driver;
+    DriverScope scope(&driver);
+    EXPECT_EQ(tg::FindWhiteColorIndex(), 1);
+    EXPECT_EQ(tg::SeparationColorRgb(1), RGB(0, 0, 0));
+    EXPECT_EQ(tg::SeparationColorRgb(0), RGB(255, 255, 255));
+    EXPECT_EQ(tg::SeparationColorRgb(2), RGB(255, 255, 255));
+    // The table entries themselves: fewer than 16 colours still give theirs.
+    EXPECT_EQ(tg::GetColorRgb(2), RGB(255, 0, 0));
+    EXPECT_EQ(tg::GetColorRgb(9), RGB(0, 0, 0));
+}
+
+TEST(SetAnisotropicMapping, WidthsCarryTheExtraUnitHeightsDoNot) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    const int previous = tg::SetAnisotropicMapping(dc, RECT{100, 50, 199, 250}, RECT{0, 0, 49, 100}, 10, 20);
+    EXPECT_EQ(previous, MM_TEXT);
+    SIZE we{}, ve{};
+    POINT wo{}, vo{};
+    GetWindowExtEx(dc, &we);
+    GetViewportExtEx(dc, &ve);
+    GetWindowOrgEx(dc, &wo);
+    GetViewportOrgEx(dc, &vo);
+    EXPECT_EQ(we.cx, 100);
+    EXPECT_EQ(we.cy, 200);
+    EXPECT_EQ(ve.cx, 50);
+    EXPECT_EQ(ve.cy, 100);
+    EXPECT_EQ(wo.x, 100);
+    EXPECT_EQ(wo.y, 50);
+    EXPECT_EQ(vo.x, 10);
+    EXPECT_EQ(vo.y, 20);
+    DeleteDC(dc);
+}
+
+tg::FieldRecord WindowsText(std::uint16_t alignment, RECT r) {
+    tg::FieldRecord rec{};
+    rec.inUse = 1;
+    rec.kind = tg::kKindText;
+    std::memcpy(rec.kd.common.name, "T", 1);
+    rec.kd.text.alignment = alignment;
+    rec.kd.text.style = 0x1000;
+    rec.kd.text.fontNumber = 0;
+    rec.kd.text.widthSize = 0x4000 | 20;
+    rec.kd.text.heightSize = 0x4000 | 40;
+    rec.kd.text.driverSizeCode = 400;
+    rec.left = r.left;
+    rec.top = r.top;
+    rec.right = r.right;
+    rec.bottom = r.bottom;
+    return rec;
+}
+
+TEST(RenderTextFieldBitmap, ARightAlignedTextSitsAtTheFieldsRightEndAtItsNaturalWidth) {
+    tg::FieldRecord rec = WindowsText(tg::kTextAlignRight, RECT{0, 0, 2000, 60});
+    RECT rect{0, 0, 2000, 60};
+    HBITMAP b = tg::RenderTextFieldBitmap(rec, rec.kd, &rect, "ABC", 0, "");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(rect.right, 2000);
+    EXPECT_GT(rect.left, 1000);  // far narrower than the field
+    BITMAP bm{};
+    GetObjectA(b, sizeof bm, &bm);
+    EXPECT_GE(bm.bmWidth, rect.right - rect.left + 1);
+    DeleteObject(b);
+    // The record is given back as it was.
+    EXPECT_EQ(rec.kd.text.alignment, tg::kTextAlignRight);
+    EXPECT_EQ(rec.right, 2000);
+    EXPECT_EQ(rec.kd.text.widthSize, 0x4000 | 20);
+}
+
+TEST(RenderTextFieldBitmap, AnOversizedFieldGivesNoBitmap) {
+    tg::FieldRecord rec = WindowsText(tg::kTextAlignLeft, RECT{0, 0, 100000, 100000});
+    RECT rect{0, 0, 100000, 100000};
+    EXPECT_EQ(tg::RenderTextFieldBitmap(rec, rec.kd, &rect, "ABC", 0, ""), nullptr);
+}
+
+}  // namespace

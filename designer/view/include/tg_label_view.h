@@ -1,0 +1,67 @@
+// The label view behind the seams of its neighbours: what the shell's frame,
+// the label model, the label files and the text measuring of the value
+// engine ask of it. Tagdesk's composition root owns one LabelView and
+// installs its parts.
+#pragma once
+#include <windows.h>
+
+#include "tg_label_doc.h"
+#include "tg_model_services.h"
+#include "tg_shell_ports.h"
+#include <memory>
+
+namespace tgview {
+
+class ViewFramePort : public tg::ViewPort {
+public:
+    void LoadFontTable() override;
+    void FreeFontTable() override;
+    void InitScrollSteps(HWND hwnd) override;
+    void PaintLabelView(HWND hwnd, HDC hdc, const RECT& clip) override;
+    void RecalcView() override;
+    RECT LabelToDevice(const RECT& label) override;
+    RECT DeviceToLabel(const RECT& device) override;
+    POINT LabelStepToView(int dx, int dy) override;
+    void InvalidateFieldRect(const RECT& label) override;
+    void SetLabelMapping(HDC hdc) override;
+    void CopyLabelPictureToClipboard(HDC hdc, const RECT& view, int withFrame) override;
+};
+
+class ViewModelServices : public tg::ModelView {
+public:
+    void InvalidateFieldRect(const RECT& labelRect) override;
+    void InvalidateAll() override;
+    void UpdateMainWindow() override;
+    RECT LabelToDevice(const RECT& labelRect) override;
+};
+
+class ViewFilesServices : public tg::FilesView {
+public:
+    void RecalcView() override;
+    void Repaint() override;
+    bool MatchFontName(const char* stored, std::string& face) override;
+    bool FontNameHash(const char* face, std::uint8_t& hash) override;
+};
+
+// Windows fonts measured as the view draws them, and its label mapping.
+class ViewTextMeasure;
+
+class LabelView {
+public:
+    // Installs the model's, the label files' and the measuring's parts; the
+    // destructor takes them out again. The frame's port is handed to the
+    // shell by the owner.
+    LabelView();
+    ~LabelView();
+    LabelView(const LabelView&) = delete;
+    LabelView& operator=(const LabelView&) = delete;
+    tg::ViewPort& FramePort() { return frame_; }
+
+private:
+    ViewFramePort frame_;
+    ViewModelServices model_;
+    ViewFilesServices files_;
+    std::unique_ptr<ViewTextMeasure> measure_;
+};
+
+}  // namespace tgview

@@ -1,0 +1,127 @@
+#include "tg_label_view.h"
+
+#include "view_shell.h"
+#include "tg_text_style.h"
+#include "tg_view.h"
+#include "view_internal.h"
+
+namespace tgview {
+namespace {
+
+// Repainted rectangles reach one pixel beyond the field: its frame and
+// rounding.
+constexpr int kInvalidateMargin = 1;
+
+void InvalidateLabelRect(const RECT& label) {
+    HWND main = shell::MainWindow();
+    if (!main) return;
+    RECT device{};
+    tgview::LabelToDevice(&device, &label);
+    if (device.left > device.right) std::swap(device.left, device.right);
+    if (device.top > device.bottom) std::swap(device.top, device.bottom);
+    InflateRect(&device, kInvalidateMargin, kInvalidateMargin);
+    InvalidateRect(main, &device, TRUE);
+}
+
+}  // namespace
+
+class ViewTextMeasure : public tg::TextMeasure {
+public:
+    SIZE MeasureWindowsFontText(HDC dc, const char* face, int widthWord, int heightWord, int styleWord,
+                                const char* text, int heightIndex, int rotation) override;
+    void SetLabelMapping(HDC dc, int mode) override;
+};
+
+void ViewFramePort::LoadFontTable() { tgview::LoadFontTable(); }
+void ViewFramePort::FreeFontTable() { tgview::FreeFontTable(); }
+void ViewFramePort::InitScrollSteps(HWND hwnd) { tgview::InitScrollSteps(hwnd); }
+void ViewFramePort::PaintLabelView(HWND hwnd, HDC hdc, const RECT& clip) { tgview::PaintLabelView(hwnd, hdc, clip); }
+void ViewFramePort::RecalcView() { tgview::RecalcView(); }
+
+RECT ViewFramePort::LabelToDevice(const RECT& label) {
+    RECT out{};
+    tgview::LabelToDevice(&out, &label);
+    return out;
+}
+
+RECT ViewFramePort::DeviceToLabel(const RECT& device) {
+    RECT out{};
+    tgview::DeviceToLabel(&out, &device);
+    return out;
+}
+
+POINT ViewFramePort::LabelStepToView(int dx, int dy) {
+    SIZE in{dx, dy}, out{};
+    LabelSizeToDevice(&out, &in);
+    return POINT{out.cx, out.cy};
+}
+
+void ViewFramePort::InvalidateFieldRect(const RECT& label) { InvalidateLabelRect(label); }
+void ViewFramePort::SetLabelMapping(HDC hdc) { tgview::SetLabelMapping(hdc, 0); }
+
+void ViewFramePort::CopyLabelPictureToClipboard(HDC hdc, const RECT&, int withFrame) {
+    // The picture has the label's own aspect: its rectangle on the view.
+    tgview::CopyLabelPictureToClipboard(shell::MainWindow(), hdc, Mapping().labelDevice, withFrame);
+}
+
+void ViewModelServices::InvalidateFieldRect(const RECT& labelRect) { InvalidateLabelRect(labelRect); }
+
+void ViewModelServices::InvalidateAll() {
+    if (HWND main = shell::MainWindow()) InvalidateRect(main, nullptr, TRUE);
+}
+
+void ViewModelServices::UpdateMainWindow() {
+    if (HWND main = shell::MainWindow()) UpdateWindow(main);
+}
+
+RECT ViewModelServices::LabelToDevice(const RECT& labelRect) {
+    RECT out{};
+    tgview::LabelToDevice(&out, &labelRect);
+    return out;
+}
+
+void ViewFilesServices::RecalcView() { tgview::RecalcView(); }
+
+void ViewFilesServices::Repaint() {
+    if (HWND main = shell::MainWindow()) InvalidateRect(main, nullptr, TRUE);
+}
+
+bool ViewFilesServices::MatchFontName(const char* stored, std::string& face) {
+    face = MapFontFace(stored, 0);
+    return true;
+}
+
+bool ViewFilesServices::FontNameHash(const char* face, std::uint8_t& hash) {
+    if (!FontTableLoaded()) return false;
+    hash = tgview::FontNameHash(face);
+    return true;
+}
+
+SIZE ViewTextMeasure::MeasureWindowsFontText(HDC dc, const char* face, int widthWord, int heightWord, int styleWord,
+                                             const char* text, int heightIndex, int rotation) {
+    return tgview::MeasureWindowsFontText(dc, face, widthWord, heightWord, styleWord, text, heightIndex, rotation);
+}
+
+void ViewTextMeasure::SetLabelMapping(HDC dc, int mode) {
+    MeasureGuard guard;
+    tgview::SetLabelMapping(dc, mode);
+}
+
+void UseViewTextMeasure(bool on) {
+    static ViewTextMeasure measure;
+    tg::SetTextMeasure(on ? &measure : nullptr);
+}
+
+LabelView::LabelView() : measure_(std::make_unique<ViewTextMeasure>()) {
+    tg::SetModelView(&model_);
+    tg::SetFilesView(&files_);
+    tg::SetTextMeasure(measure_.get());
+}
+
+LabelView::~LabelView() {
+    tg::SetTextMeasure(nullptr);
+    tg::SetFilesView(nullptr);
+    tg::SetModelView(nullptr);
+}
+
+}  // namespace tgview
