@@ -169,11 +169,14 @@ Composition::Composition() {
     tg::SetViewDriver(&bitmapsDriver_);
     tg::SetSymbolFields(&symbolSizes_);
     tg::SetFieldDialogPort(&barcodeDialogs_);
-    // The frame around the file commands; the print run keeps its default
-    // until the print engine is built.
+    // The frame around the file commands.
     tg::SetFileCommandShell(&tg::FrameFileCommands());
     // The shell's button calls reach the Tools toolbars and the own ones.
     tg::SetToolbarItems(&toolbars_);
+    // The print engine's run behind the Print command.
+    tgprint::SetPrintRunShell(&printRunShell_);
+    tgprint::SetBitmapSource(&printBitmaps_);
+    tg::SetPrintRun(&printRun_);
     // The label view paints the main window, and the command server (DDE
     // service and pipe) is started and stopped by the shell.
     tgview::SetViewDriver(&viewDriver_);
@@ -184,12 +187,19 @@ Composition::Composition() {
     ports.server = &commandServer_;
     ports.refresh = &refreshPort_;
     tg::SetShellPorts(ports);
+    // The text field dialogs and the edit commands that open them.
+    tg::SetTextDialogShell(&textDialogShell_);
+    tg::SetFieldLayout(&textLayout_);
 }
 
 Composition::~Composition() {
     // The driver may call back until it is unloaded: the host outlives it.
     tgprint::UnloadPrinterDriver();
     tg::SetToolbarItems(nullptr);
+    tg::SetPrintRun(nullptr);
+    tgprint::SetBitmapSource(nullptr);
+    tgprint::SetPrintRunShell(nullptr);
+    tgprint::ResetRunState();
     tg::SetSymbolFields(nullptr);
     tg::SetViewDriver(nullptr);
     tg::ShellPorts ports = tg::Ports();
@@ -200,6 +210,8 @@ Composition::~Composition() {
     tg::SetTextBitmapPainter(nullptr);
     tgview::SetFieldArtPainter(nullptr);
     tgview::SetViewDriver(nullptr);
+    tg::SetFieldLayout(nullptr);
+    tg::SetTextDialogShell(nullptr);
     tg::SetFileCommandShell(nullptr);
     tg::SetFieldDialogPort(nullptr);
     tg::SetBarcodeLayout(nullptr);

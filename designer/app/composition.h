@@ -3,10 +3,13 @@
 // Seams without a real neighbour yet keep their libraries' defaults.
 #pragma once
 #include "print_host.h"
+#include "print_bitmaps.h"
+#include "print_run_seams.h"
 #include "command_host.h"
 #include "dialog_seams.h"
 #include "barcode_field_dialogs.h"
 #include "shell_seams.h"
+#include "text_dialog_seams.h"
 #include "tg_refresh.h"
 #include "tg_tools_bridge.h"
 #include "tg_label_doc.h"
@@ -150,9 +153,15 @@ private:
     tg::BitmapFieldArt fieldArt_;
     tg::ViewTextBitmapPainter textBitmaps_;
     TagdeskViewPort viewPort_;
-    BarcodeFieldDialogs barcodeDialogs_;
+    BarcodeFieldDialogs barcodeDialogs_{&textFieldDialogs_};  // passes other kinds on
+    EnginePrintRun printRun_;
+    ShellPrintRunShell printRunShell_;
+    ViewPrintBitmaps printBitmaps_;
     TagdeskCommandServer commandServer_;
     ValueEngineRefresh refreshPort_;
+    ShellTextDialogs textDialogShell_;
+    TextFieldDialogs textFieldDialogs_;
+    TextDialogLayout textLayout_;
 };
 
 }  // namespace tagdesk

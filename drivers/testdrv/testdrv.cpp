@@ -6,12 +6,16 @@
 //   TAGMARO_TESTDRV_ASIS   answer to DQ_TEXT_AS_IS (default 0)
 //   TAGMARO_TESTDRV_INIT   answer to DQ_INIT (default TESTDRV_INIT_ANSWER)
 //   TAGMARO_TESTDRV_WIDTH  answer of GetBarCodeWidth (default 0)
+//   TAGMARO_TESTDRV_ANSWERS answers of other queries: "code=a,b,c;code=v",
+//                          a list answered in turn, its last answer kept
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "tg_driver_contract.h"
 
@@ -44,6 +48,60 @@ void Log(const std::string& line) {
     DWORD written = 0;
     WriteFile(f, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
     CloseHandle(f);
+}
+
+// The answer lists of TAGMARO_TESTDRV_ANSWERS.
+struct Answers {
+    std::map<int, std::vector<int>> lists;
+    std::map<int, std::size_t> next;
+};
+
+// Read again whenever the variable changes.
+Answers ParseAnswers(const std::string& spec) {
+    Answers t;
+    std::size_t at = 0;
+    while (at < spec.size()) {
+        std::size_t end = spec.find(';', at);
+        if (end == std::string::npos) end = spec.size();
+        const std::string item = spec.substr(at, end - at);
+        const std::size_t eq = item.find('=');
+        if (eq != std::string::npos) {
+            const int code = static_cast<int>(std::strtol(item.c_str(), nullptr, 0));
+            std::vector<int>& list = t.lists[code];
+            const char* p = item.c_str() + eq + 1;
+            for (;;) {
+                char* stop = nullptr;
+                const long v = std::strtol(p, &stop, 0);
+                if (stop == p) break;
+                list.push_back(static_cast<int>(v));
+                if (*stop != ',') break;
+                p = stop + 1;
+            }
+        }
+        at = end + 1;
+    }
+    return t;
+}
+
+Answers& AnswerTable() {
+    static std::string seen;
+    static Answers table;
+    const std::string spec = Env("TAGMARO_TESTDRV_ANSWERS");
+    if (spec != seen) {
+        seen = spec;
+        table = ParseAnswers(spec);
+    }
+    return table;
+}
+
+bool ListedAnswer(int code, int* answer) {
+    Answers& t = AnswerTable();
+    auto it = t.lists.find(code);
+    if (it == t.lists.end() || it->second.empty()) return false;
+    std::size_t& n = t.next[code];
+    *answer = it->second[n < it->second.size() ? n : it->second.size() - 1];
+    if (n < it->second.size()) ++n;
+    return true;
 }
 
 std::string Hex(tg::PtrWord v) {
@@ -198,7 +256,23 @@ int WINAPI GetPrinterName(tg::PtrWord value, int code) {
             line += b;
         }
     }
+    if (value && code == DQ_SET_JOB) {
+        auto bytes = reinterpret_cast<const unsigned char*>(value);
+        line += " job=";
+        for (std::size_t i = 0; i < sizeof(PrintJobParams); ++i) {
+            char b[4];
+            std::snprintf(b, sizeof b, "%02x", bytes[i]);
+            line += b;
+        }
+    }
+    if (value && code == DQ_SET_COUNTER_FIELD && DriverValueIsRecord(value)) {
+        const DriverCounterRecord r = DriverCounterValue(value);
+        line += " counter=" + Num(r.labelsPerNumber) + "," + Num(r.increment) + "," + Num(r.direction) + "," +
+                Num(r.noLeadingZeros);
+    }
     Record("GetPrinterName", line);
+    int listed = 0;
+    if (ListedAnswer(code, &listed)) return listed;
     switch (code) {
     case DQ_DRIVER_NAME:
         if (value) std::strcpy(reinterpret_cast<char*>(value), "TESTDRV.DRV");

@@ -233,7 +233,11 @@ void OpenCommandLineLabel(HWND main, const char* commandLine) {
     shell.newLabelRequest = 0;
     shell.skipStartScreen = 1;
     app.untitled = 0;
-    OpenLabelFile(name.c_str());
+    // The label read is the one Save writes back.
+    if (OpenLabelFile(name.c_str())) {
+        Doc().fileName = name;
+        Doc().untitled = false;
+    }
     RecalcLinkedFields(0);
     InvalidateRect(main, nullptr, TRUE);
     UpdateDriverCapabilities();

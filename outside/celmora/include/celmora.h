@@ -1,4 +1,4 @@
-// Celmora: registers the label-field window class for a program instance.
+// Celmora: makes the label-field window class available to a program instance.
 #pragma once
 #include <windows.h>
 
@@ -6,11 +6,10 @@
 extern "C" {
 #endif
 
-// Nonzero once a "labfield" class is available to the instance: the barcode
-// library's own when it is registered, else an edit control under that name
-// registered here.
+// Nonzero once the "labfield" class is available to the instance: the
+// barcode library's own, loaded here when the program does not link it.
 int LabField_Register(HINSTANCE instance);
-// Undoes what LabField_Register registered; nonzero when nothing is left.
+// Nothing to undo: the class stays the barcode library's; nonzero.
 int LabField_Unregister(HINSTANCE instance);
 
 #ifdef __cplusplus

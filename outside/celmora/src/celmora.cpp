@@ -1,35 +1,32 @@
-// A label-field class for the program's dialogs until the barcode library
-// brings its own: an edit control by another name.
+// The label-field class belongs to the barcode library, which registers it
+// when it is loaded: this library only makes sure that it is there, loading
+// the barcode library for a program that does not link it.
 #include "celmora.h"
 
 namespace {
 
 const char kLabFieldClass[] = "labfield";
-HINSTANCE g_registeredFor = nullptr;
+const char kBarcodeLibrary[] = "Strikod.dll";
+HMODULE g_loaded = nullptr;
+
+bool ClassThere(HINSTANCE instance) {
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    return GetClassInfoExA(instance, kLabFieldClass, &wc) != 0;
+}
 
 }  // namespace
 
 extern "C" {
 
 int LabField_Register(HINSTANCE instance) {
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof wc;
-    if (GetClassInfoExA(instance, kLabFieldClass, &wc)) return 1;
-    WNDCLASSEXA edit{};
-    edit.cbSize = sizeof edit;
-    if (!GetClassInfoExA(nullptr, "EDIT", &edit)) return 0;
-    edit.hInstance = instance;
-    edit.lpszClassName = kLabFieldClass;
-    if (!RegisterClassExA(&edit)) return 0;
-    g_registeredFor = instance;
-    return 1;
+    if (ClassThere(instance)) return 1;
+    if (!g_loaded) g_loaded = LoadLibraryA(kBarcodeLibrary);
+    return g_loaded && ClassThere(instance) ? 1 : 0;
 }
 
-int LabField_Unregister(HINSTANCE instance) {
-    if (g_registeredFor != instance || !g_registeredFor) return 1;
-    if (!UnregisterClassA(kLabFieldClass, instance)) return 0;
-    g_registeredFor = nullptr;
-    return 1;
-}
+// The class is the barcode library's for the process' life, and so is a
+// load made here: its windows' procedure lives in that library.
+int LabField_Unregister(HINSTANCE) { return 1; }
 
 }  // extern "C"

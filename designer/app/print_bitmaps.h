@@ -1,0 +1,17 @@
+// The print engine's bitmaps of fields the driver cannot draw itself, made
+// by the view's bitmap functions at the printer's resolution.
+#pragma once
+#include "tg_print_output.h"
+
+namespace tagdesk {
+
+class ViewPrintBitmaps : public tgprint::BitmapSource {
+public:
+    HBITMAP TextBitmap(const tgprint::TextOutputRequest& request) override;
+    HBITMAP BarcodeBitmap(const tgprint::BarcodeOutputRequest& request) override;
+    HBITMAP SymbolBitmap(const tg::FieldRecord& field, const RECT& rect) override;
+    int Pdf417DataColumns(const char* data, int moduleWidth, int moduleHeight, int rows, int level,
+                          int degrees) override;
+};
+
+}  // namespace tagdesk

@@ -1,0 +1,54 @@
+#include "print_run_seams.h"
+
+#include <string>
+
+#include "tg_app_state.h"
+#include "tg_counters.h"
+#include "tg_lang.h"
+#include "tg_model.h"
+#include "tg_print_log.h"
+#include "tg_text_ids.h"
+
+namespace tagdesk {
+
+void EnginePrintRun::PrintLabels(const char* port, const char* labelName, tg::LabelSettings settings,
+                                 int charTable, const char* parameters) {
+    tgprint::PrintLabels(port, labelName, settings, charTable, parameters);
+}
+
+tgprint::PrintRunSettings ShellPrintRunShell::Settings() {
+    const tg::AppState& app = tg::App();
+    const tg::PrintOptions& p = app.print;
+    tgprint::PrintRunSettings s;
+    s.quantity = static_cast<std::int32_t>(p.copies);
+    s.skipCount = static_cast<std::int32_t>(p.labelsToSkip);
+    s.blankAfterJob = static_cast<std::int16_t>(p.blankLabels);
+    s.cutInterval = static_cast<std::int16_t>(p.cutAfterNumber);
+    s.cutAtEnd = app.endOfJob != 0;
+    s.printToFile = p.printToFile != 0;
+    s.appendToFile = p.appendToFile != 0;
+    s.remoteRequest = app.outsideRequest != 0 && app.remotePrint != 0;
+    s.noSameCount = static_cast<std::int32_t>(app.noSameCount);
+    s.testPrint = app.testPrint != 0;
+    s.lastSlot = p.lastJob != 0 || !p.printerMask;
+    return s;
+}
+
+void ShellPrintRunShell::SetCancelled(bool on) { tg::App().print.cancel = on ? 1 : 0; }
+HWND ShellPrintRunShell::MainWindow() { return tg::App().mainWindow; }
+bool ShellPrintRunShell::InPrintMode() { return tg::App().mode == tg::kModePrint; }
+bool ShellPrintRunShell::LabelChanged() { return tg::App().labelChanged != 0; }
+void ShellPrintRunShell::SetLabelChanged(bool on) { tg::App().labelChanged = on ? 1 : 0; }
+void ShellPrintRunShell::LogPrint(int quantity, const char* label, const char* output, int width, int length) {
+    const tg::LabelSettings& s = tg::Model().settings;
+    const std::string driver(s.driverName, strnlen(s.driverName, sizeof s.driverName));
+    tg::LogPrint(quantity, label, driver.c_str(), output, width, length);
+}
+void ShellPrintRunShell::ReportAppendFailure(const char* target, const char* kept) {
+    const std::string text =
+        std::string("The print output could not be added to ") + target + ". It is kept in " + kept + ".";
+    MessageBoxA(tg::App().mainWindow, text.c_str(), tg::MessageText(tg::IDS_NOTE), MB_OK | MB_ICONEXCLAMATION);
+}
+void ShellPrintRunShell::RunFinished(int) { tg::StoreCountersToFile(); }
+
+}  // namespace tagdesk

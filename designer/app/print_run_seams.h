@@ -1,0 +1,28 @@
+// The print engine's run as Tagdesk starts it: the shell's print options
+// read by the run, its cancel flag, and the view's turn of the label.
+#pragma once
+#include "tg_print_job.h"
+#include "tg_print_run.h"
+
+namespace tagdesk {
+
+class EnginePrintRun : public tg::PrintRun {
+public:
+    void PrintLabels(const char* port, const char* labelName, tg::LabelSettings settings, int charTable,
+                     const char* parameters) override;
+};
+
+class ShellPrintRunShell : public tgprint::PrintRunShell {
+public:
+    tgprint::PrintRunSettings Settings() override;
+    void SetCancelled(bool on) override;
+    HWND MainWindow() override;
+    bool InPrintMode() override;
+    bool LabelChanged() override;
+    void SetLabelChanged(bool on) override;
+    void LogPrint(int quantity, const char* label, const char* output, int width, int length) override;
+    void ReportAppendFailure(const char* target, const char* kept) override;
+    void RunFinished(int quantity) override;
+};
+
+}  // namespace tagdesk

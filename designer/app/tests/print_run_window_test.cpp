@@ -1,0 +1,210 @@
+// Tagdesk.exe prints: a label with a counter text, a Code 128 counter, a
+// box and a date macro, printed three times through the Print command to
+// the ZPL driver writing a file; the file is the expected ZPL, and each of
+// its labels, drawn by an outside ZPL renderer, carries a Code 128 that an
+// outside decoder reads as that label's counter value.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "oracle.h"
+#include "print_labels.h"
+#include "program_folder.h"
+#include "tg_label_doc.h"
+#include "tg_model.h"
+#include "tg_shell_res.h"
+#include "ui_driver.h"
+
+namespace tgtest_app {
+namespace {
+
+constexpr int kLongWait = 30000;
+constexpr int kLabelWidth = 500, kLabelLength = 300;  // 0.1 mm
+
+void BeginLabel() {
+    tg::ResetModel();
+    tg::ResetDoc();
+    tg::UndoInit();
+    tg::ResetLinkDefaults();
+    tg::NewLabel();
+}
+
+// One label a sheet of width x length (0.1 mm), written to path.
+bool EndLabel(const std::string& path, int width, int length) {
+    tg::LabelSettings& s = tg::Model().settings;
+    s.width = static_cast<std::uint16_t>(width);
+    s.height = static_cast<std::uint16_t>(length);
+    s.pitchX = static_cast<std::int16_t>(width);
+    s.pitchY = static_cast<std::int16_t>(length);
+    s.across = 1;
+    s.down = 1;
+    const bool written = tg::WriteLabelFileLocked(path.c_str(), tg::kSaveNew) == 1;
+    tg::UndoFree();
+    tg::ResetModel();
+    tg::ResetDoc();
+    return written;
+}
+
+// Tagdesk started on the label in a folder whose printer slot 0 is Kormin
+// writing out.prn; copies printed with the Print command; the file once
+// it holds that many labels.
+std::string PrintThroughKormin(const std::string& dir, const std::string& label, const char* copies,
+                               std::size_t labels) {
+    const std::string out = dir + "\\out.prn";
+    DeleteFileA(out.c_str());
+    tgui::Process program;
+    if (!tgui::Start(program, dir + "\\Tagdesk.exe", "\"" + label + "\"", dir)) return {};
+    HWND main = tgui::WaitForWindow(program.Id(), "Tagmaro32", "", kLongWait);
+    if (!main) return {};
+    PostMessageA(main, WM_COMMAND, CMD_PRINT, 0);
+    HWND setup = tgui::WaitForDialogWithItem(program.Id(), IDC_PS_PRINTERS, kLongWait);
+    if (setup) {
+        if (copies) tgui::SetItemText(setup, IDC_PS_COPIES, copies);
+        tgui::Press(setup, IDOK);
+    }
+    std::string zpl;
+    for (int waited = 0; setup && waited < kLongWait && printtest::ZplLabels(zpl).size() < labels; waited += 100) {
+        Sleep(100);
+        zpl = ReadText(out);
+    }
+    Sleep(500);
+    zpl = ReadText(out);
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.Wait(kLongWait), 0u);
+    return zpl;
+}
+
+// A program folder with Kormin and the encoder libraries.
+std::string KorminFolder(const std::string& name) {
+    FolderOptions o;
+    o.driver = "KORMIN";
+    const std::string dir = MakeProgramFolder(name, o);
+    for (const char* file : {"LKORMIN.D32", "Squarel.dll", "Gridello.dll"})
+        EXPECT_TRUE(CopyFileA((BinDir() + "\\" + file).c_str(), (dir + "\\" + file).c_str(), FALSE)) << file;
+    return dir;
+}
+
+bool WritePrintLabel(const std::string& path) {
+    BeginLabel();
+    tg::KindData counter = printtest::PrinterText("NO", "N0041", "*^^^^", 102);
+    printtest::SetCounter(counter, printtest::kTextCounter);
+    tg::AddField(20, 20, 250, 60, &counter, tg::kKindCounterText, 0, 0, 0, 0);
+    tg::KindData date = printtest::PrinterText("DAY", "<<dYYYY>>", "", 102);
+    tg::AddField(260, 20, 480, 60, &date, tg::kKindText, 0, 0, 0, 0);
+    tg::KindData bar = printtest::Code128("BAR", "0041", "^^^^", 303);
+    printtest::SetCounter(bar, printtest::kBarcodeCounter);
+    tg::AddField(40, 90, 400, 190, &bar, tg::kKindCounterBarcode, 0, 0, 0, 0);
+    tg::KindData box = printtest::Box("BOX", 5);
+    tg::AddField(10, 10, 490, 290, &box, tg::kKindRectangle, 0, 0, 0, 0);
+    return EndLabel(path, kLabelWidth, kLabelLength);
+}
+
+// The ZPL of one label of this label file on the default 8 dots/mm model,
+// with the counter value and the year.
+std::string ExpectedLabel(const std::string& number, const std::string& year) {
+    return "^XA^FO17,17^ACN,18,10^FVN" + number + "^FS\r\n^FO209,17^ACN,18,10^FV" + year +
+           "^FS\r\n^BY3,2.0,80^FO33,73^BCN,80,N,N,N^FV>;" + number + "^FS\r\n^FO9,9^GB384,224,4^FS\r\n^PQ1,0,0,N^XZ";
+}
+// The job's set-up formats before the labels.
+constexpr char kJobHead[] = "^XA^IA6^XZ^XA^CI0^XZ";
+
+TEST(TagdeskPrint, ThePrintCommandPrintsCountedLabelsThroughTheZplDriver) {
+    const std::string dir = KorminFolder("print_kormin");
+    const std::string label = dir + "\\COUNT.LBL";
+    ASSERT_TRUE(WritePrintLabel(label));
+    SYSTEMTIME today{};
+    GetLocalTime(&today);
+    const std::string zpl = PrintThroughKormin(dir, label, "3", 3);
+    const std::string year = std::to_string(today.wYear);
+    const char* numbers[] = {"0041", "0042", "0043"};
+    std::string expected = kJobHead;
+    for (const char* n : numbers) expected += ExpectedLabel(n, year);
+    EXPECT_EQ(zpl, expected);
+    const std::vector<std::string> labels = printtest::ZplLabels(zpl);
+    ASSERT_EQ(labels.size(), 3u) << zpl;
+    for (int i = 0; i < 3; ++i) {
+        const std::string png = dir + "\\label" + std::to_string(i) + ".png";
+        ASSERT_TRUE(tgtest::RenderZpl(labels[static_cast<std::size_t>(i)], kLabelWidth / 10.0,
+                                      kLabelLength / 10.0, 8, png));
+        const std::vector<tgtest::Decoded> found = tgtest::ZXingRead(png, "-noscale");
+        ASSERT_EQ(found.size(), 1u) << labels[static_cast<std::size_t>(i)];
+        EXPECT_EQ(found[0].format, "Code128");
+        EXPECT_EQ(found[0].text, numbers[i]);
+    }
+}
+
+// A symbol field with its data block.
+void AddSymbol(int kind, tg::KindData kd, const char* name, const char* data, RECT r) {
+    std::memcpy(kd.common.name, name, std::strlen(name));
+    tg::AddField(r.left, r.top, r.right, r.bottom, &kd, static_cast<std::uint16_t>(kind), 0, 0, 0, 0);
+    tg::ModelState& m = tg::Model();
+    tg::StoreFieldDataBlock(m.tablePtr[m.lastAdded], data);
+}
+
+tg::KindData Linear(const char* name, const char* value, int type) {
+    tg::KindData kd = printtest::Code128(name, value, "", 303);
+    kd.barcode.barType = static_cast<std::uint16_t>(type);
+    return kd;
+}
+
+bool WriteSymbolLabel(const std::string& path) {
+    BeginLabel();
+    tg::KindData text = printtest::PrinterText("TXT", "TAGMARO", "", 102);
+    tg::AddField(20, 10, 300, 50, &text, tg::kKindText, 0, 0, 0, 0);
+    tg::KindData c39 = Linear("C39", "TG-42", 101);
+    tg::AddField(80, 60, 700, 160, &c39, tg::kKindBarcode, 0, 0, 0, 0);
+    tg::KindData c128 = Linear("C128", "Label 7", 108);
+    tg::AddField(80, 180, 700, 280, &c128, tg::kKindBarcode, 0, 0, 0, 0);
+    tg::KindData ean = Linear("EAN", "4006381333931", 103);
+    tg::AddField(80, 300, 560, 400, &ean, tg::kKindBarcode, 0, 0, 0, 0);
+    tg::KindData qr{};
+    qr.qr.moduleSize = 4;
+    qr.qr.moduleSize2 = 4;
+    qr.qr.model = 1;   // model 2
+    qr.qr.ecLevel = 1; // level M
+    qr.qr.asBitmap = 1;
+    AddSymbol(tg::kKindQrCode, qr, "QR", "TAGMARO QR 0042", RECT{720, 20, 940, 240});
+    tg::KindData dm{};
+    dm.dataMatrix.moduleWidth = 4;
+    dm.dataMatrix.moduleHeight = 4;
+    dm.dataMatrix.asBitmap = 1;
+    dm.dataMatrix.eccIndex = 13;  // ECC 200
+    AddSymbol(tg::kKindDataMatrix, dm, "DM", "TAGMARO DM 0042", RECT{720, 280, 940, 500});
+    tg::KindData box = printtest::Box("BOX", 5);
+    tg::AddField(5, 5, 995, 595, &box, tg::kKindRectangle, 0, 0, 0, 0);
+    tg::KindData line = printtest::Box("LINE", 3);
+    tg::AddField(20, 550, 600, 553, &line, tg::kKindLine, 0, 0, 0, 0);
+    return EndLabel(path, 1000, 600);
+}
+
+TEST(TagdeskPrint, EveryBarcodeAndSymbolOfAPrintedLabelDecodes) {
+    const std::string dir = KorminFolder("print_symbols");
+    const std::string label = dir + "\\SYMBOLS.LBL";
+    ASSERT_TRUE(WriteSymbolLabel(label));
+    const std::string zpl = PrintThroughKormin(dir, label, nullptr, 1);
+
+    const std::vector<std::string> labels = printtest::ZplLabels(zpl);
+    ASSERT_EQ(labels.size(), 1u) << zpl;
+    EXPECT_NE(labels[0].find("^FDTAGMARO^FS"), std::string::npos) << "the printer-font text as text";
+    EXPECT_NE(labels[0].find("^GB"), std::string::npos) << "the box drawn by the printer";
+    const std::string png = dir + "\\symbols.png";
+    ASSERT_TRUE(tgtest::RenderZpl(printtest::ZplForRenderer(labels[0]), 100, 60, 8, png));
+    std::vector<std::string> found;
+    for (const tgtest::Decoded& d : tgtest::ZXingRead(png, "-noscale")) found.push_back(d.format + ":" + d.text);
+    // A small Data Matrix on a large page is read from a crop around it.
+    const std::string crop = dir + "\\dm.png";
+    tgtest::RunUnix("convert " + tgtest::ShellQuote(tgtest::UnixPath(png)) + " -crop 260x260+540+190 +repage " +
+                    tgtest::ShellQuote(tgtest::UnixPath(crop)));
+    for (const tgtest::Decoded& d : tgtest::ZXingRead(crop, "-format DataMatrix")) found.push_back(d.format + ":" + d.text);
+    std::sort(found.begin(), found.end());
+    const std::vector<std::string> expected = {"Code128:Label 7", "Code39:TG-42", "DataMatrix:TAGMARO DM 0042",
+                                               "EAN-13:4006381333931", "QRCode:TAGMARO QR 0042"};
+    EXPECT_EQ(found, expected) << labels[0].substr(0, 600);
+}
+
+}  // namespace
+}  // namespace tgtest_app

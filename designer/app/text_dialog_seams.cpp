@@ -1,0 +1,75 @@
+#include "text_dialog_seams.h"
+
+#include "shell_bridge.h"
+#include "tg_app_state.h"
+#include "tg_lang.h"
+#include "tg_main_window.h"
+#include "tg_model.h"
+#include "tg_print_driver.h"
+#include "tg_shell_res.h"
+#include "tg_startup.h"
+#include "tg_units.h"
+
+namespace tagdesk {
+
+HINSTANCE ShellTextDialogs::Instance() { return tg::Program().instance; }
+
+INT_PTR ShellTextDialogs::RunDialog(const char* name, HWND owner, DLGPROC proc, LPARAM param) {
+    return tg::DialogBoxNested(tg::Program().instance, name, owner, proc, param);
+}
+
+std::string ShellTextDialogs::Text(int number) { return ShellText(number); }
+std::string ShellTextDialogs::Message(int number) { return tg::MessageText(number); }
+HWND ShellTextDialogs::MainWindow() { return tg::App().mainWindow; }
+void ShellTextDialogs::RefreshPrinterSelection() { tg::RefreshPrinterSelection(); }
+int ShellTextDialogs::EnumPrinterFonts(char* name, int previous) { return tgprint::DrvEnumFonts(name, previous); }
+std::string ShellTextDialogs::UnitName() { return tg::GetUnitName(); }
+
+std::string ShellTextDialogs::FormatLength(int labelUnits) {
+    char text[32] = {};
+    tg::FormatLength(text, tg::UnitToDisplay(labelUnits));
+    return text;
+}
+
+bool ShellTextDialogs::ParseLength(const char* text, int* labelUnits) {
+    int display = 0;
+    if (!tg::ParseLength(text, &display)) return false;
+    *labelUnits = tg::DisplayToUnit(display);
+    return true;
+}
+
+void ShellTextDialogs::LabelChanged() {
+    tg::SetLabelChanged(true);
+    if (HWND main = tg::App().mainWindow) InvalidateRect(main, nullptr, TRUE);
+}
+
+int TextDialogLayout::ApplyTextFieldToLabel(int index, const char* text, tg::KindData& kd, int rotation,
+                                            std::uint8_t noPrint, RECT* outRect, const char* fontName) {
+    int at = -1;
+    if (!tg::ApplyTextFieldToLabel(index, text, kd, rotation, noPrint, &at, fontName)) return -1;
+    if (outRect && at >= 0) {
+        tg::FieldTableLock(tg::Model().table);
+        if (const tg::FieldRecord* t = tg::FieldTableAddress()) *outRect = RECT{t[at].left, t[at].top, t[at].right, t[at].bottom};
+        tg::FieldTableUnlock(tg::Model().table);
+    }
+    return at;
+}
+
+void TextDialogLayout::SetFormatCharsOnControl(HWND dialog, int control, const char* mask) {
+    tg::SetFormatCharsOnControl(dialog, control, mask);
+}
+
+bool TextFieldDialogs::NewField(HWND main, int command) {
+    if (command == CMD_NEW_TEXT) return tg::RunTextFieldDialog(main, tg::kKindText, -1) >= 0;
+    if (command == CMD_NEW_MULTITEXT) return tg::RunTextFieldDialog(main, tg::kKindMultiText, -1) >= 0;
+    return false;
+}
+
+bool TextFieldDialogs::EditField(HWND main, int index) {
+    const int kind = tg::GetFieldKind(index);
+    if (kind != tg::kKindText && kind != tg::kKindMultiText) return false;
+    tg::RunTextFieldDialog(main, kind, index);
+    return true;
+}
+
+}  // namespace tagdesk

@@ -1,0 +1,43 @@
+// Tagdesk's objects behind the text dialogs' seams: the shell's texts,
+// units, dialogs and printer fonts for the dialogs, and the dialogs for the
+// edit-mode commands that open them.
+#pragma once
+#include "tg_dialog_services.h"
+#include "tg_field_dialog_port.h"
+#include "tg_text_dialogs.h"
+
+namespace tagdesk {
+
+class ShellTextDialogs : public tg::TextDialogShell {
+public:
+    HINSTANCE Instance() override;
+    INT_PTR RunDialog(const char* name, HWND owner, DLGPROC proc, LPARAM param) override;
+    std::string Text(int number) override;
+    std::string Message(int number) override;
+    HWND MainWindow() override;
+    void RefreshPrinterSelection() override;
+    int EnumPrinterFonts(char* name, int previous) override;
+    std::string UnitName() override;
+    std::string FormatLength(int labelUnits) override;
+    bool ParseLength(const char* text, int* labelUnits) override;
+    void LabelChanged() override;
+};
+
+// The text dialogs' layout of a text and their hand-over of format
+// characters, for the field work outside the dialogs; the barcode layout
+// keeps its default until the barcode dialogs are built.
+class TextDialogLayout : public tg::FieldLayout {
+public:
+    int ApplyTextFieldToLabel(int index, const char* text, tg::KindData& kd, int rotation, std::uint8_t noPrint,
+                              RECT* outRect, const char* fontName) override;
+    void SetFormatCharsOnControl(HWND dialog, int control, const char* mask) override;
+};
+
+// The text kinds' dialogs; other kinds wait for their dialogs.
+class TextFieldDialogs : public tg::FieldDialogPort {
+public:
+    bool NewField(HWND main, int command) override;
+    bool EditField(HWND main, int index) override;
+};
+
+}  // namespace tagdesk

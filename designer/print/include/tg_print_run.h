@@ -1,0 +1,213 @@
+// The print run: a request for N labels of the open label on one printer
+// slot turned into driver jobs (batches that fill whole pages, the job
+// record, pages, passes and copies), the drawing of one label on the bound
+// driver, the counter values of each label, the pre-print analysis and the
+// print-cancel window.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tg_driver_contract.h"
+#include "tg_field_record.h"
+#include "tg_label_settings.h"
+
+namespace tgprint {
+
+// Query codes the print run asks that the contract leaves unnamed; each
+// only a question, answered 0 by a driver that does not know it.
+enum PrintRunQuery : int {
+    DQ_NEEDS_DATA_PER_LABEL = 24,    // nonzero: symbols and pictures go label by label
+    DQ_COUNTER_FONT_REFUSED = 118,   // a text counter in this printer font is refused
+    DQ_SSCC_COUNTER = 200,           // the printer counts an SSCC in a GS1-128 counter
+    DQ_AI_CHECK_DIGIT_POS = 201,     // where a text shows a GS1-128 check digit
+};
+
+// The print settings the run reads, as the shell holds them.
+struct PrintRunSettings {
+    std::int32_t quantity = 1;
+    std::int32_t skipCount = 0;
+    std::int16_t blankAfterJob = 0;
+    std::int16_t cutInterval = 0;
+    bool cutAtEnd = false;
+    bool printToFile = false;
+    bool appendToFile = false;
+    bool remoteRequest = false;
+    bool remoteNewOutput = false;
+    bool portChanged = false;
+    bool labelReopened = false;
+    bool keepCancel = false;
+    bool testPrint = false;
+    bool lastSlot = true;
+    std::int32_t noSameCount = 0;
+    int printStatusMode = 0;         // 0 normal, 1 no Cancel button, 2 invisible
+};
+
+// What the run needs of the program around it. The defaults are those of a
+// program with no shell: nothing to turn, show or tell.
+class PrintRunShell {
+public:
+    virtual ~PrintRunShell() = default;
+    virtual PrintRunSettings Settings() { return {}; }
+    // The shell's cancel flag: a cancelled run stops its remaining printers.
+    virtual void SetCancelled(bool /*on*/) {}
+    virtual HWND MainWindow() { return nullptr; }
+    virtual bool InPrintMode() { return false; }
+    virtual bool LabelChanged() { return false; }
+    virtual void SetLabelChanged(bool /*on*/) {}
+    // The label turned to its unturned orientation for a batch and back.
+    virtual void TurnLabelOrientationInverse() {}
+    virtual void TurnLabelOrientation() {}
+    virtual void LogPrint(int /*quantity*/, const char* /*label*/, const char* /*output*/, int /*width*/,
+                          int /*length*/) {}
+    // The counter reset schedule: nonzero when counters are reset now.
+    virtual bool CounterResetDue() { return false; }
+    // A language text, "" when there is none.
+    virtual std::string Text(int /*number*/) { return {}; }
+    virtual void LocaliseDialog(HWND /*dialog*/) {}
+    // A print file that could not be added to the target; it is kept.
+    virtual void ReportAppendFailure(const char* /*target*/, const char* /*kept*/) {}
+    // The job's end, seen by the program: repaint, counters stored.
+    virtual void RunFinished(int /*quantity*/) {}
+};
+void SetPrintRunShell(PrintRunShell* shell);
+PrintRunShell& RunShell();
+
+// Outputs of the pre-print analysis.
+struct PrintAnalysis {
+    int result = 0;
+    bool links = false;
+    bool perPageJobs = false;
+    bool ssccPresent = false;
+    int ssccField = -1;
+    int printerCounters = 0;
+    std::uint32_t reason = 0;
+};
+
+// Reason bits of the analysis.
+enum AnalysisReason : std::uint32_t {
+    AR_NO_PRINTER_COUNTERS = 0x0001,
+    AR_COUNTER_ON_SHEET = 0x0002,
+    AR_DATA_PER_LABEL = 0x0004,
+    AR_COUNTER_RULES = 0x0008,
+    AR_DATE_MACROS = 0x0010,
+    AR_WINDOWS_FONT = 0x0020,
+    AR_BITMAP_BARCODE = 0x0040,
+    AR_COUNTER_TOO_LONG = 0x0080,
+    AR_TOO_MANY_COUNTERS = 0x0100,
+    AR_DATABASE = 0x0200,
+    AR_MASK_REFUSED = 0x0400,
+    AR_BARCODE_COUNTER = 0x0800,
+    AR_TEXT_COUNTER = 0x1000,
+    AR_SSCC = 0x2000,
+};
+
+// The run's state, owned by the print engine.
+struct PrintRunState {
+    bool printing = false;
+    bool batchInProgress = false;
+    bool labelDrawing = false;
+    std::int32_t labelsLeft = 0;     // wide: a run of more than 65,535 labels prints them all
+    std::int32_t labelsPrinted = 0;
+    std::int32_t labelIndexOnPage = 0;
+    int doneCount = 0, progressTotal = 0;
+    volatile LONG cancel = 0;
+    volatile LONG abort = 0;
+    int jobCounter = 0;
+    int linkResult = 0;
+    bool extraFileSent = false;
+    bool pendingRemainder = false;
+    bool identical = false;
+    bool labelsDiffer = false;
+    int alwaysDownloadFonts = 0;     // query 178 of the batch
+    int keepsBitmaps = 0;            // query 74 of the job
+    int pageIndex = 0;               // published for the bitmap output
+    bool fieldVariable = false;      // the field being drawn was marked variable
+    bool fieldForced = false;        // its bitmap must be sent on this label
+    int skipCount = 0;               // of the job running
+    std::string previousOutput;
+    PrintAnalysis analysis;
+    HWND cancelWindow = nullptr;
+    int counterShown = 0, counterTotal = 0;
+    bool counterSuspended = false;
+    int baseLabelNumber = 0;
+};
+PrintRunState& RunState();
+void ResetRunState();
+
+// ---- The run.
+void PrintLabels(const char* output, const char* labelName, tg::LabelSettings settings, int charTable,
+                 const char* options);
+// The job record as it goes with DQ_SET_JOB (offsets 20 to 35 filled, the
+// set-up codes sent).
+void SendLabelParamsToDriver(PrintJobParams* params);
+void ResetScheduledCounters();
+
+// ---- One label on the driver.
+int pDrawLabel(int x, int y, int repaint);
+
+// ---- Print-side field routines.
+void SendLabelSizesToDriver(const tg::LabelSettings& settings);
+void SetFieldPrintSide(int index);
+int CountPrintableFields();
+bool IsPlainAsciiChar(int c);
+int ExtractMarkedPart(int* outStart, int* outEnd, std::string* out, const std::string& text, const char* mask);
+void TrimTrailing(std::string& text);
+
+// ---- Print bands: which horizontal stripes of the sheet hold fields.
+constexpr std::uint32_t kMaxPrintBands = 50;
+struct PrintBandList {
+    std::uint32_t count;
+    std::uint32_t bands[kMaxPrintBands];  // first dot row low 16, end row high 16
+};
+static_assert(sizeof(PrintBandList) == 4 + 4 * kMaxPrintBands, "PrintBandList");
+// The sheet in dots, as the job holds it.
+struct BandLayout {
+    int rows = 1, columns = 1, pitchX = 0, pitchY = 0, length = 0, x = 0, y = 0;
+};
+// Sends the bands of every colour pass (DQ_SET_BANDS); the lists sent.
+std::vector<PrintBandList> ComputePrintBands(const BandLayout& layout);
+// One field's rows: joined with every band they overlap, else a band of
+// their own.
+void AddBand(PrintBandList& list, std::uint32_t first, std::uint32_t end);
+int FieldColorIndex(const tg::FieldRecord& field);
+
+// ---- Counter values.
+constexpr int kCounterModeEvery = 54;   // the value changes every repeat-count labels
+constexpr int kCounterModeGroups = 55;  // a mode the printer must allow
+constexpr int kCounterUp = 56;
+constexpr int kMaxCounterRun = 40;
+
+// 0 found (start, count and the value's digits under the run), -1 not.
+int FindCounterDigits(int* outStart, int* outCount, const std::string& mask, const std::string& value,
+                      bool hasCheckDigit, std::string* outDigits);
+// The per-position addends of n: radix 10 under a digit, 26 elsewhere.
+void SplitMixedRadix(const std::string& digits, std::vector<unsigned>& out, unsigned n);
+void AddToDigitString(std::string& digits, unsigned n);
+void SubtractFromDigitString(std::string& digits, unsigned n);
+// The value of a counter field for its label number; 1 done, 0 not a
+// counter or no usable placeholder run. Fills the printer counter record.
+int PrinterCounterValue(const tg::FieldRecord& field, std::string* out);
+const DriverCounterRecord& PrinterCounterRecord();
+void UpdateCounterFields();
+
+// ---- Pre-print analysis.
+int AllLabelsIdentical();
+int AnalyseLabelForPrint(const tg::LabelSettings& settings, int force);
+
+// ---- Print-cancel window, progress and message pump.
+constexpr int IDC_PC_TITLE = 8120;
+constexpr int IDC_PC_COUNTER = 3600;
+constexpr int IDC_PC_BAR = 3601;
+constexpr int IDC_PC_BITMAP_BAR = 3602;
+constexpr int IDC_PC_BITMAP_TEXT = 3603;
+HWND CreatePrintCancelWindow(HWND owner);
+void DestroyPrintCancelWindow();
+INT_PTR CALLBACK PrintCancelDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+void ShowPrintProgress(HWND dialog, int done, int total, int copies, int sets);
+void StepPrintProgress(HWND dialog, int n);
+void PumpMessages();
+
+}  // namespace tgprint

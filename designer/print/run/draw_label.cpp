@@ -1,0 +1,237 @@
+// One label on the bound driver: per field, in table order, which field
+// follows, its data for this label, fixed or variable, then the output of
+// its kind.
+#include <cstring>
+
+#include "run_internal.h"
+#include "tg_date_macros.h"
+#include "tg_print_output.h"
+
+namespace tgprint {
+namespace {
+
+constexpr char kInvalidKind[] = "Invalid type in pDrawLabel";
+// Colour index bytes of symbols and circles (KindData 19) and MaxiCode (17).
+constexpr std::size_t kSymbolColour = 19, kMaxiColour = 17;
+constexpr int kFirstKind = tg::kKindText, kLastKind = tg::kKindRfid;
+
+struct LabelOrigin {
+    int x = 0, y = 0;
+};
+LabelOrigin g_origin;
+
+// The colour index byte of a kind (KindData offsets).
+int ColourIndexOf(const tg::FieldRecord& f) {
+    switch (f.kind) {
+    case tg::kKindText: case tg::kKindCounterText: return f.kd.text.dialogColour;
+    case tg::kKindBarcode: case tg::kKindCounterBarcode: return f.kd.barcode.dialogColour;
+    case tg::kKindRectangle: case tg::kKindLine: return f.kd.raw[kShapeColour];
+    case tg::kKindMultiText: return f.kd.multi.reserved15[3];
+    case tg::kKindPdf417: case tg::kKindDataMatrix: case tg::kKindCircle: case tg::kKindCodablock:
+    case tg::kKindQrCode:
+        return f.kd.raw[kSymbolColour];
+    case tg::kKindMaxiCode: return f.kd.raw[kMaxiColour];
+    default: return 0;
+    }
+}
+
+void SendColour(const tg::FieldRecord& f) { Query(ColourIndexOf(f), DQ_SET_COLOR); }
+
+bool IsCounter(const tg::FieldRecord& f) {
+    return f.kind == tg::kKindCounterText || f.kind == tg::kKindCounterBarcode;
+}
+
+RECT DeviceRect(const tg::FieldRecord& f) {
+    RECT r = ToDots(RECT{f.left, f.top, f.right, f.bottom});
+    OffsetRect(&r, g_origin.x, g_origin.y);
+    return r;
+}
+
+// Date macros expanded by the host; true when the text had any.
+bool ExpandForPrinter(std::string& text) { return tg::ExpandDateCodes(text) != 0; }
+
+void SendCounterRecord(const DriverCounterRecord& record) {
+    DriverCounterRecord copy = record;
+    QueryPtr(&copy, DQ_SET_COUNTER_FIELD);
+}
+
+// The counter's value for this label; its label number then moves on.
+std::string CounterTextForLabel(tg::FieldRecord& f, int index) {
+    PrintRunState& s = RunState();
+    const int number = s.labelIndexOnPage + s.labelsPrinted;
+    std::uint16_t& slot = f.kind == tg::kKindCounterText ? f.kd.text.counterLabelNumber : f.kd.barcode.counterLabelNumber;
+    slot = static_cast<std::uint16_t>(number);
+    std::string text;
+    if (!PrinterCounterValue(f, &text)) text = FieldValue(f);
+    if (number) WithCounterValue(index, text, [] { tg::RecalcLinkedFields(0); });
+    tg::FieldRecord& again = tg::Model().tablePtr[index];
+    std::uint16_t& after =
+        again.kind == tg::kKindCounterText ? again.kd.text.counterLabelNumber : again.kd.barcode.counterLabelNumber;
+    after = static_cast<std::uint16_t>(number + 1);
+    return text;
+}
+
+// Fixed, prompted, linked or database data of a text or barcode; the
+// data printed comes back in text. false: the field is not printed.
+bool ResolveSource(tg::FieldRecord& f, std::string& text) {
+    text = FieldValue(f);
+    switch (FieldMarker(f)) {
+    case tg::kSourcePrompted:
+    case tg::kSourceExpression:
+        FieldCall(0, DQ_FIELD_VARIABLE, f);
+        return true;
+    case tg::kSourceDatabase:
+        // Database links are not opened by this run: the field is left out.
+        FieldCall(0, DQ_FIELD_VARIABLE, f);
+        return false;
+    default:
+        if (!(f.kd.common.flags & kFieldVariable) &&
+            (f.kind == tg::kKindText || text.find("<<d") == std::string::npos))
+            Query(0, DQ_FIELD_FIXED);
+        return true;
+    }
+}
+
+void OutputText(tg::FieldRecord& f, int index, const RECT& rect, std::string text, bool counter) {
+    if (counter) {
+        SendColour(f);
+        FieldCall(0, DQ_FIELD_VARIABLE, f);
+    }
+    if (IsDisabled(f)) return;
+    if (!counter) SendColour(f);
+    if (ExpandForPrinter(text)) FieldCall(0, DQ_FIELD_VARIABLE, f);
+    if (counter && (RunState().analysis.result || f.kd.text.fontNumber == 0)) SendCounterRecord(PrinterCounterRecord());
+    const std::string mask = FieldMask(f);
+    QueryPtr(mask.c_str(), DQ_FIELD_MASK);
+    if (counter && (f.kd.text.flags & kTextNoLeadingZeros)) {
+        std::string plain(text);
+        tg::StripLeadingZeros(&plain[0], mask.c_str());
+        text = plain.c_str();
+    }
+    TextOutputRequest r;
+    r.rect = rect;
+    r.text = text;
+    r.inverse = (f.kd.text.flags & kTextInverseFlag) != 0;
+    r.style = f.kd.text.style;
+    r.width = f.kd.text.widthSize;
+    r.height = f.kd.text.heightSize;
+    r.font = f.kd.text.fontNumber;
+    r.rotation = f.rotation;
+    r.spacing = f.kd.text.driverSizeCode;
+    r.alignment = f.kd.text.alignment;
+    r.index = index;
+    r.kind = f.kind;
+    r.fixedSize = (f.kd.text.flags & kTextFixedSize) != 0;
+    Output().Text(r);
+}
+
+void OutputBarcode(tg::FieldRecord& f, int index, const RECT& rect, std::string text, bool counter) {
+    tg::BarcodeKindData& b = f.kd.barcode;
+    if (counter) {
+        FieldCall(0, DQ_FIELD_VARIABLE, f);
+        if (RunState().analysis.result || b.asBitmap) SendCounterRecord(PrinterCounterRecord());
+    }
+    if (text.find("<<d") != std::string::npos) FieldCall(0, DQ_FIELD_VARIABLE, f);
+    if (IsDisabled(f)) return;
+    SendColour(f);
+    QueryPtr(f.kd.raw, DQ_SET_FIELD);
+    const std::string mask = FieldMask(f);
+    QueryPtr(mask.c_str(), DQ_FIELD_MASK);
+    ExpandForPrinter(text);
+    BarcodeOutputRequest r;
+    r.rect = rect;
+    r.asBitmap = b.asBitmap != 0;
+    r.type = b.barType;
+    r.ratio = b.ratio - kRatioBase;
+    r.module = b.moduleWidth - kModuleBase;
+    r.height = b.barHeight;
+    r.readable = (b.options & kBarReadable) != 0;
+    r.checkDigit = b.checkDigit;
+    r.rotation = f.rotation;
+    r.text = text;
+    r.index = index;
+    Output().Barcode(r);
+}
+
+void OutputKind(tg::FieldRecord& f, int index) {
+    const RECT rect = DeviceRect(f);
+    switch (f.kind) {
+    case tg::kKindText:
+    case tg::kKindBarcode: {
+        std::string text;
+        if (!ResolveSource(f, text)) return;
+        if (f.kind == tg::kKindText) OutputText(f, index, rect, text, false);
+        else OutputBarcode(f, index, rect, text, false);
+        return;
+    }
+    case tg::kKindCounterText:
+    case tg::kKindCounterBarcode: {
+        const std::string text = CounterTextForLabel(f, index);
+        tg::FieldRecord& g = tg::Model().tablePtr[index];
+        if (!RunState().labelsDiffer && !(g.kd.common.flags & kFieldVariable)) Query(0, DQ_FIELD_FIXED);
+        if (g.kind == tg::kKindCounterText) OutputText(g, index, rect, text, true);
+        else OutputBarcode(g, index, rect, text, true);
+        return;
+    }
+    case tg::kKindRectangle: {
+        if (IsDisabled(f)) return;
+        SendColour(f);
+        const int width = XToDots(ReadU16(f.kd.raw + kShapeLineWidth));
+        Output().Box(rect, width, ReadU16(f.kd.raw + kShapeExtra), ColourIndexOf(f));
+        return;
+    }
+    case tg::kKindLine: {
+        if (IsDisabled(f)) return;
+        SendColour(f);
+        const bool fill = (static_cast<unsigned>(Query(0, DQ_CAPABILITIES2)) & DC2_NATIVE_LINES) != 0;
+        Output().Line(rect, f.rotation, ReadU16(f.kd.raw + kShapeExtra), ColourIndexOf(f), fill && f.kd.shape.lastInOrder);
+        return;
+    }
+    case tg::kKindCircle: {
+        if (IsDisabled(f)) return;
+        Query(f.kd.raw[kCircleLineColour], DQ_SET_COLOR);
+        const int width = XToDots(ReadU16(f.kd.raw + kShapeLineWidth));
+        Output().Circle(rect, width, f, index);
+        return;
+    }
+    default:
+        if (IsDisabled(f)) return;
+        if (f.kind != tg::kKindMagstripe && f.kind != tg::kKindRfid) SendColour(f);
+        Output().Other(f, index, rect);
+        return;
+    }
+}
+
+}  // namespace
+
+int pDrawLabel(int x, int y, int /*repaint*/) {
+    tg::ModelState& m = tg::Model();
+    if (!m.table || !m.tablePtr) return 1;
+    bool any = false;
+    for (int i = 0; i < m.slotCount; ++i) any = any || m.tablePtr[i].inUse;
+    if (!any) return 0;
+    g_origin = LabelOrigin{x, y};
+    UpdateCounterFields();
+    for (int i = 0; i < m.slotCount; ++i) {
+        Query(0, DQ_BEGIN_FIELD);
+        PumpMessagesSoon();
+        if (RunState().abort) return 0;
+        tg::FieldRecord& f = m.tablePtr[i];
+        if (!f.inUse) continue;
+        RunState().fieldVariable = RunState().fieldForced = false;
+        SetFieldPrintSide(i);
+        char name[tg::kFieldNameMax + 2] = {};
+        std::memcpy(name, f.kd.common.name, tg::kFieldNameMax + 1);
+        QueryPtr(name, DQ_SET_FIELD_NAME);
+        if ((f.kd.common.flags & kFieldVariable) && !IsDisabled(f) && !IsCounter(f))
+            FieldCall(0, DQ_FIELD_VARIABLE, f);
+        if (f.kind < kFirstKind || f.kind > kLastKind) {
+            MessageBoxA(RunShell().MainWindow(), kInvalidKind, "", MB_OK | MB_ICONSTOP);
+            continue;
+        }
+        OutputKind(f, i);
+    }
+    return 1;
+}
+
+}  // namespace tgprint

@@ -1,0 +1,128 @@
+// Small routines the run and the drawing of a label share: label sizes
+// sent before a job, a field's print side, printable fields, conversions.
+#include <algorithm>
+#include <cctype>
+
+#include "run_internal.h"
+#include "tg_label_doc.h"
+
+namespace tgprint {
+
+RECT ToDots(const RECT& r) {
+    RECT out = r;
+    DrvActualToPrinter(&out, &r);
+    return out;
+}
+int XToDots(int x) { return ToDots(RECT{0, 0, x, 0}).right; }
+int YToDots(int y) { return ToDots(RECT{0, 0, 0, y}).bottom; }
+
+std::string FieldValue(const tg::FieldRecord& f) {
+    switch (f.kind) {
+    case tg::kKindText: case tg::kKindCounterText: return Slot(f.kd.text.value);
+    case tg::kKindBarcode: case tg::kKindCounterBarcode: return Slot(f.kd.barcode.value);
+    default: return {};
+    }
+}
+
+std::string FieldMask(const tg::FieldRecord& f) {
+    switch (f.kind) {
+    case tg::kKindText: case tg::kKindCounterText: return Slot(f.kd.text.mask);
+    case tg::kKindBarcode: case tg::kKindCounterBarcode: return Slot(f.kd.barcode.mask);
+    default: return {};
+    }
+}
+
+char FieldMarker(const tg::FieldRecord& f) {
+    switch (f.kind) {
+    case tg::kKindText: case tg::kKindCounterText: return f.kd.text.marker;
+    case tg::kKindBarcode: case tg::kKindCounterBarcode: return f.kd.barcode.marker;
+    default: return tg::kSourceFixed;
+    }
+}
+
+bool IsDisabled(const tg::FieldRecord& f) { return f.noPrint != 0; }
+
+int FieldCall(int value, int code, const tg::FieldRecord& f) {
+    if (IsDisabled(f)) return 0;
+    if (code == DQ_FIELD_VARIABLE) RunState().fieldVariable = true;
+    return Query(value, code);
+}
+
+void SendLabelSizesToDriver(const tg::LabelSettings& s) {
+    static char answerBuffer[256];
+    int a = 0;
+    if (!(s.flags & kLabelContinuous)) a = QueryPtr(answerBuffer, DQ_IS_2844_FAMILY);
+    const int rows = s.down ? s.down : 1;
+    const int across = s.across ? s.across : 1;
+    int length = 0;
+    int yOffset = s.originY;
+    if (rows > 1) {
+        length = (rows - 1) * s.pitchY + s.height;
+    } else if (s.pitchY >= s.height) {
+        length = s.pitchY;
+        yOffset = 0;
+    } else {
+        length = s.height;
+    }
+    int width = tg::PageLengthFromCombined(s.width);
+    if (across == 1 && s.pitchX >= width) width = s.pitchX;
+    const RECT offsets = ToDots(RECT{0, 0, s.originX, a ? 0 : yOffset});
+    Query(static_cast<int>((static_cast<std::uint32_t>(offsets.bottom) << 16) |
+                           (static_cast<std::uint32_t>(offsets.right) & 0xFFFF)),
+          DQ_SET_PRINT_OFFSETS);
+    if (yOffset >= 1 && tg::Model().links.stock.length == 0 && a == 0) length += yOffset;
+    const RECT total = ToDots(RECT{0, 0, s.originX + width + (across - 1) * s.pitchX, length});
+    Query(static_cast<int>((static_cast<std::uint32_t>(total.right) << 16) |
+                           (static_cast<std::uint32_t>(total.bottom) & 0xFFFF)),
+          DQ_SET_LABEL_SIZE);
+}
+
+void SetFieldPrintSide(int index) {
+    tg::ModelState& m = tg::Model();
+    int back = 0;
+    if (m.tablePtr && index >= 0 && index < m.slotCount && (m.settings.flags & tg::kLabelTwoSided) &&
+        (m.tablePtr[index].kd.common.flags & tg::kFlagBackPage))
+        back = 1;
+    Query(back, DQ_SET_PRINT_SIDE);
+}
+
+int CountPrintableFields() {
+    tg::ModelState& m = tg::Model();
+    if (!m.tablePtr) return 0;
+    int n = 0;
+    for (int i = 0; i < m.slotCount; ++i)
+        if (m.tablePtr[i].inUse && !IsDisabled(m.tablePtr[i])) ++n;
+    return n;
+}
+
+bool IsPlainAsciiChar(int c) { return c >= 0 && c < 128 && c != 126 && c != 127; }
+
+void TrimTrailing(std::string& text) {
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
+}
+
+int ExtractMarkedPart(int* outStart, int* outEnd, std::string* out, const std::string& text, const char* mask) {
+    if (text.empty()) return 0;
+    int last = static_cast<int>(text.size()) - 1;
+    int first = -1, end = -1;
+    if (mask && *mask) {
+        const int maskLast = std::min(last, static_cast<int>(std::strlen(mask)) - 1);
+        for (int i = maskLast; i >= 0; --i)
+            if (mask[i] == '^') { end = i; break; }
+        if (end < 0) return 0;
+        first = end;
+        while (first > 0 && mask[first - 1] == '^') --first;
+    } else {
+        for (int i = last; i >= 0; --i)
+            if (std::isdigit(static_cast<unsigned char>(text[static_cast<std::size_t>(i)]))) { end = i; break; }
+        if (end < 0) return 0;
+        first = end;
+        while (first > 0 && std::isdigit(static_cast<unsigned char>(text[static_cast<std::size_t>(first - 1)]))) --first;
+    }
+    if (outStart) *outStart = first;
+    if (outEnd) *outEnd = end;
+    if (out) *out = text.substr(static_cast<std::size_t>(first), static_cast<std::size_t>(end - first + 1));
+    return end - first + 1;
+}
+
+}  // namespace tgprint

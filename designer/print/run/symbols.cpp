@@ -1,0 +1,93 @@
+// Two-dimensional symbols: natively with pBarCode when the field is not
+// printed as a bitmap, else as the view's bitmap of the symbol.
+#include <cstdio>
+
+#include "run_internal.h"
+#include "tg_print_output.h"
+
+namespace tgprint {
+namespace {
+
+// KindData offsets of the words and bytes sent natively.
+constexpr std::size_t kSymbolWord1 = 73;   // module width (QR: module size)
+constexpr std::size_t kSymbolWord2 = 75;   // module height (QR: second size)
+constexpr std::size_t kPdfRows = 77;
+constexpr std::size_t kPdfLevel = 79;
+constexpr std::size_t kPdfAsBitmap = 81;
+constexpr std::size_t kDmAsBitmap = 77;
+constexpr std::size_t kQrModel = 77, kQrLevel = 78, kQrCharMode = 79, kQrAsBitmap = 80, kQrRatio = 86;
+constexpr std::size_t kCodablockAsBitmap = 77;
+constexpr int kDegreesPerTurn = 90;
+
+std::string SymbolData(const tg::FieldRecord& f) {
+    std::string data = tg::FieldTextBlock(f.longData);
+    TrimTrailing(data);
+    return data;
+}
+
+void SendBitmap(const tg::FieldRecord& f, const RECT& rect) {
+    if (SendHeldBitmap(rect)) return;
+    HBITMAP b = Bitmaps().SymbolBitmap(f, rect);
+    if (!b) return;
+    DrawBitmapInRect(rect, b, nullptr, false, nullptr, tg::IsFieldMirrored(f.kd, f.kind) != 0,
+                     (f.kind == tg::kKindPdf417 || f.kind == tg::kKindDataMatrix) && tg::IsFieldInverse(f.kd, f.kind));
+    DeleteObject(b);
+}
+
+int Turns(const tg::FieldRecord& f) { return f.rotation >= 0 ? (f.rotation & 3) : 0; }
+
+}  // namespace
+
+std::string MaxiCodeText(const tg::MaxiCodeKindData& m, const std::string& data) {
+    char head[64];
+    std::snprintf(head, sizeof head, "%d %d %d %s %03d %03d ", m.symbolNumber ? m.symbolNumber : 1,
+                  m.symbolCount ? m.symbolCount : 1, m.mode, Slot(m.postalCode).c_str(), m.country, m.serviceClass);
+    return head + ("\"" + data + "\"");
+}
+
+void PrintSymbolField(const tg::FieldRecord& f, const RECT& r) {
+    if (!f.longData && f.kind != tg::kKindMaxiCode) return;
+    RECT rect = r;
+    const std::uint8_t* kd = f.kd.raw;
+    const std::string data = SymbolData(f);
+    switch (f.kind) {
+    case tg::kKindPdf417: {
+        if (kd[kPdfAsBitmap]) return SendBitmap(f, rect);
+        const int rows = ReadU16(kd + kPdfRows), level = ReadU16(kd + kPdfLevel);
+        const int columns = Bitmaps().Pdf417DataColumns(data.c_str(), ReadU16(kd + kSymbolWord1),
+                                                        ReadU16(kd + kSymbolWord2), rows, level,
+                                                        Turns(f) * kDegreesPerTurn);
+        DrvBarCode(&rect, NS_PDF417, level, ReadU16(kd + kSymbolWord1), ReadU16(kd + kSymbolWord2), 0, Turns(f),
+                   data.c_str(),
+                   (static_cast<tg::PtrWord>(static_cast<std::uint32_t>(columns) & 0xFFFF) << 16) |
+                       static_cast<std::uint32_t>(rows & 0xFFFF));
+        return;
+    }
+    case tg::kKindDataMatrix:
+        if (kd[kDmAsBitmap]) return SendBitmap(f, rect);
+        DrvBarCode(&rect, NS_DATAMATRIX, 0, ReadU16(kd + kSymbolWord1), ReadU16(kd + kSymbolWord2), 0, Turns(f),
+                   data.c_str(), 0);
+        return;
+    case tg::kKindQrCode:
+        if (kd[kQrAsBitmap]) return SendBitmap(f, rect);
+        DrvBarCode(&rect, NS_QRCODE, kd[kQrRatio], ReadU16(kd + kSymbolWord1), ReadU16(kd + kSymbolWord2), 0,
+                   Turns(f), data.c_str(),
+                   static_cast<tg::PtrWord>(kd[kQrModel]) | static_cast<tg::PtrWord>(kd[kQrLevel]) << 8 |
+                       static_cast<tg::PtrWord>(kd[kQrCharMode]) << 16);
+        return;
+    case tg::kKindMaxiCode: {
+        if (f.kd.maxi.asBitmap) return SendBitmap(f, rect);
+        const std::string text = MaxiCodeText(f.kd.maxi, data);
+        DrvBarCode(&rect, NS_MAXICODE, 0, 0, 0, 0, Turns(f), text.c_str(), 0);
+        return;
+    }
+    case tg::kKindCodablock:
+        // No driver prints Codablock F itself.
+        if (kd[kCodablockAsBitmap]) SendBitmap(f, rect);
+        return;
+    default:
+        return;
+    }
+}
+
+}  // namespace tgprint

@@ -1,0 +1,712 @@
+// The print run against the recording driver: the calls of one job and of
+// one field in the contract's order, the job record, batches, counters,
+// the analysis, passes and the cancel window.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver_log.h"
+#include "print_labels.h"
+#include "tg_label_doc.h"
+#include "tg_model.h"
+#include "tg_print_output.h"
+#include "tg_print_run.h"
+
+using namespace tgprint;
+
+namespace {
+
+struct FakeRunShell : PrintRunShell {
+    PrintRunSettings settings;
+    bool cancelled = false;
+    int finished = 0;
+    bool printMode = false;
+    PrintRunSettings Settings() override { return settings; }
+    bool InPrintMode() override { return printMode; }
+    void SetCancelled(bool on) override { cancelled = on; }
+    void RunFinished(int) override { ++finished; }
+    std::vector<std::pair<std::string, std::string>> appendFailures;
+    void ReportAppendFailure(const char* target, const char* kept) override { appendFailures.emplace_back(target, kept); }
+};
+
+using printtest::Code128;
+using printtest::PrinterText;
+using printtest::SetWord;
+
+// Counter text counting from its value.
+tg::KindData CounterText(const char* name, const char* value, const char* mask, int step = 1, int up = 56,
+                         int mode = 54, int repeat = 1) {
+    tg::KindData kd = PrinterText(name, value, mask);
+    printtest::SetCounter(kd, printtest::kTextCounter, step, up, mode, repeat);
+    return kd;
+}
+
+class PrintRun : public drvtest::DriverTest {
+protected:
+    void SetUp() override {
+        drvtest::DriverTest::SetUp();
+        drvtest::SetEnv("TAGMARO_TESTDRV_ANSWERS", nullptr);
+        SetPrintHost(&host);
+        SetPrintRunShell(&shell);
+        ResetRunState();
+        ASSERT_EQ(LoadPrinterDriverByName("TESTORD"), 1);
+        tg::ResetModel();
+        tg::ResetDoc();
+        tg::NewLabel();
+        Sheet(1, 1);
+    }
+    void TearDown() override {
+        SetPrintRunShell(nullptr);
+        ResetRunState();
+        tg::ResetModel();
+        drvtest::DriverTest::TearDown();
+    }
+    static void Sheet(int across, int down) {
+        tg::LabelSettings& s = tg::Model().settings;
+        s.width = 500;
+        s.height = 300;
+        s.across = static_cast<std::uint8_t>(across);
+        s.down = static_cast<std::uint8_t>(down);
+        s.pitchX = 520;
+        s.pitchY = 320;
+        s.originX = 0;
+        s.originY = 0;
+        s.flags = 0x01;  // continuous: no query 203
+    }
+    void Print(int quantity, int skip = 0) {
+        shell.settings.quantity = quantity;
+        shell.settings.skipCount = skip;
+        drvtest::StartLog(::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                          std::to_string(++runs_));
+        PrintLabels("OUT.PRN", "LABEL.LBL", tg::Model().settings, 0, "OPTS");
+    }
+    // The log as a list of call words: query codes as numbers, other calls
+    // by name; ActualToPrinter and FieldCharStep left out.
+    static std::vector<std::string> Calls() {
+        std::vector<std::string> out;
+        for (const std::string& line : drvtest::LogLines()) {
+            std::istringstream in(line);
+            std::string via, op;
+            in >> via >> op;
+            if (op == "GetPrinterName") {
+                std::string code;
+                in >> code;
+                out.push_back(code.substr(5));
+            } else if (op != "ActualToPrinter" && op != "PrinterToActual" && !op.empty()) {
+                out.push_back(op);
+            }
+        }
+        return out;
+    }
+    static std::string Join(const std::vector<std::string>& v) {
+        std::string s;
+        for (const auto& x : v) s += (s.empty() ? "" : " ") + x;
+        return s;
+    }
+    static int Count(const std::vector<std::string>& v, const std::string& what) {
+        int n = 0;
+        for (const auto& x : v) n += x == what;
+        return n;
+    }
+    drvtest::FakeHost host;
+    FakeRunShell shell;
+    int runs_ = 0;
+};
+
+TEST_F(PrintRun, OneJobCallsTheDriverInTheContractsOrder) {
+    tg::KindData t = PrinterText("T1", "HELLO");
+    tg::AddField(10, 10, 200, 60, &t, tg::kKindText, 0, 0, 0, 0);
+    Print(1);
+    const std::string calls = Join(Calls());
+    // Set-up, label sizes, page, job record and its codes, the analysis,
+    // the job's codes, the start, the page step, one label, the end.
+    const std::string expected =
+        "178 30 133 35 173 29 98 36 66 84 109 112 121 135 91 172 1 91 24 14 172 "
+        "37 46 60 97 96 137 138 65 70 74 113 StartPrintLabel 120 1 "
+        "172 176 172 128 188 93 85 87 pText "
+        "EndPrintLabel 172";
+    EXPECT_EQ(calls, expected);
+}
+
+TEST_F(PrintRun, EveryFieldSendsItsCallsInOrderAndDisabledOnesOnlyTheirName) {
+    tg::KindData t = PrinterText("T1", "HELLO");
+    tg::AddField(10, 10, 200, 60, &t, tg::kKindText, 0, 0, 0, 0);
+    tg::KindData c = CounterText("C1", "0001", "^^^^");
+    tg::AddField(10, 70, 200, 120, &c, tg::kKindCounterText, 0, 0, 0, 0);
+    tg::KindData b = Code128("B1", "ABC");
+    tg::AddField(10, 130, 300, 230, &b, tg::kKindBarcode, 0, 0, 0, 0);
+    tg::KindData box = printtest::Box("BOX", 5);
+    tg::AddField(0, 0, 400, 250, &box, tg::kKindRectangle, 0, 0, 0, 0);
+    tg::KindData off{};
+    std::memcpy(off.common.name, "OFF", 3);
+    tg::AddField(0, 0, 100, 100, &off, tg::kKindRectangle, 0, 0, 1, 0);
+    Print(1);
+    const std::vector<std::string> all = Calls();
+    // From the first field on.
+    std::size_t at = 0;
+    while (at < all.size() && all[at] != "176") ++at;
+    const std::vector<std::string> label(all.begin() + static_cast<long>(at), all.end());
+    EXPECT_EQ(Join(label),
+              "176 172 128 188 93 85 87 pText "
+              "176 172 128 93 76 85 87 pText "
+              "176 172 128 188 93 33 85 42 pBarCode "
+              "176 172 128 93 91 pRectangle "
+              "176 172 128 "
+              "EndPrintLabel 172 172 172 172 172");
+    EXPECT_EQ(drvtest::CountLinesWith({"pRectangle rect=(0,0,320,200) line=4"}), 1);
+    EXPECT_EQ(drvtest::CountLinesWith({"pBarCode", "type=108 ratio=0 module=2 height=100", "data=\"ABC\""}), 1);
+}
+
+TEST_F(PrintRun, TheJobRecordHoldsTheMarkerQuantityAndCutInterval) {
+    Sheet(2, 3);
+    tg::KindData t = PrinterText("T1", "HELLO");
+    tg::AddField(10, 10, 200, 60, &t, tg::kKindText, 0, 0, 0, 0);
+    shell.settings.cutInterval = 4;
+    Print(6);
+    const auto lines = drvtest::LinesWith({"code=36 "});
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string hex = lines[0].substr(lines[0].find("job=") + 4);
+    ASSERT_EQ(hex.size(), 2 * sizeof(PrintJobParams));
+    EXPECT_EQ(hex.substr(0, 4), "0302");           // rows, columns
+    EXPECT_EQ(hex.substr(80, 8), "78563412");      // marker at 40
+    EXPECT_EQ(hex.substr(88, 8), "18000000");      // 4 x 3 x 2 at 44
+    EXPECT_EQ(hex.substr(96, 8), "06000000");      // quantity at 48
+    EXPECT_EQ(hex.substr(8, 8), "a0010000");       // pitch 520 in dots
+}
+
+TEST_F(PrintRun, BatchesFillWholePages) {
+    struct Case {
+        int across, down, quantity, skip;
+        std::vector<std::string> copiesAndLabels;  // StartPrintLabel copies, pText count, per batch
+    } cases[] = {
+        {2, 2, 7, 1, {"copies=1 3", "copies=1 4"}},
+        {3, 1, 10, 0, {"copies=1 9", "copies=1 1"}},
+        {1, 1, 0, 0, {"copies=0 1"}},
+    };
+    for (const Case& c : cases) {
+        tg::ResetModel();
+        tg::NewLabel();
+        Sheet(c.across, c.down);
+        tg::KindData n = CounterText("N", "0000", "^^^^");
+        tg::AddField(10, 10, 200, 60, &n, tg::kKindCounterText, 0, 0, 0, 0);
+        Print(c.quantity, c.skip);
+        std::vector<std::string> got;
+        int texts = -1;
+        std::string copies;
+        for (const std::string& line : drvtest::LogLines()) {
+            if (line.find("StartPrintLabel") != std::string::npos) {
+                if (texts >= 0) got.push_back(copies + " " + std::to_string(texts));
+                const std::size_t p = line.find("copies=");
+                copies = line.substr(p, line.find(' ', p) - p);
+                texts = 0;
+            }
+            if (line.find("pText") != std::string::npos) ++texts;
+        }
+        if (texts >= 0) got.push_back(copies + " " + std::to_string(texts));
+        EXPECT_EQ(got, c.copiesAndLabels) << c.across << "x" << c.down << " q" << c.quantity;
+    }
+}
+
+TEST_F(PrintRun, ARemainderBatchOfAnEarlierRunDoesNotMarkTheNextRun) {
+    Sheet(3, 1);
+    tg::KindData t = CounterText("N", "0000", "^^^^");
+    tg::AddField(10, 10, 200, 60, &t, tg::kKindCounterText, 0, 0, 0, 0);
+    shell.printMode = true;
+    Print(10);
+    EXPECT_EQ(drvtest::CountLinesWith({"code=37 "}), 2) << "the remainder batch sends the extra file again";
+    Print(9);
+    // The second run's one batch is no remainder batch: in print mode the
+    // extra file, already sent, is not sent again.
+    EXPECT_EQ(drvtest::CountLinesWith({"code=37 "}), 0);
+}
+
+TEST_F(PrintRun, AnAllFixedLabelIsDrawnOnceWithCopiesForPages) {
+    tg::KindData t = PrinterText("T1", "HELLO");
+    tg::AddField(10, 10, 200, 60, &t, tg::kKindText, 0, 0, 0, 0);
+    drvtest::SetEnv("TAGMARO_TESTDRV_ANSWERS", "120=100");
+    Print(5);
+    EXPECT_EQ(drvtest::CountLinesWith({"StartPrintLabel", "copies=5 "}), 1);
+    EXPECT_EQ(drvtest::CountLinesWith({"pText"}), 1);
+    EXPECT_EQ(drvtest::CountLinesWith({"NextLabel"}), 0);
+}
+
+TEST_F(PrintRun, CountersAdvanceOnEveryLabel) {
+    tg::KindData n = CounterText("N", "0099", "^^^^");
+    tg::AddField(10, 10, 200, 60, &n, tg::kKindCounterText, 0, 0, 0, 0);
+    Print(3);
+    const auto texts = drvtest::LinesWith({"pText"});
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_NE(texts[0].find("text=\"0099\""), std::string::npos);
+    EXPECT_NE(texts[1].find("text=\"0100\""), std::string::npos);
+    EXPECT_NE(texts[2].find("text=\"0101\""), std::string::npos);
+    EXPECT_EQ(drvtest::CountLinesWith({"NextLabel"}), 2);
+    // The stored value is what it was.
+    EXPECT_STREQ(tg::Model().tablePtr[0].kd.text.value, "0099");
+}
+
+TEST_F(PrintRun, DrivenPassesDrawEveryPageAgain) {
+    tg::KindData n = CounterText("N", "0001", "^^^^");
+    tg::AddField(10, 10, 200, 60, &n, tg::kKindCounterText, 0, 0, 0, 0);
+    drvtest::SetEnv("TAGMARO_TESTDRV_CAPS", "0x50");
+    drvtest::SetEnv("TAGMARO_TESTDRV_ANSWERS", "7=1,1,0,1,1,0");
+    Print(2);
+    const auto texts = drvtest::LinesWith({"pText"});
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_NE(texts[0].find("\"0001\""), std::string::npos);
+    EXPECT_NE(texts[1].find("\"0001\""), std::string::npos);
+    EXPECT_NE(texts[2].find("\"0002\""), std::string::npos);
+    EXPECT_NE(texts[3].find("\"0002\""), std::string::npos);
+}
+
+TEST_F(PrintRun, AnOutputNameRefusedEndsTheRunCleanlyWithNothingSent) {
+    tg::KindData n = CounterText("N", "0001", "^^^^");
+    tg::AddField(10, 10, 200, 60, &n, tg::kKindCounterText, 0, 0, 0, 0);
+    drvtest::SetEnv("TAGMARO_TESTDRV_ANSWERS", "35=-1");
+    Print(2);
+    EXPECT_EQ(drvtest::CountLinesWith({"StartPrintLabel"}), 0);
+    EXPECT_EQ(drvtest::CountLinesWith({"code=36 "}), 0);
+    EXPECT_TRUE(shell.cancelled) << "the requester hears of it";
+    EXPECT_EQ(RunState().cancelWindow, nullptr);
+    EXPECT_STREQ(tg::Model().tablePtr[0].kd.text.value, "0001");
+    EXPECT_EQ(tg::Model().tablePtr[0].kd.text.counterLabelNumber, 0);
+}
+
+TEST_F(PrintRun, PerPageJobsToAFileWorkInTheTemporaryFolderAndKeepAFileThatCannotBeAdded) {
+    // A counter in a Windows font makes each page a job of its own.
+    tg::KindData n = CounterText("N", "0001", "^^^^");
+    n.text.fontNumber = 0;
+    tg::AddField(10, 10, 200, 60, &n, tg::kKindCounterText, 0, 0, 0, 0);
+    drvtest::SetEnv("TAGMARO_TESTDRV_CAPS", "0x40");
+    shell.settings.printToFile = true;
+    char temp[MAX_PATH] = {};
+    GetTempPathA(sizeof temp, temp);
+    // The target is a folder: nothing can be added to it.
+    const std::string target = std::string(temp);
+    shell.settings.quantity = 2;
+    drvtest::StartLog("per_page_jobs");
+    PrintLabels(target.c_str(), "LABEL.LBL", tg::Model().settings, 0, "OPTS");
+    const auto starts = drvtest::LinesWith({"StartPrintLabel"});
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_NE(starts[1].find(std::string("port=\"") + temp), std::string::npos) << starts[1];
+    EXPECT_EQ(drvtest::CountLinesWith({"EndPrintLabel"}), 2);
+    ASSERT_EQ(shell.appendFailures.size(), 1u);
+    EXPECT_EQ(shell.appendFailures[0].first, target);
+    EXPECT_NE(GetFileAttributesA(shell.appendFailures[0].second.c_str()), INVALID_FILE_ATTRIBUTES)
+        << "the job's output is kept";
+    DeleteFileA(shell.appendFailures[0].second.c_str());
+}
+
+// The Cancel button of the cancel window while the first label prints: the
+// driver hears DQ_ABORT once, the job still ends once.
+struct CancellingOutput : FieldOutput {
+    int texts = 0;
+    void Text(const TextOutputRequest& r) override {
+        FieldOutput::Text(r);
+        if (++texts == 1) SendMessageA(RunState().cancelWindow, WM_COMMAND, IDCANCEL, 0);
+    }
+};
+
+TEST_F(PrintRun, CancelMidPageStillEndsTheJobOnce) {
+    tg::KindData n = CounterText("N", "0001", "^^^^");
+    tg::AddField(10, 10, 200, 60, &n, tg::kKindCounterText, 0, 0, 0, 0);
+    tg::KindData m = PrinterText("M", "X");
+    tg::AddField(10, 70, 200, 120, &m, tg::kKindText, 0, 0, 0, 0);
+    CancellingOutput output;
+    SetFieldOutput(&output);
+    Print(5);
+    SetFieldOutput(nullptr);
+    EXPECT_EQ(drvtest::CountLinesWith({"code=58 "}), 1);
+    EXPECT_EQ(drvtest::CountLinesWith({"EndPrintLabel"}), 1);
+    EXPECT_EQ(drvtest::CountLinesWith({"pText"}), 1);
+    EXPECT_TRUE(shell.cancelled);
+    // The records changed while printing are as they were.
+    EXPECT_STREQ(tg::Model().tablePtr[0].kd.text.value, "0001");
+    EXPECT_EQ(tg::Model().tablePtr[0].right, 200);
+}
+
+TEST_F(PrintRun, TheCancelWindowCountsLabels) {
+    HWND w = CreatePrintCancelWindow(nullptr);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(IsWindowVisible(w));
+    char text[40] = {};
+    struct Case { int done, copies, sets; const char* shown; } cases[] = {
+        {0, 3, 2, "1 / 30"}, {4, 3, 2, "25 / 30"}, {2, 1, 1, "3 / 30"},
+    };
+    for (const Case& c : cases) {
+        ShowPrintProgress(w, c.done, 30, c.copies, c.sets);
+        GetDlgItemTextA(w, IDC_PC_COUNTER, text, sizeof text);
+        EXPECT_STREQ(text, c.shown);
+    }
+    ShowPrintProgress(w, 28, 30, 1, 1);
+    StepPrintProgress(w, 5);
+    GetDlgItemTextA(w, IDC_PC_COUNTER, text, sizeof text);
+    EXPECT_STREQ(text, "30 / 30") << "never above the total";
+    GetDlgItemTextA(w, IDC_PC_TITLE, text, sizeof text);
+    EXPECT_STREQ(text, "Printing Label...");
+    drvtest::StartLog("cancel_window");
+    SendMessageA(w, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(drvtest::CountLinesWith({"code=58 "}), 1);
+    EXPECT_EQ(RunState().cancel, 1);
+    EXPECT_EQ(RunState().abort, 1);
+    DestroyPrintCancelWindow();
+}
+
+// ---- Symbols and bitmaps.
+
+// A symbol field of a kind with its data block.
+void AddSymbol(int kind, const tg::KindData& kd, const char* data) {
+    tg::AddField(20, 20, 220, 220, &kd, static_cast<std::uint16_t>(kind), 0, 0, 0, 0);
+    tg::ModelState& m = tg::Model();
+    ASSERT_TRUE(tg::StoreFieldDataBlock(m.tablePtr[m.lastAdded], data));
+}
+
+TEST_F(PrintRun, SymbolsGoNativelyToTheDriverWithTheirParameters) {
+    tg::KindData qr{};
+    std::memcpy(qr.common.name, "QR", 2);
+    qr.qr.moduleSize = 4;
+    qr.qr.moduleSize2 = 5;
+    qr.qr.model = 1;
+    qr.qr.ecLevel = 2;
+    qr.qr.charMode = 3;
+    qr.qr.hexData = 7;
+    AddSymbol(tg::kKindQrCode, qr, "QRDATA\r\n");
+    tg::KindData dm{};
+    std::memcpy(dm.common.name, "DM", 2);
+    dm.dataMatrix.moduleWidth = 6;
+    dm.dataMatrix.moduleHeight = 6;
+    AddSymbol(tg::kKindDataMatrix, dm, "DMDATA");
+    tg::KindData pdf{};
+    std::memcpy(pdf.common.name, "PDF", 3);
+    SetWord(pdf, 73, 2);  // module width
+    SetWord(pdf, 75, 6);  // module height
+    SetWord(pdf, 77, 9);  // rows
+    SetWord(pdf, 79, 3);  // level
+    AddSymbol(tg::kKindPdf417, pdf, "PDFDATA");
+    tg::KindData maxi{};
+    std::memcpy(maxi.common.name, "MAXI", 4);
+    maxi.maxi.mode = 3;
+    std::strcpy(maxi.maxi.postalCode, "12345");
+    maxi.maxi.country = 840;
+    maxi.maxi.serviceClass = 1;
+    AddSymbol(tg::kKindMaxiCode, maxi, "MSG");
+    tg::KindData cb{};
+    std::memcpy(cb.common.name, "CB", 2);
+    AddSymbol(tg::kKindCodablock, cb, "CBDATA");
+    Print(1);
+    EXPECT_EQ(drvtest::CountLinesWith({"pBarCode", "type=14 ratio=7 module=4 height=5", "data=\"QRDATA\"",
+                                       "extra=0x30201"}), 1);
+    EXPECT_EQ(drvtest::CountLinesWith({"pBarCode", "type=11 ratio=0 module=6 height=6", "data=\"DMDATA\"",
+                                       "extra=0x0"}), 1);
+    // No PDF417 encoder here: the driver is told 0 data columns and the rows.
+    EXPECT_EQ(drvtest::CountLinesWith({"pBarCode", "type=10 ratio=3 module=2 height=6", "data=\"PDFDATA\"",
+                                       "extra=0x9"}), 1);
+    EXPECT_EQ(drvtest::CountLinesWith({"pBarCode", "type=15", "data=\"1 1 3 12345 840 001 \"MSG\"\""}), 1);
+    EXPECT_EQ(drvtest::CountLinesWith({"pBarCode", "CBDATA"}), 0) << "Codablock F only as a bitmap";
+    EXPECT_EQ(drvtest::CountLinesWith({"pBitBlt"}), 0);
+}
+
+// Bitmaps of fields as a test draws them: one white 8 x 8 picture each.
+struct CountingBitmaps : BitmapSource {
+    int made = 0;
+    HBITMAP SymbolBitmap(const tg::FieldRecord&, const RECT&) override {
+        ++made;
+        return CreateBitmap(8, 8, 1, 1, nullptr);
+    }
+};
+
+TEST_F(PrintRun, APrinterThatKeepsBitmapsGetsAFixedSymbolOnceAndAVariableOneEveryLabel) {
+    tg::KindData qr{};
+    std::memcpy(qr.common.name, "QR", 2);
+    qr.qr.asBitmap = 1;
+    AddSymbol(tg::kKindQrCode, qr, "FIXED");
+    tg::KindData n = CounterText("N", "0001", "^^^^");
+    tg::AddField(10, 300, 200, 360, &n, tg::kKindCounterText, 0, 0, 0, 0);
+    CountingBitmaps bitmaps;
+    SetBitmapSource(&bitmaps);
+    drvtest::SetEnv("TAGMARO_TESTDRV_ANSWERS", "74=1");
+    Print(3);
+    EXPECT_EQ(bitmaps.made, 1);
+    const auto blits = drvtest::LinesWith({"pBitBlt"});
+    ASSERT_EQ(blits.size(), 3u);
+    EXPECT_EQ(blits[0].find("bitmap=0x0"), std::string::npos);
+    EXPECT_NE(blits[1].find("bitmap=0x0"), std::string::npos) << "the printer reuses the one it holds";
+    EXPECT_NE(blits[2].find("bitmap=0x0"), std::string::npos);
+
+    // The same symbol marked variable is sent on every label.
+    tg::Model().tablePtr[0].kd.common.flags |= 0x40;
+    bitmaps.made = 0;
+    Print(3);
+    EXPECT_EQ(bitmaps.made, 3);
+    EXPECT_EQ(drvtest::CountLinesWith({"pBitBlt", "bitmap=0x0"}), 0);
+    SetBitmapSource(nullptr);
+}
+
+TEST_F(PrintRun, TheWindowsPrinterDriverGetsTheRectanglesAddressWhole) {
+    tg::KindData qr{};
+    std::memcpy(qr.common.name, "QR", 2);
+    qr.qr.asBitmap = 1;
+    AddSymbol(tg::kKindQrCode, qr, "X");
+    CountingBitmaps bitmaps;
+    SetBitmapSource(&bitmaps);
+    drvtest::SetEnv("TAGMARO_TESTDRV_CAPS", "0x8000");
+    Print(1);
+    SetBitmapSource(nullptr);
+    const auto blits = drvtest::LinesWith({"pBitBlt"});
+    ASSERT_EQ(blits.size(), 1u);
+    // x holds a pointer-width address (above the first 64 KB), y is 0.
+    const std::size_t at = blits[0].find("x=0x") + 4;
+    const unsigned long long x = std::stoull(blits[0].substr(at, blits[0].find(' ', at) - at), nullptr, 16);
+    EXPECT_GE(x, 0x10000ull);
+    EXPECT_NE(blits[0].find(" y=0x0 "), std::string::npos);
+}
+
+// ---- Texts in printer fonts.
+
+TEST_F(PrintRun, CentredTextsAreMovedOnlyWhenTheDriverDoesNotPlaceThem) {
+    // The recording driver measures 10 units a character: "ABCD" is 40
+    // units, 32 dots, in a field of 200 units (160 dots) from 100 dots.
+    struct Case { int alignment; const char* answer57; int left; } cases[] = {
+        {1562, "57=2", 8}, {1562, "57=0", 8 + 64}, {1563, "57=1", 8 + 128}, {1561, "57=0", 8},
+    };
+    for (const Case& c : cases) {
+        tg::ResetModel();
+        tg::NewLabel();
+        Sheet(1, 1);
+        tg::KindData t = PrinterText("T", "ABCD  ");
+        t.text.alignment = static_cast<std::uint16_t>(c.alignment);
+        tg::AddField(10, 10, 210, 60, &t, tg::kKindText, 0, 0, 0, 0);
+        drvtest::SetEnv("TAGMARO_TESTDRV_ANSWERS", c.answer57);
+        Print(1);
+        const auto texts = drvtest::LinesWith({"pText"});
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_NE(texts[0].find("rect=(" + std::to_string(c.left) + ","), std::string::npos)
+            << c.alignment << " " << c.answer57 << ": " << texts[0];
+    }
+}
+
+TEST_F(PrintRun, AFixedSizeTextGetsTheWidthThatFitsItsField) {
+    // "ABCDEFGHIJ" measures 100 units (80 dots) in a field of 50 units (40 dots).
+    tg::KindData t = PrinterText("T", "ABCDEFGHIJ");
+    t.text.flags = 0x04;
+    t.text.widthSize = 0x4000 | 30;
+    tg::AddField(0, 0, 50, 40, &t, tg::kKindText, 0, 0, 0, 0);
+    Print(1);
+    EXPECT_EQ(drvtest::CountLinesWith({"pText", "width=" + std::to_string(0x4000 | 15) + " "}), 1);
+}
+
+TEST_F(PrintRun, BoxesTheDriverCannotDrawGoAsFourBitmapsOrNotAtAll) {
+    tg::KindData box = printtest::Box("BOX", 5);
+    tg::AddField(0, 0, 400, 250, &box, tg::kKindRectangle, 0, 0, 0, 0);  // dots 0,0,320,200; line 4
+    drvtest::SetEnv("TAGMARO_TESTDRV_ANSWERS", "91=0x1000");
+    Print(1);
+    std::vector<std::string> corners;
+    for (const std::string& line : drvtest::LinesWith({"pBitBlt"}))
+        corners.push_back(line.substr(line.find("x="), line.find(" bitmap") - line.find("x=")));
+    // Top, bottom, then the sides between them.
+    EXPECT_EQ(corners, (std::vector<std::string>{"x=0x0 y=0x0", "x=0x0 y=0xc4", "x=0x0 y=0x4", "x=0x13c y=0x4"}));
+    EXPECT_EQ(drvtest::CountLinesWith({"pRectangle"}), 0);
+    drvtest::SetEnv("TAGMARO_TESTDRV_ANSWERS", "91=0x1400");
+    Print(1);
+    EXPECT_EQ(drvtest::CountLinesWith({"pBitBlt"}), 0);
+    EXPECT_EQ(drvtest::CountLinesWith({"pRectangle"}), 0);
+    drvtest::SetEnv("TAGMARO_TESTDRV_ANSWERS", "91=0x400");
+    Print(1);
+    EXPECT_EQ(drvtest::CountLinesWith({"pRectangle"}), 1);
+}
+
+// ---- Print bands.
+
+std::vector<std::pair<int, int>> BandsOf(const PrintBandList& list) {
+    std::vector<std::pair<int, int>> out;
+    for (std::uint32_t i = 0; i < list.count; ++i)
+        out.emplace_back(static_cast<int>(list.bands[i] & 0xFFFF), static_cast<int>(list.bands[i] >> 16));
+    return out;
+}
+
+TEST(PrintBands, BandsJoinOnlyWhereTheyOverlap) {
+    using Bands = std::vector<std::pair<int, int>>;
+    struct Case { Bands in; Bands out; } cases[] = {
+        {{{0, 100}, {100, 200}}, {{0, 100}, {100, 200}}},
+        {{{0, 100}, {50, 150}}, {{0, 150}}},
+        {{{0, 10}, {20, 30}, {5, 25}}, {{0, 30}}},
+    };
+    for (const Case& c : cases) {
+        PrintBandList list{};
+        for (const auto& b : c.in) AddBand(list, static_cast<std::uint32_t>(b.first), static_cast<std::uint32_t>(b.second));
+        Bands got = BandsOf(list);
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, c.out);
+    }
+}
+
+TEST(PrintBands, AFullListJoinsTheClosestBandsAndDropsNoRows) {
+    PrintBandList list{};
+    for (int i = 0; i < 50; ++i) AddBand(list, static_cast<std::uint32_t>(i * 10), static_cast<std::uint32_t>(i * 10 + 5));
+    // Every two neighbours lie 5 rows apart: the first two join.
+    AddBand(list, 1000, 1001);
+    ASSERT_EQ(list.count, 50u);
+    const auto bands = BandsOf(list);
+    EXPECT_EQ(bands.back(), std::make_pair(1000, 1001));
+    EXPECT_EQ(bands.front(), std::make_pair(0, 15));
+}
+
+TEST_F(PrintRun, BandsCoverEveryFieldOfEveryLabelPosition) {
+    tg::KindData a = PrinterText("A", "x");
+    tg::AddField(0, 0, 100, 50, &a, tg::kKindText, 0, 0, 0, 0);  // dots 0..40
+    BandLayout layout;
+    layout.rows = 3;
+    layout.columns = 2;
+    layout.pitchX = 400;
+    layout.pitchY = 100;
+    layout.length = 90;
+    drvtest::SetEnv("TAGMARO_TESTDRV_ANSWERS", "67=20");
+    drvtest::StartLog("bands");
+    const auto lists = ComputePrintBands(layout);
+    ASSERT_EQ(lists.size(), 1u);
+    using Bands = std::vector<std::pair<int, int>>;
+    // Three rows of labels: the two across share their band; the offset of
+    // 20 moves each band up, never below 0.
+    EXPECT_EQ(BandsOf(lists[0]), (Bands{{0, 41}, {80, 141}, {180, 241}}));
+    EXPECT_EQ(drvtest::CountLinesWith({"code=68 "}), 1);
+    EXPECT_EQ(drvtest::CountLinesWith({"code=93 "}), 0) << "one colour: no colour pass";
+}
+
+// ---- Counter values.
+
+TEST(PrintCounters, DigitStringsCountInMixedRadix) {
+    struct Case { const char* digits; int n; bool up; const char* out; } cases[] = {
+        {"0099", 1, true, "0100"}, {"A9Z", 1, true, "B0A"}, {"0000", 1, false, "9999"},
+        {"az", 1, true, "ba"},     {"9-9", 1, true, "0-0"}, {"0010", 11, false, "9999"},
+    };
+    for (const Case& c : cases) {
+        std::string d = c.digits;
+        if (c.up) AddToDigitString(d, static_cast<unsigned>(c.n));
+        else SubtractFromDigitString(d, static_cast<unsigned>(c.n));
+        EXPECT_EQ(d, c.out) << c.digits;
+    }
+}
+
+TEST(PrintCounters, ValuesOfCounterFields) {
+    struct Case {
+        const char* value; const char* mask; int step, up, mode, repeat, number; const char* out; int result;
+    } cases[] = {
+        {"0099", "^^^^", 1, 56, 54, 1, 1, "0100", 1},
+        {"A9Z", "^^^", 1, 56, 54, 1, 1, "B0A", 1},
+        {"0000", "^^^^", 1, 57, 54, 1, 1, "9999", 1},
+        {"X0000Y", "*^^^^*", 1, 56, 54, 1, 3, "X0003Y", 1},
+        {"0000", "^^^^", 1, 56, 53, 3, 0, "0000", 1},
+        {"0000", "^^^^", 1, 56, 53, 3, 1, "0001", 1},
+        {"0000", "^^^^", 1, 56, 53, 3, 2, "0002", 1},
+        {"0000", "^^^^", 1, 56, 53, 3, 3, "0000", 1},
+        {"0000", "^^^^", 2, 56, 54, 2, 5, "0004", 1},
+        {"0000", "****", 1, 56, 54, 1, 1, "", 0},
+    };
+    for (const Case& c : cases) {
+        tg::FieldRecord f{};
+        f.inUse = 1;
+        f.kind = tg::kKindCounterText;
+        f.kd = CounterText("C", c.value, c.mask, c.step, c.up, c.mode, c.repeat);
+        f.kd.text.counterLabelNumber = static_cast<std::uint16_t>(c.number);
+        std::string out;
+        EXPECT_EQ(PrinterCounterValue(f, &out), c.result) << c.value << " " << c.number;
+        if (c.result) {
+            EXPECT_EQ(out, c.out) << c.value << " " << c.number;
+        }
+    }
+}
+
+TEST(PrintCounters, ARunOfMoreThanFortyPlaceholdersIsNoCounter) {
+    int start = 0, count = 0;
+    EXPECT_EQ(FindCounterDigits(&start, &count, std::string(41, '^'), std::string(41, '0'), false, nullptr), -1);
+    EXPECT_EQ(FindCounterDigits(&start, &count, std::string(40, '^'), std::string(40, '0'), false, nullptr), 0);
+    EXPECT_EQ(count, 40);
+}
+
+TEST(PrintCounters, TheCounterRecordFollowsTheField) {
+    tg::FieldRecord f{};
+    f.kind = tg::kKindCounterText;
+    f.kd = CounterText("C", "0000", "^^^^", 3, 57, 54, 2);
+    f.kd.text.flags = 0x02;
+    std::string out;
+    ASSERT_EQ(PrinterCounterValue(f, &out), 1);
+    const DriverCounterRecord& r = PrinterCounterRecord();
+    EXPECT_EQ(r.labelsPerNumber, 2);
+    EXPECT_EQ(r.increment, -3);
+    EXPECT_EQ(r.direction, 1);
+    EXPECT_EQ(r.noLeadingZeros, 1);
+}
+
+// ---- Field routines.
+
+TEST(PrintFieldRoutines, MarkedPartsAndPlainCharacters) {
+    std::string part;
+    int s = 0, e = 0;
+    EXPECT_EQ(ExtractMarkedPart(&s, &e, &part, "AB123CD45", nullptr), 2);
+    EXPECT_EQ(part, "45");
+    EXPECT_EQ(ExtractMarkedPart(&s, &e, &part, "AB123CD45", "**^^^****"), 3);
+    EXPECT_EQ(part, "123");
+    EXPECT_EQ(ExtractMarkedPart(&s, &e, &part, "", nullptr), 0);
+    EXPECT_FALSE(IsPlainAsciiChar('~'));
+    EXPECT_FALSE(IsPlainAsciiChar(127));
+    EXPECT_FALSE(IsPlainAsciiChar(200));
+    EXPECT_TRUE(IsPlainAsciiChar('A'));
+}
+
+// ---- Analysis.
+
+TEST_F(PrintRun, AnalysisWithoutPrinterCountersAnswersNo) {
+    tg::KindData t = PrinterText("T1", "HELLO");
+    tg::AddField(10, 10, 200, 60, &t, tg::kKindText, 0, 0, 0, 0);
+    EXPECT_EQ(AnalyseLabelForPrint(tg::Model().settings, 1), 0);
+    EXPECT_EQ(RunState().analysis.reason, static_cast<std::uint32_t>(AR_NO_PRINTER_COUNTERS));
+    drvtest::SetEnv("TAGMARO_TESTDRV_CAPS", "0x40");
+    EXPECT_EQ(AnalyseLabelForPrint(tg::Model().settings, 1), 1);
+    EXPECT_EQ(RunState().analysis.reason, 0u);
+}
+
+TEST_F(PrintRun, AnalysisOfASheetWithoutForceAnswersNoAndGivesNoReason) {
+    Sheet(2, 1);
+    drvtest::SetEnv("TAGMARO_TESTDRV_CAPS", "0x40");
+    EXPECT_EQ(AnalyseLabelForPrint(tg::Model().settings, 0), 0);
+    EXPECT_EQ(RunState().analysis.reason, 0u);
+}
+
+TEST_F(PrintRun, DatabaseFieldsKeepLabelsIdenticalOnlyWithinTheNoSameCount) {
+    tg::KindData t = PrinterText("DB", "x");
+    t.text.marker = tg::kSourceDatabase;
+    tg::AddField(10, 10, 200, 60, &t, tg::kKindText, 0, 0, 0, 0);
+    shell.settings.noSameCount = 5;
+    struct Case { int quantity, identical; } cases[] = {{5, 1}, {6, 0}, {1, 1}};
+    for (const Case& c : cases) {
+        shell.settings.quantity = c.quantity;
+        EXPECT_EQ(AllLabelsIdentical(), c.identical) << c.quantity;
+    }
+    shell.settings.noSameCount = 0;
+    shell.settings.quantity = 1;
+    EXPECT_EQ(AllLabelsIdentical(), 0);
+}
+
+TEST_F(PrintRun, AnalysisFindsCounterObstacles) {
+    drvtest::SetEnv("TAGMARO_TESTDRV_CAPS", "0x40");
+    struct Case { int mode; int maxLength; std::uint32_t reason; } cases[] = {
+        {54, 0, 0}, {55, 0, AR_COUNTER_RULES}, {54, 3, AR_COUNTER_TOO_LONG},
+    };
+    for (const Case& c : cases) {
+        tg::ResetModel();
+        tg::NewLabel();
+        Sheet(1, 1);
+        tg::KindData n = CounterText("N", "0000", "^^^^", 1, 56, c.mode);
+        tg::AddField(10, 10, 200, 60, &n, tg::kKindCounterText, 0, 0, 0, 0);
+        drvtest::SetEnv("TAGMARO_TESTDRV_ANSWERS", ("14=" + std::to_string(c.maxLength)).c_str());
+        AnalyseLabelForPrint(tg::Model().settings, 1);
+        EXPECT_EQ(RunState().analysis.reason, c.reason) << c.mode << " " << c.maxLength;
+        EXPECT_EQ(RunState().analysis.result, c.reason ? 0 : 1);
+        EXPECT_EQ(RunState().analysis.printerCounters, 1);
+    }
+}
+
+}  // namespace
