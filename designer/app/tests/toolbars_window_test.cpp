@@ -76,6 +76,12 @@ LPARAM CellCentre(int index, int columns) {
     return MAKELPARAM((index % columns) * kButtonSize + kButtonSize / 2, (index / columns) * kButtonSize + kButtonSize / 2);
 }
 
+ULONGLONG LastWrite(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA a{};
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &a)) return 0;
+    return (static_cast<ULONGLONG>(a.ftLastWriteTime.dwHighDateTime) << 32) | a.ftLastWriteTime.dwLowDateTime;
+}
+
 // The model and document of this process, fresh for the time it lives.
 struct ScratchModel {
     ScratchModel() {
@@ -191,22 +197,30 @@ protected:
         return program_.Wait(kLongWait);
     }
     void Command(HWND main, int id, LPARAM lp = 0) { SendMessageA(main, WM_COMMAND, static_cast<WPARAM>(id), lp); }
-    // Saves the label as `path` through the save dialog (a label named on
-    // the command line has no name of its own to save under).
-    void SaveAs(HWND main, const std::string& path) {
+    // Saves the label: under its own name, or as `path` when the program
+    // asks for one with its save dialog. The file written, or "".
+    std::string SaveAs(HWND main, const std::string& path) {
+        const ULONGLONG before = LastWrite(label_);
+        DeleteFileA(path.c_str());
         PostMessageA(main, WM_COMMAND, CMD_SAVE, 0);
-        HWND d = nullptr;
-        for (int waited = 0; waited < kLongWait && !d; waited += 100) {
+        for (int waited = 0; waited < kLongWait; waited += 100) {
             Sleep(100);
             const std::vector<HWND> dialogs = tgui::TopWindows(program_.Id(), "#32770");
-            if (!dialogs.empty()) d = dialogs.front();
+            if (!dialogs.empty()) {
+                HWND d = dialogs.front();
+                constexpr int kFileNameCombo = 0x47C, kFileNameEdit = 0x480;
+                tgui::SetItemText(d, GetDlgItem(d, kFileNameCombo) ? kFileNameCombo : kFileNameEdit, path);
+                tgui::Press(d, IDOK);
+                EXPECT_TRUE(tgui::WaitGone(d, kLongWait));
+                for (int w = 0; w < kLongWait && ReadText(path).empty(); w += 100) Sleep(100);
+                return path;
+            }
+            if (LastWrite(label_) != before) {
+                Sleep(500);  // the writer may still be at it
+                return label_;
+            }
         }
-        ASSERT_NE(d, nullptr) << "no save dialog";
-        constexpr int kFileNameCombo = 0x47C, kFileNameEdit = 0x480;
-        tgui::SetItemText(d, GetDlgItem(d, kFileNameCombo) ? kFileNameCombo : kFileNameEdit, path);
-        tgui::Press(d, IDOK);
-        EXPECT_TRUE(tgui::WaitGone(d, kLongWait));
-        for (int waited = 0; waited < kLongWait && ReadText(path).empty(); waited += 100) Sleep(100);
+        return "";
     }
 
     std::string dir_, label_;
@@ -405,9 +419,8 @@ TEST_F(TagdeskToolbars, LockAllThenUnlockAllLeavesTheFieldsAsTheyWere) {
     for (const Case& c : cases) {
         HWND main = Start("tb_locks_" + std::to_string(n++), "");
         ASSERT_NE(main, nullptr);
-        const std::string saved = dir_ + "\\OUT.LBL";
         for (int id : c.commands) Command(main, id);
-        SaveAs(main, saved);
+        const std::string saved = SaveAs(main, dir_ + "\\OUT.LBL");
         const std::vector<std::uint8_t> records = RecordsInFile(saved);
         ASSERT_FALSE(records.empty());
         if (reference.empty()) reference = records;
@@ -431,9 +444,9 @@ TEST_F(TagdeskToolbars, AMagneticStripeWithoutTracksIsDeleted) {
         HWND main = StartIn("-E");
         ASSERT_NE(main, nullptr);
         Command(main, CMD_NEW_MAGSTRIPE);
-        SaveAs(main, dir_ + "\\OUT.LBL");
+        const std::string saved = SaveAs(main, dir_ + "\\OUT.LBL");
         EXPECT_EQ(Close(main), 0u);
-        EXPECT_EQ(KindsInFile(dir_ + "\\OUT.LBL"), c.kinds) << "track on: " << c.trackOn;
+        EXPECT_EQ(KindsInFile(saved), c.kinds) << "track on: " << c.trackOn;
         program_ = tgui::Process{};
     }
 }
@@ -446,9 +459,9 @@ TEST_F(TagdeskToolbars, NewFieldCommandsAddFieldsFromTheirTemplates) {
     // so their commands add nothing.
     const int commands[] = {CMD_NEW_RECTANGLE, CMD_NEW_LINE, CMD_NEW_CIRCLE, CMD_NEW_PDF417, CMD_NEW_QRCODE};
     for (int id : commands) Command(main, id);
-    SaveAs(main, dir_ + "\\OUT.LBL");
+    const std::string saved = SaveAs(main, dir_ + "\\OUT.LBL");
     EXPECT_EQ(Close(main), 0u);
-    EXPECT_EQ(KindsInFile(dir_ + "\\OUT.LBL"),
+    EXPECT_EQ(KindsInFile(saved),
               (std::vector<int>{tg::kKindText, tg::kKindRectangle, tg::kKindLine, tg::kKindCircle}));
 }
 
