@@ -171,6 +171,8 @@ Composition::Composition() {
     tg::SetFieldDialogPort(&barcodeDialogs_);
     // The frame around the file commands.
     tg::SetFileCommandShell(&tg::FrameFileCommands());
+    // The shell's button calls reach the Tools toolbars and the own ones.
+    tg::SetToolbarItems(&toolbars_);
     // The label set-up sheet, opened by New label and Modify format.
     tgprint::SetSetupSheetShell(&setupSheet_);
     // The print engine's run behind the Print command.
@@ -196,6 +198,7 @@ Composition::Composition() {
 Composition::~Composition() {
     // The driver may call back until it is unloaded: the host outlives it.
     tgprint::UnloadPrinterDriver();
+    tg::SetToolbarItems(nullptr);
     tg::SetPrintRun(nullptr);
     tgprint::SetBitmapSource(nullptr);
     tgprint::SetPrintRunShell(nullptr);

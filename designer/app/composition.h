@@ -12,6 +12,7 @@
 #include "text_dialog_seams.h"
 #include "setup_sheet_seams.h"
 #include "tg_refresh.h"
+#include "tg_tools_bridge.h"
 #include "tg_label_doc.h"
 #include "tg_label_view.h"
 #include "tg_view.h"
@@ -145,6 +146,7 @@ private:
     ShellCounterServices counterServices_;
     ShellRefreshReports refreshShell_;
     PrintBarcodeLayout barcodeLayout_;
+    tg::OwnToolbarItems toolbars_;
     BoundViewDriver bitmapsDriver_;
     EncoderSymbolSizes symbolSizes_;
     PrintViewDriver viewDriver_;

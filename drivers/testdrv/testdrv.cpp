@@ -2,6 +2,7 @@
 // the log file named by TAGMARO_TESTDRV_LOG, one line each. Answers that
 // tests vary come from environment variables:
 //   TAGMARO_TESTDRV_CAPS   answer to DQ_CAPABILITIES (default 0)
+//   TAGMARO_TESTDRV_CAPS2  answer to DQ_CAPABILITIES2 (default 0)
 //   TAGMARO_TESTDRV_ASIS   answer to DQ_TEXT_AS_IS (default 0)
 //   TAGMARO_TESTDRV_INIT   answer to DQ_INIT (default TESTDRV_INIT_ANSWER)
 //   TAGMARO_TESTDRV_WIDTH  answer of GetBarCodeWidth (default 0)
@@ -278,6 +279,8 @@ int WINAPI GetPrinterName(tg::PtrWord value, int code) {
         return 11;
     case DQ_CAPABILITIES:
         return EnvInt("TAGMARO_TESTDRV_CAPS", 0);
+    case DQ_CAPABILITIES2:
+        return EnvInt("TAGMARO_TESTDRV_CAPS2", 0);
     case DQ_TEXT_AS_IS:
         return EnvInt("TAGMARO_TESTDRV_ASIS", 0);
     case DQ_SET_SERVICE_CALLBACK:

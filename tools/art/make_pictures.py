@@ -246,6 +246,83 @@ def write_icon(path):
     save(path, head + entries + b''.join(images))
 
 
+def button(name):
+    """The floating toolbars' 20 x 20 button pictures on the button face."""
+    p = Picture(20, 20)
+    if name in ('n_text', 'n_atext'):
+        p.text(4, 7, "T", BLACK, 2) if name == 'n_text' else p.text(2, 8, "T1", BLACK)
+    elif name == 'n_mtext':
+        for y in (5, 9, 13):
+            p.rect(3, y, 16, y, BLACK)
+    elif name in ('n_bar', 'n_abar'):
+        x = 3
+        for wdt in (1, 2, 1, 1, 3, 1, 2):
+            p.rect(x, 4, x + wdt - 1, 15, BLACK)
+            x += wdt + 1
+        if name == 'n_abar':
+            p.text(14, 1, "1", RED)
+    elif name == 'n_graph':
+        p.frame(2, 3, 17, 16, DARK)
+        p.disc(7, 8, 2, YELLOW)
+        p.line(3, 15, 9, 9, GREEN)
+        p.line(9, 9, 16, 15, GREEN)
+    elif name == 'n_rect':
+        p.frame(3, 5, 16, 14, BLACK)
+    elif name == 'n_line':
+        p.line(3, 16, 16, 3, BLACK)
+    elif name == 'n_ellips':
+        p.disc(10, 10, 6, BLACK)
+        p.disc(10, 10, 5, GREY)
+    elif name == 'n_rotate':
+        p.line(4, 10, 10, 4, BLUE)
+        p.line(10, 4, 16, 10, BLUE)
+        p.rect(14, 9, 16, 11, BLUE)
+    elif name in ('n_print', 'n_print2'):
+        p.rect(3, 8, 16, 14, DARK)
+        p.rect(6, 3, 13, 8, WHITE)
+        p.rect(6, 13, 13, 17, WHITE)
+        if name == 'n_print2':
+            p.text(8, 13, "1", RED)
+    elif name == 'n_actsiz':
+        p.text(4, 7, "1:1", BLACK)
+    elif name == 'n_allab':
+        p.frame(2, 4, 17, 15, BLACK)
+        p.rect(4, 6, 15, 13, WHITE)
+    elif name == 'n_zoom':
+        p.disc(8, 8, 5, BLACK)
+        p.disc(8, 8, 4, WHITE)
+        p.line(12, 12, 17, 17, BLACK)
+    elif name == 'n_cross':
+        p.line(10, 2, 10, 17, RED)
+        p.line(2, 10, 17, 10, RED)
+    elif name == 'n_ruler':
+        p.rect(2, 7, 17, 12, YELLOW)
+        for x in range(3, 17, 3):
+            p.rect(x, 7, x, 9, BLACK)
+    elif name == 'n_fstat':
+        p.rect(2, 13, 17, 16, NAVY)
+        p.rect(4, 14, 9, 15, WHITE)
+    elif name == 'n_fbord':
+        p.frame(3, 3, 16, 16, BLUE)
+        p.text(6, 8, "A", BLACK)
+    elif name == 'n_grid':
+        for v in (4, 9, 14):
+            p.line(v, 2, v, 17, DARK)
+            p.line(2, v, 17, v, DARK)
+    elif name in ('n_page', 'n_2page'):
+        p.frame(3, 2, 12, 16, BLACK)
+        p.rect(4, 3, 11, 15, WHITE)
+        if name == 'n_2page':
+            p.frame(7, 4, 16, 18, BLACK)
+            p.rect(8, 5, 15, 17, WHITE)
+    return p
+
+
+BUTTONS = ('n_text', 'n_mtext', 'n_bar', 'n_graph', 'n_atext', 'n_abar', 'n_rect', 'n_line', 'n_ellips', 'n_rotate',
+           'n_print', 'n_print2', 'n_actsiz', 'n_allab', 'n_zoom', 'n_cross', 'n_ruler', 'n_fstat', 'n_fbord',
+           'n_grid', 'n_page', 'n_2page')
+
+
 def main():
     save('logo/res/logo.bmp', logo().bmp24())
     out = 'designer/app/res/bitmaps/'
@@ -263,6 +340,8 @@ def main():
     for name, up, dis in (('bmpup', True, False), ('bmpdown', False, False), ('dbmpup', True, True),
                           ('dbmpdown', False, True)):
         save(out + name + '.bmp', arrow(up, dis).bmp1())
+    for name in BUTTONS:
+        save(out + name + '.bmp', button(name).bmp24())
     write_icon('designer/app/res/tagdesk.ico')
 
 

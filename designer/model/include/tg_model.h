@@ -132,6 +132,10 @@ int GetFieldFontNumber(int index);
 int GetFieldAlignment(int index);
 int GetFieldFlags(int index);
 int IsFieldLocked(int index);
+// The lock flag of a record's kind (none for pictures); SetFieldLockBit sets
+// or clears it, false for a kind without one.
+std::uint8_t* FieldLockByte(FieldRecord& r, std::uint8_t* mask);
+bool SetFieldLockBit(FieldRecord& r, bool locked);
 int EnumFieldNames(int restart, char* outName);  // outName: 14 bytes
 std::int32_t MulDiv64(std::int32_t a, std::int32_t b, std::int32_t c);
 void SetFocusedField(int index);

@@ -356,28 +356,44 @@ int GetFieldFlags(int index) {
     });
 }
 
+std::uint8_t* FieldLockByte(FieldRecord& r, std::uint8_t* mask) {
+    KindData& k = r.kd;
+    *mask = 0x02;
+    switch (r.kind) {
+    case kKindText:
+    case kKindCounterText: return &k.text.attributes;
+    case kKindBarcode:
+    case kKindCounterBarcode: *mask = 0x10; return &k.barcode.flags;
+    case kKindBitmap: return &k.picture.flags2;
+    case kKindMultiText: return &k.multi.attributes;
+    case kKindRectangle:
+    case kKindLine: return &k.shape.options;
+    case kKindCircle: return &k.circle.options;
+    case kKindPdf417: *mask = 0x10; return &k.pdf417.options;
+    case kKindDataMatrix: *mask = 0x10; return &k.dataMatrix.options;
+    case kKindCodablock: *mask = 0x10; return &k.codablock.options;
+    case kKindQrCode: *mask = 0x10; return &k.qr.options;
+    case kKindMaxiCode: *mask = 0x10; return &k.maxi.options;
+    case kKindMagstripe: *mask = 0x10; return &k.stripe.options;
+    case kKindRfid: *mask = 0x10; return &k.rfid.options;
+    default: return nullptr;
+    }
+}
+
+bool SetFieldLockBit(FieldRecord& r, bool locked) {
+    std::uint8_t mask = 0;
+    std::uint8_t* byte = FieldLockByte(r, &mask);
+    if (!byte) return false;
+    if (locked) *byte = static_cast<std::uint8_t>(*byte | mask);
+    else *byte = static_cast<std::uint8_t>(*byte & ~mask);
+    return true;
+}
+
 int IsFieldLocked(int index) {
     return ReadField(index, 0, [](const FieldRecord& r) -> int {
-        const KindData& k = r.kd;
-        switch (r.kind) {
-        case kKindText:
-        case kKindCounterText: return k.text.attributes & 0x02;
-        case kKindBarcode:
-        case kKindCounterBarcode: return k.barcode.flags & 0x10;
-        case kKindBitmap: return k.picture.flags2 & 0x02;
-        case kKindMultiText: return k.multi.attributes & 0x02;
-        case kKindRectangle:
-        case kKindLine: return k.shape.options & 0x02;
-        case kKindCircle: return k.circle.options & 0x02;
-        case kKindPdf417: return k.pdf417.options & 0x10;
-        case kKindDataMatrix: return k.dataMatrix.options & 0x10;
-        case kKindCodablock: return k.codablock.options & 0x10;
-        case kKindQrCode: return k.qr.options & 0x10;
-        case kKindMaxiCode: return k.maxi.options & 0x10;
-        case kKindMagstripe: return k.stripe.options & 0x10;
-        case kKindRfid: return k.rfid.options & 0x10;
-        default: return 0;
-        }
+        std::uint8_t mask = 0;
+        const std::uint8_t* byte = FieldLockByte(const_cast<FieldRecord&>(r), &mask);
+        return byte ? (*byte & mask) : 0;
     });
 }
 

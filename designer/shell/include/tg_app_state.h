@@ -199,7 +199,10 @@ struct ShellState {
 
 // The Tools bridge's own toolbar state that the command line can set.
 struct ToolsBridgeState {
-    std::uint32_t commandToolbarShown = 0;           // -VT
+    std::uint32_t commandToolbarShown = 0;           // -VT; toolbar 522 shown
+    std::uint32_t standardToolbarShown = 0, viewToolbarShown = 0;  // 266, 779
+    std::uint32_t arrangementRestored = 0;
+    std::uint32_t ownCreateNesting = 0;
 };
 
 // The program-wide instances.

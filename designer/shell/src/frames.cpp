@@ -266,7 +266,10 @@ int EnterEditMode(HWND hwnd) {
             shell.statusBarShown = 1;
         }
     }
-    if (!shell.editMenu) shell.editMenu = LoadEditMenu(Program().instance);
+    if (!shell.editMenu) {
+        shell.editMenu = LoadEditMenu(Program().instance);
+        SetOwnDrawMenus(shell.editMenu);
+    }
     SetMainMenu(hwnd, shell.editMenu);
     UpdateStopPrintMenu(hwnd);
     if (!shell.starting) {
@@ -298,6 +301,10 @@ int EnterEditMode(HWND hwnd) {
     shell.modeSwitch = 0;
     UpdateMenuState(shell.editMenu);
     shell.toolbarRebuild = 1;
+    if (!shell.starting) {
+        ShowToolsToolbars();
+        CreateOwnToolbars(Program().instance, hwnd);
+    }
     return 1;
 }
 
@@ -307,6 +314,8 @@ void EnterPrintMode(HWND hwnd, int fromCommand) {
     OptionsRecord& options = Options();
     PrintRunPort& print = *Ports().print;
     shell.modeSwitch = 1;
+    HideToolsToolbars();
+    DestroyOwnToolbars(Program().instance);
     if ((fromCommand || app.remotePrintPending) && IsIconic(hwnd) && print.HasPromptedFields()) {
         shell.restoreMinimised = 1;
         ShowWindow(hwnd, SW_SHOWNORMAL);

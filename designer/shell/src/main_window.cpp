@@ -26,43 +26,16 @@ namespace {
 
 constexpr int kMessageTextMax = 80;
 constexpr int kPlaceHeightPercent = 94;
-constexpr int kToolbarCommand = 522, kToolbarView = 779, kToolbarStandard = 266;
-const char kToolsStateKey[] = "Tagmaro";
-
-struct ToolsMessages {
-    UINT about = 0, toolTip = 0, dragged = 0, closed = 0;
-};
-ToolsMessages g_toolsMessages;
+// RegisterWindowMessage hands out numbers from here on.
+constexpr UINT kFirstRegisteredMessage = 0xC000;
 
 // Set only by the program's own quit path.
 bool g_ownCloseRequest = false;
-
-void RegisterToolsMessages() {
-    if (g_toolsMessages.about) return;
-    g_toolsMessages.about = RegisterWindowMessageA("ToolsLibraryAboutRequested");
-    g_toolsMessages.toolTip = RegisterWindowMessageA("ToolsLibraryToolTipText");
-    g_toolsMessages.dragged = RegisterWindowMessageA("ToolsLibraryToolBarIsDraged");
-    g_toolsMessages.closed = RegisterWindowMessageA("ToolsLibraryToolBarIsClosed");
-}
 
 bool InEditMode() { return App().mode == kModeEdit; }
 
 void CheckEditItem(int id, bool on) {
     if (Shell().editMenu) CheckMenuItem(Shell().editMenu, static_cast<UINT>(id), MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
-}
-
-void OnToolbarClosed(WPARAM toolbar) {
-    ToolbarLayout& bars = Toolbars();
-    if (toolbar == kToolbarCommand) {
-        CheckEditItem(CMD_COMMAND_TOOLBAR, false);
-        ToolsBridge().commandToolbarShown = 0;
-        bars.commandToolbar = 0;
-    } else if (toolbar == kToolbarView) {
-        CheckEditItem(CMD_VIEW_TOOLBAR, false);
-        bars.viewToolbar = 0;
-    } else if (toolbar == kToolbarStandard) {
-        bars.windowlikeToolbar = 0;
-    }
 }
 
 LRESULT OnOwnToolbarClosed(HWND closed) {
@@ -271,6 +244,7 @@ void GetViewClientRect(HWND hwnd, RECT* out) {
     } else {
         RECT tools{};
         if (TlGetClientRect(&tools)) {
+            out->top = tools.top;
             out->right = tools.right;
             out->bottom = tools.bottom;
         }
@@ -355,17 +329,8 @@ int ExitProgram(HWND hwnd) {
 
 LRESULT CALLBACK MainWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     AppState& app = App();
-    const ToolsMessages& tm = g_toolsMessages;
-    if (tm.about && msg == tm.about) {
-        PostMessageA(hwnd, WM_COMMAND, CMD_ABOUT, 0);
-        return 0;
-    }
-    if (tm.toolTip && msg == tm.toolTip) {
-        if (lp) *reinterpret_cast<char*>(lp) = '\0';
-        return 0;
-    }
-    if (tm.dragged && msg == tm.dragged) return 0;
-    if (tm.closed && msg == tm.closed && InEditMode()) OnToolbarClosed(wp);
+    LRESULT toolsResult = 0;
+    if (msg >= kFirstRegisteredMessage && HandleToolsMessage(hwnd, msg, wp, lp, &toolsResult)) return toolsResult;
     switch (msg) {
     case kOwnToolbarClosed:
         return OnOwnToolbarClosed(reinterpret_cast<HWND>(wp));

@@ -10,6 +10,7 @@
 #include "tg_app_state.h"
 #include "tg_config.h"
 #include "tg_driver_contract.h"
+#include "tg_edit_commands.h"
 #include "tg_field_dialog_port.h"
 #include "tg_file_commands.h"
 #include "tg_label_doc.h"
@@ -44,7 +45,7 @@ struct CommandEntry {
 
 constexpr int kLowWord = 0xFFFF;
 constexpr int kUnitTogglesAt = 2206;
-constexpr int kDestroyWindowCommand = 823;
+constexpr int kKillCancelCommand = 823;
 constexpr int kMenuCommandOffset = 89;  // commands 250-254 are driver queries 161-165
 
 bool Marked(LPARAM lp, int marker) { return (lp & kLowWord) == marker; }
@@ -220,10 +221,6 @@ void ModifyFormat(HWND window, int, LPARAM) {
 
 // The field dialogs: a new field's for the open label, an existing one's
 // for the field named by lParam (820) or the focused field (Edit field).
-void NewFieldDialog(HWND window, int id, LPARAM) {
-    if (LabelOpen()) FieldDialogs().NewField(window, id);
-}
-
 void EditFieldDialog(HWND window, int id, LPARAM lp) {
     if (!LabelOpen()) return;
     const ModelState& m = Model();
@@ -259,51 +256,6 @@ void CommandOptions(HWND window, int, LPARAM) {
     DialogBoxNested(Program().instance, "COMMANDOPTIONS", window, SmallInfoDialogProc, 0);
 }
 
-void ViewMode(HWND window, int id, LPARAM) {
-    AppState& app = App();
-    if (static_cast<std::uint32_t>(id) == app.viewMode) return;
-    Ports().view->HideCursorMarks();
-    CheckEditItem(static_cast<int>(app.viewMode), false);
-    CheckEditItem(id, true);
-    app.viewMode = static_cast<std::uint32_t>(id);
-    app.zoomLevel = 1;
-    app.forcePaint = 1;
-    if (LabelOpen()) Ports().view->RecalcView();
-    InvalidateAll(window);
-    app.forcePaint = 0;
-}
-
-// Zoom in adds one to the factor (remembering the mode it leaves at 1); zoom
-// out takes one off down to 1, where the remembered mode comes back.
-void Zoom(HWND window, int id, LPARAM) {
-    AppState& app = App();
-    Ports().view->HideCursorMarks();
-    CheckEditItem(static_cast<int>(app.viewMode), false);
-    if (!app.zoomLevel) app.zoomLevel = 1;
-    if (id == CMD_ZOOM_IN) {
-        if (app.zoomLevel == 1) app.viewModeBeforeZoom = app.viewMode == kViewZoom ? kViewRealSize : app.viewMode;
-        if (app.zoomLevel < UINT32_MAX) ++app.zoomLevel;
-        app.viewMode = kViewZoom;
-    } else if (app.zoomLevel > 1) {
-        --app.zoomLevel;
-        if (app.zoomLevel == 1) app.viewMode = app.viewModeBeforeZoom ? app.viewModeBeforeZoom : kViewRealSize;
-    }
-    CheckEditItem(static_cast<int>(app.viewMode), true);
-    app.forcePaint = 1;
-    if (LabelOpen()) Ports().view->RecalcView();
-    InvalidateAll(window);
-    app.forcePaint = 0;
-}
-
-void ToggleViewFlag(HWND window, int id, LPARAM) {
-    std::uint32_t* flag = ViewFlagOfCommand(id);
-    if (!flag) return;
-    *flag = *flag ? 0 : 1;
-    CheckEditItem(id, *flag != 0);
-    InvalidateAll(window);
-    if (!Shell().starting) SaveViewSettings(LabelIniPath().c_str());
-}
-
 void SaveScreenPosition(HWND, int, LPARAM) {
     OptionsRecord& o = Options();
     o.saveScreenPos = o.saveScreenPos ? 0 : 1;
@@ -312,6 +264,8 @@ void SaveScreenPosition(HWND, int, LPARAM) {
 
 void SaveViewModes(HWND, int, LPARAM) {
     SaveViewSettings(LabelIniPath().c_str());
+    const ToolsBridgeState& b = ToolsBridge();
+    if (b.standardToolbarShown || b.commandToolbarShown || b.viewToolbarShown) TbSaveState(kToolsStateKey);
     MessageBeep(0);
 }
 
@@ -332,13 +286,6 @@ void Help(HWND, int, LPARAM) {
 }
 
 void StartScreen(HWND window, int, LPARAM) { ShowStartScreen(window); }
-
-void DestroyGivenWindow(HWND, int, LPARAM lp) {
-    HWND target = reinterpret_cast<HWND>(lp);
-    // Only a window of this program's own thread can be destroyed here.
-    if (target && IsWindow(target) && GetWindowThreadProcessId(target, nullptr) == GetCurrentThreadId())
-        DestroyWindow(target);
-}
 
 void ToggleUnit(HWND window, int, LPARAM) {
     AppState& app = App();
@@ -455,10 +402,15 @@ const CommandEntry kEditCommands[] = {
     {CMD_VIEW_ROTATE90, CMD_VIEW_ROTATE_RESET, ViewRotation},
     {CMD_COPY_PICTURE, CMD_COPY_PICTURE, CopyPicture},
     {CMD_COPY_PICTURE_NOFRAME, CMD_COPY_PICTURE_NOFRAME, CopyPicture},
-    {CMD_VIEW_REALSIZE, CMD_VIEW_WHOLE, ViewMode},
-    {CMD_ZOOM_IN, CMD_ZOOM_IN, Zoom},
-    {CMD_ZOOM_OUT, CMD_ZOOM_OUT, Zoom},
-    {CMD_SHOW_COORDINATES, CMD_SHOW_FIELDBORDER, ToggleViewFlag},
+    {CMD_VIEW_REALSIZE, CMD_VIEW_WHOLE, ViewModeCommand},
+    {CMD_ZOOM_IN, CMD_ZOOM_IN, ViewModeCommand},
+    {CMD_ZOOM_OUT, CMD_ZOOM_OUT, ViewModeCommand},
+    {CMD_SHOW_COORDINATES, CMD_SHOW_FIELDBORDER, ViewFlagCommand},
+    {CMD_COMMAND_TOOLBAR, CMD_VIEW_TOOLBAR, ToolbarWantedCommand},
+    {CMD_UNLOCK_ALL, CMD_LOCK_ALL, LockCommand},
+    {CMD_UNLOCK_FIELD, CMD_LOCK_FIELD, LockCommand},
+    {CMD_NEW_TEXT, CMD_NEW_RFID, NewFieldByKind},
+    {kDockCommandFirst, kDockCommandLast, DockCommand},
     {CMD_SAVE_SCREEN_POS, CMD_SAVE_SCREEN_POS, SaveScreenPosition},
     {CMD_SAVE_VIEW_MODES, CMD_SAVE_VIEW_MODES, SaveViewModes},
     {CMD_COMMAND_OPTIONS, CMD_COMMAND_OPTIONS, CommandOptions},
@@ -467,18 +419,11 @@ const CommandEntry kEditCommands[] = {
     {CMD_LANGUAGE, CMD_LANGUAGE, Language},
     {CMD_START_SCREEN, CMD_START_SCREEN, StartScreen},
     {CMD_DRIVER_MENU_FIRST, CMD_DRIVER_MENU_LAST, DriverMenuCommand},
-    {kDestroyWindowCommand, kDestroyWindowCommand, DestroyGivenWindow},
+    {kKillCancelCommand, kKillCancelCommand, KillCancelCommand},
     {kUnitTogglesAt, kUnitTogglesAt, ToggleUnit},
-    {CMD_NEW_TEXT, CMD_NEW_TEXT, NewFieldDialog},
-    {CMD_NEW_BARCODE, CMD_NEW_BARCODE, NewFieldDialog},
-    {CMD_NEW_MULTITEXT, CMD_NEW_MULTITEXT, NewFieldDialog},
     {CMD_EDIT_FIELD, CMD_EDIT_FIELD, EditFieldDialog},
     {kEditFieldCommand, kEditFieldCommand, EditFieldDialog},
     {kDriverCommand, kDriverCommand, DriverCommand},
-    {CMD_NEW_TEXT, CMD_NEW_TEXT, NewFieldDialog},
-    {CMD_NEW_MULTITEXT, CMD_NEW_MULTITEXT, NewFieldDialog},
-    {CMD_EDIT_FIELD, CMD_EDIT_FIELD, EditFieldDialog},
-    {kEditFieldCommand, kEditFieldCommand, EditFieldDialog},
 };
 
 // Edit-mode commands whose neighbour is not built into the program yet:
@@ -491,22 +436,16 @@ struct PendingCommand {
 const PendingCommand kPendingEditCommands[] = {
     {CMD_SETUP, CMD_SETUP, "the options property sheet"},
     {CMD_FORMULA_SETUP, CMD_FORMULA_SETUP, "the formula dialog's template in the resources"},
-    {CMD_UNLOCK_ALL, CMD_LOCK_ALL, "the field lock commands"},
     {CMD_CLEAR, CMD_CLEAR, "the field clipboard"},
     {CMD_ROTATE_FIELD, CMD_ROTATE_FIELD, "the label view's field rotation"},
     {CMD_CUT, CMD_PASTE, "the field clipboard"},
     {CMD_FLIP_LABEL, CMD_ROTATE_LABEL, "the label view's label turns"},
     {CMD_ROTATE_DIALOG, CMD_ROTATE_DIALOG, "the label view's rotation dialog"},
     {CMD_ROTATE_ALL, CMD_ROTATE_ALL, "the label view's label turns"},
-    {CMD_COMMAND_TOOLBAR, CMD_VIEW_TOOLBAR, "the own toolbars"},
     {CMD_PAGE_SWITCH, CMD_PAGE_BOTH, "the two-sided label view"},
-    {CMD_NEW_BARCODE, CMD_NEW_COUNTER_BARCODE, "the field dialogs"},
-    {CMD_NEW_RECTANGLE, CMD_NEW_RFID, "the field dialogs"},
     {CMD_ALIGN_LEFT, CMD_ALIGN_VCENTER, "the label view's alignment"},
     {CMD_UNSELECT_ALL, CMD_UNSELECT_ALL, "the label view's selection"},
-    {CMD_UNLOCK_FIELD, CMD_LOCK_FIELD, "the field lock commands"},
     {CMD_AUTONUM_INFO, CMD_AUTONUM_INFO, "the numbering dialog's template in the resources"},
-    {kDockCommandFirst, kDockCommandLast, "the own toolbars"},
 };
 
 const CommandEntry kPrintCommands[] = {
@@ -534,22 +473,10 @@ const Entry* Find(const Entry (&table)[N], int id) {
     return nullptr;
 }
 
-// Tools toolbar items and the commands they stand for, by toolbar (1: 266,
-// 2: 522, 3: 779); 0 for an item without a command.
-constexpr int kToolbarItems = 11;
-constexpr int kToolbarCommands[3][kToolbarItems + 1] = {
-    {0, CMD_NEW, CMD_OPEN, CMD_SAVE, CMD_PRINT, CMD_CUT, CMD_COPY, CMD_PASTE, CMD_UNDO, CMD_REDO, CMD_HELP, 0},
-    {0, CMD_NEW_TEXT, CMD_NEW_MULTITEXT, CMD_NEW_BARCODE, CMD_NEW_PICTURE, CMD_NEW_COUNTER_TEXT,
-     CMD_NEW_COUNTER_BARCODE, CMD_NEW_RECTANGLE, CMD_NEW_LINE, CMD_NEW_CIRCLE, CMD_ROTATE_FIELD, 0},
-    {0, 0, CMD_VIEW_REALSIZE, CMD_VIEW_WHOLE, CMD_ZOOM_IN, CMD_SHOW_CROSSHAIR, CMD_SHOW_RULER, CMD_SHOW_FIELDSTATUS,
-     CMD_SHOW_FIELDBORDER, CMD_SHOW_GRID, CMD_PAGE_SWITCH, CMD_PAGE_BOTH},
-};
-
 }  // namespace
 
 int ToolbarItemCommand(int toolbar, int item, bool zoomOut) {
-    if (toolbar < 1 || toolbar > 3 || item < 0 || item > kToolbarItems) return 0;
-    const int command = kToolbarCommands[toolbar - 1][item];
+    const int command = CommandOfToolItem(item, ToolbarMapOfNumber(toolbar));
     return toolbar == 3 && command == CMD_ZOOM_IN && zoomOut ? CMD_ZOOM_OUT : command;
 }
 
@@ -599,12 +526,15 @@ void RouteMainCommand(HWND window, int id, LPARAM control, int notification) {
         return;
     }
     if (TbValidItemId(id)) {
-        id = ToolbarItemCommand(TbGetIdx(id), TbGetItemIdx(id), shell.zoomOutModifier != 0);
+        id = ToolbarItemCommand(TbGetIdx(id), TbGetItemIdx(id), shell.zoomOutModifier != 0 || App().zoomLevel > 1);
         if (!id) return;
     }
     ++shell.commandDepth;
-    const LPARAM lp = static_cast<LPARAM>((static_cast<std::uint32_t>(notification) << 16) |
-                                          (static_cast<std::uint32_t>(control) & kLowWord));
+    // 823 carries a window handle whole; the others a marker in the low word.
+    const LPARAM lp = id == kKillCancelCommand
+                          ? control
+                          : static_cast<LPARAM>((static_cast<std::uint32_t>(notification) << 16) |
+                                                (static_cast<std::uint32_t>(control) & kLowWord));
     if (App().mode == kModePrint) {
         PrintModeCommand(window, id, lp);
     } else {

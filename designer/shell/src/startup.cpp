@@ -27,6 +27,7 @@
 #include "tg_startup.h"
 #include "tg_text_ids.h"
 #include "tg_tokens.h"
+#include "tg_label_toolbar.h"
 #include "tg_tools_bridge.h"
 #include "tg_units.h"
 #include "tg_utils.h"
@@ -196,6 +197,7 @@ void ShutDown() {
         app.workBlock = nullptr;
         app.workBlockPtr = nullptr;
     }
+    DestroyAllLabelToolbars(Program().instance);
     DeleteShellBitmaps();
     Ports().server->CloseAllServerLinks();
     Ports().server->Stop();
@@ -297,7 +299,9 @@ int ShowDriverNotFound(const char* driverName) {
 
 void DrvSetCharTable(int table) { tgprint::DrvQuery(static_cast<tg::PtrWord>(table), DQ_SET_CODE_PAGE); }
 
-int InitMainWindowClass(HINSTANCE instance) { return RegisterMainWindowClass(instance); }
+int InitMainWindowClass(HINSTANCE instance) {
+    return RegisterMainWindowClass(instance) && RegisterLabelToolbarClass(instance) ? 1 : 0;
+}
 
 int LoadMainAccelerators(HINSTANCE instance) {
     Program().accelerators = LoadAcceleratorsRes(instance, "TAGMARO_ACCELERATOR");
@@ -432,6 +436,11 @@ int AppRun(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int 
         SbCreate();
         IdShow();
     }
+    if (app.mode == kModeEdit && !options.startMinimised) {
+        CreateToolsToolbars();
+        ShowToolsToolbars();
+        ToolsBridge().arrangementRestored = 1;
+    }
     if (!LabField_Register(instance)) {
         LabField_Unregister(instance);
         if (!LabField_Register(instance)) {
@@ -469,6 +478,7 @@ int AppRun(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int 
     if (shell.newLabelRequest) PostMessageA(main, WM_COMMAND, CMD_NEW, 0);
     ShowWindow(main, showCommand);
     UpdateWindow(main);
+    CreateOwnToolbars(instance, main);
     Ports().view->RecreateRulers();
     app.workBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kWorkBlockSize);
     app.workBlockPtr = app.workBlock ? GlobalLock(app.workBlock) : nullptr;

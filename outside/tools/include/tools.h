@@ -1,12 +1,31 @@
 // Tools: the toolbar strip and status bar library of the main window. This
-// stand-in draws the status bar (four text panes and a clock); the toolbar
-// calls answer "no toolbar" until the toolbars are built.
+// stand-in builds both on the common controls: three toolbars in one strip
+// along the top of the main window (with tool tips) and a status bar of four
+// text panes and a clock. It tells the main window of events through four
+// registered messages:
+//   "ToolsLibraryAboutRequested"   the clock pane was double-clicked
+//   "ToolsLibraryToolTipText"      wParam button id, lParam a text buffer of
+//                                  kToolsTipTextMax characters to fill
+//   "ToolsLibraryToolBarIsDraged"  the strip's layout changed
+//   "ToolsLibraryToolBarIsClosed"  wParam the toolbar id; the operator closed
+//                                  it (right click on the toolbar)
 #pragma once
 #include <windows.h>
 
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+// The toolbars Tools knows and their numbers 1 to 3 (tb_GetIdx).
+#define TOOLS_TOOLBAR_STANDARD 266
+#define TOOLS_TOOLBAR_COMMAND 522
+#define TOOLS_TOOLBAR_VIEW 779
+// Buttons carry the ids TOOLS_BUTTON_ID_BASE + number * TOOLS_BUTTON_ID_STRIDE
+// + item (items from 1).
+#define TOOLS_BUTTON_ID_BASE 0x6000
+#define TOOLS_BUTTON_ID_STRIDE 0x40
+// Room of the tool tip buffer, with its NUL.
+#define TOOLS_TIP_TEXT_MAX 128
 
 // Binds the library to the program's main window; nonzero on success.
 int tl_InitTools(HWND main);
@@ -22,6 +41,8 @@ int tb_GetIdx(int buttonId);
 int tb_GetItemIdx(int buttonId);
 int tb_ValidItemID(int id);
 int tb_SetOwnDrawMenu(HMENU menu, int command, const char* text, int toolbar, int item);
+// The arrangement (which toolbars show) kept under a key: a section of
+// label.ini beside the program; the empty key keeps it in memory only.
 int tb_SaveState(const char* key);
 int tb_RestoreState(const char* key);
 int tb_GetHeight(void);
