@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kormin_print.h"
 #include "oracle.h"
 #include "print_labels.h"
 #include "program_folder.h"
@@ -24,30 +25,6 @@ namespace {
 
 constexpr int kLongWait = 30000;
 constexpr int kLabelWidth = 500, kLabelLength = 300;  // 0.1 mm
-
-void BeginLabel() {
-    tg::ResetModel();
-    tg::ResetDoc();
-    tg::UndoInit();
-    tg::ResetLinkDefaults();
-    tg::NewLabel();
-}
-
-// One label a sheet of width x length (0.1 mm), written to path.
-bool EndLabel(const std::string& path, int width, int length) {
-    tg::LabelSettings& s = tg::Model().settings;
-    s.width = static_cast<std::uint16_t>(width);
-    s.height = static_cast<std::uint16_t>(length);
-    s.pitchX = static_cast<std::int16_t>(width);
-    s.pitchY = static_cast<std::int16_t>(length);
-    s.across = 1;
-    s.down = 1;
-    const bool written = tg::WriteLabelFileLocked(path.c_str(), tg::kSaveNew) == 1;
-    tg::UndoFree();
-    tg::ResetModel();
-    tg::ResetDoc();
-    return written;
-}
 
 // Tagdesk started on the label in a folder whose printer slot 0 is Kormin
 // writing out.prn; copies printed with the Print command; the file once
@@ -78,18 +55,8 @@ std::string PrintThroughKormin(const std::string& dir, const std::string& label,
     return zpl;
 }
 
-// A program folder with Kormin and the encoder libraries.
-std::string KorminFolder(const std::string& name) {
-    FolderOptions o;
-    o.driver = "KORMIN";
-    const std::string dir = MakeProgramFolder(name, o);
-    for (const char* file : {"LKORMIN.D32", "Squarel.dll", "Gridello.dll"})
-        EXPECT_TRUE(CopyFileA((BinDir() + "\\" + file).c_str(), (dir + "\\" + file).c_str(), FALSE)) << file;
-    return dir;
-}
-
 bool WritePrintLabel(const std::string& path) {
-    BeginLabel();
+    BeginModelLabel();
     tg::KindData counter = printtest::PrinterText("NO", "N0041", "*^^^^", 102);
     printtest::SetCounter(counter, printtest::kTextCounter);
     tg::AddField(20, 20, 250, 60, &counter, tg::kKindCounterText, 0, 0, 0, 0);
@@ -100,7 +67,7 @@ bool WritePrintLabel(const std::string& path) {
     tg::AddField(40, 90, 400, 190, &bar, tg::kKindCounterBarcode, 0, 0, 0, 0);
     tg::KindData box = printtest::Box("BOX", 5);
     tg::AddField(10, 10, 490, 290, &box, tg::kKindRectangle, 0, 0, 0, 0);
-    return EndLabel(path, kLabelWidth, kLabelLength);
+    return EndModelLabel(path, kLabelWidth, kLabelLength);
 }
 
 // The ZPL of one label of this label file on the default 8 dots/mm model,
@@ -113,7 +80,7 @@ std::string ExpectedLabel(const std::string& number, const std::string& year) {
 constexpr char kJobHead[] = "^XA^IA6^XZ^XA^CI0^XZ";
 
 TEST(TagdeskPrint, ThePrintCommandPrintsCountedLabelsThroughTheZplDriver) {
-    const std::string dir = KorminFolder("print_kormin");
+    const std::string dir = KorminPrintFolder("print_kormin");
     const std::string label = dir + "\\COUNT.LBL";
     ASSERT_TRUE(WritePrintLabel(label));
     SYSTEMTIME today{};
@@ -152,7 +119,7 @@ tg::KindData Linear(const char* name, const char* value, int type) {
 }
 
 bool WriteSymbolLabel(const std::string& path) {
-    BeginLabel();
+    BeginModelLabel();
     tg::KindData text = printtest::PrinterText("TXT", "TAGMARO", "", 102);
     tg::AddField(20, 10, 300, 50, &text, tg::kKindText, 0, 0, 0, 0);
     tg::KindData c39 = Linear("C39", "TG-42", 101);
@@ -178,11 +145,11 @@ bool WriteSymbolLabel(const std::string& path) {
     tg::AddField(5, 5, 995, 595, &box, tg::kKindRectangle, 0, 0, 0, 0);
     tg::KindData line = printtest::Box("LINE", 3);
     tg::AddField(20, 550, 600, 553, &line, tg::kKindLine, 0, 0, 0, 0);
-    return EndLabel(path, 1000, 600);
+    return EndModelLabel(path, 1000, 600);
 }
 
 TEST(TagdeskPrint, EveryBarcodeAndSymbolOfAPrintedLabelDecodes) {
-    const std::string dir = KorminFolder("print_symbols");
+    const std::string dir = KorminPrintFolder("print_symbols");
     const std::string label = dir + "\\SYMBOLS.LBL";
     ASSERT_TRUE(WriteSymbolLabel(label));
     const std::string zpl = PrintThroughKormin(dir, label, nullptr, 1);

@@ -1,0 +1,70 @@
+// Shared by the tests that print from Tagdesk.exe through Kormin to a file
+// port: the program folder, label files built in the model, and the port
+// file read once it holds the labels awaited.
+#pragma once
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "print_labels.h"
+#include "program_folder.h"
+#include "tg_label_doc.h"
+#include "tg_model.h"
+
+namespace tgtest_app {
+
+constexpr int kPortWait = 30000;
+constexpr int kPortPoll = 100;
+constexpr int kPortSettle = 500;
+
+// A program folder whose printer slot 0 is Kormin writing folder\out.prn,
+// with the encoder libraries beside it.
+inline std::string KorminPrintFolder(const std::string& name, const std::string& moreIni = {}) {
+    FolderOptions o;
+    o.driver = "KORMIN";
+    o.moreIni = moreIni;
+    const std::string dir = MakeProgramFolder(name, o);
+    for (const char* file : {"LKORMIN.D32", "Squarel.dll", "Gridello.dll"})
+        EXPECT_TRUE(CopyFileA((BinDir() + "\\" + file).c_str(), (dir + "\\" + file).c_str(), FALSE)) << file;
+    return dir;
+}
+
+inline void BeginModelLabel() {
+    tg::ResetModel();
+    tg::ResetDoc();
+    tg::UndoInit();
+    tg::ResetLinkDefaults();
+    tg::NewLabel();
+}
+
+// One label a sheet of width x length (0.1 mm), written to path; the model
+// is left empty.
+inline bool EndModelLabel(const std::string& path, int width, int length) {
+    tg::LabelSettings& s = tg::Model().settings;
+    s.width = static_cast<std::uint16_t>(width);
+    s.height = static_cast<std::uint16_t>(length);
+    s.pitchX = static_cast<std::int16_t>(width);
+    s.pitchY = static_cast<std::int16_t>(length);
+    s.across = 1;
+    s.down = 1;
+    const bool written = tg::WriteLabelFileLocked(path.c_str(), tg::kSaveNew) == 1;
+    tg::UndoFree();
+    tg::ResetModel();
+    tg::ResetDoc();
+    return written;
+}
+
+// The port file once it holds that many labels (or the wait is over), read
+// again after a moment so that nothing written after them is missed.
+inline std::string WaitForZplLabels(const std::string& port, std::size_t labels) {
+    std::string zpl = ReadText(port);
+    for (int waited = 0; waited < kPortWait && printtest::ZplLabels(zpl).size() < labels; waited += kPortPoll) {
+        Sleep(kPortPoll);
+        zpl = ReadText(port);
+    }
+    Sleep(kPortSettle);
+    return ReadText(port);
+}
+
+}  // namespace tgtest_app
