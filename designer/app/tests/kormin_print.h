@@ -11,6 +11,8 @@
 #include "program_folder.h"
 #include "tg_label_doc.h"
 #include "tg_model.h"
+#include "tg_shell_res.h"
+#include "ui_driver.h"
 
 namespace tgtest_app {
 
@@ -65,6 +67,29 @@ inline std::string WaitForZplLabels(const std::string& port, std::size_t labels)
     }
     Sleep(kPortSettle);
     return ReadText(port);
+}
+
+// Tagdesk started on the label in a folder whose printer slot 0 is Kormin
+// writing out.prn; copies printed with the Print command; the file once
+// it holds that many labels.
+inline std::string PrintThroughKormin(const std::string& dir, const std::string& label, const char* copies,
+                                      std::size_t labels) {
+    const std::string out = dir + "\\out.prn";
+    DeleteFileA(out.c_str());
+    tgui::Process program;
+    if (!tgui::Start(program, dir + "\\Tagdesk.exe", "\"" + label + "\"", dir)) return {};
+    HWND main = tgui::WaitForWindow(program.Id(), "Tagmaro32", "", kPortWait);
+    if (!main) return {};
+    PostMessageA(main, WM_COMMAND, CMD_PRINT, 0);
+    HWND setup = tgui::WaitForDialogWithItem(program.Id(), IDC_PS_PRINTERS, kPortWait);
+    if (setup) {
+        if (copies) tgui::SetItemText(setup, IDC_PS_COPIES, copies);
+        tgui::Press(setup, IDOK);
+    }
+    const std::string zpl = setup ? WaitForZplLabels(out, labels) : ReadText(out);
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.Wait(kPortWait), 0u);
+    return zpl;
 }
 
 }  // namespace tgtest_app

@@ -23,37 +23,7 @@
 namespace tgtest_app {
 namespace {
 
-constexpr int kLongWait = 30000;
 constexpr int kLabelWidth = 500, kLabelLength = 300;  // 0.1 mm
-
-// Tagdesk started on the label in a folder whose printer slot 0 is Kormin
-// writing out.prn; copies printed with the Print command; the file once
-// it holds that many labels.
-std::string PrintThroughKormin(const std::string& dir, const std::string& label, const char* copies,
-                               std::size_t labels) {
-    const std::string out = dir + "\\out.prn";
-    DeleteFileA(out.c_str());
-    tgui::Process program;
-    if (!tgui::Start(program, dir + "\\Tagdesk.exe", "\"" + label + "\"", dir)) return {};
-    HWND main = tgui::WaitForWindow(program.Id(), "Tagmaro32", "", kLongWait);
-    if (!main) return {};
-    PostMessageA(main, WM_COMMAND, CMD_PRINT, 0);
-    HWND setup = tgui::WaitForDialogWithItem(program.Id(), IDC_PS_PRINTERS, kLongWait);
-    if (setup) {
-        if (copies) tgui::SetItemText(setup, IDC_PS_COPIES, copies);
-        tgui::Press(setup, IDOK);
-    }
-    std::string zpl;
-    for (int waited = 0; setup && waited < kLongWait && printtest::ZplLabels(zpl).size() < labels; waited += 100) {
-        Sleep(100);
-        zpl = ReadText(out);
-    }
-    Sleep(500);
-    zpl = ReadText(out);
-    PostMessageA(main, WM_CLOSE, 0, 0);
-    EXPECT_EQ(program.Wait(kLongWait), 0u);
-    return zpl;
-}
 
 bool WritePrintLabel(const std::string& path) {
     BeginModelLabel();
