@@ -17,6 +17,7 @@
 #include "tg_settings.h"
 #include "tg_shell_state.h"
 #include "tg_units.h"
+#include "tg_view.h"
 
 namespace tagdesk {
 
@@ -202,47 +203,18 @@ HWND EngineCommandPrint::PrintCancelWindow() { return tg::Ports().print->PrintCa
 
 // ---- The view ----
 
-HBITMAP PortCommandView::RenderLabelToBitmap(const RECT&) {
-    const RECT view = ToRect(tg::App().viewRect);
-    const int w = view.right - view.left, h = view.bottom - view.top;
+// The label fitted into the view rectangle with its own aspect, fields on white.
+HBITMAP PortCommandView::RenderLabelToBitmap(const RECT& labelRect) {
     HWND main = tg::App().mainWindow;
-    if (w <= 0 || h <= 0) return nullptr;
-    HDC screen = GetDC(main);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
-    ReleaseDC(main, screen);
-    if (!dc || !bitmap) {
-        if (dc) DeleteDC(dc);
-        if (bitmap) DeleteObject(bitmap);
-        return nullptr;
-    }
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    const RECT all{0, 0, w, h};
-    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    tg::Ports().view->PaintLabelView(main, dc, all);
-    SelectObject(dc, old);
-    DeleteDC(dc);
+    HDC dc = GetDC(main);
+    if (!dc) return nullptr;
+    HBITMAP bitmap = tgview::RenderLabelToBitmap(main, dc, labelRect, 1);
+    ReleaseDC(main, dc);
     return bitmap;
 }
 
-// The view draws whole labels only: a single field is its background.
-HBITMAP PortCommandView::RenderFieldToBitmap(int, const RECT& rect, COLORREF background) {
-    const int w = rect.right - rect.left, h = rect.bottom - rect.top;
-    if (w <= 0 || h <= 0) return nullptr;
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
-    ReleaseDC(nullptr, screen);
-    if (dc && bitmap) {
-        HGDIOBJ old = SelectObject(dc, bitmap);
-        HBRUSH brush = CreateSolidBrush(background);
-        const RECT all{0, 0, w, h};
-        FillRect(dc, &all, brush);
-        DeleteObject(brush);
-        SelectObject(dc, old);
-    }
-    if (dc) DeleteDC(dc);
-    return bitmap;
+HBITMAP PortCommandView::RenderFieldToBitmap(int index, const RECT& rect, COLORREF background) {
+    return tgview::RenderFieldToBitmap(index, rect, background);
 }
 
 void PortCommandView::InvalidateFieldRect(const RECT& labelRect, bool erase) {

@@ -1,5 +1,8 @@
 #include "text_dialog_seams.h"
 
+#include <cstdio>
+#include <string>
+
 #include "shell_bridge.h"
 #include "tg_app_state.h"
 #include "tg_lang.h"
@@ -9,10 +12,19 @@
 #include "tg_shell_res.h"
 #include "tg_startup.h"
 #include "tg_units.h"
+#include "tg_view.h"
 
 namespace tagdesk {
 
 HINSTANCE ShellTextDialogs::Instance() { return tg::Program().instance; }
+
+// The faces of the view's font table, as the view and the printer see them.
+INT_PTR ShellTextDialogs::TrueTypeFontDialog(HWND owner, char* face) {
+    std::string chosen = face;
+    if (tgview::TrueTypeFontDialog(owner, chosen) != 1) return IDCANCEL;
+    std::snprintf(face, tg::kTextFaceChars + 1, "%s", chosen.c_str());
+    return IDOK;
+}
 
 INT_PTR ShellTextDialogs::RunDialog(const char* name, HWND owner, DLGPROC proc, LPARAM param) {
     return tg::DialogBoxNested(tg::Program().instance, name, owner, proc, param);

@@ -21,6 +21,7 @@ public:
     std::string FormatLength(int labelUnits) override;
     bool ParseLength(const char* text, int* labelUnits) override;
     void LabelChanged() override;
+    INT_PTR TrueTypeFontDialog(HWND owner, char* face) override;
 };
 
 // The text dialogs' layout of a text and their hand-over of format

@@ -17,6 +17,7 @@
 #include "tg_model.h"
 #include "tg_router.h"
 #include "tg_shell_res.h"
+#include "tg_text_dialog_res.h"
 #include "ui_driver.h"
 
 namespace tgtest_app {
@@ -25,6 +26,8 @@ namespace {
 const char kMainClass[] = "Tagmaro32";
 constexpr int kLongWait = 30000;
 constexpr int kQuiet = 1500;
+// The face list of the view's TrueType chooser.
+constexpr int kTrueTypeFaceList = 3000;
 // Control identifiers of the text dialogs' templates.
 constexpr int kName = 1451;
 constexpr int kData = 1461;
@@ -254,6 +257,28 @@ TEST_F(TagdeskTextDialogs, AMultiLineFieldKeepsItsTabMaskThroughItsDialog) {
     EXPECT_EQ(fields[0].kind, tg::kKindMultiText);
     EXPECT_EQ(TabStops(fields[0].kd), mask);
     EXPECT_EQ(tg::FieldTextBlock(fields[0].longData), "one\ttwo\r\nthree");
+}
+
+// The dialog's TrueType item opens the chooser over the view's font table;
+// Cancel there leaves the text dialog open.
+TEST_F(TagdeskTextDialogs, TheTrueTypeItemOpensTheFontTablesChooser) {
+    HWND main = Start("text_truetype");
+    ASSERT_NE(main, nullptr);
+    PostMessageA(main, WM_COMMAND, CMD_NEW_TEXT, 0);
+    HWND dialog = TextDialog();
+    ASSERT_NE(dialog, nullptr);
+    PostMessageA(dialog, WM_COMMAND, IDM_TXT_TTFONT, 0);
+    HWND chooser = tgui::WaitForDialogWithItem(program_.Id(), kTrueTypeFaceList, kLongWait);
+    ASSERT_NE(chooser, nullptr) << "the TrueType item opened no chooser";
+    EXPECT_EQ(tgui::TextOf(chooser), "Select Windows True Type Font");
+    EXPECT_GT(SendMessageA(GetDlgItem(chooser, kTrueTypeFaceList), CB_GETCOUNT, 0, 0), 0)
+        << "the chooser lists no face of the font table";
+    tgui::Press(chooser, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(chooser, 10000));
+    EXPECT_TRUE(IsWindow(dialog));
+    tgui::Press(dialog, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
+    EXPECT_EQ(Close(main), 0u);
 }
 
 }  // namespace

@@ -16,6 +16,10 @@
 
 namespace tg {
 
+// Characters of a TrueType face handed between the text dialogs and the
+// font chooser (its buffer holds one more, the end).
+constexpr int kTextFaceChars = 31;
+
 // ---- What the text dialogs ask of the program ----
 class TextDialogShell {
 public:
@@ -44,7 +48,7 @@ public:
     virtual std::string UnitName() { return "mm"; }
     virtual std::string FormatLength(int labelUnits);
     virtual bool ParseLength(const char* text, int* labelUnits);
-    // The TrueType font chooser; IDOK and the face (at most 31 characters).
+    // The TrueType font chooser; IDOK and the face (at most kTextFaceChars).
     virtual INT_PTR TrueTypeFontDialog(HWND owner, char* face);
     // A stored face (12 bytes) and its check byte as a face of the font
     // table; the default takes the stored name, "Arial" when empty.

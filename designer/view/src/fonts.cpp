@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "tg_app_state.h"
+#include "tg_driver_contract.h"
 #include "tg_utils.h"
 #include "tg_view.h"
 #include "view_internal.h"
@@ -15,7 +16,6 @@ constexpr int kMeasureUnscaledFrom = 353;   // label units: large enough to meas
 constexpr int kSpacingBase = 400;
 constexpr int kLabelUnitsPerInch = 254;
 constexpr int kPointsPerInch = 72;
-constexpr int kQueryTextResolution = 174;
 constexpr int kDefaultTextResolution = 1200;
 constexpr int kEscapementPerTurn = 900;
 constexpr int kQuarterTurns = 4;
@@ -75,7 +75,7 @@ HFONT CreatePlainFont(const char* face, int height) {
 }
 
 int PrinterResolutionForText() {
-    const int r = Driver().QueryInt(0, kQueryTextResolution);
+    const int r = Driver().QueryInt(0, DQ_TEXT_RESOLUTION);
     return r > 0 ? r : kDefaultTextResolution;
 }
 

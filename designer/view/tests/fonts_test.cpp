@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tg_driver_contract.h"
 #include "tg_view.h"
 
 namespace {
@@ -15,7 +16,7 @@ namespace {
 class ResolutionDriver : public tgview::ViewDriver {
 public:
     explicit ResolutionDriver(int r) : r_(r) {}
-    int Query(tg::PtrWord, int code) override { return code == 174 ? r_ : 0; }
+    int Query(tg::PtrWord, int code) override { return code == DQ_TEXT_RESOLUTION ? r_ : 0; }
 
 private:
     int r_;
