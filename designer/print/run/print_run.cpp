@@ -117,7 +117,7 @@ int PrintRecordLoop(const PageDots& d, int progressStep, int pageIndex) {
 
 // The driver's page step (the copies one document carries); an identical
 // job of more pages than that, or one that skips labels, stops being
-// identical.
+// identical and then draws every page.
 int PageStep(bool& identical, int pages, bool skipping) {
     int step = Query(0, DQ_MAX_COPIES);
     if (skipping) {
@@ -126,7 +126,10 @@ int PageStep(bool& identical, int pages, bool skipping) {
     } else {
         if (step <= 0) step = 1;
         if (!identical) step = 1;
-        else if (pages > step) identical = false;
+        else if (pages > step) {
+            identical = false;
+            step = 1;
+        }
     }
     return step;
 }
