@@ -115,6 +115,21 @@ TEST_F(LabFieldWindow, FunctionKeysTypeCode128BytesShownWhiteOnBlue) {
     EXPECT_EQ(Text().size(), 1u) << "F2 typed with function keys forbidden";
 }
 
+// A new format empties the text; only a following WM_SETTEXT brings typed
+// digits back, merged into the mask.
+TEST_F(LabFieldWindow, ANewMaskEmptiesTheTextUntilItIsSetAgain) {
+    SetWindowTextA(field_, "4006381333930");
+    SetMask(std::string(13, '^'));
+    EXPECT_EQ(Text(), std::string(13, '0'));
+    SetWindowTextA(field_, "");
+    SetWindowTextA(field_, "4006381333930");
+    EXPECT_EQ(Text(), "4006381333930");
+    SetMask("");
+    EXPECT_EQ(Text(), "");
+    SetWindowTextA(field_, "4006381333930");
+    EXPECT_EQ(Text(), "4006381333930");
+}
+
 TEST_F(LabFieldWindow, HomeAndEndChangeNothing) {
     SetWindowTextA(field_, "abc");
     const LRESULT caret = SendMessageA(field_, EM_GETSEL, 0, 0);

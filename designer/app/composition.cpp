@@ -171,6 +171,8 @@ Composition::Composition() {
     tg::SetFieldDialogPort(&barcodeDialogs_);
     // The frame around the file commands.
     tg::SetFileCommandShell(&tg::FrameFileCommands());
+    // The label set-up sheet, opened by New label and Modify format.
+    tgprint::SetSetupSheetShell(&setupSheet_);
     // The print engine's run behind the Print command.
     tgprint::SetPrintRunShell(&printRunShell_);
     tgprint::SetBitmapSource(&printBitmaps_);
@@ -184,6 +186,7 @@ Composition::Composition() {
     ports.view = &viewPort_;
     ports.server = &commandServer_;
     ports.refresh = &refreshPort_;
+    ports.print = &setupPort_;
     tg::SetShellPorts(ports);
     // The text field dialogs and the edit commands that open them.
     tg::SetTextDialogShell(&textDialogShell_);
@@ -203,12 +206,14 @@ Composition::~Composition() {
     ports.view = nullptr;
     ports.server = nullptr;
     ports.refresh = nullptr;
+    ports.print = nullptr;
     tg::SetShellPorts(ports);
     tg::SetTextBitmapPainter(nullptr);
     tgview::SetFieldArtPainter(nullptr);
     tgview::SetViewDriver(nullptr);
     tg::SetFieldLayout(nullptr);
     tg::SetTextDialogShell(nullptr);
+    tgprint::SetSetupSheetShell(nullptr);
     tg::SetFileCommandShell(nullptr);
     tg::SetFieldDialogPort(nullptr);
     tg::SetBarcodeLayout(nullptr);

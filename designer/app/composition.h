@@ -10,6 +10,7 @@
 #include "barcode_field_dialogs.h"
 #include "shell_seams.h"
 #include "text_dialog_seams.h"
+#include "setup_sheet_seams.h"
 #include "tg_refresh.h"
 #include "tg_label_doc.h"
 #include "tg_label_view.h"
@@ -160,6 +161,8 @@ private:
     ShellTextDialogs textDialogShell_;
     TextFieldDialogs textFieldDialogs_;
     TextDialogLayout textLayout_;
+    FrameSetupSheet setupSheet_;
+    SetupSheetPrintPort setupPort_;
 };
 
 }  // namespace tagdesk

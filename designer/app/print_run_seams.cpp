@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tg_app_state.h"
+#include "tg_barcode_rules.h"
 #include "tg_counters.h"
 #include "tg_lang.h"
 #include "tg_model.h"
@@ -50,5 +51,15 @@ void ShellPrintRunShell::ReportAppendFailure(const char* target, const char* kep
     MessageBoxA(tg::App().mainWindow, text.c_str(), tg::MessageText(tg::IDS_NOTE), MB_OK | MB_ICONEXCLAMATION);
 }
 void ShellPrintRunShell::RunFinished(int) { tg::StoreCountersToFile(); }
+
+bool ShellPrintRunShell::BarcodeContentPrintable(int barType, const std::string& content, int options) {
+    return tg::ValidateBarcodeContent(tg::BarLibraryCode(tg::BarTypeToDriverType(barType)), content, options);
+}
+
+void ShellPrintRunShell::ReportRefusedBarcode(const std::string& fieldName) {
+    const std::string text = "The barcode field " + fieldName +
+                             " holds a content its barcode type cannot print. Nothing more of this job is printed.";
+    MessageBoxA(tg::App().mainWindow, text.c_str(), tg::MessageText(tg::IDS_NOTE), MB_OK | MB_ICONEXCLAMATION);
+}
 
 }  // namespace tagdesk

@@ -23,6 +23,8 @@ public:
     void LogPrint(int quantity, const char* label, const char* output, int width, int length) override;
     void ReportAppendFailure(const char* target, const char* kept) override;
     void RunFinished(int quantity) override;
+    bool BarcodeContentPrintable(int barType, const std::string& content, int options) override;
+    void ReportRefusedBarcode(const std::string& fieldName) override;
 };
 
 }  // namespace tagdesk

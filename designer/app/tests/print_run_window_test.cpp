@@ -15,6 +15,7 @@
 #include "oracle.h"
 #include "print_labels.h"
 #include "program_folder.h"
+#include "tg_driver_contract.h"
 #include "tg_label_doc.h"
 #include "tg_model.h"
 #include "tg_shell_res.h"
@@ -72,6 +73,39 @@ TEST(TagdeskPrint, ThePrintCommandPrintsCountedLabelsThroughTheZplDriver) {
         EXPECT_EQ(found[0].format, "Code128");
         EXPECT_EQ(found[0].text, numbers[i]);
     }
+}
+
+// An EAN-13 holding letters: Tagdesk names the field and prints nothing of
+// the job rather than a barcode of zeros.
+TEST(TagdeskPrint, ABarcodeItsTypeCannotPrintIsNamedAndNotPrinted) {
+    const std::string dir = KorminPrintFolder("print_refused");
+    const std::string label = dir + "\\REFUSED.LBL";
+    BeginModelLabel();
+    tg::KindData bar = printtest::Code128("WRONGEAN", "ABCDEFGHIJKL", "", 303);
+    bar.barcode.barType = BC_EAN13;
+    tg::AddField(40, 90, 400, 190, &bar, tg::kKindBarcode, 0, 0, 0, 0);
+    ASSERT_TRUE(EndModelLabel(label, kLabelWidth, kLabelLength));
+    const std::string out = dir + "\\out.prn";
+    DeleteFileA(out.c_str());
+    tgui::Process program;
+    ASSERT_TRUE(tgui::Start(program, dir + "\\Tagdesk.exe", "\"" + label + "\"", dir));
+    HWND main = tgui::WaitForWindow(program.Id(), "Tagmaro32", "", kPortWait);
+    ASSERT_NE(main, nullptr);
+    PostMessageA(main, WM_COMMAND, CMD_PRINT, 0);
+    HWND setup = tgui::WaitForDialogWithItem(program.Id(), IDC_PS_PRINTERS, kPortWait);
+    ASSERT_NE(setup, nullptr);
+    tgui::Press(setup, IDOK);
+    HWND box = tgui::WaitForMessageBox(program.Id(), "Tagmaro", kPortWait);
+    ASSERT_NE(box, nullptr) << "the refused barcode was not reported";
+    EXPECT_NE(tgui::MessageBoxText(box).find("WRONGEAN"), std::string::npos) << tgui::MessageBoxText(box);
+    tgui::Press(box, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(box, kPortWait));
+    Sleep(500);
+    const std::string zpl = ReadText(out);
+    EXPECT_TRUE(printtest::ZplLabels(zpl).empty()) << zpl;
+    EXPECT_EQ(zpl.find("^BE"), std::string::npos) << "an EAN-13 reached the printer: " << zpl;
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.Wait(kPortWait), 0u);
 }
 
 // A symbol field with its data block.

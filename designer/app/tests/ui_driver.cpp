@@ -160,7 +160,21 @@ bool SavePixels(const Pixels& px, const std::string& path) {
     return ok;
 }
 
-std::string CommandLineOf(DWORD pid) {
+namespace {
+
+// The head of a process's parameter block up to its current directory (the
+// system headers name only the later fields).
+struct ProcessParametersHead {
+    ULONG maximumLength, length, flags, debugFlags;
+    HANDLE consoleHandle;
+    ULONG consoleFlags;
+    HANDLE standardInput, standardOutput, standardError;
+    UNICODE_STRING currentDirectory;
+};
+
+// A text of another process's parameter block, picked by which.
+template <class Pick>
+std::string ProcessParameterText(DWORD pid, Pick which) {
     HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
     if (!process) return {};
     std::string result;
@@ -172,18 +186,33 @@ std::string CommandLineOf(DWORD pid) {
     if (NtQueryInformationProcess(process, ProcessBasicInformation, &info, sizeof info, &got) == 0 &&
         ReadProcessMemory(process, info.PebBaseAddress, &peb, sizeof peb, &read) &&
         ReadProcessMemory(process, peb.ProcessParameters, &params, sizeof params, &read)) {
-        std::wstring line(params.CommandLine.Length / sizeof(wchar_t), L'\0');
-        if (!line.empty() && ReadProcessMemory(process, params.CommandLine.Buffer, &line[0],
-                                               params.CommandLine.Length, &read)) {
-            const int n = WideCharToMultiByte(CP_ACP, 0, line.c_str(), static_cast<int>(line.size()), nullptr, 0,
+        const UNICODE_STRING& text = which(params);
+        std::wstring wide(text.Length / sizeof(wchar_t), L'\0');
+        if (!wide.empty() && ReadProcessMemory(process, text.Buffer, &wide[0], text.Length, &read)) {
+            const int n = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), static_cast<int>(wide.size()), nullptr, 0,
                                               nullptr, nullptr);
             result.resize(static_cast<std::size_t>(n));
-            WideCharToMultiByte(CP_ACP, 0, line.c_str(), static_cast<int>(line.size()), &result[0], n, nullptr,
+            WideCharToMultiByte(CP_ACP, 0, wide.c_str(), static_cast<int>(wide.size()), &result[0], n, nullptr,
                                 nullptr);
         }
     }
     CloseHandle(process);
     return result;
+}
+
+}  // namespace
+
+std::string CommandLineOf(DWORD pid) {
+    return ProcessParameterText(pid, [](const RTL_USER_PROCESS_PARAMETERS& p) -> const UNICODE_STRING& {
+        return p.CommandLine;
+    });
+}
+
+std::string CurrentDirectoryOf(DWORD pid) {
+    static_assert(sizeof(ProcessParametersHead) <= sizeof(RTL_USER_PROCESS_PARAMETERS), "parameter block head");
+    return ProcessParameterText(pid, [](const RTL_USER_PROCESS_PARAMETERS& p) -> const UNICODE_STRING& {
+        return reinterpret_cast<const ProcessParametersHead*>(&p)->currentDirectory;
+    });
 }
 
 Process::~Process() {

@@ -60,8 +60,10 @@ Pixels CaptureClient(HWND window);
 // Writes pixels as a 24-bit BMP file (for looking at a failed check).
 bool SavePixels(const Pixels& px, const std::string& path);
 
-// The command line another process was started with.
+// The command line another process was started with, and its current
+// directory (with its closing backslash).
 std::string CommandLineOf(DWORD pid);
+std::string CurrentDirectoryOf(DWORD pid);
 
 // A started program.
 struct Process {

@@ -195,7 +195,11 @@ std::string ShownMask(const std::string& mask) {
 
 void SetDlgMaskText(HWND d, const std::string& mask) {
     const std::string shown = ShownMask(mask);
+    const std::string content = DlgText(d, IDC_BAR_CONTENT, kContentChars);
     FieldLayoutServices().SetFormatCharsOnControl(d, IDC_BAR_CONTENT, shown.c_str());
+    // A labfield empties its text on a new format; the operator's content is
+    // shown again through it (a plain edit keeps it and is left alone).
+    if (DlgText(d, IDC_BAR_CONTENT, kContentChars) != content) SetEditTextWithMask(d, IDC_BAR_CONTENT, shown, content);
     SetDlgItemTextA(d, IDC_BAR_MASK, shown.c_str());
     Store(Work().mask, sizeof Work().mask, mask);
 }

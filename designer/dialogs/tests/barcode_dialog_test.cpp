@@ -13,6 +13,7 @@
 #include "tg_barcode_res.h"
 #include "tg_barcode_rules.h"
 #include "tg_dialog_services.h"
+#include "tg_text_dialogs.h"
 #include "../../app/tests/ui_driver.h"
 
 namespace {
@@ -253,6 +254,37 @@ TEST_F(OptionDialogs, EachStoresItsOwnBitsAndCancelChangesNothing) {
     }), 1);
     EXPECT_EQ(Work().name[0], 0);
     Close(d, IDCANCEL);
+}
+
+TEST_F(BarcodeDialog, TheLabfieldKeepsTheContentAcrossATypeChange) {
+    // Strikod registers the labfield class for the rest of the process: last.
+    ASSERT_NE(LoadLibraryA("Strikod.dll"), nullptr);
+    // The program's hand-over of the format characters to the control.
+    struct ControlLayout : tg::FieldLayout {
+        void SetFormatCharsOnControl(HWND dialog, int control, const char* mask) override {
+            tg::SetFormatCharsOnControl(dialog, control, mask);
+        }
+    };
+    static ControlLayout layout;  // outlives a failed assertion
+    tg::SetFieldLayout(&layout);
+    HWND d = Open(-1);
+    ASSERT_NE(d, nullptr);
+    char cls[32] = {};
+    GetClassNameA(GetDlgItem(d, IDC_BAR_CONTENT), cls, sizeof cls);
+    EXPECT_STREQ(cls, "labfield");
+    SetDlgItemTextA(d, IDC_BAR_CONTENT, "4006381333930");
+    Command(d, 103);
+    EXPECT_EQ(tgui::ItemText(d, IDC_BAR_CONTENT), "4006381333930");
+    Command(d, 101);  // the default mask goes, the content stays
+    EXPECT_EQ(tgui::ItemText(d, IDC_BAR_MASK), "");
+    EXPECT_EQ(tgui::ItemText(d, IDC_BAR_CONTENT), "4006381333930");
+    Command(d, 103);
+    Command(d, IDOK);
+    ASSERT_FALSE(shell.messages.empty());
+    EXPECT_EQ(shell.messages.back(), std::make_pair(2, 27));
+    EXPECT_EQ(tgui::ItemText(d, IDC_BAR_CONTENT), "4006381333931");
+    EXPECT_EQ(Close(d, IDOK), 1);
+    tg::SetFieldLayout(nullptr);
 }
 
 }  // namespace

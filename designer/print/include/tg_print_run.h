@@ -71,6 +71,13 @@ public:
     virtual void ReportAppendFailure(const char* /*target*/, const char* /*kept*/) {}
     // The job's end, seen by the program: repaint, counters stored.
     virtual void RunFinished(int /*quantity*/) {}
+    // Whether a barcode field's content is one its type can print; a refused
+    // one is reported by the field's name and ends the job, so no wrong
+    // barcode leaves the printer.
+    virtual bool BarcodeContentPrintable(int /*barType*/, const std::string& /*content*/, int /*options*/) {
+        return true;
+    }
+    virtual void ReportRefusedBarcode(const std::string& /*fieldName*/) {}
 };
 void SetPrintRunShell(PrintRunShell* shell);
 PrintRunShell& RunShell();

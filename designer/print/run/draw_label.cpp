@@ -138,6 +138,12 @@ void OutputBarcode(tg::FieldRecord& f, int index, const RECT& rect, std::string 
     const std::string mask = FieldMask(f);
     QueryPtr(mask.c_str(), DQ_FIELD_MASK);
     ExpandForPrinter(text);
+    if (!RunShell().BarcodeContentPrintable(b.barType, text, b.symbologyOptions)) {
+        RunShell().ReportRefusedBarcode(Slot(f.kd.common.name));
+        InterlockedExchange(&RunState().cancel, 1);
+        InterlockedExchange(&RunState().abort, 1);
+        return;
+    }
     BarcodeOutputRequest r;
     r.rect = rect;
     r.asBitmap = b.asBitmap != 0;

@@ -138,6 +138,7 @@ struct AppState {
     std::int32_t printEngineValues[2] = {-1, 0};
     std::uint32_t cancel2 = 0;
     std::uint32_t endOfJob = 0;                      // -CE
+    std::uint32_t newLabelsContinuous = 0;           // -CO
     std::uint32_t extraFileSent = 0;
     std::uint32_t lastValue = 1;
     std::uint8_t setupSheetBytes[2] = {1, 1};

@@ -464,13 +464,15 @@ int AppRun(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int 
     SetLabelChanged(false);
     shell.starting = 0;
     if (options.maxiMized && !options.startMinimised) showCommand = SW_MAXIMIZE;
+    // Queued before the window shows, so that a request another program
+    // sends once it sees the window is handled after the new label.
+    if (shell.newLabelRequest) PostMessageA(main, WM_COMMAND, CMD_NEW, 0);
     ShowWindow(main, showCommand);
     UpdateWindow(main);
     Ports().view->RecreateRulers();
     app.workBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kWorkBlockSize);
     app.workBlockPtr = app.workBlock ? GlobalLock(app.workBlock) : nullptr;
     app.displayPrinterAlias = options.displayPrinterAlias;
-    if (shell.newLabelRequest) PostMessageA(main, WM_COMMAND, CMD_NEW, 0);
     shell.startupPaintBlock = 0;
     UpdateDriverCapabilities();
     const int result = MessageLoop();

@@ -104,7 +104,9 @@ void ApplyCommandLineOptions(const char* line) {
         case 'C':
             if (b == 'E') {
                 app.endOfJob = 1;
-            } else if (b != 'O') {
+            } else if (b == 'O') {
+                app.newLabelsContinuous = 1;
+            } else {
                 app.print.cutAfterEach = 1;
                 app.print.cutAfterNumber = 1;
             }

@@ -1,0 +1,277 @@
+// Tagdesk.exe's label set-up sheet, opened from the menu commands: its
+// "Setup..." button runs the real Portmanz.exe on Tagdesk's configuration
+// file, the printer list shows the slot Portmanz saved, and the printer
+// chosen there is the one the label is saved with; a printer whose driver
+// is missing is refused and Cancel changes nothing.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+#include <tlhelp32.h>
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "oracle.h"
+#include "portmanz_ids.h"
+#include "program_folder.h"
+#include "tg_config.h"
+#include "tg_label_file.h"
+#include "ui_driver.h"
+#include "ui_support.h"
+
+namespace tgtest_app {
+namespace {
+
+const char kMainClass[] = "Tagmaro32";
+constexpr int kLongWait = 30000;
+constexpr int kPollMs = 50;
+// The sheet's page controls.
+constexpr int kSetupButton = 975;
+constexpr int kPrinterList = 991;
+// Tagdesk's menu commands (its resource header shares control ids with
+// Portmanz's, so they are named here).
+constexpr int kCommandNew = 101;
+constexpr int kCommandSave = 103;
+constexpr int kCommandModifyFormat = 107;
+
+std::string Narrow(const std::wstring& w) {
+    const int n = WideCharToMultiByte(CP_ACP, 0, w.c_str(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+    std::string s(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_ACP, 0, w.c_str(), static_cast<int>(w.size()), &s[0], n, nullptr, nullptr);
+    return s;
+}
+
+// A process that parent started from the named file, once it is there.
+DWORD WaitForChild(DWORD parent, const char* exe) {
+    for (int waited = 0; waited <= kLongWait; waited += kPollMs) {
+        HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+        PROCESSENTRY32 e{};
+        e.dwSize = sizeof e;
+        DWORD found = 0;
+        for (BOOL more = Process32First(snap, &e); more && !found; more = Process32Next(snap, &e))
+            if (e.th32ParentProcessID == parent && lstrcmpiA(e.szExeFile, exe) == 0) found = e.th32ProcessID;
+        CloseHandle(snap);
+        if (found) return found;
+        Sleep(kPollMs);
+    }
+    return 0;
+}
+
+// The set-up sheet of Tagdesk whose caption begins with heading.
+HWND WaitForSheet(DWORD pid, const std::string& heading) {
+    for (int waited = 0; waited <= kLongWait; waited += kPollMs) {
+        for (HWND w : tgui::TopWindows(pid, "#32770"))
+            if (tgui::TextOf(w).rfind(heading, 0) == 0) return w;
+        Sleep(kPollMs);
+    }
+    return nullptr;
+}
+
+HWND PrinterPage(HWND sheet) {
+    for (HWND child = FindWindowExA(sheet, nullptr, "#32770", nullptr); child;
+         child = FindWindowExA(sheet, child, "#32770", nullptr))
+        if (GetDlgItem(child, kSetupButton)) return child;
+    return nullptr;
+}
+
+std::vector<std::string> ListItems(HWND list) {
+    std::vector<std::string> items;
+    const int n = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+    // Asked for wide text: another process's list answers whole only so.
+    for (int i = 0; i < n; ++i) {
+        wchar_t text[512] = {};
+        if (SendMessageW(list, LB_GETTEXTLEN, i, 0) < static_cast<LRESULT>(sizeof text / sizeof text[0]))
+            SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+        items.push_back(Narrow(text));
+    }
+    return items;
+}
+
+bool WaitForCaption(HWND window, const std::string& caption) {
+    for (int waited = 0; waited <= kLongWait; waited += kPollMs) {
+        if (tgui::TextOf(window) == caption) return true;
+        Sleep(kPollMs);
+    }
+    return false;
+}
+
+void ChoosePrinter(HWND page, int position) {
+    HWND list = GetDlgItem(page, kPrinterList);
+    SendMessageA(list, LB_SETCURSEL, position, 0);
+    PostMessageA(page, WM_COMMAND, MAKEWPARAM(kPrinterList, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+}
+
+bool ReadLabelSettings(const std::string& path, tg::LabelSettings& out) {
+    const std::string bytes = ReadText(path);
+    if (bytes.size() < sizeof(tg::LabelFileHeader)) return false;
+    tg::LabelFileHeader header;
+    std::memcpy(&header, bytes.data(), sizeof header);
+    out = header.settings;
+    return true;
+}
+
+// A label of the ZPL driver's slot, two across.
+bool WriteKorminLabel(const std::string& path) {
+    tg::LabelSettings s{};
+    if (!WriteTestLabel(path, 2, 1) || !ReadLabelSettings(path, s)) return false;
+    std::memset(s.driverName, 0, sizeof s.driverName);
+    std::memcpy(s.driverName, "KORMIN", 6);
+    s.printerIndex = 0;
+    s.width = 600;
+    s.height = 400;
+    std::string bytes = ReadText(path);
+    std::memcpy(&bytes[offsetof(tg::LabelFileHeader, settings)], &s, sizeof s);
+    WriteText(path, bytes);
+    return true;
+}
+
+std::string SettingsDriver(const tg::LabelSettings& s) {
+    return std::string(s.driverName, strnlen(s.driverName, sizeof s.driverName));
+}
+
+// The operator's work in Portmanz: printer 2 becomes the EPL driver on a
+// TCP/IP port, and the table is saved on the way out.
+void EditSecondSlotInPortmanz(DWORD portmanz) {
+    HWND main = pmtest::WaitForMainWindow(portmanz);
+    ASSERT_NE(main, nullptr);
+    HWND dialog = pmtest::MainDialog(main);
+    ASSERT_NE(dialog, nullptr);
+    const int row = 1;
+    ASSERT_TRUE(pmtest::ChooseComboEntry(dialog, IDC_DRIVER_FIRST + row, "LVOSTEL", CBN_SELCHANGE));
+    pmtest::PostClick(dialog, IDC_EDIT_FIRST + row);
+    HWND edit = pmtest::WaitForDialog(portmanz, "Edit port");
+    ASSERT_NE(edit, nullptr);
+    SendMessageA(edit, WM_COMMAND, MAKEWPARAM(IDC_TYPE_TCPIP, BN_CLICKED), 0);
+    pmtest::SetItemText(edit, IDC_FIRST_TEXT, "127.0.0.1");
+    pmtest::SetItemText(edit, IDC_SECOND_TEXT, "9100");
+    PostMessageA(edit, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(pmtest::WaitGone(edit));
+    pmtest::PostClick(dialog, IDC_QUIT);
+    HWND question = pmtest::WaitForMessageBox(portmanz, "The printer table has changed. Save the changes?");
+    ASSERT_NE(question, nullptr);
+    PostMessageA(question, WM_COMMAND, IDYES, 0);
+}
+
+// Modify format, "Setup...": Portmanz runs from the program folder on the
+// configuration file; after it ends the list shows its new slot, which is
+// then chosen and saved with the label. The folder's name has a blank, and
+// a program named after the folder's first word waits beside it.
+TEST(TagdeskSetupSheet, SetupRunsPortmanzAndTheChosenPrinterIsSavedWithTheLabel) {
+    const std::string parent = tgtest::TempDir("sheet_ports");
+    FolderOptions o;
+    o.driver = "KORMIN";
+    const std::string dir = MakeProgramFolder("sheet_ports\\setup sheet", o);
+    for (const char* file : {"Portmanz.exe", "cfgeng32.lng", "LKORMIN.D32", "LVOSTEL.D32"})
+        ASSERT_TRUE(CopyFileA((BinDir() + "\\" + file).c_str(), (dir + "\\" + file).c_str(), FALSE)) << file;
+    ASSERT_TRUE(CopyFileA((BinDir() + "\\tg_harness_probe.exe").c_str(), (parent + "\\setup.exe").c_str(), FALSE));
+    const std::string label = dir + "\\PORTS.LBL";
+    ASSERT_TRUE(WriteKorminLabel(label));
+
+    tgui::Process program;
+    ASSERT_TRUE(tgui::Start(program, dir + "\\Tagdesk.exe", "\"" + label + "\" -E", parent));
+    HWND main = tgui::WaitForWindow(program.Id(), kMainClass, "", kLongWait);
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(WaitForCaption(main, "Tagmaro [LKORMIN] - PORTS.LBL"));
+
+    PostMessageA(main, WM_COMMAND, kCommandModifyFormat, 0);
+    HWND sheet = WaitForSheet(program.Id(), "Modify label");
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(WaitForCaption(sheet, "Modify label (KORMIN)"));
+    HWND page = PrinterPage(sheet);
+    ASSERT_NE(page, nullptr);
+    HWND list = GetDlgItem(page, kPrinterList);
+    std::string lowerDir = dir;
+    CharLowerBuffA(&lowerDir[0], static_cast<DWORD>(lowerDir.size()));
+    EXPECT_EQ(ListItems(list), std::vector<std::string>{"KORMIN\t(" + lowerDir + "\\out.prn)"});
+
+    tgui::Press(page, kSetupButton);
+    const DWORD portmanz = WaitForChild(program.Id(), "Portmanz.exe");
+    ASSERT_NE(portmanz, 0u) << "Portmanz was not started";
+    EXPECT_EQ(tgui::CommandLineOf(portmanz), "\"" + dir + "\\Portmanz\" " + dir + "\\Tagdesk.CFG -l");
+    EXPECT_EQ(tgui::CurrentDirectoryOf(portmanz), dir + "\\");
+    EditSecondSlotInPortmanz(portmanz);
+    HANDLE ended = OpenProcess(SYNCHRONIZE, FALSE, portmanz);
+    if (ended) {
+        EXPECT_EQ(WaitForSingleObject(ended, kLongWait), WAIT_OBJECT_0);
+        CloseHandle(ended);
+    }
+
+    // Tagdesk read the file again: the saved slot is in the list.
+    std::vector<std::string> items;
+    for (int waited = 0; waited <= kLongWait && items.size() < 2; waited += kPollMs) {
+        items = ListItems(list);
+        Sleep(kPollMs);
+    }
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[1].rfind("LVOSTEL\t(ip:127.0.0.1:9100)", 0), 0u) << items[1];
+
+    ChoosePrinter(page, 1);
+    EXPECT_TRUE(WaitForCaption(sheet, "Modify label (LVOSTEL)"));
+    PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+    ASSERT_TRUE(tgui::WaitGone(sheet));
+    EXPECT_TRUE(WaitForCaption(main, "Tagmaro [VOSTEL] - PORTS.LBL")) << tgui::TextOf(main);
+
+    PostMessageA(main, WM_COMMAND, kCommandSave, 0);
+    tg::LabelSettings saved{};
+    for (int waited = 0; waited <= kLongWait; waited += kPollMs) {
+        if (ReadLabelSettings(label, saved) && SettingsDriver(saved) == "LVOSTEL") break;
+        Sleep(kPollMs);
+    }
+    EXPECT_EQ(SettingsDriver(saved), "LVOSTEL");
+    EXPECT_EQ(saved.printerIndex, 1);
+    EXPECT_EQ(saved.across, 1) << "another driver starts with one label across";
+    EXPECT_EQ(saved.width, 600);
+
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.Wait(kLongWait), 0u);
+}
+
+// New label: a printer whose driver file is missing is refused with the
+// driver's name, the list goes back to the printer bound before, and Cancel
+// leaves the program as it was.
+TEST(TagdeskSetupSheet, NewLabelRefusesAMissingDriverAndCancelKeepsEverything) {
+    FolderOptions o;
+    o.driver = "KORMIN";
+    const std::string dir = MakeProgramFolder("sheet_missing", o);
+    ASSERT_TRUE(CopyFileA((BinDir() + "\\LKORMIN.D32").c_str(), (dir + "\\LKORMIN.D32").c_str(), FALSE));
+    const std::string cfg = dir + "\\Tagdesk.CFG";
+    tg::ConfigRecord rec;
+    ASSERT_EQ(tg::ReadConfigFile(cfg, rec), tg::kConfigOk);
+    tg::SetPrinterSlot(rec, 1, {"COM2", "NODRIVER", 0, "", ""});
+    ASSERT_EQ(tg::WriteConfigFile(cfg, rec), 1);
+
+    tgui::Process program;
+    ASSERT_TRUE(tgui::Start(program, dir + "\\Tagdesk.exe", "-E", dir));
+    HWND main = tgui::WaitForWindow(program.Id(), kMainClass, "", kLongWait);
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(WaitForCaption(main, "Tagmaro [LKORMIN] - (Untitled)"));
+
+    PostMessageA(main, WM_COMMAND, kCommandNew, 0);
+    HWND sheet = WaitForSheet(program.Id(), "New label");
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(WaitForCaption(sheet, "New label (KORMIN)"));
+    HWND page = PrinterPage(sheet);
+    ASSERT_NE(page, nullptr);
+    HWND list = GetDlgItem(page, kPrinterList);
+    EXPECT_EQ(ListItems(list).size(), 2u);
+
+    ChoosePrinter(page, 1);
+    HWND box = tgui::WaitForMessageBox(program.Id(), "Fatal error", kLongWait);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(tgui::MessageBoxText(box), "Printer driver not found: NODRIVER");
+    tgui::Press(box, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(box));
+    EXPECT_TRUE(WaitForCaption(sheet, "New label (KORMIN)"));
+    EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 0);
+
+    PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+    ASSERT_TRUE(tgui::WaitGone(sheet));
+    EXPECT_TRUE(WaitForCaption(main, "Tagmaro [LKORMIN] - (Untitled)"));
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.Wait(kLongWait), 0u);
+}
+
+}  // namespace
+}  // namespace tgtest_app

@@ -1,0 +1,131 @@
+// The label set-up sheet: the modal property sheet on working copies of the
+// open label's settings and link block, and its first page, "Printer
+// Select", which binds the chosen printer's driver and starts the port
+// configuration program. The shell opens it through its print port.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tg_common.h"
+#include "tg_label_settings.h"
+#include "tg_setup_sheet_res.h"
+
+namespace tg {
+struct ConfigRecord;
+}
+
+namespace tgprint {
+
+// ---- Commands and texts of the sheet (controls: tg_setup_sheet_res.h) ----
+constexpr int CMD_PRINTER_PAGE_START = 996;   // posted by the printer page to itself
+constexpr int CMD_SHOW_LABEL_SIZE = 1050;     // brings the Label Size page to the front
+
+constexpr int kTextPrinterSelect = 6000;
+constexpr int kTextParameters = 6001;
+constexpr int kTextPortSetup = 6003;
+constexpr int kTextTargetPrinter = 6005;
+constexpr int kTextModifyLabel = 6008;        // sheet caption, set-up of the open label
+constexpr int kTextNewLabel = 6009;           // sheet caption, new label
+constexpr int kTextAlias = 5811;
+
+constexpr int kSheetModeNew = 0;
+constexpr int kSheetModeModify = 1;
+constexpr int kSetupPageCount = 4;
+constexpr int kPageTitleChars = 39;
+
+// One page of the sheet; an entry with an empty template ends the table.
+struct SetupPage {
+    char title[80];
+    const char* templateName;
+    DLGPROC procedure;
+    int titleText;
+};
+
+// What the sheet needs of the program around it that is not the label
+// model, the configuration or the driver binding: the frame's dialog
+// colours and alias switch, and its message box for a missing driver. The
+// defaults are those of a program without a frame.
+class SetupSheetShell {
+public:
+    virtual ~SetupSheetShell() = default;
+    // A colour message of a page answered with the dialogs' colours.
+    virtual bool DialogColor(HWND /*page*/, UINT /*msg*/, WPARAM /*wp*/, LPARAM /*lp*/, LRESULT* /*result*/) {
+        return false;
+    }
+    // The printer lists' alias display, shared with the print options.
+    virtual bool AliasView() { return alias_; }
+    virtual void ToggleAliasView() { alias_ = !alias_; }
+    virtual void DrawAliasButton(HWND /*page*/, const DRAWITEMSTRUCT* /*item*/) {}
+    // "Printer driver not found: " and the name.
+    virtual void ShowDriverNotFound(const char* /*name*/) {}
+    // The program was started with -CO: new labels are continuous where the
+    // driver allows it.
+    virtual bool NewLabelsContinuous() { return false; }
+
+private:
+    bool alias_ = false;
+};
+// Null restores the default; not owned.
+void SetSetupSheetShell(SetupSheetShell* shell);
+
+struct SetupSheetState {
+    int sheetMode = kSheetModeModify;
+    bool linksEdited = false;
+    bool extraInfoApplied = false;
+    bool setupQueryActive = false;
+    bool printerPageBusy = false;
+    bool applyingPrinter = false;
+    bool sameDriverChosen = false;
+    int lastPrinterListIndex = -1;
+    HWND pages[kSetupPageCount] = {};
+    std::uint8_t speedMin = 0, speedMax = 0, densityMin = 0, densityMax = 0;
+    tg::LinkBlock setupLinks{};   // the working copy of the label's link block
+    bool accepted = false;        // the sheet's OK took the pages
+    std::vector<int> listSlots;   // printer list position -> configuration slot
+};
+SetupSheetState& SheetState();
+
+// 1 when OK committed the working copies into the label, else 0.
+INT_PTR RunSetupPropertySheet(HWND owner, int mode);
+// The label's own settings from the bound driver's defaults.
+void InitLabelSettingsFromDriver();
+int DriverQuerySetup(tg::PtrWord value, int code);
+int CollectSetupPages(HWND page);
+void ApplyNewPrinter(HWND page);
+int SelectLabelPrinter(HWND page);
+void ApplyPrinterEntry();
+void ShowMaxSizes(HWND page);
+void FillPrinterList(HWND page);
+int ReadPrinterChoice(HWND page);
+void UpdateSetupSheetCaption(HWND page);
+void PrinterSelectionChanged(HWND page);
+void StartPortConfiguration(HWND page);
+INT_PTR CALLBACK PrinterSelectPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp);
+
+// ---- The printer list and the start line, without windows ----
+struct PrinterListEntry {
+    int slot;
+    std::string text;
+};
+// One entry per slot in use: the driver name, then a tab and "(port)" in
+// lower case, then a tab, ": " and the parameters; in alias view cut at
+// the first "(" and, when the slot has an alias, the alias instead.
+std::vector<PrinterListEntry> BuildPrinterList(const tg::ConfigRecord& config, bool aliasView);
+// The position of the first entry that begins with search (letter case
+// aside), looked for from the entry of fromSlot on and then from the top;
+// -1 when none does.
+int FindPrinterEntry(const std::vector<PrinterListEntry>& list, const std::string& search, int fromSlot);
+// An entry's text up to its first blank, "(" or tab.
+std::string EntryHead(const std::string& text);
+// How the port configuration program is started: the file that runs and
+// the command line it gets.
+struct PortConfigurationStart {
+    std::string application;
+    std::string commandLine;
+};
+PortConfigurationStart PortConfigurationCommand(const std::string& programDir, const std::string& configPath);
+
+}  // namespace tgprint
