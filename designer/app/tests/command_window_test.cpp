@@ -14,6 +14,7 @@
 #include "dde_server.h"
 #include "host_process.h"
 #include "program_folder.h"
+#include "remote_tagdesk.h"
 #include "tg_command_interp.h"
 #include "tg_pipe.h"
 #include "ui_driver.h"
@@ -24,7 +25,6 @@ namespace {
 using cmdtest::ProgramResult;
 using cmdtest::RunClient;
 
-const char kMainClass[] = "Tagmaro32";
 constexpr int kLongWait = 30000;
 
 int Count(const std::string& text, const std::string& piece) {
@@ -70,7 +70,7 @@ private:
     std::vector<std::string> heard_;
 };
 
-class TagdeskRemote : public ::testing::Test {
+class TagdeskRemote : public RemoteTagdesk {
 protected:
     // Tagdesk in a folder of its own whose label.ini names the service and
     // topic (none: the defaults); ready once its pipe answers.
@@ -82,27 +82,7 @@ protected:
         // As the program takes them: upper-cased, at most 78 characters.
         service_ = service.empty() ? "TAGMARO" : Upper(service).substr(0, 78);
         topic_ = topic.empty() ? "COMMAND" : Upper(topic).substr(0, 78);
-        ASSERT_TRUE(tgui::Start(program_, dir_ + "\\Tagdesk.exe", "-E", dir_));
-        main_ = tgui::WaitForWindow(program_.Id(), kMainClass, "", kLongWait);
-        ASSERT_NE(main_, nullptr);
-        const DWORD start = GetTickCount();
-        while (Pipe({"-r", "PRNSTAT"}).output != "READY\n") {
-            ASSERT_LT(GetTickCount() - start, static_cast<DWORD>(kLongWait)) << "the pipe does not answer";
-            Sleep(100);
-        }
-    }
-    void TearDown() override {
-        if (!main_) return;
-        Pipe({"-x", "QUIT"});
-        EXPECT_EQ(program_.Wait(kLongWait), 0u) << "QUIT did not end the program";
-    }
-    ProgramResult Pipe(std::vector<std::string> args) {
-        args.insert(args.begin(), {"-p", service_ + "_" + topic_});
-        return RunClient("tgpipe.exe", args);
-    }
-    ProgramResult Dde(std::vector<std::string> args) {
-        args.insert(args.begin(), {"-s", service_, "-t", topic_});
-        return RunClient("tgdde.exe", args);
+        StartAndWaitForPipe(dir_);
     }
     // Opens the label file by an execute and waits until it is loaded.
     void OpenLabel(const std::string& path) {
@@ -115,9 +95,7 @@ protected:
     }
     std::string PipeName() const { return "\\\\.\\pipe\\" + service_ + "_" + topic_; }
 
-    std::string dir_, service_, topic_;
-    tgui::Process program_;
-    HWND main_ = nullptr;
+    std::string dir_;
 };
 
 TEST_F(TagdeskRemote, WithoutSettingsTheServiceIsTagmaroCommand) {

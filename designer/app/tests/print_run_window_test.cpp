@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "kormin_print.h"
 #include "oracle.h"
 #include "print_labels.h"
 #include "program_folder.h"
@@ -25,77 +26,13 @@
 namespace tgtest_app {
 namespace {
 
-constexpr int kLongWait = 30000;
 constexpr int kLabelWidth = 500, kLabelLength = 300;  // 0.1 mm
-
-void BeginLabel() {
-    tg::ResetModel();
-    tg::ResetDoc();
-    tg::UndoInit();
-    tg::ResetLinkDefaults();
-    tg::NewLabel();
-}
-
-// One label a sheet of width x length (0.1 mm), written to path.
-bool EndLabel(const std::string& path, int width, int length) {
-    tg::LabelSettings& s = tg::Model().settings;
-    s.width = static_cast<std::uint16_t>(width);
-    s.height = static_cast<std::uint16_t>(length);
-    s.pitchX = static_cast<std::int16_t>(width);
-    s.pitchY = static_cast<std::int16_t>(length);
-    s.across = 1;
-    s.down = 1;
-    const bool written = tg::WriteLabelFileLocked(path.c_str(), tg::kSaveNew) == 1;
-    tg::UndoFree();
-    tg::ResetModel();
-    tg::ResetDoc();
-    return written;
-}
-
-// Tagdesk started on the label in a folder whose printer slot 0 is Kormin
-// writing out.prn; copies printed with the Print command; the file once
-// it holds that many labels.
-std::string PrintThroughKormin(const std::string& dir, const std::string& label, const char* copies,
-                               std::size_t labels) {
-    const std::string out = dir + "\\out.prn";
-    DeleteFileA(out.c_str());
-    tgui::Process program;
-    if (!tgui::Start(program, dir + "\\Tagdesk.exe", "\"" + label + "\"", dir)) return {};
-    HWND main = tgui::WaitForWindow(program.Id(), "Tagmaro32", "", kLongWait);
-    if (!main) return {};
-    PostMessageA(main, WM_COMMAND, CMD_PRINT, 0);
-    HWND setup = tgui::WaitForDialogWithItem(program.Id(), IDC_PS_PRINTERS, kLongWait);
-    if (setup) {
-        if (copies) tgui::SetItemText(setup, IDC_PS_COPIES, copies);
-        tgui::Press(setup, IDOK);
-    }
-    std::string zpl;
-    for (int waited = 0; setup && waited < kLongWait && printtest::ZplLabels(zpl).size() < labels; waited += 100) {
-        Sleep(100);
-        zpl = ReadText(out);
-    }
-    Sleep(500);
-    zpl = ReadText(out);
-    PostMessageA(main, WM_CLOSE, 0, 0);
-    EXPECT_EQ(program.Wait(kLongWait), 0u);
-    return zpl;
-}
-
-// A program folder with Kormin and the encoder libraries.
-std::string KorminFolder(const std::string& name) {
-    FolderOptions o;
-    o.driver = "KORMIN";
-    const std::string dir = MakeProgramFolder(name, o);
-    for (const char* file : {"LKORMIN.D32", "Squarel.dll", "Gridello.dll"})
-        EXPECT_TRUE(CopyFileA((BinDir() + "\\" + file).c_str(), (dir + "\\" + file).c_str(), FALSE)) << file;
-    return dir;
-}
 
 // Counter option byte: the value reached is kept in the label file.
 constexpr std::uint8_t kKeptInFile = 0x01;
 
 bool WritePrintLabel(const std::string& path, std::uint8_t counterOptions = 0) {
-    BeginLabel();
+    BeginModelLabel();
     tg::KindData counter = printtest::PrinterText("NO", "N0041", "*^^^^", 102);
     printtest::SetCounter(counter, printtest::kTextCounter);
     counter.text.options = counterOptions;
@@ -108,7 +45,7 @@ bool WritePrintLabel(const std::string& path, std::uint8_t counterOptions = 0) {
     tg::AddField(40, 90, 400, 190, &bar, tg::kKindCounterBarcode, 0, 0, 0, 0);
     tg::KindData box = printtest::Box("BOX", 5);
     tg::AddField(10, 10, 490, 290, &box, tg::kKindRectangle, 0, 0, 0, 0);
-    return EndLabel(path, kLabelWidth, kLabelLength);
+    return EndModelLabel(path, kLabelWidth, kLabelLength);
 }
 
 // The ZPL of one label of this label file on the default 8 dots/mm model,
@@ -122,7 +59,7 @@ std::string ExpectedLabel(const std::string& number, const std::string& year) {
 constexpr char kJobHead[] = "^XA^IA6^XZ^XA^CI0^XZ";
 
 TEST(TagdeskPrint, ThePrintCommandPrintsCountedLabelsThroughTheZplDriver) {
-    const std::string dir = KorminFolder("print_kormin");
+    const std::string dir = KorminPrintFolder("print_kormin");
     const std::string label = dir + "\\COUNT.LBL";
     ASSERT_TRUE(WritePrintLabel(label));
     SYSTEMTIME today{};
@@ -147,7 +84,7 @@ TEST(TagdeskPrint, ThePrintCommandPrintsCountedLabelsThroughTheZplDriver) {
 }
 
 TEST(TagdeskPrint, CountersKeptInTheLabelFileContinueInTheNextRun) {
-    const std::string dir = KorminFolder("print_kept");
+    const std::string dir = KorminPrintFolder("print_kept");
     const std::string label = dir + "\\KEPT.LBL";
     ASSERT_TRUE(WritePrintLabel(label, kKeptInFile));
     SYSTEMTIME today{};
@@ -164,34 +101,34 @@ TEST(TagdeskPrint, CountersKeptInTheLabelFileContinueInTheNextRun) {
 // An EAN-13 holding letters: Tagdesk names the field and prints nothing of
 // the job rather than a barcode of zeros.
 TEST(TagdeskPrint, ABarcodeItsTypeCannotPrintIsNamedAndNotPrinted) {
-    const std::string dir = KorminFolder("print_refused");
+    const std::string dir = KorminPrintFolder("print_refused");
     const std::string label = dir + "\\REFUSED.LBL";
-    BeginLabel();
+    BeginModelLabel();
     tg::KindData bar = printtest::Code128("WRONGEAN", "ABCDEFGHIJKL", "", 303);
     bar.barcode.barType = BC_EAN13;
     tg::AddField(40, 90, 400, 190, &bar, tg::kKindBarcode, 0, 0, 0, 0);
-    ASSERT_TRUE(EndLabel(label, kLabelWidth, kLabelLength));
+    ASSERT_TRUE(EndModelLabel(label, kLabelWidth, kLabelLength));
     const std::string out = dir + "\\out.prn";
     DeleteFileA(out.c_str());
     tgui::Process program;
     ASSERT_TRUE(tgui::Start(program, dir + "\\Tagdesk.exe", "\"" + label + "\"", dir));
-    HWND main = tgui::WaitForWindow(program.Id(), "Tagmaro32", "", kLongWait);
+    HWND main = tgui::WaitForWindow(program.Id(), "Tagmaro32", "", kPortWait);
     ASSERT_NE(main, nullptr);
     PostMessageA(main, WM_COMMAND, CMD_PRINT, 0);
-    HWND setup = tgui::WaitForDialogWithItem(program.Id(), IDC_PS_PRINTERS, kLongWait);
+    HWND setup = tgui::WaitForDialogWithItem(program.Id(), IDC_PS_PRINTERS, kPortWait);
     ASSERT_NE(setup, nullptr);
     tgui::Press(setup, IDOK);
-    HWND box = tgui::WaitForMessageBox(program.Id(), "Tagmaro", kLongWait);
+    HWND box = tgui::WaitForMessageBox(program.Id(), "Tagmaro", kPortWait);
     ASSERT_NE(box, nullptr) << "the refused barcode was not reported";
     EXPECT_NE(tgui::MessageBoxText(box).find("WRONGEAN"), std::string::npos) << tgui::MessageBoxText(box);
     tgui::Press(box, IDOK);
-    ASSERT_TRUE(tgui::WaitGone(box, kLongWait));
+    ASSERT_TRUE(tgui::WaitGone(box, kPortWait));
     Sleep(500);
     const std::string zpl = ReadText(out);
     EXPECT_TRUE(printtest::ZplLabels(zpl).empty()) << zpl;
     EXPECT_EQ(zpl.find("^BE"), std::string::npos) << "an EAN-13 reached the printer: " << zpl;
     PostMessageA(main, WM_CLOSE, 0, 0);
-    EXPECT_EQ(program.Wait(kLongWait), 0u);
+    EXPECT_EQ(program.Wait(kPortWait), 0u);
 }
 
 // A symbol field with its data block.
@@ -209,7 +146,7 @@ tg::KindData Linear(const char* name, const char* value, int type) {
 }
 
 bool WriteSymbolLabel(const std::string& path) {
-    BeginLabel();
+    BeginModelLabel();
     tg::KindData text = printtest::PrinterText("TXT", "TAGMARO", "", 102);
     tg::AddField(20, 10, 300, 50, &text, tg::kKindText, 0, 0, 0, 0);
     tg::KindData c39 = Linear("C39", "TG-42", 101);
@@ -235,11 +172,11 @@ bool WriteSymbolLabel(const std::string& path) {
     tg::AddField(5, 5, 995, 595, &box, tg::kKindRectangle, 0, 0, 0, 0);
     tg::KindData line = printtest::Box("LINE", 3);
     tg::AddField(20, 550, 600, 553, &line, tg::kKindLine, 0, 0, 0, 0);
-    return EndLabel(path, 1000, 600);
+    return EndModelLabel(path, 1000, 600);
 }
 
 TEST(TagdeskPrint, EveryBarcodeAndSymbolOfAPrintedLabelDecodes) {
-    const std::string dir = KorminFolder("print_symbols");
+    const std::string dir = KorminPrintFolder("print_symbols");
     const std::string label = dir + "\\SYMBOLS.LBL";
     ASSERT_TRUE(WriteSymbolLabel(label));
     const std::string zpl = PrintThroughKormin(dir, label, nullptr, 1);
@@ -273,16 +210,16 @@ double DarkShare(const std::string& png, const RECT& r) {
 }
 
 TEST(TagdeskPrint, AWindowsFontTextPrintsAsABitmapWhereItLies) {
-    const std::string dir = KorminFolder("print_winfont");
+    const std::string dir = KorminPrintFolder("print_winfont");
     const std::string label = dir + "\\WINFONT.LBL";
-    BeginLabel();
+    BeginModelLabel();
     tg::KindData text = printtest::PrinterText("WIN", "Tagmaro", "", 0);
     text.text.flags = 0x08;             // the size in points
     text.text.heightSize = 0x4000 | 72;  // 18 points
     text.text.widthSize = 0x4000;
     tg::AddField(40, 40, 400, 140, &text, tg::kKindText, 0, 0, 0, 0);
     tg::SetFieldFontOverride(tg::Model().lastAdded, "Arial");
-    ASSERT_TRUE(EndLabel(label, kLabelWidth, kLabelLength));
+    ASSERT_TRUE(EndModelLabel(label, kLabelWidth, kLabelLength));
     const std::string zpl = PrintThroughKormin(dir, label, nullptr, 1);
     const std::vector<std::string> labels = printtest::ZplLabels(zpl);
     ASSERT_EQ(labels.size(), 1u) << zpl;
@@ -296,13 +233,13 @@ TEST(TagdeskPrint, AWindowsFontTextPrintsAsABitmapWhereItLies) {
 }
 
 TEST(TagdeskPrint, ACircleTheDriverCannotDrawPrintsAsABitmap) {
-    const std::string dir = KorminFolder("print_circle");
+    const std::string dir = KorminPrintFolder("print_circle");
     const std::string label = dir + "\\CIRCLE.LBL";
-    BeginLabel();
+    BeginModelLabel();
     tg::KindData circle = printtest::Box("RING", 5);
     circle.circle.flags = 0x10;  // filled
     tg::AddField(100, 50, 300, 250, &circle, tg::kKindCircle, 0, 0, 0, 0);
-    ASSERT_TRUE(EndLabel(label, kLabelWidth, kLabelLength));
+    ASSERT_TRUE(EndModelLabel(label, kLabelWidth, kLabelLength));
     const std::vector<std::string> labels = printtest::ZplLabels(PrintThroughKormin(dir, label, nullptr, 1));
     ASSERT_EQ(labels.size(), 1u);
     const std::string png = dir + "\\circle.png";

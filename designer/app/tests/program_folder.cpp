@@ -47,7 +47,8 @@ void WriteConfig(const std::string& folder, const FolderOptions& options) {
     std::memcpy(rec.stamp, "L5", 2);
     tg::PrinterSlot slot;
     slot.driverName = options.driver;
-    slot.device = folder + "\\out.prn";
+    slot.device = options.device.empty() ? folder + "\\out.prn" : options.device;
+    slot.params = options.driverParams;
     tg::SetPrinterSlot(rec, 0, slot);
     if (!options.editPassword.empty()) tg::ConfigSetPassword(rec, tg::ConfigPassword::Edit, options.editPassword.c_str());
     if (!options.exitPassword.empty()) tg::ConfigSetPassword(rec, tg::ConfigPassword::Exit, options.exitPassword.c_str());

@@ -15,6 +15,8 @@ struct FolderOptions {
     std::string countryDll = "eng.lng";   // empty: no key
     ConfigState config = ConfigState::Good;
     std::string driver = "TESTORD";       // printer slot 0
+    std::string device;                   // its port; empty: folder\out.prn
+    std::string driverParams;             // its driver's options
     std::string editPassword, exitPassword;
     bool skipStartScreen = true;
     std::string moreIni;                  // further label.ini lines

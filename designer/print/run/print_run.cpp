@@ -115,6 +115,25 @@ int PrintRecordLoop(const PageDots& d, int progressStep, int pageIndex) {
     return drawn;
 }
 
+// The driver's page step (the copies one document carries); an identical
+// job of more pages than that, or one that skips labels, stops being
+// identical and then draws every page.
+int PageStep(bool& identical, int pages, bool skipping) {
+    int step = Query(0, DQ_MAX_COPIES);
+    if (skipping) {
+        step = 1;
+        if (identical && pages > 1) identical = false;
+    } else {
+        if (step <= 0) step = 1;
+        if (!identical) step = 1;
+        else if (pages > step) {
+            identical = false;
+            step = 1;
+        }
+    }
+    return step;
+}
+
 // One job with the field records restored at its end; *printed is the
 // count a real run on the last slot leaves for the counters, else -1.
 void RunJobFields(const RunArgs& a, JobSize job, int flag, int* printed) {
@@ -226,6 +245,12 @@ void RunJobFields(const RunArgs& a, JobSize job, int flag, int* printed) {
     Query(static_cast<int>(PackPair(stock.offset138, stock.offset136)), DQ_SET_GAP_OFFSET_PAIR);
     s.keepsBitmaps = Query(0, DQ_KEEPS_BITMAPS);
 
+    // An identical job of more pages than one document may carry is drawn
+    // page by page: decided before the start, so that the driver is not
+    // also told to repeat every page.
+    int step = 0;
+    const bool stepKnown = identical && pages > 1;
+    if (stepKnown) step = PageStep(identical, pages, job.skip != 0);
     const int copies = identical ? pages : 1;
     const int progressStep = identical ? pages : 1;
     int labelsInJob = (identical ? 1 : pages) * perPage;
@@ -250,15 +275,7 @@ void RunJobFields(const RunArgs& a, JobSize job, int flag, int* printed) {
         InterlockedExchange(&s.abort, 0);
         const bool perPageJobs = s.analysis.perPageJobs && operatorRun;
         if (perPageJobs) Query(1, DQ_KEEP_CHANNEL_OPEN);
-        int step = Query(0, DQ_MAX_COPIES);
-        if (job.skip) {
-            step = 1;
-            if (identical && pages > 1) identical = false;
-        } else {
-            if (step <= 0) step = 1;
-            if (!identical) step = 1;
-            else if (pages > step) identical = false;
-        }
+        if (!stepKnown) step = PageStep(identical, pages, job.skip != 0);
         bool jobEnded = false;
         for (int pageIndex = 0; pageIndex < pages && !jobEnded; pageIndex += step) {
             s.pageIndex = (pageIndex == 0 && !operatorRun && !set.remoteNewOutput) ? -1 : pageIndex;

@@ -237,6 +237,18 @@ TEST_F(PrintRun, AnAllFixedLabelIsDrawnOnceWithCopiesForPages) {
     EXPECT_EQ(drvtest::CountLinesWith({"NextLabel"}), 0);
 }
 
+// More pages than one document carries: every page drawn once, and the
+// driver not told to repeat them as well.
+TEST_F(PrintRun, AnAllFixedJobLongerThanTheDriversStepDrawsEveryPageOnce) {
+    tg::KindData t = PrinterText("T1", "HELLO");
+    tg::AddField(10, 10, 200, 60, &t, tg::kKindText, 0, 0, 0, 0);
+    drvtest::SetEnv("TAGMARO_TESTDRV_ANSWERS", "120=2");
+    Print(5);
+    EXPECT_EQ(drvtest::CountLinesWith({"StartPrintLabel", "copies=1 "}), 1);
+    EXPECT_EQ(drvtest::CountLinesWith({"pText"}), 5);
+    EXPECT_EQ(drvtest::CountLinesWith({"NextLabel"}), 4);
+}
+
 TEST_F(PrintRun, CountersAdvanceOnEveryLabel) {
     tg::KindData n = CounterText("N", "0099", "^^^^");
     tg::AddField(10, 10, 200, 60, &n, tg::kKindCounterText, 0, 0, 0, 0);

@@ -1,0 +1,220 @@
+// Fields made in Tagdesk.exe's own dialogs, saved, opened again and printed
+// with the Print command through the ZPL driver: a single-line text in a
+// printer font arrives as that font's command and its text, and barcodes
+// (EAN-13, Code 128, GS1-128), each drawn alone by an outside ZPL renderer,
+// decode to the content entered with its check digit.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kormin_print.h"
+#include "oracle.h"
+#include "tg_barcode_res.h"
+#include "tg_text_dialog_res.h"
+
+namespace tgtest_app {
+namespace {
+
+constexpr int kLongWait = 30000;
+constexpr int kShortWait = 10000;
+constexpr int kMenuSettle = 200;
+constexpr int kPoll = 100;
+constexpr int kFileTimeStep = 1100;  // the file time must be able to change
+constexpr int kLabelWidth = 1000, kLabelLength = 600;  // 0.1 mm
+constexpr int kDotsPerMm = 8;
+// The printer font chosen from the text dialog's font menu, and the ZPL
+// font command Kormin gives it.
+constexpr int kChosenFont = 102;
+constexpr char kChosenFontCommand[] = "^ACN,";
+// Barcode types of the dialog's type menu.
+constexpr int kTypeEan13 = 103, kTypeCode128 = 108, kTypeEan128 = 113;
+// FNC1, AI 01 with a wrong check digit; stored and printed with the right one.
+const char kGs1Typed[] = "\xAA" "0109501101530009";
+
+std::string Name(const tg::FieldRecord& r) { return std::string(r.kd.common.name, strnlen(r.kd.common.name, 14)); }
+
+// The fields of a saved label file; the model is left empty.
+std::vector<tg::FieldRecord> ReadFields(const std::string& path) {
+    tg::ResetModel();
+    tg::ResetDoc();
+    std::vector<tg::FieldRecord> used;
+    if (tg::ReadLabelFile(path.c_str(), "MADE.LBL") == 1)
+        for (const tg::FieldRecord& r : tg::TableCopy())
+            if (r.inUse) used.push_back(r);
+    tg::ResetModel();
+    tg::ResetDoc();
+    return used;
+}
+
+// The lines of a ZPL label that hold a field's data.
+std::vector<std::string> FieldLines(const std::string& zpl) {
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    for (std::size_t end; (end = zpl.find("^FS", at)) != std::string::npos; at = end + 3) {
+        const std::size_t start = zpl.rfind('\n', end);
+        std::size_t from = (start == std::string::npos || start < at) ? at : start + 1;
+        if (zpl.compare(from, 3, "^XA") == 0) from += 3;
+        out.push_back(zpl.substr(from, end + 3 - from));
+    }
+    return out;
+}
+
+// The symbology identifier ZXingReader gives the one symbol of an image
+// ("]C1" for GS1-128).
+std::string SymbologyIdentifier(const std::string& png) {
+    const std::string out = tgtest::RunUnix("ZXingReader " + tgtest::ShellQuote(tgtest::UnixPath(png))).output;
+    const std::string key = "Identifier:";
+    const std::size_t at = out.find(key);
+    if (at == std::string::npos) return {};
+    const std::size_t from = out.find_first_not_of(' ', at + key.size());
+    return out.substr(from, out.find('\n', from) - from);
+}
+
+class TagdeskDialogPrint : public ::testing::Test {
+protected:
+    // Tagdesk in edit mode on an empty label of a Kormin folder.
+    HWND Start(const std::string& name) {
+        dir_ = KorminPrintFolder(name);
+        label_ = dir_ + "\\MADE.LBL";
+        BeginModelLabel();
+        if (!EndModelLabel(label_, kLabelWidth, kLabelLength)) return nullptr;
+        if (!tgui::Start(program_, dir_ + "\\Tagdesk.exe", "\"" + label_ + "\" -E", dir_)) return nullptr;
+        return tgui::WaitForWindow(program_.Id(), "Tagmaro32", "", kLongWait);
+    }
+    // Saves the label, waits until the file was written again, and ends
+    // the program.
+    bool SaveAndClose(HWND main) {
+        FILETIME before{};
+        WIN32_FILE_ATTRIBUTE_DATA a{};
+        if (GetFileAttributesExA(label_.c_str(), GetFileExInfoStandard, &a)) before = a.ftLastWriteTime;
+        Sleep(kFileTimeStep);
+        PostMessageA(main, WM_COMMAND, CMD_SAVE, 0);
+        bool saved = false;
+        for (int waited = 0; waited < kShortWait && !saved; waited += kPoll) {
+            Sleep(kPoll);
+            saved = GetFileAttributesExA(label_.c_str(), GetFileExInfoStandard, &a) &&
+                    CompareFileTime(&a.ftLastWriteTime, &before) != 0;
+        }
+        PostMessageA(main, WM_CLOSE, 0, 0);
+        return program_.Wait(kLongWait) == 0 && saved;
+    }
+    HWND NewBarcode(HWND main, int type) {
+        PostMessageA(main, WM_COMMAND, CMD_NEW_BARCODE, 0);
+        HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_BAR_CHECKDIGIT, kLongWait);
+        if (dialog) {
+            PostMessageA(dialog, WM_COMMAND, static_cast<WPARAM>(type), 0);
+            Sleep(kMenuSettle);
+        }
+        return dialog;
+    }
+
+    std::string dir_, label_;
+    tgui::Process program_;
+};
+
+TEST_F(TagdeskDialogPrint, ATextMadeInItsDialogPrintsInTheChosenPrinterFont) {
+    HWND main = Start("print_text_dialog");
+    ASSERT_NE(main, nullptr);
+    PostMessageA(main, WM_COMMAND, CMD_NEW_TEXT, 0);
+    HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_TXT_DATA, kLongWait);
+    ASSERT_NE(dialog, nullptr) << "the new text command opened no dialog";
+    tgui::SetItemText(dialog, IDC_TXT_NAME, "MADE");
+    PostMessageA(dialog, WM_COMMAND, kChosenFont, 0);
+    Sleep(kMenuSettle);
+    HWND data = GetDlgItem(dialog, IDC_TXT_DATA);
+    for (unsigned char c : std::string("Hello 42")) PostMessageA(data, WM_CHAR, c, 1);
+    for (int waited = 0; waited < kShortWait && tgui::ItemText(dialog, IDC_TXT_DATA) != "Hello 42"; waited += kPoll)
+        Sleep(kPoll);
+    ASSERT_EQ(tgui::ItemText(dialog, IDC_TXT_DATA), "Hello 42");
+    tgui::Press(dialog, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dialog, kShortWait));
+    ASSERT_TRUE(SaveAndClose(main));
+
+    // Saved as entered.
+    const std::vector<tg::FieldRecord> fields = ReadFields(label_);
+    ASSERT_EQ(fields.size(), 1u);
+    const tg::FieldRecord& made = fields[0];
+    EXPECT_EQ(Name(made), "MADE");
+    EXPECT_EQ(made.kind, tg::kKindText);
+    EXPECT_STREQ(made.kd.text.value, "Hello 42");
+    EXPECT_EQ(made.kd.text.fontNumber, kChosenFont);
+    EXPECT_NE(made.kd.text.heightSize, 0);
+    EXPECT_NE(made.kd.text.widthSize, 0);
+    EXPECT_GT(made.right, made.left);
+    EXPECT_GT(made.bottom, made.top);
+
+    // Opened again and printed: the text in the printer font's command.
+    const std::string zpl = PrintThroughKormin(dir_, label_, nullptr, 1);
+    const std::vector<std::string> labels = printtest::ZplLabels(zpl);
+    ASSERT_EQ(labels.size(), 1u) << zpl;
+    const std::vector<std::string> lines = FieldLines(labels[0]);
+    const auto text = std::find_if(lines.begin(), lines.end(),
+                                   [](const std::string& l) { return l.find("^FDHello 42^FS") != std::string::npos; });
+    ASSERT_NE(text, lines.end()) << labels[0];
+    EXPECT_EQ(text->rfind("^FO", 0), 0u) << *text;
+    EXPECT_NE(text->find(kChosenFontCommand), std::string::npos) << *text;
+}
+
+TEST_F(TagdeskDialogPrint, BarcodesMadeInTheirDialogDecodeFromThePrintedLabel) {
+    HWND main = Start("print_barcode_dialog");
+    ASSERT_NE(main, nullptr);
+
+    // EAN-13 with a wrong check digit, corrected on the first OK.
+    HWND dialog = NewBarcode(main, kTypeEan13);
+    ASSERT_NE(dialog, nullptr);
+    tgui::SetItemText(dialog, IDC_BAR_CONTENT, "4006381333930");
+    tgui::Press(dialog, IDOK);
+    HWND box = tgui::WaitForMessageBox(program_.Id(), "Tagmaro", kShortWait);
+    ASSERT_NE(box, nullptr);
+    tgui::Press(box, IDYES);
+    ASSERT_TRUE(tgui::WaitGone(box, kShortWait));
+    Sleep(kMenuSettle);
+    ASSERT_EQ(tgui::ItemText(dialog, IDC_BAR_CONTENT), "4006381333931");
+    tgui::Press(dialog, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dialog, kShortWait));
+
+    dialog = NewBarcode(main, kTypeCode128);
+    ASSERT_NE(dialog, nullptr);
+    tgui::SetItemText(dialog, IDC_BAR_CONTENT, "TAG-128 ok");
+    tgui::Press(dialog, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dialog, kShortWait));
+
+    // GS1-128 of application identifiers: the AI 01 check digit is
+    // recomputed on OK.
+    dialog = NewBarcode(main, kTypeEan128);
+    ASSERT_NE(dialog, nullptr);
+    SendMessageA(GetDlgItem(dialog, IDC_BAR_AI), BM_SETCHECK, BST_CHECKED, 0);
+    tgui::Press(dialog, IDC_BAR_AI);
+    Sleep(kMenuSettle);
+    tgui::SetItemText(dialog, IDC_BAR_CONTENT, kGs1Typed);
+    tgui::Press(dialog, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dialog, kShortWait));
+    ASSERT_TRUE(SaveAndClose(main));
+    ASSERT_EQ(ReadFields(label_).size(), 3u);
+
+    // Opened again and printed; each barcode drawn alone and decoded.
+    const std::string zpl = PrintThroughKormin(dir_, label_, nullptr, 1);
+    const std::vector<std::string> labels = printtest::ZplLabels(zpl);
+    ASSERT_EQ(labels.size(), 1u) << zpl;
+    std::vector<std::string> found;
+    int index = 0;
+    for (const std::string& line : FieldLines(labels[0])) {
+        if (line.find("^B") == std::string::npos) continue;
+        const std::string png = dir_ + "\\bar" + std::to_string(index++) + ".png";
+        ASSERT_TRUE(tgtest::RenderZpl("^XA" + line + "^XZ", kLabelWidth / 10.0, kLabelLength / 10.0, kDotsPerMm, png));
+        const std::vector<tgtest::Decoded> read = tgtest::ZXingRead(png, "-noscale");
+        ASSERT_EQ(read.size(), 1u) << line;
+        found.push_back(read[0].format + " " + SymbologyIdentifier(png) + " " + read[0].text);
+    }
+    std::sort(found.begin(), found.end());
+    const std::vector<std::string> expected = {"Code128 ]C0 TAG-128 ok", "Code128 ]C1 0109501101530003",
+                                               "EAN-13 ]E0 4006381333931"};
+    EXPECT_EQ(found, expected) << labels[0];
+}
+
+}  // namespace
+}  // namespace tgtest_app
