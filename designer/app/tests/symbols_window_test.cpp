@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "oracle.h"
@@ -148,6 +149,14 @@ TEST(TagdeskSymbols, TheBarcodesAndSymbolsOfAnOpenedLabelDecodeFromTheScreen) {
                   Dark(shown.At(Px(qr.left) + 3, Px(qr.top) + 3));
     } while (!painted && GetTickCount() < until);
     ASSERT_TRUE(painted);
+    // The zoom steps repaint one after another: read the screen once two
+    // looks in a row agree.
+    for (;;) {
+        Sleep(300);
+        tgui::Pixels again = tgui::CaptureClient(main);
+        if (again.rgb == shown.rgb || GetTickCount() >= until) break;
+        shown = std::move(again);
+    }
 
     const std::string shots = tgtest::TempDir("view_symbols_shown");
     for (const Shown& s : kShown) {
