@@ -120,7 +120,8 @@ HWND ShowZoomed(tgui::Process& program, const std::string& dir, const std::strin
     if (!tgui::Start(program, dir + "\\Tagdesk.exe", "\"" + label + "\" -E", dir)) return nullptr;
     HWND main = tgui::WaitForWindow(program.Id(), "Tagmaro32", "", kLongWait);
     if (!main) return nullptr;
-    SetWindowPos(main, HWND_TOP, 0, 0, 1200, 1000, SWP_SHOWWINDOW);
+    // Above the windows other test programs show meanwhile.
+    SetWindowPos(main, HWND_TOPMOST, 0, 0, 1200, 1000, SWP_SHOWWINDOW);
     for (int i = 1; i < kZoom; ++i) PostMessageA(main, WM_COMMAND, kZoomInCommand, 0);
     return main;
 }
@@ -189,7 +190,8 @@ TEST(TagdeskSymbols, PrintModeShowsTheLabelsSymbolsAsTheyWillPrint) {
     ASSERT_TRUE(tgui::Start(program, dir + "\\Tagdesk.exe", "\"" + label + "\" -P", dir));
     HWND main = tgui::WaitForWindow(program.Id(), "Tagmaro32", "", kLongWait);
     ASSERT_NE(main, nullptr);
-    SetWindowPos(main, HWND_TOP, 0, 0, 1200, 1000, SWP_SHOWWINDOW);
+    // Above the windows other test programs show meanwhile.
+    SetWindowPos(main, HWND_TOPMOST, 0, 0, 1200, 1000, SWP_SHOWWINDOW);
     const std::string shots = tgtest::TempDir("print_symbols_shown");
     // The QR Code reads from the whole client area once it is painted.
     std::vector<tgtest::Decoded> found;

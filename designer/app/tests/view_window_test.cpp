@@ -124,7 +124,8 @@ TEST(TagdeskView, ALabelOnTheCommandLineIsShownAtRealSizeFittedAndZoomed) {
     ASSERT_TRUE(tgui::Start(program, dir + "\\Tagdesk.exe", "\"" + label + "\" -E", dir));
     HWND main = tgui::WaitForWindow(program.Id(), "Tagmaro32", "", kLongWait);
     ASSERT_NE(main, nullptr);
-    SetWindowPos(main, HWND_TOP, 0, 0, 900, 600, SWP_SHOWWINDOW);
+    // Above the windows other test programs show meanwhile.
+    SetWindowPos(main, HWND_TOPMOST, 0, 0, 900, 600, SWP_SHOWWINDOW);
     const int w = Px(kLabelWidth), l = Px(kLabelLength);
 
     // Real size: the test driver's printable area (832 dots, 1040 units) is
