@@ -57,7 +57,7 @@ class Decodes : public ::testing::TestWithParam<std::tuple<DecodeCase, unsigned>
 TEST_P(Decodes, AtEveryRotation) {
     const DecodeCase& c = std::get<0>(GetParam());
     const unsigned rotation = std::get<1>(GetParam());
-    RenderSpec req{c.type, c.data, c.flags, rotation};
+    RenderRequest req{c.type, c.data, c.flags, rotation};
     const Pixels p = Render(req);
     ASSERT_GT(p.width, 0) << c.name << ": refused";
     const std::string path = SaveImage(p, std::string(c.name) + "_" + kRotationNames[rotation]);
@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Symbologies, Decodes,
                          CaseAndRotationName());
 
 TEST(Gs1_128, CarriesFnc1AndItsAiStructure) {
-    RenderSpec req{TGBAR_GS1_128, "0100614141000036" + Bytes({170}) + "10ABC", TGBAR_FLAG_AI_TEXT};
+    RenderRequest req{TGBAR_GS1_128, "0100614141000036" + Bytes({170}) + "10ABC", TGBAR_FLAG_AI_TEXT};
     const std::string path = SaveImage(Render(req), "gs1_plain");
     const tgtest::UnixResult r = tgtest::RunUnix("ZXingReader " + tgtest::ShellQuote(tgtest::UnixPath(path)));
     EXPECT_NE(r.output.find("]C1"), std::string::npos) << r.output;
@@ -163,7 +163,7 @@ class BarPatterns : public ::testing::TestWithParam<std::tuple<PatternCase, unsi
 TEST_P(BarPatterns, MatchTheTable) {
     const PatternCase& c = std::get<0>(GetParam());
     const unsigned rotation = std::get<1>(GetParam());
-    RenderSpec req{c.type, c.data, c.flags, rotation, 2};
+    RenderRequest req{c.type, c.data, c.flags, rotation, 2};
     req.humanReadable = false;
     const Pixels p = Render(req);
     ASSERT_GT(p.width, 0) << c.name;
@@ -293,7 +293,7 @@ TEST(ModuleArithmetic, Ean13WithTextAndNoQuietZoneKeepsRoomForTheFirstDigit) {
 TEST(TextLine, ControlCharactersShowInverse) {
     // Byte 1 is shown as an inverse "A": its cell is dark where a plain "A" is light.
     auto textInk = [](const std::string& text) {
-        RenderSpec req{TGBAR_CODE128, text, 0, 0, 3};
+        RenderRequest req{TGBAR_CODE128, text, 0, 0, 3};
         req.quietZones = false;
         const Pixels p = Render(req);
         int n = 0;
@@ -346,14 +346,14 @@ TEST(ModuleArithmetic, BitmapRatioOutsideTheThreeBecomesThree) {
 
 TEST(ModuleArithmetic, InterleavedOddLengthDrawsALeadingZero) {
     auto bars = [](const char* text) {
-        RenderSpec req{TGBAR_INTERLEAVED_2OF5, text, 0, 0, 2};
+        RenderRequest req{TGBAR_INTERLEAVED_2OF5, text, 0, 0, 2};
         req.humanReadable = false;
         return ScanBars(Render(req), 0, 20);
     };
     EXPECT_EQ(bars("123"), bars("0123"));
     // The text line holds three characters: it is narrower than that of "0123".
-    RenderSpec with{TGBAR_INTERLEAVED_2OF5, "123", 0, 0, 2};
-    RenderSpec four{TGBAR_INTERLEAVED_2OF5, "0123", 0, 0, 2};
+    RenderRequest with{TGBAR_INTERLEAVED_2OF5, "123", 0, 0, 2};
+    RenderRequest four{TGBAR_INTERLEAVED_2OF5, "0123", 0, 0, 2};
     const Pixels a = Render(with), b = Render(four);
     auto inked = [](const Pixels& p, int from) {
         int n = 0;

@@ -5,7 +5,7 @@
 #include "oracle.h"
 #include "strikod.h"
 
-Pixels Render(const RenderSpec& s) {
+Pixels Render(const RenderRequest& s) {
     std::vector<char> data(s.data.begin(), s.data.end());
     data.resize(data.size() + 4, 0);
     const int quiet = s.quietZones ? TgBar_GetQuietZoneLgForBarcode(s.type) : 0;

@@ -10,7 +10,7 @@
 
 using tgtest::Pixels;
 
-struct RenderSpec {
+struct RenderRequest {
     unsigned type;
     std::string data;
     unsigned flags = 0;
@@ -24,7 +24,7 @@ struct RenderSpec {
 
 // Draws the symbol at its own size (Bar_CalcBarcodeRectangle) through
 // Bar_BarToBitmap; empty pixels when the library refuses.
-Pixels Render(const RenderSpec& req);
+Pixels Render(const RenderRequest& req);
 // A mapping on the device context: the mode, for MM_ANISOTROPIC the
 // extents, then the origins.
 void SetMapping(HDC dc, int mode, SIZE windowExt, SIZE viewportExt, POINT windowOrg, POINT viewportOrg);

@@ -57,13 +57,13 @@ struct Answers {
 };
 
 // Read again whenever the variable changes.
-Answers ParseAnswers(const std::string& spec) {
+Answers ParseAnswers(const std::string& text) {
     Answers t;
     std::size_t at = 0;
-    while (at < spec.size()) {
-        std::size_t end = spec.find(';', at);
-        if (end == std::string::npos) end = spec.size();
-        const std::string item = spec.substr(at, end - at);
+    while (at < text.size()) {
+        std::size_t end = text.find(';', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string item = text.substr(at, end - at);
         const std::size_t eq = item.find('=');
         if (eq != std::string::npos) {
             const int code = static_cast<int>(std::strtol(item.c_str(), nullptr, 0));
@@ -86,10 +86,10 @@ Answers ParseAnswers(const std::string& spec) {
 Answers& AnswerTable() {
     static std::string seen;
     static Answers table;
-    const std::string spec = Env("TAGMARO_TESTDRV_ANSWERS");
-    if (spec != seen) {
-        seen = spec;
-        table = ParseAnswers(spec);
+    const std::string wanted = Env("TAGMARO_TESTDRV_ANSWERS");
+    if (wanted != seen) {
+        seen = wanted;
+        table = ParseAnswers(wanted);
     }
     return table;
 }

@@ -244,10 +244,10 @@ TEST(BarcodeCheckDigits, SymbolsWithTheComputedCheckDigitDecode) {
         std::string content = c.content;
         content.back() = content.back() == '9' ? '0' : static_cast<char>(content.back() + 1);  // wrong on purpose
         tg::AppendBarcodeCheckDigit(c.type, 0, content);
-        RenderSpec spec{static_cast<unsigned>(tg::BarLibraryCode(c.type == BC_ITF ? BC_INTERLEAVED_2OF5 : c.type)),
-                        content};
-        spec.ratio = 25;
-        const Pixels p = Render(spec);
+        RenderRequest request{static_cast<unsigned>(tg::BarLibraryCode(c.type == BC_ITF ? BC_INTERLEAVED_2OF5 : c.type)),
+                              content};
+        request.ratio = 25;
+        const Pixels p = Render(request);
         ASSERT_GT(p.width, 0) << c.type;
         const auto found = tgtest::ZXingRead(SaveImage(p, "rule_" + std::to_string(c.type)), "-noscale");
         ASSERT_EQ(found.size(), 1u) << c.type;
@@ -261,7 +261,7 @@ TEST(BarcodeCheckDigits, SymbolsWithTheComputedCheckDigitDecode) {
     std::string withChecks = code93 + static_cast<char>(ck & 0xFF) + static_cast<char>(ck >> 8);
     EXPECT_TRUE(CheckBarcodeCheckDigit(BC_CODE93, withChecks, 0));
     EXPECT_EQ(withChecks.substr(6), Code93Checks(code93));
-    const Pixels p = Render(RenderSpec{TGBAR_CODE93, code93});
+    const Pixels p = Render(RenderRequest{TGBAR_CODE93, code93});
     const auto found = tgtest::ZXingRead(SaveImage(p, "rule_code93"));
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].text, code93);
