@@ -193,11 +193,17 @@ Composition::Composition() {
     // The text field dialogs and the edit commands that open them.
     tg::SetTextDialogShell(&textDialogShell_);
     tg::SetFieldLayout(&textLayout_);
+    // The settings code reaches the view and the own toolbars; the counter
+    // commands the print analysis and the numbering dialog.
+    tg::SetSettingsView(&settingsView_);
+    tg::SetCounterInfoPort(&counterInfo_);
 }
 
 Composition::~Composition() {
     // The driver may call back until it is unloaded: the host outlives it.
     tgprint::UnloadPrinterDriver();
+    tg::SetCounterInfoPort(nullptr);
+    tg::SetSettingsView(nullptr);
     tg::SetToolbarItems(nullptr);
     tg::SetPrintRun(nullptr);
     tgprint::SetBitmapSource(nullptr);

@@ -7,6 +7,7 @@
 #include "print_run_seams.h"
 #include "command_host.h"
 #include "dialog_seams.h"
+#include "edit_command_seams.h"
 #include "barcode_field_dialogs.h"
 #include "shell_seams.h"
 #include "text_dialog_seams.h"
@@ -165,6 +166,8 @@ private:
     TextDialogLayout textLayout_;
     FrameSetupSheet setupSheet_;
     SetupSheetPrintPort setupPort_;
+    ShellSettingsView settingsView_;
+    EngineCounterInfo counterInfo_;
 };
 
 }  // namespace tagdesk

@@ -23,6 +23,8 @@ void ToolbarWantedCommand(HWND window, int id, LPARAM lp);
 void DockCommand(HWND window, int id, LPARAM lp);
 void LockCommand(HWND window, int id, LPARAM lp);
 void NewFieldByKind(HWND window, int id, LPARAM lp);
+// 600: the INFOAUTONUM dialog.
+void AutoNumInfoCommand(HWND window, int id, LPARAM lp);
 // Destroys only the print run's own cancel window (the handle in lParam
 // comes from anywhere).
 void KillCancelCommand(HWND window, int id, LPARAM lp);

@@ -259,6 +259,8 @@ void CommandOptions(HWND window, int, LPARAM) {
 void SaveScreenPosition(HWND, int, LPARAM) {
     OptionsRecord& o = Options();
     o.saveScreenPos = o.saveScreenPos ? 0 : 1;
+    // The view settings write and read the window record's copy.
+    SavedWindowRect().saveScreenPos = o.saveScreenPos;
     CheckEditItem(CMD_SAVE_SCREEN_POS, o.saveScreenPos != 0);
 }
 
@@ -424,6 +426,7 @@ const CommandEntry kEditCommands[] = {
     {CMD_EDIT_FIELD, CMD_EDIT_FIELD, EditFieldDialog},
     {kEditFieldCommand, kEditFieldCommand, EditFieldDialog},
     {kDriverCommand, kDriverCommand, DriverCommand},
+    {CMD_AUTONUM_INFO, CMD_AUTONUM_INFO, AutoNumInfoCommand},
 };
 
 // Edit-mode commands whose neighbour is not built into the program yet:
@@ -445,7 +448,6 @@ const PendingCommand kPendingEditCommands[] = {
     {CMD_PAGE_SWITCH, CMD_PAGE_BOTH, "the two-sided label view"},
     {CMD_ALIGN_LEFT, CMD_ALIGN_VCENTER, "the label view's alignment"},
     {CMD_UNSELECT_ALL, CMD_UNSELECT_ALL, "the label view's selection"},
-    {CMD_AUTONUM_INFO, CMD_AUTONUM_INFO, "the numbering dialog's template in the resources"},
 };
 
 const CommandEntry kPrintCommands[] = {
