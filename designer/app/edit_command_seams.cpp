@@ -2,6 +2,7 @@
 
 #include "tg_label_doc.h"
 #include "tg_label_toolbar.h"
+#include "tg_lang.h"
 #include "tg_model.h"
 #include "tg_print_run.h"
 #include "tg_shell_ports.h"
@@ -44,6 +45,7 @@ void EngineCounterInfo::ShowAutoNumInfo(HWND main) {
         info.printerCanCount = AnalyseLabelForPrint() != 0;
         info.reasonBits = tgprint::RunState().analysis.reason;
     }
+    tg::NestedDialogScope nested;
     tg::RunAutoNumInfoDialog(main, info);
 }
 

@@ -495,43 +495,59 @@ TEST_F(TagdeskToolbars, NewPictureAndCodablockFieldsSurviveSaveAndReopen) {
 }
 
 TEST_F(TagdeskToolbars, FloatingToolbarsComeBackWhereTheyWereLeft) {
-    const std::string floating = "ViewToolbar=1\r\nViewDocked=0\r\nCommandToolbar=1\r\nCommandDocked=0\r\nSaveScreenPos=1\r\n";
-    HWND main = Start("tb_placement", floating);
-    ASSERT_NE(main, nullptr);
-    HWND view = OwnToolbar(10), command = OwnToolbar(12);
-    ASSERT_NE(view, nullptr);
-    ASSERT_NE(command, nullptr);
-    constexpr int kView2x5 = 2, kCommand3x4 = 3;  // system-menu layouts
-    SendMessageA(view, WM_SYSCOMMAND, kLayoutFirst + kView2x5, 0);
-    SendMessageA(command, WM_SYSCOMMAND, kLayoutFirst + kCommand3x4, 0);
-    const POINT viewAt{321, 234}, commandAt{40, 500};
-    SetWindowPos(view, nullptr, viewAt.x, viewAt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    SetWindowPos(command, nullptr, commandAt.x, commandAt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    SendMessageA(main, WM_NULL, 0, 0);
-    EXPECT_EQ(Close(main), 0u);
-
-    EXPECT_EQ(Ini(dir_, "VIEW", "ViewToolPos"), "321,234");
-    EXPECT_EQ(Ini(dir_, "VIEW", "ViewToolColumns"), "2");
-    EXPECT_EQ(Ini(dir_, "VIEW", "CommandToolPos"), "40,500");
-    EXPECT_EQ(Ini(dir_, "VIEW", "CommandToolColumns"), "3");
-
-    program_ = tgui::Process{};
-    main = StartIn("-E");
-    ASSERT_NE(main, nullptr);
-    struct Case {
-        HWND toolbar;
-        POINT at;
-        SIZE size;
+    // Positions are read back at start only while SaveScreenPos is on: set
+    // in label.ini, or switched on with 153 and saved with 158.
+    struct Setting {
+        const char* saveScreenPos;
+        std::vector<int> commands;
     };
-    const Case cases[] = {{OwnToolbar(10), viewAt, ToolbarSize(2, 5)}, {OwnToolbar(12), commandAt, ToolbarSize(3, 4)}};
-    for (const Case& c : cases) {
-        ASSERT_NE(c.toolbar, nullptr);
-        RECT r{};
-        GetWindowRect(c.toolbar, &r);
-        EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right - r.left, r.bottom - r.top}),
-                  (std::vector<LONG>{c.at.x, c.at.y, c.size.cx, c.size.cy}));
+    const Setting settings[] = {{"1", {}}, {"0", {CMD_SAVE_SCREEN_POS, CMD_SAVE_VIEW_MODES}}};
+    int n = 0;
+    for (const Setting& st : settings) {
+        const std::string floating = "ViewToolbar=1\r\nViewDocked=0\r\nCommandToolbar=1\r\nCommandDocked=0\r\n"
+                                     "SaveScreenPos=" + std::string(st.saveScreenPos) + "\r\n";
+        HWND main = Start("tb_placement_" + std::to_string(n++), floating);
+        ASSERT_NE(main, nullptr);
+        for (int id : st.commands) Command(main, id);
+        HWND view = OwnToolbar(10), command = OwnToolbar(12);
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(command, nullptr);
+        constexpr int kView2x5 = 2, kCommand3x4 = 3;  // system-menu layouts
+        SendMessageA(view, WM_SYSCOMMAND, kLayoutFirst + kView2x5, 0);
+        SendMessageA(command, WM_SYSCOMMAND, kLayoutFirst + kCommand3x4, 0);
+        const POINT viewAt{321, 234}, commandAt{40, 500};
+        SetWindowPos(view, nullptr, viewAt.x, viewAt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(command, nullptr, commandAt.x, commandAt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SendMessageA(main, WM_NULL, 0, 0);
+        EXPECT_EQ(Close(main), 0u);
+
+        EXPECT_EQ(Ini(dir_, "VIEW", "ViewToolPos"), "321,234");
+        EXPECT_EQ(Ini(dir_, "VIEW", "ViewToolColumns"), "2");
+        EXPECT_EQ(Ini(dir_, "VIEW", "CommandToolPos"), "40,500");
+        EXPECT_EQ(Ini(dir_, "VIEW", "CommandToolColumns"), "3");
+        EXPECT_EQ(Ini(dir_, "VIEW", "SaveScreenPos"), "1");
+
+        program_ = tgui::Process{};
+        main = StartIn("-E");
+        ASSERT_NE(main, nullptr);
+        struct Case {
+            HWND toolbar;
+            POINT at;
+            SIZE size;
+        };
+        const Case cases[] = {{OwnToolbar(10), viewAt, ToolbarSize(2, 5)},
+                              {OwnToolbar(12), commandAt, ToolbarSize(3, 4)}};
+        for (const Case& c : cases) {
+            ASSERT_NE(c.toolbar, nullptr);
+            RECT r{};
+            GetWindowRect(c.toolbar, &r);
+            EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right - r.left, r.bottom - r.top}),
+                      (std::vector<LONG>{c.at.x, c.at.y, c.size.cx, c.size.cy}))
+                << "SaveScreenPos " << st.saveScreenPos;
+        }
+        EXPECT_EQ(Close(main), 0u);
+        program_ = tgui::Process{};
     }
-    EXPECT_EQ(Close(main), 0u);
 }
 
 TEST_F(TagdeskToolbars, ANewCounterTheSoftwareNumbersIsExplained) {
@@ -548,8 +564,8 @@ TEST_F(TagdeskToolbars, ANewCounterTheSoftwareNumbersIsExplained) {
         {CMD_NEW_COUNTER_TEXT, {kSoftwareCounts, kNoPrinterCounters}},
         {CMD_NEW_COUNTER_BARCODE, {kSoftwareCounts, kNoPrinterCounters}},
     };
-    HWND main = Start("tb_autonum", "");
-    ASSERT_NE(main, nullptr);
+    HWND main = nullptr, view = FloatingView("tb_autonum", &main);
+    ASSERT_NE(view, nullptr);
     for (const Case& c : cases) {
         PostMessageA(main, WM_COMMAND, static_cast<WPARAM>(c.command), 0);
         HWND info = tgui::WaitForDialogWithItem(program_.Id(), kSoftwareCounts, kLongWait);
@@ -558,8 +574,11 @@ TEST_F(TagdeskToolbars, ANewCounterTheSoftwareNumbersIsExplained) {
         for (int box : boxes)
             if (SendMessageA(GetDlgItem(info, box), BM_GETCHECK, 0, 0) == BST_CHECKED) checked.push_back(box);
         EXPECT_EQ(checked, c.checked) << c.command;
+        EXPECT_FALSE(IsWindowEnabled(view)) << "the floating buttons work while the dialog is open";
         tgui::Press(info, IDOK);
         EXPECT_TRUE(tgui::WaitGone(info, kLongWait));
+        SendMessageA(main, WM_NULL, 0, 0);  // the command has returned
+        EXPECT_TRUE(IsWindowEnabled(view));
     }
     const std::string saved = SaveAs(main, dir_ + "\\OUT.LBL");
     EXPECT_EQ(Close(main), 0u);

@@ -409,6 +409,8 @@ int WriteOptionSettings(const char* iniPath) {
     std::uint32_t commandToolbar = o.commandToolbar, viewToolbar = o.viewToolbar;
     g_view.Get().SetViewToolbarButton(147, o.showRuler);
     WriteSettingsTable(iniPath, SettingsTable(), nullptr);
+    // The view keys write the window record's copy: it follows the sheet.
+    g_windowRect.saveScreenPos = o.saveScreenPos;
     o.commandToolbar = commandToolbar;
     o.viewToolbar = viewToolbar;
     WritePrivateProfileStringA("Directories", "GraphicDirectory", o.graphicDirectory, iniPath);
