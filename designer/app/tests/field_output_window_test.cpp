@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "tg_font_sizes.h"
 #include "tg_kind_layout.h"
 #include "tg_paragraphs.h"
+#include "tg_text_dialog_res.h"
 #include "tg_text_style.h"
 
 namespace tgtest_app {
@@ -95,6 +97,19 @@ std::vector<int> LineTops(const Grey& g, int x0, int x1, int y0, int y1) {
 }
 
 int Dots(int tenths) { return tenths * kDotsPerMm / kDotsPerTenth; }
+
+// The lines of a field's rectangle (0.1 mm) in the view's picture and on the
+// printed label: as many, each within 1 mm of the other.
+void ExpectLinesAlike(const Grey& view, const Grey& printed, const char* name, const RECT& r, std::size_t lines) {
+    const int x0 = Dots(r.left), x1 = Dots(r.right), y0 = Dots(r.top) - kTolerance, y1 = Dots(r.bottom) + kTolerance;
+    const std::vector<int> shown = LineTops(view, x0, x1, y0, y1);
+    const std::vector<int> inked = LineTops(printed, x0, x1, y0, y1);
+    ASSERT_EQ(shown.size(), lines) << name << " in the view";
+    ASSERT_EQ(inked.size(), lines) << name << " on the printed label";
+    for (std::size_t k = 0; k < shown.size(); ++k)
+        EXPECT_LE(std::abs(shown[k] - inked[k]), kTolerance)
+            << name << " line " << k << ": view " << shown[k] << ", printed " << inked[k];
+}
 
 // A multi-line text with a fixed line spacing (label units).
 void AddParagraph(const char* name, const RECT& r, const char* text, int font, std::uint16_t width,
@@ -203,18 +218,39 @@ TEST_F(TagdeskFieldOutput, EveryLineOfAMultiLineTextPrintsWhereTheViewShowsIt) {
     const Grey printed = FromPng(png, w, h);
     ASSERT_EQ(printed.width, w);
 
-    struct Field { const char* name; RECT r; } fields[] = {{"PFONT", {40, 40, 600, 190}}, {"WFONT", {40, 240, 600, 420}}};
-    for (const Field& f : fields) {
-        const int x0 = Dots(f.r.left), x1 = Dots(f.r.right), y0 = Dots(f.r.top) - kTolerance,
-                  y1 = Dots(f.r.bottom) + kTolerance;
-        const std::vector<int> shown = LineTops(view, x0, x1, y0, y1);
-        const std::vector<int> inked = LineTops(printed, x0, x1, y0, y1);
-        ASSERT_EQ(shown.size(), 3u) << f.name << " in the view";
-        ASSERT_EQ(inked.size(), 3u) << f.name << " on the printed label";
-        for (std::size_t k = 0; k < shown.size(); ++k)
-            EXPECT_LE(std::abs(shown[k] - inked[k]), kTolerance)
-                << f.name << " line " << k << ": view " << shown[k] << ", printed " << inked[k];
-    }
+    ExpectLinesAlike(view, printed, "PFONT", RECT{40, 40, 600, 190}, 3);
+    ExpectLinesAlike(view, printed, "WFONT", RECT{40, 240, 600, 420}, 3);
+}
+
+TEST_F(TagdeskFieldOutput, AMultiLineTextMadeInItsDialogPrintsWhereTheViewShowsIt) {
+    Start("out_para_dialog");
+    const std::string label = dir_ + "\\MADE.LBL";
+    BeginModelLabel();
+    ASSERT_TRUE(EndModelLabel(label, kLabelWidth, kLabelLength));
+    Open(label);
+    PostMessageA(main_, WM_COMMAND, CMD_NEW_MULTITEXT, 0);
+    HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_TXT_DATA, kLongWait);
+    ASSERT_NE(dialog, nullptr) << "the new multi-line text command opened no dialog";
+    tgui::SetItemText(dialog, IDC_TXT_NAME, "MADE");
+    // Capitals only: lines one font height apart keep a gap between them.
+    tgui::SetItemText(dialog, IDC_TXT_DATA, "MADE HERE\r\nIN THE DIALOG\r\nTHREE LINES");
+    tgui::Press(dialog, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dialog, kLongWait));
+    const std::string fields = Pipe({"-r", "ENUMFIELDS 1 0"}).output;
+    ASSERT_NE(fields.find("\"MADE\""), std::string::npos) << fields;
+
+    const int w = Dots(kLabelWidth), h = Dots(kLabelLength);
+    const Grey view = FromDib(ViewDib(w, h));
+    ASSERT_EQ(view.width, w);
+    tgtest::SavePixels(w, h, [&](int x, int y) { return view.Dark(x, y); }, dir_ + "\\view.bmp");
+    const std::vector<std::string> labels = printtest::ZplLabels(PrintOne());
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_NE(labels[0].find("^FDIN THE DIALOG^FS"), std::string::npos) << labels[0].substr(0, 600);
+    const std::string png = dir_ + "\\made.png";
+    ASSERT_TRUE(tgtest::RenderZpl(printtest::ZplForRenderer(labels[0]), kLabelWidth / 10.0, kLabelLength / 10.0,
+                                  kDotsPerMm, png));
+    // Wherever the dialog put the field: the whole label is compared.
+    ExpectLinesAlike(view, FromPng(png, w, h), "MADE", RECT{0, 0, kLabelWidth, kLabelLength}, 3);
 }
 
 tg::KindData Barcode(const char* name, const char* value, int type, bool asBitmap) {

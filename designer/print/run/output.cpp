@@ -55,9 +55,14 @@ int Along(const RECT& rect, int rotation) {
 
 SIZE MeasureFieldText(HDC dc, int font, int width, int height, int style, const std::string& text, int spacing,
                       int rotation, const std::string& face) {
+    // Measured in label units: the driver's scalable font by GDI too.
+    if (!dc) {
+        MeasureContext measure;
+        if (measure.get()) return MeasureFieldText(measure.get(), font, width, height, style, text, spacing, rotation, face);
+    }
     SIZE extent{0, 0};
     // A printer font is measured by the driver that prints it.
-    if (font != 0) DrvFieldCharStep(nullptr, font, width, height, style, &extent, text.c_str(), spacing);
+    if (font != 0) DrvFieldCharStep(dc, font, width, height, style, &extent, text.c_str(), spacing);
     else tg::MeasureStyledText(dc, font, width, height, style, &extent, text.c_str(), spacing, rotation, face.c_str());
     return extent;
 }
