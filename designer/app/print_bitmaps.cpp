@@ -215,6 +215,10 @@ HBITMAP ViewPrintBitmaps::MultiTextBitmap(tg::FieldRecord& f, const RECT& dots) 
     return bitmap;
 }
 
+int ViewPrintBitmaps::SeparationColour(int colourIndex) {
+    return static_cast<int>(tg::SeparationColorRgb(colourIndex));
+}
+
 int ViewPrintBitmaps::Pdf417DataColumns(const char* data, int moduleWidth, int moduleHeight, int rows, int level,
                                         int degrees) {
     Pdf417Params p{};

@@ -12,6 +12,7 @@ public:
     HBITMAP SymbolBitmap(const tg::FieldRecord& field, const RECT& rect) override;
     HBITMAP CircleBitmap(const RECT& rect, int lineWidth, const tg::FieldRecord& field) override;
     HBITMAP MultiTextBitmap(tg::FieldRecord& field, const RECT& rect) override;
+    int SeparationColour(int colourIndex) override;
     int Pdf417DataColumns(const char* data, int moduleWidth, int moduleHeight, int rows, int level,
                           int degrees) override;
 };

@@ -64,6 +64,9 @@ public:
     // so that the text fills the field: 105 % x 103 % of the rectangle
     // (dots), white (black when inverse) behind the text.
     virtual HBITMAP MultiTextBitmap(tg::FieldRecord& /*field*/, const RECT& /*rect*/) { return nullptr; }
+    // The colour a transparent text's bitmap is printed without (red in the
+    // low byte), for the driver's colour index; -1 without one.
+    virtual int SeparationColour(int /*colourIndex*/) { return -1; }
     // The data columns the PDF417 encoder lays the data out in; 0 without it.
     virtual int Pdf417DataColumns(const char* /*data*/, int /*moduleWidth*/, int /*moduleHeight*/, int /*rows*/,
                                   int /*level*/, int /*degrees*/) {
@@ -134,6 +137,8 @@ int ParagraphPitchDots(int pitch, bool windowsFont);
 // cannot take. rect in dots; (dx, dy) the label's origin on the page.
 void DrawParagraphText(int index, const RECT& rect, int dx, int dy);
 void PrintMultiTextBitmap(tg::FieldRecord& field, const RECT& rect);
+// A transparent text's bitmap: the driver is told its background colour first.
+void SendSeparationColour(const tg::FieldRecord& field, int colourIndex);
 
 // ---- Barcodes.
 

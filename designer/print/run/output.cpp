@@ -151,6 +151,11 @@ void FieldOutput::Text(const TextOutputRequest& request) {
     if (SendHeldBitmap(rect)) return;
     HBITMAP b = Bitmaps().TextBitmap(r);
     if (!b) return;
+    const tg::ModelState& m = tg::Model();
+    if (m.tablePtr && r.index >= 0 && r.index < m.slotCount) {
+        const tg::FieldRecord& f = m.tablePtr[r.index];
+        SendSeparationColour(f, f.kd.text.dialogColour);
+    }
     DrawBitmapInRect(rect, b, nullptr, false, nullptr, false, r.inverse);
     DeleteObject(b);
 }

@@ -206,6 +206,10 @@ int ParagraphPitchDots(int pitch, bool windowsFont) {
     return std::max(kWindowsPitchStep, (pitch + kWindowsPitchStep / 2) / kWindowsPitchStep * kWindowsPitchStep);
 }
 
+void SendSeparationColour(const tg::FieldRecord& f, int colourIndex) {
+    if (tg::FieldIsTransparent(f.kd, f.kind)) Query(Bitmaps().SeparationColour(colourIndex), DQ_BITMAP_COLOR_KEY);
+}
+
 void PrintMultiTextBitmap(tg::FieldRecord& f, const RECT& rect) {
     if (SendHeldBitmap(rect)) return;
     Query(1, DQ_SELECT_COLOR_TABLE);
@@ -213,6 +217,7 @@ void PrintMultiTextBitmap(tg::FieldRecord& f, const RECT& rect) {
     QueryPtr(&table, DQ_COLOR_TABLE);
     HBITMAP b = Bitmaps().MultiTextBitmap(f, rect);
     if (!b) return;
+    SendSeparationColour(f, f.kd.raw[kMultiColour]);
     DrawBitmapInRect(rect, b, nullptr, false, nullptr, tg::IsFieldMirrored(f.kd, f.kind) != 0, false);
     DeleteObject(b);
 }
@@ -249,6 +254,12 @@ void DrawParagraphText(int index, const RECT& rect, int dx, int dy) {
     const int spacing = f.kd.raw[tg::kMultiLinePitch];
     const int pitch = ParagraphPitchDots(AcrossToDots(spacing ? spacing : MeasureLine(p, kPitchProbe).cy, p.rotation),
                                          m.fontNumber == 0);
+    // A failed measurement leaves the field unprinted rather than its lines
+    // on top of each other.
+    if (pitch <= 0) {
+        QueryPtr(&whole, DQ_END_PARAGRAPH);
+        return;
+    }
     RECT line = FirstLineRect(rect, pitch, p.rotation);
     const RECT field{f.left, f.top, f.right, f.bottom};
     for (const std::string& textLine : SplitLines(text)) {

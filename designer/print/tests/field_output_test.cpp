@@ -157,7 +157,12 @@ struct MultiBitmaps : BitmapSource {
         ++made;
         return CreateBitmap(8, 8, 1, 1, nullptr);
     }
+    int SeparationColour(int colourIndex) override { return 0x100 + colourIndex; }
 };
+
+constexpr std::size_t kMultiOptions = 17;          // multi-line kind data
+constexpr std::uint8_t kOptionTransparent = 0x10;
+constexpr std::size_t kMultiColour = 18;
 
 TEST_F(FieldOutputTest, AWindowsFontParagraphGoesAsOneBitmapUnlessThePrinterTakesTheFont) {
     MultiBitmaps bitmaps;
@@ -169,6 +174,15 @@ TEST_F(FieldOutputTest, AWindowsFontParagraphGoesAsOneBitmapUnlessThePrinterTake
     EXPECT_EQ(drvtest::CountLinesWith({"code=108 "}), 1) << "the font was asked for";
     EXPECT_EQ(drvtest::CountLinesWith({"code=131 "}), 0);
     EXPECT_EQ(drvtest::CountLinesWith({"pText"}), 0);
+    EXPECT_EQ(drvtest::CountLinesWith({"code=207 "}), 0);
+
+    // A transparent one: the driver hears the colour to leave out first.
+    tg::FieldRecord& para = tg::Model().tablePtr[tg::Model().lastAdded];
+    para.kd.raw[kMultiOptions] |= kOptionTransparent;
+    para.kd.raw[kMultiColour] = 3;
+    Print();
+    EXPECT_EQ(drvtest::CountLinesWith({"code=207 ", "value=0x103"}), 1);
+    para.kd.raw[kMultiOptions] = 0;
 
     // Taken: line by line as text, on a raster of 8 dots.
     drvtest::SetEnv("TAGMARO_TESTDRV_ANSWERS", "108=1");
