@@ -229,6 +229,11 @@ void FieldOutput::Other(const tg::FieldRecord& f, int index, const RECT& rect) {
         PrintSymbolField(f, rect);
         return;
     case tg::kKindMultiText:
+        // Database links are not opened by this run: the field is left out.
+        if (f.kd.multi.marker == tg::kSourceDatabase) {
+            FieldCall(0, DQ_FIELD_VARIABLE, f);
+            return;
+        }
         DrawParagraphText(index, rect, CurrentLabelOrigin().x, CurrentLabelOrigin().y);
         return;
     case tg::kKindBitmap: {

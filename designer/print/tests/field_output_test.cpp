@@ -115,6 +115,11 @@ TEST_F(FieldOutputTest, AParagraphPrintsLineByLineOnePitchApartBetweenItsQueries
         EXPECT_NE(std::find(begin, codes.end(), static_cast<int>(DQ_END_PARAGRAPH)), codes.end());
         EXPECT_EQ(drvtest::CountLinesWith({"code=131 ", "value=0x"}), 1);
     }
+    // From a database, whose links this run does not open: left out.
+    tg::Model().tablePtr[tg::Model().lastAdded].kd.multi.marker = tg::kSourceDatabase;
+    Print();
+    EXPECT_EQ(Texts().size(), 0u);
+    EXPECT_EQ(drvtest::CountLinesWith({"code=76 "}), 1);
 }
 
 TEST_F(FieldOutputTest, ParagraphLinesAreAlignedOnTheirOwnAndTabsMoveThePieceAfterThem) {
