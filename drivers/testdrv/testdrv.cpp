@@ -6,10 +6,12 @@
 //   TAGMARO_TESTDRV_ASIS   answer to DQ_TEXT_AS_IS (default 0)
 //   TAGMARO_TESTDRV_INIT   answer to DQ_INIT (default TESTDRV_INIT_ANSWER)
 //   TAGMARO_TESTDRV_WIDTH  answer of GetBarCodeWidth (default 0)
+//   TAGMARO_TESTDRV_UPPER  nonempty: DQ_TEXT_FILTER makes its text upper case
 //   TAGMARO_TESTDRV_ANSWERS answers of other queries: "code=a,b,c;code=v",
 //                          a list answered in turn, its last answer kept
 #include <windows.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -269,6 +271,16 @@ int WINAPI GetPrinterName(tg::PtrWord value, int code) {
         const DriverCounterRecord r = DriverCounterValue(value);
         line += " counter=" + Num(r.labelsPerNumber) + "," + Num(r.increment) + "," + Num(r.direction) + "," +
                 Num(r.noLeadingZeros);
+    }
+    if (value && code == DQ_TEXT_FILTER && DriverValueIsRecord(value)) {
+        // The filter record: its font and text; the text is made upper case
+        // in place, as a driver whose printer font has no lower case would.
+        auto* r = reinterpret_cast<DriverTextRecord*>(value);
+        char* text = reinterpret_cast<char*>(r->text);
+        line += " font=" + Num(static_cast<long long>(r->font)) + " flag=" + Num(static_cast<long long>(r->flag)) +
+                " text=" + Str(text);
+        if (text && !Env("TAGMARO_TESTDRV_UPPER").empty())
+            for (char* c = text; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
     }
     Record("GetPrinterName", line);
     int listed = 0;
