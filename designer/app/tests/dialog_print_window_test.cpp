@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "field_positions.h"
 #include "kormin_print.h"
 #include "oracle.h"
 #include "tg_barcode_res.h"
@@ -78,7 +79,7 @@ class TagdeskDialogPrint : public ::testing::Test {
 protected:
     // Tagdesk in edit mode on an empty label of a Kormin folder.
     HWND Start(const std::string& name) {
-        dir_ = KorminPrintFolder(name);
+        dir_ = KorminViewFolder(name);
         label_ = dir_ + "\\MADE.LBL";
         BeginModelLabel();
         if (!EndModelLabel(label_, kLabelWidth, kLabelLength)) return nullptr;
@@ -148,15 +149,26 @@ TEST_F(TagdeskDialogPrint, ATextMadeInItsDialogPrintsInTheChosenPrinterFont) {
     EXPECT_GT(made.bottom, made.top);
 
     // Opened again and printed: the text in the printer font's command.
-    const std::string zpl = PrintThroughKormin(dir_, label_, nullptr, 1);
-    const std::vector<std::string> labels = printtest::ZplLabels(zpl);
-    ASSERT_EQ(labels.size(), 1u) << zpl;
-    const std::vector<std::string> lines = FieldLines(labels[0]);
+    const ShownAndPrinted got = ShowAndPrint(dir_, label_, kLabelWidth, kLabelLength, kDotsPerMm);
+    ASSERT_FALSE(got.zpl.empty());
+    const std::vector<std::string> lines = FieldLines(got.zpl);
     const auto text = std::find_if(lines.begin(), lines.end(),
                                    [](const std::string& l) { return l.find("^FDHello 42^FS") != std::string::npos; });
-    ASSERT_NE(text, lines.end()) << labels[0];
+    ASSERT_NE(text, lines.end()) << got.zpl;
     EXPECT_EQ(text->rfind("^FO", 0), 0u) << *text;
     EXPECT_NE(text->find(kChosenFontCommand), std::string::npos) << *text;
+
+    // The printed ink fills the field's rectangle, as the view shows it.
+    const RECT field = UnitsToDots(RECT{made.left, made.top, made.right, made.bottom}, kDotsPerMm);
+    const std::optional<RECT> ink = InkBounds(got.print, RECT{0, 0, got.print.width, got.print.height});
+    ASSERT_TRUE(ink.has_value()) << got.zpl;
+    EXPECT_NEAR(ink->left, field.left, kDotsPerMm);
+    EXPECT_NEAR(ink->top, field.top, kDotsPerMm);
+    EXPECT_NEAR(ink->right, field.right, kDotsPerMm);
+    EXPECT_NEAR(ink->bottom, field.bottom, kDotsPerMm);
+    EXPECT_EQ(PositionDisagreements(got.view, got.print, {{"MADE", {0, 0, kLabelWidth, kLabelLength}}}, kDotsPerMm,
+                                    kDotsPerMm),
+              "");
 }
 
 TEST_F(TagdeskDialogPrint, BarcodesMadeInTheirDialogDecodeFromThePrintedLabel) {
