@@ -220,19 +220,9 @@ HBITMAP PortCommandView::RenderFieldToBitmap(int index, const RECT& rect, COLORR
 
 bool PortCommandView::DibFromBitmap(HBITMAP bitmap, std::vector<std::uint8_t>& dib) {
     constexpr WORD kReplyBitCount = 24;
-    dib.clear();
     HGLOBAL block = bitmap ? tg::DibFromBitmap(bitmap, BI_RGB, kReplyBitCount, nullptr) : nullptr;
-    if (!block) return false;
-    if (const void* p = GlobalLock(block)) {
-        // The block may be larger than the picture: its size is the header's.
-        const auto* header = static_cast<const BITMAPINFOHEADER*>(p);
-        const SIZE_T size = std::min<SIZE_T>(GlobalSize(block), header->biSize + tg::DibColorTableSize(p) +
-                                                                    header->biSizeImage);
-        const auto* bytes = static_cast<const std::uint8_t*>(p);
-        dib.assign(bytes, bytes + size);
-        GlobalUnlock(block);
-    }
-    GlobalFree(block);
+    dib = tg::PackedDibBytes(block);
+    if (block) GlobalFree(block);
     return !dib.empty();
 }
 

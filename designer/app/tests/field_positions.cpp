@@ -17,7 +17,6 @@ namespace tgtest_app {
 namespace {
 
 constexpr std::size_t kBmpFileHeader = 14;
-constexpr WORD kTrueColourBits = 24;
 constexpr int kPipePoll = 100;
 constexpr int kUnitsPerMm = 10;  // label units are 0.1 mm
 constexpr char kViewTopic[] = "VIEW";
@@ -33,32 +32,6 @@ bool Near(LONG a, LONG b, int tolerance) { return std::abs(a - b) <= tolerance; 
 
 }  // namespace
 
-tgtest::Pixels PixelsOfPackedDib(const std::string& dib) {
-    tgtest::Pixels p;
-    BITMAPINFOHEADER h{};
-    if (dib.size() < sizeof h) return p;
-    std::memcpy(&h, dib.data(), sizeof h);
-    if (h.biSize != sizeof h || h.biBitCount != kTrueColourBits || h.biCompression != BI_RGB || h.biWidth <= 0 ||
-        h.biHeight == 0)
-        return p;
-    const bool topDown = h.biHeight < 0;
-    const int width = h.biWidth, height = topDown ? -h.biHeight : h.biHeight;
-    const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) & ~static_cast<std::size_t>(3);
-    const std::size_t head = sizeof h + h.biClrUsed * sizeof(RGBQUAD);
-    if (dib.size() < head + stride * static_cast<std::size_t>(height)) return p;
-    p.width = width;
-    p.height = height;
-    p.rgb.resize(static_cast<std::size_t>(width) * height);
-    for (int y = 0; y < height; ++y) {
-        const std::size_t row = static_cast<std::size_t>(topDown ? y : height - 1 - y);
-        const auto* in = reinterpret_cast<const unsigned char*>(dib.data() + head + row * stride);
-        for (int x = 0; x < width; ++x, in += 3)
-            p.rgb[static_cast<std::size_t>(y) * width + x] =
-                (static_cast<std::uint32_t>(in[2]) << 16) | (static_cast<std::uint32_t>(in[1]) << 8) | in[0];
-    }
-    return p;
-}
-
 tgtest::Pixels PixelsOfPng(const std::string& pngWinPath) {
     const std::string bmp = pngWinPath + ".bmp";
     const tgtest::UnixResult r =
@@ -66,7 +39,7 @@ tgtest::Pixels PixelsOfPng(const std::string& pngWinPath) {
                         tgtest::ShellQuote(tgtest::UnixPath(bmp)));
     if (r.exitCode != 0) return {};
     const std::string file = ReadText(bmp);
-    return file.size() > kBmpFileHeader ? PixelsOfPackedDib(file.substr(kBmpFileHeader)) : tgtest::Pixels{};
+    return file.size() > kBmpFileHeader ? tgtest::PixelsOfPackedDib(file.substr(kBmpFileHeader)) : tgtest::Pixels{};
 }
 
 std::optional<RECT> InkBounds(const tgtest::Pixels& p, const RECT& region) {
@@ -132,7 +105,7 @@ tgtest::Pixels ViewOverPipe(const std::string& pipe, int width, int height, cons
             at += tgcmd::kDibChunkHeader + h.chunk;
         }
     }
-    return dib.size() == total ? PixelsOfPackedDib(dib) : tgtest::Pixels{};
+    return dib.size() == total ? tgtest::PixelsOfPackedDib(dib) : tgtest::Pixels{};
 }
 
 std::string KorminViewFolder(const std::string& name) {

@@ -12,9 +12,6 @@
 
 namespace tgtest_app {
 
-// Pixels of a 24-bit packed DIB (header, bits bottom-up), as the command
-// server sends the view; empty for anything else.
-tgtest::Pixels PixelsOfPackedDib(const std::string& dib);
 // Pixels of a PNG file (a rendered label), read through a 24-bit BMP copy.
 tgtest::Pixels PixelsOfPng(const std::string& pngWinPath);
 
