@@ -133,6 +133,8 @@ ShownAndPrinted ShowAndPrint(const std::string& dir, const std::string& label, i
     if (open == label + "\n")
         out.view = ViewOverPipe(pipe, width * dotsPerMm / kUnitsPerMm, length * dotsPerMm / kUnitsPerMm,
                                 dir + "\\view.bin");
+    // Kept beside the printed picture for a look when a check fails.
+    if (!out.view.Empty()) tgtest::SaveFramed(out.view, 0, dir + "\\view.bmp");
     const std::vector<std::string> labels = printtest::ZplLabels(PrintAndClose(program, main, dir, nullptr, 1));
     if (labels.size() != 1) return out;
     out.zpl = labels[0];

@@ -220,7 +220,6 @@ TEST(TagdeskPrint, EveryBarcodeAndSymbolOfAPrintedLabelDecodesWhereTheViewShowsI
     ASSERT_FALSE(got.print.Empty()) << got.zpl.substr(0, 600);
     ASSERT_FALSE(got.view.Empty()) << "no view came over the pipe";
     const std::string wrong = PositionDisagreements(got.view, got.print, kSymbolFields, kDotsPerMm, kDotsPerMm);
-    if (!wrong.empty()) tgtest::SaveFramed(got.view, 0, dir + "\\view.bmp");
     EXPECT_EQ(wrong, "");
 
     const std::string& png = got.png;

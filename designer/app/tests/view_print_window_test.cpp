@@ -58,7 +58,6 @@ TEST(TagdeskViewAndPrint, ATextABoxAndALineLieWhereTheViewShowsThem) {
         {"LINE", {0, 230, 500, 300}},
     };
     const std::string wrong = PositionDisagreements(got.view, got.print, fields, kDotsPerMm, kMillimetre);
-    if (!wrong.empty()) tgtest::SaveFramed(got.view, 0, dir + "\\view.bmp");
     EXPECT_EQ(wrong, "") << got.zpl;
 }
 
