@@ -106,6 +106,18 @@ protected:
         PostMessageA(main, WM_CLOSE, 0, 0);
         return program_.Wait(kLongWait) == 0 && saved;
     }
+    // The text dialog of New Text, with the field's name filled in.
+    HWND NewText(HWND main, const char* name) {
+        PostMessageA(main, WM_COMMAND, CMD_NEW_TEXT, 0);
+        HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_TXT_DATA, kLongWait);
+        if (dialog) tgui::SetItemText(dialog, IDC_TXT_NAME, name);
+        return dialog;
+    }
+    // OK on a field dialog, then the label saved and the program ended.
+    bool OkAndSave(HWND main, HWND dialog) {
+        tgui::Press(dialog, IDOK);
+        return tgui::WaitGone(dialog, kShortWait) && SaveAndClose(main);
+    }
     // Types text into the text dialog's data box; what the box then holds.
     static std::string TypeData(HWND dialog, const std::string& text) {
         HWND data = GetDlgItem(dialog, IDC_TXT_DATA);
@@ -145,16 +157,12 @@ protected:
 TEST_F(TagdeskDialogPrint, ATextMadeInItsDialogPrintsInTheChosenPrinterFont) {
     HWND main = Start("print_text_dialog");
     ASSERT_NE(main, nullptr);
-    PostMessageA(main, WM_COMMAND, CMD_NEW_TEXT, 0);
-    HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_TXT_DATA, kLongWait);
+    HWND dialog = NewText(main, "MADE");
     ASSERT_NE(dialog, nullptr) << "the new text command opened no dialog";
-    tgui::SetItemText(dialog, IDC_TXT_NAME, "MADE");
     PostMessageA(dialog, WM_COMMAND, kChosenFont, 0);
     Sleep(kMenuSettle);
     ASSERT_EQ(TypeData(dialog, "Hello 42"), "Hello 42");
-    tgui::Press(dialog, IDOK);
-    ASSERT_TRUE(tgui::WaitGone(dialog, kShortWait));
-    ASSERT_TRUE(SaveAndClose(main));
+    ASSERT_TRUE(OkAndSave(main, dialog));
 
     // Saved as entered.
     const std::vector<tg::FieldRecord> fields = ReadFields(label_);
@@ -185,12 +193,10 @@ TEST_F(TagdeskDialogPrint, ATextMadeInItsDialogPrintsInTheChosenPrinterFont) {
 // A Windows-font text typed into the dialog prints as the view draws it,
 // a graphic on the field's rectangle.
 TEST_F(TagdeskDialogPrint, AWindowsFontTextMadeInItsDialogPrintsOnItsField) {
-    HWND main = Start("print_arial_dialog");
+    HWND main = Start("print_winfont_dialog");
     ASSERT_NE(main, nullptr);
-    PostMessageA(main, WM_COMMAND, CMD_NEW_TEXT, 0);
-    HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_TXT_DATA, kLongWait);
+    HWND dialog = NewText(main, "WINFONT");
     ASSERT_NE(dialog, nullptr) << "the new text command opened no dialog";
-    tgui::SetItemText(dialog, IDC_TXT_NAME, "WINFONT");
     // A plain Windows font from the TrueType font dialog.
     PostMessageA(dialog, WM_COMMAND, IDM_TXT_TTFONT, 0);
     HWND faces = tgui::WaitForDialogWithItem(program_.Id(), kFaceList, kLongWait);
@@ -203,9 +209,7 @@ TEST_F(TagdeskDialogPrint, AWindowsFontTextMadeInItsDialogPrintsOnItsField) {
     tgui::Press(faces, IDOK);
     ASSERT_TRUE(tgui::WaitGone(faces, kShortWait));
     ASSERT_EQ(TypeData(dialog, "Hejlo 42"), "Hejlo 42");
-    tgui::Press(dialog, IDOK);
-    ASSERT_TRUE(tgui::WaitGone(dialog, kShortWait));
-    ASSERT_TRUE(SaveAndClose(main));
+    ASSERT_TRUE(OkAndSave(main, dialog));
 
     const std::vector<tg::FieldRecord> fields = ReadFields(label_);
     ASSERT_EQ(fields.size(), 1u);
