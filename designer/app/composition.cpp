@@ -184,6 +184,7 @@ Composition::Composition() {
     tgview::SetViewDriver(&viewDriver_);
     tgview::SetFieldArtPainter(&fieldArt_);
     tg::SetTextBitmapPainter(&textBitmaps_);
+    tg::SetFilesView(&pictureFiles_);
     tg::ShellPorts ports = tg::Ports();
     ports.view = &viewPort_;
     ports.server = &commandServer_;
@@ -217,6 +218,7 @@ Composition::~Composition() {
     ports.refresh = nullptr;
     ports.print = nullptr;
     tg::SetShellPorts(ports);
+    tg::SetFilesView(nullptr);
     tg::SetTextBitmapPainter(nullptr);
     tgview::SetFieldArtPainter(nullptr);
     tgview::SetViewDriver(nullptr);

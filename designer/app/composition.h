@@ -20,6 +20,7 @@
 #include "tg_print_driver.h"
 #include "tg_units.h"
 #include "tg_values_model.h"
+#include "tg_picture_files.h"
 #include "tg_view_art.h"
 #include "tg_view_driver.h"
 
@@ -152,6 +153,7 @@ private:
     EncoderSymbolSizes symbolSizes_;
     PrintViewDriver viewDriver_;
     tgview::LabelView view_;
+    tg::ViewPictureFiles pictureFiles_;  // in place of the view's own label-file services
     tg::BitmapFieldArt fieldArt_;
     tg::ViewTextBitmapPainter textBitmaps_;
     TagdeskViewPort viewPort_;
