@@ -11,7 +11,9 @@
 #include "tg_barcode_res.h"
 #include "tg_label_doc.h"
 #include "tg_model.h"
+#include "tg_router.h"
 #include "tg_shell_res.h"
+#include "tg_text_dialog_res.h"
 #include "ui_driver.h"
 
 namespace tgtest_app {
@@ -23,12 +25,52 @@ const char kGs1Typed[] = "\xAA" "0109501101530009";
 const char kGs1Stored[] = "\xAA" "0109501101530003";
 constexpr int kLongWait = 30000;
 
+// The menu bitmaps draw their titles in this green; text menus have none.
+bool TitleGreen(COLORREF c) { return GetGValue(c) >= 90 && GetRValue(c) < 60 && GetBValue(c) < 60; }
+
+// Pixels of the title green in the dialog's menu bar as the screen shows it.
+int MenuBarGreenPixels(HWND dialog) {
+    POINT client{0, 0};
+    ClientToScreen(dialog, &client);
+    const int bar = GetSystemMetrics(SM_CYMENU);
+    const tgui::Pixels px = tgui::CaptureScreen(RECT{client.x, client.y - bar, client.x + 240, client.y});
+    int green = 0;
+    for (COLORREF c : px.rgb) green += TitleGreen(c) ? 1 : 0;
+    return green;
+}
+
+// The label of the tests with a counter barcode "CNT" beside the text T1:
+// Code 39, counting in groups of 3 by 2.
+const char kCounterBytes[10] = {3, 0, 54, 0, 0, 0, 2, 0, 56, 0};
+bool WriteCounterBarcodeLabel(const std::string& path) {
+    if (!WriteTestLabel(path)) return false;
+    if (tg::ReadLabelFile(path.c_str(), "BAR.LBL") != 1) return false;
+    tg::UndoInit();
+    tg::KindData kd{};
+    tg::BarcodeKindData& b = kd.barcode;
+    std::memcpy(b.name, "CNT", 3);
+    std::strcpy(b.value, "0001");
+    b.marker = ' ';
+    b.barType = 101;
+    b.barHeight = 150;
+    b.moduleWidth = 303;
+    b.ratio = 202;
+    b.options = 0x01;
+    std::memcpy(b.sourceHead, kCounterBytes, sizeof kCounterBytes);
+    tg::AddField(50, 200, 400, 400, &kd, tg::kKindCounterBarcode, 0, 0, 0, 0);
+    const bool written = tg::WriteLabelFileLocked(path.c_str(), tg::kSaveNew) == 1;
+    tg::UndoFree();
+    tg::ResetModel();
+    tg::ResetDoc();
+    return written;
+}
+
 class TagdeskBarcodeDialog : public ::testing::Test {
 protected:
-    HWND Start(const std::string& name) {
-        dir_ = MakeProgramFolder(name);
+    HWND Start(const std::string& name, const FolderOptions& options = FolderOptions{}, bool counter = false) {
+        dir_ = MakeProgramFolder(name, options);
         label_ = dir_ + "\\BAR.LBL";
-        if (!WriteTestLabel(label_)) return nullptr;
+        if (!(counter ? WriteCounterBarcodeLabel(label_) : WriteTestLabel(label_))) return nullptr;
         if (!tgui::Start(program_, dir_ + "\\Tagdesk.exe", "\"" + label_ + "\" -E", dir_)) return nullptr;
         return tgui::WaitForWindow(program_.Id(), kMainClass, "", kLongWait);
     }
@@ -48,6 +90,34 @@ protected:
         return tgui::WaitGone(dialog, 10000);
     }
 
+    // Saves the label under a new name, ends the program and reads the
+    // saved fields of that kind back.
+    std::vector<tg::FieldRecord> SaveAndRead(HWND main, int kind) {
+        const std::string saved = dir_ + "\\SAVED.LBL";
+        PostMessageA(main, WM_COMMAND, CMD_SAVEAS, 0);
+        HWND saveAs = tgui::WaitForDialog(program_.Id(), "Save As", kLongWait);
+        if (!saveAs) return {};
+        constexpr int kFileNameCombo = 1148, kFileNameEdit = 1152;
+        tgui::SetItemText(saveAs, kFileNameCombo, saved);
+        tgui::SetItemText(saveAs, kFileNameEdit, saved);
+        tgui::Press(saveAs, IDOK);
+        tgui::WaitGone(saveAs, 10000);
+        for (int waited = 0; waited < 10000 && GetFileAttributesA(saved.c_str()) == INVALID_FILE_ATTRIBUTES;
+             waited += 100)
+            Sleep(100);
+        PostMessageA(main, WM_CLOSE, 0, 0);
+        EXPECT_EQ(program_.Wait(kLongWait), 0u);
+        tg::ResetModel();
+        tg::ResetDoc();
+        std::vector<tg::FieldRecord> fields;
+        if (tg::ReadLabelFile(saved.c_str(), "SAVED.LBL") == 1)
+            for (const tg::FieldRecord& r : tg::TableCopy())
+                if (r.inUse && r.kind == kind) fields.push_back(r);
+        tg::ResetModel();
+        tg::ResetDoc();
+        return fields;
+    }
+
     std::string dir_, label_;
     tgui::Process program_;
 };
@@ -63,6 +133,7 @@ TEST_F(TagdeskBarcodeDialog, NewBarcodesAreMadeCorrectedAndSaved) {
     EXPECT_EQ(tgui::ItemText(dialog, IDC_BAR_HEIGHT), "15.0");
     EXPECT_TRUE(IsChecked(dialog, IDC_BAR_READABLE));
     EXPECT_FALSE(IsChecked(dialog, IDC_BAR_CHECKDIGIT));
+    EXPECT_EQ(MenuBarGreenPixels(dialog), 0) << "the menu titles are texts without SmallMenu";
 
     // EAN 13 with a wrong thirteenth digit (typed while the type took no
     // check digit): text 27, Yes corrects it and the dialog stays for a
@@ -121,29 +192,7 @@ TEST_F(TagdeskBarcodeDialog, NewBarcodesAreMadeCorrectedAndSaved) {
     tgui::Press(dialog, IDCANCEL);
     ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
 
-    // Saved with the label under a new name.
-    const std::string saved = dir_ + "\\SAVED.LBL";
-    PostMessageA(main, WM_COMMAND, CMD_SAVEAS, 0);
-    HWND saveAs = tgui::WaitForDialog(program_.Id(), "Save As", kLongWait);
-    ASSERT_NE(saveAs, nullptr);
-    constexpr int kFileNameCombo = 1148, kFileNameEdit = 1152;
-    tgui::SetItemText(saveAs, kFileNameCombo, saved);
-    tgui::SetItemText(saveAs, kFileNameEdit, saved);
-    tgui::Press(saveAs, IDOK);
-    ASSERT_TRUE(tgui::WaitGone(saveAs, 10000));
-    for (int waited = 0; waited < 10000 && GetFileAttributesA(saved.c_str()) == INVALID_FILE_ATTRIBUTES; waited += 100)
-        Sleep(100);
-    PostMessageA(main, WM_CLOSE, 0, 0);
-    EXPECT_EQ(program_.Wait(kLongWait), 0u);
-
-    tg::ResetModel();
-    tg::ResetDoc();
-    ASSERT_EQ(tg::ReadLabelFile(saved.c_str(), "SAVED.LBL"), 1);
-    std::vector<tg::FieldRecord> bars;
-    for (const tg::FieldRecord& r : tg::TableCopy())
-        if (r.inUse && r.kind == tg::kKindBarcode) bars.push_back(r);
-    tg::ResetModel();
-    tg::ResetDoc();
+    const std::vector<tg::FieldRecord> bars = SaveAndRead(main, tg::kKindBarcode);
     ASSERT_EQ(bars.size(), 3u);
     EXPECT_EQ(bars[0].kd.barcode.barType, 103);
     EXPECT_STREQ(bars[0].kd.barcode.value, "4006381333931");
@@ -157,6 +206,66 @@ TEST_F(TagdeskBarcodeDialog, NewBarcodesAreMadeCorrectedAndSaved) {
     EXPECT_EQ(bars[2].kd.barcode.barType, 113);
     EXPECT_EQ(bars[2].kd.barcode.symbologyOptions & 0x02, 0x02);
     EXPECT_STREQ(bars[2].kd.barcode.value, kGs1Stored);
+}
+
+// Inches, the small menu's bitmaps, the Info list and a function code kept
+// in a Code 128 mask, in the real program.
+TEST_F(TagdeskBarcodeDialog, InchesBitmapTitlesInfoAndEscapedMasks) {
+    FolderOptions options;
+    options.moreIni = "Metric=0\r\nSmallMenu=1\r\n";
+    HWND main = Start("bar_dialog_inch", options);
+    ASSERT_NE(main, nullptr);
+    HWND dialog = OpenNewBarcode(main);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_BAR_HEIGHT), "0.59");  // 15.0 mm
+    EXPECT_NE(tgui::ItemText(dialog, IDC_BAR_UNIT), "mm");
+    int green = 0;
+    for (int waited = 0; waited < 5000 && (green = MenuBarGreenPixels(dialog)) == 0; waited += 100) Sleep(100);
+    EXPECT_GT(green, 20) << "the Type, Ratio and Width titles are the program's bitmaps";
+
+    tgui::Press(dialog, IDC_BAR_INFO);
+    HWND info = tgui::WaitForDialogWithItem(program_.Id(), IDC_HELP_LIST, 10000);
+    ASSERT_NE(info, nullptr);
+    EXPECT_GT(SendDlgItemMessageA(info, IDC_HELP_LIST, LB_GETCOUNT, 0, 0), 0);
+    tgui::Press(info, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(info, 10000));
+
+    PostMessageA(dialog, WM_COMMAND, 108, 0);
+    Sleep(200);
+    tgui::SetItemText(dialog, IDC_BAR_HEIGHT, "1.00");
+    tgui::SetItemText(dialog, IDC_BAR_MASK, "|__");
+    tgui::SetItemText(dialog, IDC_BAR_CONTENT, "\xAA" "AB");
+    tgui::Press(dialog, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
+
+    const std::vector<tg::FieldRecord> bars = SaveAndRead(main, tg::kKindBarcode);
+    ASSERT_EQ(bars.size(), 1u);
+    EXPECT_EQ(bars[0].kd.barcode.barHeight, 254);  // 1.00 inch
+    EXPECT_STREQ(bars[0].kd.barcode.mask, "\xAA" "__");
+    EXPECT_STREQ(bars[0].kd.barcode.value, "\xAA" "AB");
+}
+
+// Edit field on a counter barcode opens the barcode dialog in counter mode;
+// OK keeps the field a counter with its counting bytes.
+TEST_F(TagdeskBarcodeDialog, ACounterBarcodeIsEditedInTheBarcodeDialog) {
+    HWND main = Start("bar_dialog_counter", FolderOptions{}, true);
+    ASSERT_NE(main, nullptr);
+    PostMessageA(main, WM_COMMAND, tg::kEditFieldCommand, 1);
+    HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_BAR_CHECKDIGIT, kLongWait);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_BAR_CONTENT), "0001");
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, IDC_BAR_SRC_OTHER)));
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, IDC_BAR_SRC_DATABASE)));
+    tgui::SetItemText(dialog, IDC_BAR_HEIGHT, "9.0");
+    tgui::SetItemText(dialog, IDC_BAR_CONTENT, "0005");
+    tgui::Press(dialog, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
+
+    const std::vector<tg::FieldRecord> counters = SaveAndRead(main, tg::kKindCounterBarcode);
+    ASSERT_EQ(counters.size(), 1u);
+    EXPECT_STREQ(counters[0].kd.barcode.value, "0005");
+    EXPECT_EQ(counters[0].kd.barcode.barHeight, 90);
+    EXPECT_EQ(std::memcmp(counters[0].kd.barcode.sourceHead, kCounterBytes, sizeof kCounterBytes), 0);
 }
 
 }  // namespace

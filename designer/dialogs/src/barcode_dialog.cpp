@@ -16,6 +16,7 @@
 #include "tg_date_macros.h"
 #include "tg_field_dialogs.h"
 #include "tg_model.h"
+#include "tg_text_dialogs.h"
 
 namespace tg {
 namespace {
@@ -33,7 +34,8 @@ constexpr int kMsiNoCheckText = 310;
 constexpr int kUnlinkedAddOnText = 321, kNoLinkText = 322, kNoMainFieldText = 323;
 constexpr int kMessageArgument = 2;
 constexpr int kHeightText = 23, kEmptyText = 25, kCheckDigitText = 27;
-constexpr int kMinHeight = 4;
+constexpr int kMinHeight = 4;  // display units
+constexpr int kHeightChars = 20;
 constexpr int kMaxDecimals = 15;
 constexpr int kMaxDbLink = 4;
 constexpr int kSourceChars = 100;
@@ -46,6 +48,8 @@ constexpr char kDefaultDecDigit = '^';
 
 struct DialogState {
     bool initialising = false;
+    bool counterMode = false;  // CounterBarcodeMode
+    HBITMAP titleBitmaps[3] = {};
     int nesting = 0;
     std::uint8_t noPrint = 0;
     std::int16_t rotation = 0;
@@ -61,6 +65,7 @@ struct DialogState {
 DialogState g;
 
 BarcodeKindData& Work() { return WorkingBlock(kKindBarcode).barcode; }
+BarcodeDialogHost& Host() { return BarcodeDialogHostServices(); }
 PrintServices& Print() { return DialogPrintServices(); }
 int Query(PtrWord v, int code) { return Print().DrvQuery(v, code); }
 template <class T>
@@ -304,26 +309,15 @@ void UpdateBarcodeMenus(HWND d, HMENU m, bool counterMode) {
 
 // ---- Reading and writing controls ----
 
-std::string HeightText(int labelUnits) {
-    char s[24];
-    std::snprintf(s, sizeof s, "%d.%d", labelUnits / 10, labelUnits % 10);
-    return s;
+// The height edit holds the bar height in the label's display unit.
+void ShowHeight(HWND d, int labelUnits) {
+    SetDlgItemTextA(d, IDC_BAR_HEIGHT, Host().FormatDisplay(Host().UnitToDisplay(labelUnits)).c_str());
 }
 
-// Millimetres with at most one decimal into label units; -1 when not a length.
-int ParseHeight(const std::string& text) {
-    int whole = 0, tenth = 0, digits = 0;
-    size_t i = 0;
-    while (i < text.size() && text[i] == ' ') ++i;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i, ++digits)
-        whole = whole * 10 + (text[i] - '0');
-    if (i < text.size() && (text[i] == '.' || text[i] == ',')) {
-        ++i;
-        if (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) tenth = text[i++] - '0';
-    }
-    while (i < text.size() && text[i] == ' ') ++i;
-    if (!digits || i != text.size() || whole > 30000) return -1;
-    return whole * 10 + tenth;
+// The typed height in display units; -1 when it is not a length.
+int TypedDisplayHeight(HWND d) {
+    int display = 0;
+    return Host().ParseDisplay(DlgText(d, IDC_BAR_HEIGHT, kHeightChars), &display) ? display : -1;
 }
 
 void ShowDataLength(HWND d) {
@@ -368,10 +362,34 @@ void LoadMenuBar(HWND d) {
     SetMenu(d, g.menu);
 }
 
+// With [VIEW] SmallMenu the three popup titles become the program's bitmaps
+// of the size nearest the menu height.
+void ApplyMenuBitmaps(HWND d) {
+    if (!g.menu || !Host().SmallMenu()) return;
+    int heights[kMenuBitmapSizes] = {};
+    for (int size = 0; size < kMenuBitmapSizes; ++size) {
+        BITMAP bm{};
+        HBITMAP bitmap = Host().MenuBitmap(0, size);
+        if (bitmap && GetObjectA(bitmap, sizeof bm, &bm)) heights[size] = bm.bmHeight;
+    }
+    const int size = ChooseMenuBitmapSize(heights, GetSystemMetrics(SM_CYMENU));
+    for (int title = 0; title < 3; ++title) {
+        HBITMAP bitmap = Host().MenuBitmap(title, size);
+        if (!bitmap) continue;
+        MENUITEMINFOA item{};
+        item.cbSize = sizeof item;
+        item.fMask = MIIM_TYPE;
+        item.fType = MFT_BITMAP;
+        item.dwTypeData = reinterpret_cast<LPSTR>(bitmap);
+        SetMenuItemInfoA(g.menu, static_cast<UINT>(title), TRUE, &item);
+    }
+    SetMenu(d, g.menu);
+}
+
 void InitBarcodeDlg(HWND d) {
     BarcodeKindData& b = Work();
     UseLabfieldControl(d);
-    LoadMenuBar(d);
+    if (!g.counterMode) LoadMenuBar(d);
     const std::string aiCaption = DialogShellServices().Text(kAiCaptionText);
     if (!aiCaption.empty()) SetDlgItemTextA(d, IDC_BAR_AI, aiCaption.c_str());
     char caption[kCaptionChars + 1] = {};
@@ -379,6 +397,8 @@ void InitBarcodeDlg(HWND d) {
     GetDlgItemTextA(d, IDC_BAR_ADVANCED, caption, sizeof caption);
     g.advancedCaption = caption;
     Print().ApplyPrinterEntry();
+    const std::string unit = Host().UnitName();
+    if (!unit.empty()) SetDlgItemTextA(d, IDC_BAR_UNIT, unit.c_str());
     if (g.menu && PharmacodeLibraryAnswers())
         AppendMenuA(GetSubMenu(g.menu, 0), MF_STRING | MF_GRAYED, BC_PHARMACODE, "Pharma Code");
     if (g.menu)
@@ -391,7 +411,7 @@ void InitBarcodeDlg(HWND d) {
     InverseForcesQuietZones(d);
     if (b.asBitmap && g.menu)
         for (int id : kNarrowWidths) EnableItem(g.menu, id, true);
-    UpdateBarcodeMenus(d, g.menu, false);
+    UpdateBarcodeMenus(d, g.menu, g.counterMode);
     if (!b.asBitmap) AdjustDialog(d);
     if (Print().DrvQuery(0, DQ_CAPABILITIES2) & DC2_BARCODES_AS_BITMAPS) {
         b.asBitmap = 1;
@@ -403,14 +423,14 @@ void InitBarcodeDlg(HWND d) {
     const std::string content = Slot(b.value, sizeof b.value);
     SetBarcodeContentControls(d, Slot(b.mask, sizeof b.mask), content, b.barType, false, true);
     g.oldContent = content;
-    SetDlgItemTextA(d, IDC_BAR_HEIGHT, HeightText(b.barHeight).c_str());
+    ShowHeight(d, b.barHeight);
     Check(d, IDC_BAR_READABLE, BarHasReadableText(b));
     Check(d, IDC_BAR_CHECKDIGIT, b.checkDigit != 0);
     Check(d, IDC_BAR_KEEPSIZE, BarKeepsSize(b));
-    CheckRadioButton(d, IDC_BAR_SRC_FIXED, IDC_BAR_SRC_DATABASE, static_cast<unsigned char>(b.marker) >= IDC_BAR_SRC_FIXED &&
-                                                                        static_cast<unsigned char>(b.marker) <= IDC_BAR_SRC_DATABASE
-                                                                    ? static_cast<unsigned char>(b.marker)
-                                                                    : IDC_BAR_SRC_FIXED);
+    const int lastSource = g.counterMode ? IDC_BAR_SRC_OTHER : IDC_BAR_SRC_DATABASE;
+    const int marker = static_cast<unsigned char>(b.marker);
+    CheckRadioButton(d, IDC_BAR_SRC_FIXED, lastSource,
+                     marker >= IDC_BAR_SRC_FIXED && marker <= lastSource ? marker : IDC_BAR_SRC_FIXED);
     if (g.menu) {
         CheckMenuRange(g.menu, IDM_BAR_TYPE_FIRST, IDM_BAR_TYPE_LAST, b.barType);
         CheckMenuRange(g.menu, IDM_BAR_RATIO_FIRST, IDM_BAR_RATIO_LAST, b.ratio);
@@ -418,7 +438,17 @@ void InitBarcodeDlg(HWND d) {
     Check(d, IDC_BAR_NOPRINT, g.noPrint != 0);
     UpdateAdvancedButton(d, b.barType);
     LockCheckDigitBox(d, b.barType);
+    ApplyMenuBitmaps(d);
     Check(d, IDC_BAR_AI, b.barType == BC_EAN128 && (b.symbologyOptions & kOpt2AiContent));
+    if (g.counterMode) {
+        // A counter's value comes from its counter: no database, no data-source section.
+        for (int id : {IDC_BAR_SRC_DATABASE, IDC_BAR_DBLINK, IDC_BAR_DBLINK_SPIN}) Show(d, id, false);
+        EnableBarcodeSourceControls(d, false, false);
+        UpdateQuietZoneControl(d);
+        UpdateAlignmentControls(d, b.barType, b.marker, b.textAlignment);
+        if (g.menu) DrawMenuBar(d);
+        return;
+    }
     SetDlgItemInt(d, IDC_BAR_DBLINK, std::max<int>(b.dbLink, 1), FALSE);
     SetDlgItemInt(d, IDC_BAR_DECIMALS, 2, FALSE);
     Check(d, IDC_BAR_DECPOINT, true);
@@ -546,7 +576,7 @@ void ChooseType(HWND d, int type) {
     if (g.menu) CheckMenuRange(g.menu, IDM_BAR_TYPE_FIRST, IDM_BAR_TYPE_LAST, type);
     QueryPtr(&WorkingBlock(kKindBarcode), DQ_SET_FIELD);
     if (!b.asBitmap) QueryPtr(d, DQ_ADJUST_FIELD_BLOCK);
-    UpdateBarcodeMenus(d, g.menu, false);
+    UpdateBarcodeMenus(d, g.menu, g.counterMode);
     SetRatioPopup(d, ratioOn || b.asBitmap);
     if (g.menu) CheckMenuRange(g.menu, IDM_BAR_RATIO_FIRST, IDM_BAR_RATIO_LAST, b.ratio);
     if (!setsMask) {
@@ -649,6 +679,11 @@ bool OnOk(HWND d) {
     }
     std::string mask = DlgText(d, IDC_BAR_MASK, kMaskChars);
     if (b.barType == BC_AI_EAN128) mask = WithoutParentheses(mask);
+    if (!mask.empty() && In(b.barType, {BC_CODE128, BC_EAN128, BC_AI_EAN128, BC_RSS})) {
+        // A "|" over a function code keeps that code in the mask.
+        mask = ResolveMaskEscapes(mask, a);
+        if (b.barType != BC_AI_EAN128) SetDlgItemTextA(d, IDC_BAR_MASK, ShownMask(mask).c_str());
+    }
     Store(b.mask, sizeof b.mask, mask);
     QueryPtr(mask.c_str(), DQ_FIELD_MASK);
     std::string bText = DriverCopy(b.barType, a);
@@ -686,7 +721,7 @@ bool OnOk(HWND d) {
         const UINT link = GetDlgItemInt(d, IDC_BAR_DBLINK, &ok, FALSE);
         b.dbLink = static_cast<std::uint8_t>(ok ? std::clamp<UINT>(link, 1, kMaxDbLink) : 1);
     }
-    if (marker == kSourceExpression || marker == kSourceDatabase) {
+    if (!g.counterMode && (marker == kSourceExpression || marker == kSourceDatabase)) {
         std::string source = DlgText(d, IDC_BAR_SOURCE_LIST, kSourceChars);
         if (marker == kSourceExpression) {
             BOOL ok = FALSE;
@@ -702,8 +737,9 @@ bool OnOk(HWND d) {
         const UINT startPos = GetDlgItemInt(d, IDC_BAR_START, &ok, FALSE);
         BarStartPos(b) = static_cast<std::uint8_t>(ok && startPos > 0 && startPos < 256 ? startPos : 1);
     }
-    const int height = ParseHeight(DlgText(d, IDC_BAR_HEIGHT, 20));
-    if (height <= 0) return Stay(d, kHeightText);
+    const int display = TypedDisplayHeight(d);
+    const int height = display > 0 ? Host().DisplayToUnit(display) : 0;
+    if (height <= 0 || height > 0xFFFF) return Stay(d, kHeightText);
     b.barHeight = static_cast<std::uint16_t>(height);
     if (a.empty()) return Stay(d, kEmptyText);
     std::string probe = bText;
@@ -765,7 +801,7 @@ void SwitchAsBitmap(HWND d) {
     Show(d, IDC_BAR_INVERSE, b.asBitmap != 0);
     if (b.barType == BC_PHARMACODE) Enable(d, IDC_BAR_READABLE, false);
     UpdateQuietZoneControl(d);
-    UpdateBarcodeMenus(d, g.menu, false);
+    UpdateBarcodeMenus(d, g.menu, g.counterMode);
     if (g.menu) {
         CheckMenuRange(g.menu, IDM_BAR_RATIO_FIRST, IDM_BAR_RATIO_LAST, b.ratio);
         SetRatioPopup(d, b.asBitmap || ItemEnabled(g.menu, b.ratio));
@@ -798,9 +834,9 @@ void SpinEdit(HWND d, int id, int delta, int minimum, int maximum) {
 }
 
 void SpinHeight(HWND d, int delta) {
-    const int h = ParseHeight(DlgText(d, IDC_BAR_HEIGHT, 20));
-    const int next = (h < 0 ? 0 : h) + delta * 10;
-    if (next >= kMinHeight) SetDlgItemTextA(d, IDC_BAR_HEIGHT, HeightText(next).c_str());
+    const int h = TypedDisplayHeight(d);
+    const int next = (h < 0 ? 0 : h) + delta;
+    if (next >= kMinHeight) SetDlgItemTextA(d, IDC_BAR_HEIGHT, Host().FormatDisplay(next).c_str());
 }
 
 void BarcodeDlgCommand(HWND d, int id, int notification) {
@@ -812,7 +848,7 @@ void BarcodeDlgCommand(HWND d, int id, int notification) {
     if (id >= IDM_BAR_RATIO_FIRST && id <= IDM_BAR_RATIO_LAST) {
         b.ratio = static_cast<std::uint16_t>(id);
         if (g.menu) CheckMenuRange(g.menu, IDM_BAR_RATIO_FIRST, IDM_BAR_RATIO_LAST, id);
-        UpdateBarcodeMenus(d, g.menu, false);
+        UpdateBarcodeMenus(d, g.menu, g.counterMode);
         return;
     }
     if (id >= IDM_BAR_WIDTH_FIRST && id <= IDM_BAR_WIDTH_LAST) {
@@ -850,6 +886,7 @@ void BarcodeDlgCommand(HWND d, int id, int notification) {
     case IDC_BAR_ASBITMAP: SwitchAsBitmap(d); return;
     case IDC_BAR_AI: b.symbologyOptions = Checked(d, IDC_BAR_AI) ? kOpt2AiContent : 0; return;
     case IDC_BAR_ADVANCED: Advanced(d); return;
+    case IDC_BAR_INFO: Host().RunDialog("TEXTFIELDHELP", d, TextFieldHelpDlgProc); return;
     case IDC_BAR_NOPRINT: g.noPrint = g.noPrint ? 0 : 1; return;
     case IDC_BAR_PREPRINTED:
         g.preprinted = !g.preprinted;
@@ -859,6 +896,7 @@ void BarcodeDlgCommand(HWND d, int id, int notification) {
     case IDC_BAR_LOCKED: g.locked = !g.locked; return;
     case IDC_BAR_SRC_FIXED: case IDC_BAR_SRC_VARIABLE: case IDC_BAR_SRC_OTHER: case IDC_BAR_SRC_DATABASE:
         UpdateAlignmentControls(d, b.barType, static_cast<char>(id), b.textAlignment);
+        if (g.counterMode) return;
         EnableBarcodeSourceControls(d, id == IDC_BAR_SRC_OTHER, id == IDC_BAR_SRC_DATABASE);
         if (id == IDC_BAR_SRC_OTHER || id == IDC_BAR_SRC_DATABASE) {
             const std::string current = DlgText(d, IDC_BAR_SOURCE_LIST, kSourceChars);
@@ -885,7 +923,7 @@ void BarcodeCommandGuard(HWND d, int id, int notification) {
     ++g.nesting;
     BarcodeDlgCommand(d, id, notification);
     --g.nesting;
-    if (!g.initialising && IsWindow(d)) {
+    if (!g.initialising && !g.counterMode && IsWindow(d)) {
         g.initialising = true;
         ShowDataLength(d);
         g.initialising = false;
@@ -901,9 +939,15 @@ void SetNewBarcodePosition(POINT labelPoint) {
 }
 int LastBarcodeFieldIndex() { return g.lastIndex; }
 
+void PrepareCounterBarcodeDialog(int editedIndex) {
+    PrepareBarcodeDialog(editedIndex);
+    g.counterMode = true;
+}
+
 void PrepareBarcodeDialog(int editedIndex) {
     KindData& work = WorkingBlock(kKindBarcode);
     BarcodeKindData& b = work.barcode;
+    g.counterMode = false;
     Model().editedField = editedIndex;
     g.lastIndex = -1;
     g.rotation = 0;
@@ -953,6 +997,8 @@ INT_PTR CALLBACK BarcodeDlgProc(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_INITDIALOG:
         g.initialising = true;
+        // A counter barcode's dialog installs the menu itself.
+        if (g.counterMode) LoadMenuBar(d);
         InitBarcodeDlg(d);
         g.initialising = false;
         return TRUE;
