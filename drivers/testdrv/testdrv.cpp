@@ -10,6 +10,7 @@
 //                          a list answered in turn, its last answer kept
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -288,8 +289,13 @@ int WINAPI GetPrinterName(tg::PtrWord value, int code) {
         return 0;
     case DQ_INIT:
         return EnvInt("TAGMARO_TESTDRV_INIT", TESTDRV_INIT_ANSWER);
-    case DQ_COLOR_TABLE:
-        return 0;
+    case DQ_COLOR_TABLE: {
+        // TAGMARO_TESTDRV_COLOURS: that many of black, red, blue, green, white.
+        static const unsigned char kColours[] = {0, 0, 0, 255, 0, 0, 0, 0, 255, 0, 128, 0, 255, 255, 255};
+        const int count = std::clamp(EnvInt("TAGMARO_TESTDRV_COLOURS", 0), 0, static_cast<int>(sizeof kColours / 3));
+        if (count && value) *reinterpret_cast<tg::PtrWord*>(value) = reinterpret_cast<tg::PtrWord>(kColours);
+        return count;
+    }
     case DQ_COLOR_BITMAPS:
         return 0;
     case DQ_GET_ALARM:

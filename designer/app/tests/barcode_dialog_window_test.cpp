@@ -245,6 +245,45 @@ TEST_F(TagdeskBarcodeDialog, InchesBitmapTitlesInfoAndEscapedMasks) {
     EXPECT_STREQ(bars[0].kd.barcode.value, "\xAA" "AB");
 }
 
+// With a driver of several colours the colour button shows the field's
+// colour; the colour chosen in the colour dialog is the nearest driver colour.
+TEST_F(TagdeskBarcodeDialog, TheColourButtonChoosesOneOfTheDriversColours) {
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_COLOURS", "5");
+    HWND main = Start("bar_dialog_colour");
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_COLOURS", nullptr);
+    ASSERT_NE(main, nullptr);
+    HWND dialog = OpenNewBarcode(main);
+    ASSERT_NE(dialog, nullptr);
+    HWND button = GetDlgItem(dialog, IDC_BAR_COLOR);
+    ASSERT_TRUE(IsWindowVisible(button));
+    tgui::Press(dialog, IDC_BAR_COLOR);
+    constexpr int kRed = 706, kGreen = 707, kBlue = 708;  // the colour dialog's value edits
+    HWND chooser = tgui::WaitForDialogWithItem(program_.Id(), kBlue, 10000);
+    ASSERT_NE(chooser, nullptr);
+    tgui::SetItemText(chooser, kRed, "10");
+    tgui::SetItemText(chooser, kGreen, "20");
+    tgui::SetItemText(chooser, kBlue, "240");
+    tgui::Press(chooser, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(chooser, 10000));
+    // The button's face shows the driver's blue.
+    RECT r;
+    GetWindowRect(button, &r);
+    const RECT middle{(r.left + r.right) / 2 - 2, (r.top + r.bottom) / 2 - 1, (r.left + r.right) / 2 + 2,
+                      (r.top + r.bottom) / 2 + 1};
+    COLORREF face = 0;
+    for (int waited = 0; waited < 5000; waited += 100) {
+        face = tgui::CaptureScreen(middle).At(0, 0);
+        if (face == RGB(0, 0, 255)) break;
+        Sleep(100);
+    }
+    EXPECT_EQ(face, RGB(0, 0, 255));
+    ASSERT_TRUE(Accept(dialog, 101, "BLUE"));
+
+    const std::vector<tg::FieldRecord> bars = SaveAndRead(main, tg::kKindBarcode);
+    ASSERT_EQ(bars.size(), 1u);
+    EXPECT_EQ(bars[0].kd.barcode.dialogColour, 2);  // black, red, blue, ...
+}
+
 // Edit field on a counter barcode opens the barcode dialog in counter mode;
 // OK keeps the field a counter with its counting bytes.
 TEST_F(TagdeskBarcodeDialog, ACounterBarcodeIsEditedInTheBarcodeDialog) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tg {
 
@@ -30,9 +31,10 @@ public:
     virtual HBITMAP MenuBitmap(int /*title*/, int /*size*/) { return nullptr; }
     // A modal dialog of the program's templates; -1 when there is none.
     virtual INT_PTR RunDialog(const char* /*name*/, HWND /*owner*/, DLGPROC /*proc*/) { return -1; }
-    // The colour chooser over the driver's colours: the chosen colour
-    // index, or -1 when cancelled.
-    virtual int ChooseColour(HWND /*owner*/, int /*current*/) { return -1; }
+    // The colour chooser over the driver's colours: the chosen colour's
+    // index, or -1 when cancelled. The default is the system's colour dialog
+    // with the driver's colours as its own, taking the nearest of them.
+    virtual int ChooseColour(HWND owner, const std::vector<COLORREF>& colours, int current);
 };
 // Null restores the defaults; not owned.
 void SetBarcodeDialogHost(BarcodeDialogHost* host);
@@ -67,6 +69,9 @@ INT_PTR RunInterleaveWarning(HWND owner, const std::string& content);
 // The mask that OK stores for types 108, 113, 120 and 121: each "|" over a
 // special code of the content takes that code.
 std::string ResolveMaskEscapes(const std::string& mask, const std::string& content);
+
+// The index of the colour nearest (in RGB distance) to rgb; -1 for none.
+int NearestColourIndex(const std::vector<COLORREF>& colours, COLORREF rgb);
 
 // The menu bar's bitmap titles: the size whose height is nearest the menu
 // height is shown, a difference of 100 pixels or more does not count, and

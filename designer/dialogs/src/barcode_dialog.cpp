@@ -90,6 +90,54 @@ void AdjustDialog(HWND d) {
     QueryPtr(d, DQ_ADJUST_BARCODE_DIALOG);
 }
 
+// ---- Colours ----
+
+// The driver's colours for this field (entries of three bytes, red, green
+// and blue); a barcode printed as a bitmap takes the drawing colours.
+std::vector<COLORREF> DriverColours() {
+    Query(Work().asBitmap ? 1 : 0, DQ_SELECT_COLOR_TABLE);
+    const std::uint8_t* table = nullptr;
+    const int count = QueryPtr(&table, DQ_COLOR_TABLE);
+    std::vector<COLORREF> colours;
+    for (int i = 0; table && i < count && i < 256; ++i)
+        colours.push_back(RGB(table[3 * i], table[3 * i + 1], table[3 * i + 2]));
+    return colours;
+}
+
+// The colour button is shown when the driver offers two colours or more.
+void ShowColourControls(HWND d) {
+    const bool shown = !g.counterMode && DriverColours().size() >= 2;
+    for (int id : {IDC_BAR_COLOR_GROUP, IDC_BAR_COLOR}) {
+        Show(d, id, shown);
+        Enable(d, id, shown);
+    }
+    InvalidateRect(GetDlgItem(d, IDC_BAR_COLOR), nullptr, TRUE);
+}
+
+// The button's face in the field's colour (an index beyond the list reads
+// the first entry).
+void DrawColourButton(const DRAWITEMSTRUCT& item) {
+    const std::vector<COLORREF> colours = DriverColours();
+    if (colours.empty()) return;
+    const size_t index = BarColourIndex(Work()) < colours.size() ? BarColourIndex(Work()) : 0;
+    RECT r = item.rcItem;
+    HBRUSH brush = CreateSolidBrush(colours[index]);
+    FillRect(item.hDC, &r, brush);
+    DeleteObject(brush);
+    DrawEdge(item.hDC, &r, (item.itemState & ODS_SELECTED) ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+    if (item.itemState & ODS_FOCUS) {
+        InflateRect(&r, -3, -3);
+        DrawFocusRect(item.hDC, &r);
+    }
+}
+
+void ChooseFieldColour(HWND d) {
+    const int chosen = Host().ChooseColour(d, DriverColours(), BarColourIndex(Work()));
+    if (chosen < 0) return;
+    BarColourIndex(Work()) = static_cast<std::uint8_t>(chosen);
+    InvalidateRect(GetDlgItem(d, IDC_BAR_COLOR), nullptr, TRUE);
+}
+
 // ---- Control rules ----
 
 bool LockCheckDigitBox(HWND d, int type) {
@@ -439,6 +487,7 @@ void InitBarcodeDlg(HWND d) {
     UpdateAdvancedButton(d, b.barType);
     LockCheckDigitBox(d, b.barType);
     ApplyMenuBitmaps(d);
+    ShowColourControls(d);
     Check(d, IDC_BAR_AI, b.barType == BC_EAN128 && (b.symbologyOptions & kOpt2AiContent));
     if (g.counterMode) {
         // A counter's value comes from its counter: no database, no data-source section.
@@ -883,7 +932,13 @@ void BarcodeDlgCommand(HWND d, int id, int notification) {
         return;
     case IDC_BAR_FIXED_LENGTH: Toggle(BarOptionByte(b), kBarFixedLength); return;
     case IDC_BAR_LOG: Toggle(BarOptionByte(b), kBarLogData); return;
-    case IDC_BAR_ASBITMAP: SwitchAsBitmap(d); return;
+    case IDC_BAR_ASBITMAP:
+        SwitchAsBitmap(d);
+        ShowColourControls(d);
+        return;
+    case IDC_BAR_COLOR:
+        if (!g.counterMode) ChooseFieldColour(d);
+        return;
     case IDC_BAR_AI: b.symbologyOptions = Checked(d, IDC_BAR_AI) ? kOpt2AiContent : 0; return;
     case IDC_BAR_ADVANCED: Advanced(d); return;
     case IDC_BAR_INFO: Host().RunDialog("TEXTFIELDHELP", d, TextFieldHelpDlgProc); return;
@@ -892,6 +947,7 @@ void BarcodeDlgCommand(HWND d, int id, int notification) {
         g.preprinted = !g.preprinted;
         g.noPrint = g.preprinted ? 1 : 0;
         Check(d, IDC_BAR_NOPRINT, g.preprinted);
+        ShowColourControls(d);
         return;
     case IDC_BAR_LOCKED: g.locked = !g.locked; return;
     case IDC_BAR_SRC_FIXED: case IDC_BAR_SRC_VARIABLE: case IDC_BAR_SRC_OTHER: case IDC_BAR_SRC_DATABASE:
@@ -1004,6 +1060,10 @@ INT_PTR CALLBACK BarcodeDlgProc(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
         return TRUE;
     case WM_COMMAND:
         BarcodeCommandGuard(d, LOWORD(wp), HIWORD(wp));
+        return TRUE;
+    case WM_DRAWITEM:
+        if (wp != IDC_BAR_COLOR) return FALSE;
+        DrawColourButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
         return TRUE;
     case WM_NOTIFY: {
         const NMHDR* h = reinterpret_cast<const NMHDR*>(lp);

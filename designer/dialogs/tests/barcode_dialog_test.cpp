@@ -327,6 +327,16 @@ TEST(BarcodeDialogRules, TheMenuBitmapsNearestTheMenuHeightAreShown) {
     for (const Case& c : cases) EXPECT_EQ(tg::ChooseMenuBitmapSize(c.heights, c.menu), c.chosen) << c.menu;
 }
 
+TEST(BarcodeDialogRules, AChosenColourTakesTheNearestOfTheDriversColours) {
+    const std::vector<COLORREF> colours = {RGB(0, 0, 0), RGB(255, 0, 0), RGB(0, 0, 255), RGB(255, 255, 255)};
+    EXPECT_EQ(tg::NearestColourIndex(colours, RGB(0, 0, 255)), 2);
+    EXPECT_EQ(tg::NearestColourIndex(colours, RGB(200, 40, 30)), 1);
+    EXPECT_EQ(tg::NearestColourIndex(colours, RGB(230, 230, 230)), 3);
+    EXPECT_EQ(tg::NearestColourIndex(colours, RGB(100, 100, 100)), 0);
+    EXPECT_EQ(tg::NearestColourIndex({RGB(9, 9, 9), RGB(9, 9, 9)}, RGB(0, 0, 0)), 0);  // a tie goes to the first
+    EXPECT_EQ(tg::NearestColourIndex({}, RGB(1, 2, 3)), -1);
+}
+
 // Inches with two decimals, as the shell shows them.
 struct InchHost : tg::BarcodeDialogHost {
     std::string UnitName() override { return "inch"; }
