@@ -28,8 +28,9 @@ void RunBarcodeDialog(HWND window, int index, bool counter) {
 }  // namespace
 
 bool BarcodeFieldDialogs::NewField(HWND main, int command) {
-    if (command != CMD_NEW_BARCODE) return others_ && others_->NewField(main, command);
-    RunBarcodeDialog(main, -1, false);
+    if (command != CMD_NEW_BARCODE && command != CMD_NEW_COUNTER_BARCODE)
+        return others_ && others_->NewField(main, command);
+    RunBarcodeDialog(main, -1, command == CMD_NEW_COUNTER_BARCODE);
     return true;
 }
 

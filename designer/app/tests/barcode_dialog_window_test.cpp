@@ -285,7 +285,8 @@ TEST_F(TagdeskBarcodeDialog, TheColourButtonChoosesOneOfTheDriversColours) {
 }
 
 // Edit field on a counter barcode opens the barcode dialog in counter mode;
-// OK keeps the field a counter with its counting bytes.
+// OK keeps the field a counter with its counting bytes. New counter barcode
+// opens the same dialog for a new counter.
 TEST_F(TagdeskBarcodeDialog, ACounterBarcodeIsEditedInTheBarcodeDialog) {
     HWND main = Start("bar_dialog_counter", FolderOptions{}, true);
     ASSERT_NE(main, nullptr);
@@ -300,11 +301,23 @@ TEST_F(TagdeskBarcodeDialog, ACounterBarcodeIsEditedInTheBarcodeDialog) {
     tgui::Press(dialog, IDOK);
     ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
 
+    // A new counter barcode: the same dialog, a counter that counts up by one.
+    PostMessageA(main, WM_COMMAND, CMD_NEW_COUNTER_BARCODE, 0);
+    dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_BAR_CHECKDIGIT, kLongWait);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, IDC_BAR_SRC_DATABASE)));
+    ASSERT_TRUE(Accept(dialog, 108, "N0010"));
+
     const std::vector<tg::FieldRecord> counters = SaveAndRead(main, tg::kKindCounterBarcode);
-    ASSERT_EQ(counters.size(), 1u);
+    ASSERT_EQ(counters.size(), 2u);
     EXPECT_STREQ(counters[0].kd.barcode.value, "0005");
     EXPECT_EQ(counters[0].kd.barcode.barHeight, 90);
     EXPECT_EQ(std::memcmp(counters[0].kd.barcode.sourceHead, kCounterBytes, sizeof kCounterBytes), 0);
+    EXPECT_STREQ(counters[1].kd.barcode.value, "N0010");
+    EXPECT_EQ(counters[1].kd.barcode.barType, 108);
+    const char fresh[10] = {1, 0, 54, 0, 0, 0, 1, 0, 56, 0};  // group 1, Batch, step 1, Up
+    EXPECT_EQ(std::memcmp(counters[1].kd.barcode.sourceHead, fresh, sizeof fresh), 0);
+    EXPECT_GT(counters[1].right, counters[1].left);
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ constexpr int kMessageArgument = 2;
 constexpr int kHeightText = 23, kEmptyText = 25, kCheckDigitText = 27;
 constexpr int kMinHeight = 4;  // display units
 constexpr int kHeightChars = 20;
+constexpr int kMaxDisplayHeight = 0x7FFF;
 constexpr int kMaxDecimals = 15;
 constexpr int kMaxDbLink = 4;
 constexpr int kSourceChars = 100;
@@ -362,10 +363,12 @@ void ShowHeight(HWND d, int labelUnits) {
     SetDlgItemTextA(d, IDC_BAR_HEIGHT, Host().FormatDisplay(Host().UnitToDisplay(labelUnits)).c_str());
 }
 
-// The typed height in display units; -1 when it is not a length.
+// The typed height in display units; -1 when it is not a length or does
+// not fit the 16-bit display value (its top bit is the sign).
 int TypedDisplayHeight(HWND d) {
     int display = 0;
-    return Host().ParseDisplay(DlgText(d, IDC_BAR_HEIGHT, kHeightChars), &display) ? display : -1;
+    if (!Host().ParseDisplay(DlgText(d, IDC_BAR_HEIGHT, kHeightChars), &display)) return -1;
+    return display >= 0 && display <= kMaxDisplayHeight ? display : -1;
 }
 
 void ShowDataLength(HWND d) {
@@ -788,7 +791,7 @@ bool OnOk(HWND d) {
     }
     const int display = TypedDisplayHeight(d);
     const int height = display > 0 ? Host().DisplayToUnit(display) : 0;
-    if (height <= 0 || height > 0xFFFF) return Stay(d, kHeightText);
+    if (height <= 0) return Stay(d, kHeightText);
     b.barHeight = static_cast<std::uint16_t>(height);
     if (a.empty()) return Stay(d, kEmptyText);
     std::string probe = bText;
@@ -813,7 +816,9 @@ bool OnOk(HWND d) {
     }
     SetNewBarcodePosition(g.position);
     int index = Model().editedField;
-    if (!BuildBarcodeField(Model().editedField, bText, work, g.rotation, g.noPrint, &index)) return false;
+    if (!BuildBarcodeField(Model().editedField, bText, work, g.rotation, g.noPrint, &index,
+                           g.counterMode ? kKindCounterBarcode : kKindBarcode))
+        return false;
     const std::string stored = storeA ? a : bText;
     Store(b.value, sizeof b.value, stored);
     if (index >= 0) {
@@ -998,6 +1003,17 @@ int LastBarcodeFieldIndex() { return g.lastIndex; }
 void PrepareCounterBarcodeDialog(int editedIndex) {
     PrepareBarcodeDialog(editedIndex);
     g.counterMode = true;
+    if (editedIndex >= 0) return;
+    // A new counter counts up by one, label by label, without options.
+    BarcodeKindData& b = Work();
+    const CounterParams fresh;
+    const std::uint16_t words[] = {static_cast<std::uint16_t>(fresh.groupSize), static_cast<std::uint16_t>(fresh.repeatMode),
+                                   0, static_cast<std::uint16_t>(fresh.stepSize),
+                                   static_cast<std::uint16_t>(fresh.direction)};
+    static_assert(sizeof words == sizeof b.sourceHead, "the counter's words take the source head");
+    std::memcpy(b.sourceHead, words, sizeof b.sourceHead);
+    b.counterLabelNumber = 0;
+    b.counterOptions = fresh.options;
 }
 
 void PrepareBarcodeDialog(int editedIndex) {

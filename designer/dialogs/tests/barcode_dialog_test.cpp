@@ -386,8 +386,14 @@ TEST_F(BarcodeDialogInInches, HeightsAreShownSteppedAndTakenInTheLabelsUnit) {
     SetDlgItemTextA(d, IDC_BAR_HEIGHT, "0.04");
     Spin(d, 1);  // not below 4 display units
     EXPECT_EQ(tgui::ItemText(d, IDC_BAR_HEIGHT), "0.04");
-    SetDlgItemTextA(d, IDC_BAR_HEIGHT, "1.00");
     SetDlgItemTextA(d, IDC_BAR_CONTENT, "INCH");
+    for (const char* refused : {"0.00", "abc", "400.00"}) {  // 400 inches leave the 16-bit display value
+        SetDlgItemTextA(d, IDC_BAR_HEIGHT, refused);
+        Command(d, IDOK);
+        EXPECT_EQ(shell.messages.back(), std::make_pair(2, 23)) << refused;
+        EXPECT_TRUE(IsWindow(d));
+    }
+    SetDlgItemTextA(d, IDC_BAR_HEIGHT, "1.00");
     EXPECT_EQ(Close(d, IDOK), 1);
     EXPECT_EQ(At(tg::Model().lastAdded).kd.barcode.barHeight, 254);
 }
