@@ -20,8 +20,10 @@ void RunBarcodeDialog(HWND window, int index, bool counter) {
     tg::SetDefaultBarcodeType(static_cast<int>(tg::Options().defaultBarcode));
     if (counter) tg::PrepareCounterBarcodeDialog(index);
     else tg::PrepareBarcodeDialog(index);
-    if (tg::DialogBoxLang(tg::Program().instance, "BARCODE", window, tg::BarcodeDlgProc) == 1 && index >= 0)
-        tg::Model().labelChanged = true;
+    // The counter barcode's template has the counter's own controls and no language variant.
+    const INT_PTR result = counter ? DialogBoxParamA(tg::Program().instance, "AUTOBAR", window, tg::BarcodeDlgProc, 0)
+                                   : tg::DialogBoxLang(tg::Program().instance, "BARCODE", window, tg::BarcodeDlgProc);
+    if (result == 1 && index >= 0) tg::Model().labelChanged = true;
     tg::Model().editedField = -1;
 }
 

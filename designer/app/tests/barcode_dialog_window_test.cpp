@@ -291,28 +291,34 @@ TEST_F(TagdeskBarcodeDialog, ACounterBarcodeIsEditedInTheBarcodeDialog) {
     HWND main = Start("bar_dialog_counter", FolderOptions{}, true);
     ASSERT_NE(main, nullptr);
     PostMessageA(main, WM_COMMAND, tg::kEditFieldCommand, 1);
-    HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_BAR_CHECKDIGIT, kLongWait);
+    HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_BAR_COUNTER_STEP, kLongWait);
     ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(tgui::TextOf(dialog), "Auto Barcode");
     EXPECT_EQ(tgui::ItemText(dialog, IDC_BAR_CONTENT), "0001");
     EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, IDC_BAR_SRC_OTHER)));
-    EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, IDC_BAR_SRC_DATABASE)));
+    EXPECT_EQ(GetDlgItem(dialog, IDC_BAR_SRC_DATABASE), nullptr);
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_BAR_COUNTER_GROUP), "3");
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_BAR_COUNTER_STEP), "2");
     tgui::SetItemText(dialog, IDC_BAR_HEIGHT, "9.0");
     tgui::SetItemText(dialog, IDC_BAR_CONTENT, "0005");
+    tgui::SetItemText(dialog, IDC_BAR_COUNTER_STEP, "4");
+    SendMessageA(GetDlgItem(dialog, IDC_BAR_COUNTER_DOWN), BM_CLICK, 0, 0);
     tgui::Press(dialog, IDOK);
     ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
 
     // A new counter barcode: the same dialog, a counter that counts up by one.
     PostMessageA(main, WM_COMMAND, CMD_NEW_COUNTER_BARCODE, 0);
-    dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_BAR_CHECKDIGIT, kLongWait);
+    dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_BAR_COUNTER_STEP, kLongWait);
     ASSERT_NE(dialog, nullptr);
-    EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, IDC_BAR_SRC_DATABASE)));
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_BAR_COUNTER_STEP), "1");
     ASSERT_TRUE(Accept(dialog, 108, "N0010"));
 
     const std::vector<tg::FieldRecord> counters = SaveAndRead(main, tg::kKindCounterBarcode);
     ASSERT_EQ(counters.size(), 2u);
     EXPECT_STREQ(counters[0].kd.barcode.value, "0005");
     EXPECT_EQ(counters[0].kd.barcode.barHeight, 90);
-    EXPECT_EQ(std::memcmp(counters[0].kd.barcode.sourceHead, kCounterBytes, sizeof kCounterBytes), 0);
+    const char stepped[10] = {3, 0, 54, 0, 0, 0, 4, 0, 57, 0};  // by 4, down
+    EXPECT_EQ(std::memcmp(counters[0].kd.barcode.sourceHead, stepped, sizeof stepped), 0);
     EXPECT_STREQ(counters[1].kd.barcode.value, "N0010");
     EXPECT_EQ(counters[1].kd.barcode.barType, 108);
     const char fresh[10] = {1, 0, 54, 0, 0, 0, 1, 0, 56, 0};  // group 1, Batch, step 1, Up

@@ -9,6 +9,7 @@
 
 #include <commctrl.h>
 
+#include "barcode_counter.h"
 #include "dialog_common.h"
 #include "tg_barcode_res.h"
 #include "tg_barcode_rules.h"
@@ -496,6 +497,7 @@ void InitBarcodeDlg(HWND d) {
         // A counter's value comes from its counter: no database, no data-source section.
         for (int id : {IDC_BAR_SRC_DATABASE, IDC_BAR_DBLINK, IDC_BAR_DBLINK_SPIN}) Show(d, id, false);
         EnableBarcodeSourceControls(d, false, false);
+        InitCounterBarcodeControls(d, b);
         UpdateQuietZoneControl(d);
         UpdateAlignmentControls(d, b.barType, b.marker, b.textAlignment);
         if (g.menu) DrawMenuBar(d);
@@ -814,6 +816,7 @@ bool OnOk(HWND d) {
     if ((type == BC_EAN128 && (b.symbologyOptions & kOpt2AiContent)) || type == BC_RSS) {
         PadBarcodeContent(bText, type, 0, b.symbologyOptions, mask);
     }
+    if (g.counterMode) StoreCounterBarcodeControls(d, b);
     SetNewBarcodePosition(g.position);
     int index = Model().editedField;
     if (!BuildBarcodeField(Model().editedField, bText, work, g.rotation, g.noPrint, &index,
@@ -895,6 +898,7 @@ void SpinHeight(HWND d, int delta) {
 
 void BarcodeDlgCommand(HWND d, int id, int notification) {
     BarcodeKindData& b = Work();
+    if (g.counterMode && CounterBarcodeCommand(d, id, notification)) return;
     if (id >= IDM_BAR_TYPE_FIRST && id <= IDM_BAR_TYPE_LAST) {
         if (id != BC_EXTENSION) ChooseType(d, id);
         return;
@@ -1003,17 +1007,8 @@ int LastBarcodeFieldIndex() { return g.lastIndex; }
 void PrepareCounterBarcodeDialog(int editedIndex) {
     PrepareBarcodeDialog(editedIndex);
     g.counterMode = true;
-    if (editedIndex >= 0) return;
     // A new counter counts up by one, label by label, without options.
-    BarcodeKindData& b = Work();
-    const CounterParams fresh;
-    const std::uint16_t words[] = {static_cast<std::uint16_t>(fresh.groupSize), static_cast<std::uint16_t>(fresh.repeatMode),
-                                   0, static_cast<std::uint16_t>(fresh.stepSize),
-                                   static_cast<std::uint16_t>(fresh.direction)};
-    static_assert(sizeof words == sizeof b.sourceHead, "the counter's words take the source head");
-    std::memcpy(b.sourceHead, words, sizeof b.sourceHead);
-    b.counterLabelNumber = 0;
-    b.counterOptions = fresh.options;
+    if (editedIndex < 0) SetCounterParams(Work(), CounterParams{});
 }
 
 void PrepareBarcodeDialog(int editedIndex) {

@@ -417,12 +417,16 @@ TEST_F(BarcodeDialog, ACounterBarcodeKeepsItsKindAndCounterBytes) {
     const int index = Add(tg::kKindCounterBarcode, bar);
     tg::PrepareCounterBarcodeDialog(index);
     script_ = std::make_unique<tgui::Script>([this] {
-        result_ = DialogBoxParamA(GetModuleHandleA(nullptr), "BARCODE", nullptr, tg::BarcodeDlgProc, 0);
+        result_ = DialogBoxParamA(GetModuleHandleA(nullptr), "AUTOBAR", nullptr, tg::BarcodeDlgProc, 0);
     });
-    HWND d = tgui::WaitForDialogWithItem(0, IDC_BAR_CHECKDIGIT, kWait);
+    HWND d = tgui::WaitForDialogWithItem(0, IDC_BAR_COUNTER_STEP, kWait);
     ASSERT_NE(d, nullptr);
     EXPECT_NE(GetMenu(d), nullptr);
-    EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, IDC_BAR_SRC_DATABASE)));  // the sources end at "From other field"
+    EXPECT_EQ(GetDlgItem(d, IDC_BAR_SRC_DATABASE), nullptr);  // the sources end at "From other field"
+    EXPECT_EQ(tgui::ItemText(d, IDC_BAR_COUNTER_GROUP), "3");
+    EXPECT_EQ(tgui::ItemText(d, IDC_BAR_COUNTER_STEP), "2");
+    EXPECT_TRUE(Checked(d, IDC_BAR_COUNTER_BATCH));
+    EXPECT_TRUE(Checked(d, IDC_BAR_COUNTER_UP));
     SetDlgItemTextA(d, IDC_BAR_CONTENT, "0005");
     SetDlgItemTextA(d, IDC_BAR_HEIGHT, "9.0");
     EXPECT_EQ(Close(d, IDOK), 1);
@@ -431,6 +435,25 @@ TEST_F(BarcodeDialog, ACounterBarcodeKeepsItsKindAndCounterBytes) {
     EXPECT_STREQ(r.kd.barcode.value, "0005");
     EXPECT_EQ(r.kd.barcode.barHeight, 90);
     EXPECT_EQ(std::memcmp(r.kd.barcode.sourceHead, counter, sizeof counter), 0);
+
+    // The counter's own controls reach its words; "Clear counter" checks "Update file".
+    tg::PrepareCounterBarcodeDialog(index);
+    script_ = std::make_unique<tgui::Script>([this] {
+        result_ = DialogBoxParamA(GetModuleHandleA(nullptr), "AUTOBAR", nullptr, tg::BarcodeDlgProc, 0);
+    });
+    d = tgui::WaitForDialogWithItem(0, IDC_BAR_COUNTER_STEP, kWait);
+    ASSERT_NE(d, nullptr);
+    SetDlgItemTextA(d, IDC_BAR_COUNTER_GROUP, "0");  // stored as 1
+    SetDlgItemTextA(d, IDC_BAR_COUNTER_STEP, "7");
+    CheckRadioButton(d, IDC_BAR_COUNTER_BATCH, IDC_BAR_COUNTER_CYCLE, IDC_BAR_COUNTER_CYCLE);
+    CheckRadioButton(d, IDC_BAR_COUNTER_UP, IDC_BAR_COUNTER_DOWN, IDC_BAR_COUNTER_DOWN);
+    CheckDlgButton(d, IDC_BAR_COUNTER_CLEAR, BST_CHECKED);
+    Command(d, IDC_BAR_COUNTER_CLEAR);
+    EXPECT_TRUE(Checked(d, IDC_BAR_COUNTER_UPDATE_FILE));
+    EXPECT_EQ(Close(d, IDOK), 1);
+    const char changed[10] = {1, 0, 55, 0, 0, 0, 7, 0, 57, 0};
+    EXPECT_EQ(std::memcmp(At(index).kd.barcode.sourceHead, changed, sizeof changed), 0);
+    EXPECT_EQ(At(index).kd.barcode.counterOptions, 0x01 | 0x04);
     // The next plain barcode dialog is not in counter mode.
     d = Open(-1);
     ASSERT_NE(d, nullptr);
