@@ -284,6 +284,43 @@ TEST_F(TagdeskBarcodeDialog, TheColourButtonChoosesOneOfTheDriversColours) {
     EXPECT_EQ(bars[0].kd.barcode.dialogColour, 2);  // black, red, blue, ...
 }
 
+// A counter barcode's colour is chosen from a list of the driver's colours;
+// its "Clear counter on given time" zeros the digits when the reset is due.
+TEST_F(TagdeskBarcodeDialog, ACounterBarcodeTakesItsColourFromTheListAndStartsAtZeroAfterAReset) {
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_COLOURS", "5");
+    HWND main = Start("bar_dialog_counter_colour", FolderOptions{}, true);
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_COLOURS", nullptr);
+    ASSERT_NE(main, nullptr);
+    PostMessageA(main, WM_COMMAND, tg::kEditFieldCommand, 1);
+    HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_BAR_COUNTER_STEP, kLongWait);
+    ASSERT_NE(dialog, nullptr);
+    HWND list = GetDlgItem(dialog, IDC_BAR_COLOR);
+    ASSERT_TRUE(IsWindowVisible(list));
+    EXPECT_EQ(SendMessageA(list, CB_GETCOUNT, 0, 0), 5);
+    EXPECT_EQ(SendMessageA(list, CB_GETCURSEL, 0, 0), 0);
+    SendMessageA(list, CB_SETCURSEL, 1, 0);
+    tgui::SetItemText(dialog, IDC_BAR_MASK, "AB^^");
+    tgui::SetItemText(dialog, IDC_BAR_CONTENT, "AB37");
+    CheckDlgButton(dialog, IDC_BAR_COUNTER_CLEAR, BST_CHECKED);
+    tgui::Press(dialog, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
+
+    // Opened again: the reset schedule's first time is long past.
+    PostMessageA(main, WM_COMMAND, tg::kEditFieldCommand, 1);
+    dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_BAR_COUNTER_STEP, kLongWait);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_BAR_CONTENT), "AB00");
+    EXPECT_EQ(SendDlgItemMessageA(dialog, IDC_BAR_COLOR, CB_GETCURSEL, 0, 0), 1);
+    tgui::Press(dialog, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
+
+    const std::vector<tg::FieldRecord> counters = SaveAndRead(main, tg::kKindCounterBarcode);
+    ASSERT_EQ(counters.size(), 1u);
+    EXPECT_EQ(counters[0].kd.barcode.dialogColour, 1);
+    EXPECT_EQ(counters[0].kd.barcode.counterOptions & 0x04, 0x04);
+    EXPECT_STREQ(counters[0].kd.barcode.value, "AB00");
+}
+
 // Edit field on a counter barcode opens the barcode dialog in counter mode;
 // OK keeps the field a counter with its counting bytes. New counter barcode
 // opens the same dialog for a new counter.
@@ -311,6 +348,7 @@ TEST_F(TagdeskBarcodeDialog, ACounterBarcodeIsEditedInTheBarcodeDialog) {
     dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_BAR_COUNTER_STEP, kLongWait);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(tgui::ItemText(dialog, IDC_BAR_COUNTER_STEP), "1");
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, IDC_BAR_COLOR)));  // Kormin-like: no colours
     ASSERT_TRUE(Accept(dialog, 108, "N0010"));
 
     const std::vector<tg::FieldRecord> counters = SaveAndRead(main, tg::kKindCounterBarcode);

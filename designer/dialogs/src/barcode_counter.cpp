@@ -13,6 +13,7 @@ namespace tg {
 namespace {
 
 constexpr int kNameChars = 13;
+constexpr int kValueChars = 77;
 constexpr int kHelpCommand = 200;  // Help of the main window
 // Offsets of the counter's words in the source head.
 constexpr int kGroupAt = 0, kRepeatAt = 2, kStepAt = 6, kDirectionAt = 8;
@@ -77,6 +78,12 @@ void InitCounterBarcodeControls(HWND d, const BarcodeKindData& b) {
     CheckRadioButton(d, IDC_BAR_COUNTER_UP, IDC_BAR_COUNTER_DOWN,
                      p.direction == kDirectionDown ? IDC_BAR_COUNTER_DOWN : IDC_BAR_COUNTER_UP);
     for (const OptionBox& o : kOptionBoxes) Check(d, o.box, (p.options & o.bit) != 0);
+    if ((p.options & kCounterClearAtReset) && CounterFields().ResetDue()) {
+        // The reset is due: the counter's digits start from zeros.
+        std::string content = DlgText(d, IDC_BAR_CONTENT, kValueChars);
+        ReplaceFormatChars(content, DlgText(d, IDC_BAR_MASK, kValueChars));
+        SetDlgItemTextA(d, IDC_BAR_CONTENT, content.c_str());
+    }
     EnableRepeatControls(d);
     ShowLinkedFieldList(d, SourceRadio(b.marker));
 }

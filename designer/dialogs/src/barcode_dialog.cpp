@@ -38,6 +38,7 @@ constexpr int kHeightText = 23, kEmptyText = 25, kCheckDigitText = 27;
 constexpr int kMinHeight = 4;  // display units
 constexpr int kHeightChars = 20;
 constexpr int kMaxDisplayHeight = 0x7FFF;
+constexpr int kColourItemHeight = 14;
 constexpr int kMaxDecimals = 15;
 constexpr int kMaxDbLink = 4;
 constexpr int kSourceChars = 100;
@@ -106,14 +107,43 @@ std::vector<COLORREF> DriverColours() {
     return colours;
 }
 
-// The colour button is shown when the driver offers two colours or more.
+// A counter barcode's colour list holds the driver's colours, the field's
+// selected (the first when it is beyond the list).
+bool FillColourList(HWND d, size_t count) {
+    HWND list = GetDlgItem(d, IDC_BAR_COLOR);
+    SendMessageA(list, CB_RESETCONTENT, 0, 0);
+    for (size_t i = 0; i < count; ++i) SendMessageA(list, CB_ADDSTRING, 0, static_cast<LPARAM>(i));
+    const size_t index = BarColourIndex(Work()) < count ? BarColourIndex(Work()) : 0;
+    SendMessageA(list, CB_SETCURSEL, index, 0);
+    return count > 0;
+}
+
+std::uint8_t ListedColour(HWND d) {
+    const LRESULT chosen = SendDlgItemMessageA(d, IDC_BAR_COLOR, CB_GETCURSEL, 0, 0);
+    return static_cast<std::uint8_t>(chosen > 0 && chosen < 256 ? chosen : 0);
+}
+
+// The colour button is shown when the driver offers two colours or more,
+// a counter barcode's colour list when it offers any.
 void ShowColourControls(HWND d) {
-    const bool shown = !g.counterMode && DriverColours().size() >= 2;
+    const size_t count = DriverColours().size();
+    const bool shown = g.counterMode ? FillColourList(d, count) : count >= 2;
     for (int id : {IDC_BAR_COLOR_GROUP, IDC_BAR_COLOR}) {
         Show(d, id, shown);
         Enable(d, id, shown);
     }
     InvalidateRect(GetDlgItem(d, IDC_BAR_COLOR), nullptr, TRUE);
+}
+
+void DrawColourItem(const DRAWITEMSTRUCT& item) {
+    const std::vector<COLORREF> colours = DriverColours();
+    if (item.itemID >= colours.size()) return;
+    RECT r = item.rcItem;
+    FillRect(item.hDC, &r, GetSysColorBrush((item.itemState & ODS_SELECTED) ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    InflateRect(&r, -2, -2);
+    HBRUSH brush = CreateSolidBrush(colours[item.itemID]);
+    FillRect(item.hDC, &r, brush);
+    DeleteObject(brush);
 }
 
 // The button's face in the field's colour (an index beyond the list reads
@@ -667,6 +697,7 @@ int LibCodeOf(int type) { return BarLibraryCode(BarTypeToDriverType(type)); }
 void LiveContentCheck(HWND d) {
     BarcodeKindData& b = Work();
     std::string typed = DlgText(d, IDC_BAR_CONTENT, kContentChars);
+    if (g.counterMode) BarColourIndex(b) = ListedColour(d);
     Query(BarColourIndex(b), DQ_SET_COLOR);
     Store(b.mask, sizeof b.mask, DlgText(d, IDC_BAR_MASK, kMaskChars));
     const std::string mask = Slot(b.mask, sizeof b.mask);
@@ -719,6 +750,7 @@ bool OnOk(HWND d) {
     b.options = static_cast<std::uint8_t>(b.options & ~(kBarOptMirror | kBarOptInverse));
     if (b.asBitmap && Checked(d, IDC_BAR_MIRROR)) b.options |= kBarOptMirror;
     if (b.asBitmap && Checked(d, IDC_BAR_INVERSE)) b.options |= kBarOptInverse;
+    if (g.counterMode) BarColourIndex(b) = ListedColour(d);
     Query(BarColourIndex(b), DQ_SET_COLOR);
     if (b.barType == BC_AI_EAN128) {
         b.symbologyOptions |= kOpt2AiContent;
@@ -1074,7 +1106,12 @@ INT_PTR CALLBACK BarcodeDlgProc(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
         return TRUE;
     case WM_DRAWITEM:
         if (wp != IDC_BAR_COLOR) return FALSE;
-        DrawColourButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
+        if (g.counterMode) DrawColourItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
+        else DrawColourButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
+        return TRUE;
+    case WM_MEASUREITEM:
+        if (wp != IDC_BAR_COLOR) return FALSE;
+        reinterpret_cast<MEASUREITEMSTRUCT*>(lp)->itemHeight = kColourItemHeight;
         return TRUE;
     case WM_NOTIFY: {
         const NMHDR* h = reinterpret_cast<const NMHDR*>(lp);
