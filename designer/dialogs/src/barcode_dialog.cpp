@@ -253,6 +253,15 @@ void UpdateKeepSizeControl(HWND d) {
     }
 }
 
+// "Mirror", "Inverse" and "Keep size" only while printing as a bitmap.
+void ShowBitmapOnlyControls(HWND d) {
+    BarcodeKindData& b = Work();
+    Show(d, IDC_BAR_MIRROR, b.asBitmap != 0);
+    Show(d, IDC_BAR_INVERSE, b.asBitmap != 0);
+    if (!b.asBitmap) b.options = static_cast<std::uint8_t>(b.options & ~(kBarOptMirror | kBarOptInverse));
+    UpdateKeepSizeControl(d);
+}
+
 void EnableBarcodeSourceControls(HWND d, bool linked, bool database) {
     for (int id : {IDC_BAR_SOURCE_LIST, IDC_BAR_START, IDC_BAR_START_SPIN}) Enable(d, id, linked || database);
     for (int id : {IDC_BAR_DBLINK, IDC_BAR_DBLINK_SPIN, IDC_BAR_GETDATA}) Enable(d, id, database);
@@ -444,6 +453,14 @@ void LoadMenuBar(HWND d) {
     SetMenu(d, g.menu);
 }
 
+// The template leaves no room for the menu bar: one caption height more.
+void GrowByCaption(HWND d) {
+    RECT r;
+    GetWindowRect(d, &r);
+    SetWindowPos(d, nullptr, 0, 0, r.right - r.left, r.bottom - r.top + GetSystemMetrics(SM_CYCAPTION),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 // With [VIEW] SmallMenu the three popup titles become the program's bitmaps
 // of the size nearest the menu height.
 void ApplyMenuBitmaps(HWND d) {
@@ -528,6 +545,7 @@ void InitBarcodeDlg(HWND d) {
         for (int id : {IDC_BAR_SRC_DATABASE, IDC_BAR_DBLINK, IDC_BAR_DBLINK_SPIN}) Show(d, id, false);
         EnableBarcodeSourceControls(d, false, false);
         InitCounterBarcodeControls(d, b);
+        ShowBitmapOnlyControls(d);
         UpdateQuietZoneControl(d);
         UpdateAlignmentControls(d, b.barType, b.marker, b.textAlignment);
         if (g.menu) DrawMenuBar(d);
@@ -574,12 +592,10 @@ void InitBarcodeDlg(HWND d) {
     Enable(d, IDC_BAR_HIBC, false);
     Enable(d, IDC_BAR_HIBC_DIALOG, false);
     if (hibc) Enable(d, IDC_BAR_MASK, false);
-    Show(d, IDC_BAR_MIRROR, b.asBitmap != 0);
-    Show(d, IDC_BAR_INVERSE, b.asBitmap != 0);
-    if (!b.asBitmap) b.options = static_cast<std::uint8_t>(b.options & ~(kBarOptMirror | kBarOptInverse));
+    ShowBitmapOnlyControls(d);
     Check(d, IDC_BAR_LOG, (BarOptionByte(b) & kBarLogData) != 0);
-    UpdateKeepSizeControl(d);
     ShowDataLength(d);
+    GrowByCaption(d);
     if (g.menu) DrawMenuBar(d);
 }
 
@@ -1097,7 +1113,10 @@ INT_PTR CALLBACK BarcodeDlgProc(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_INITDIALOG:
         g.initialising = true;
         // A counter barcode's dialog installs the menu itself.
-        if (g.counterMode) LoadMenuBar(d);
+        if (g.counterMode) {
+            LoadMenuBar(d);
+            GrowByCaption(d);
+        }
         InitBarcodeDlg(d);
         g.initialising = false;
         return TRUE;
