@@ -39,11 +39,13 @@ constexpr int kMinHeight = 4;  // display units
 constexpr int kHeightChars = 20;
 constexpr int kMaxDisplayHeight = 0x7FFF;
 constexpr int kColourItemHeight = 14;
+constexpr int kMaxColours = 256;  // a colour index is a byte
 constexpr int kMaxDecimals = 15;
 constexpr int kMaxDbLink = 4;
 constexpr int kSourceChars = 100;
 constexpr int kPercentLimit = 500;
 constexpr int kMenuTitleTexts[] = {10400, 10401, 10402};
+constexpr int kMenuTitleCount = 3;  // Type, Ratio, Width
 constexpr int kNarrowWidths[] = {307, 308};
 constexpr char kLinkMark = '>';
 constexpr char kDigitPlaceholder = '^';
@@ -52,7 +54,6 @@ constexpr char kDefaultDecDigit = '^';
 struct DialogState {
     bool initialising = false;
     bool counterMode = false;  // CounterBarcodeMode
-    HBITMAP titleBitmaps[3] = {};
     int nesting = 0;
     std::uint8_t noPrint = 0;
     std::int16_t rotation = 0;
@@ -102,7 +103,7 @@ std::vector<COLORREF> DriverColours() {
     const std::uint8_t* table = nullptr;
     const int count = QueryPtr(&table, DQ_COLOR_TABLE);
     std::vector<COLORREF> colours;
-    for (int i = 0; table && i < count && i < 256; ++i)
+    for (int i = 0; table && i < count && i < kMaxColours; ++i)
         colours.push_back(RGB(table[3 * i], table[3 * i + 1], table[3 * i + 2]));
     return colours;
 }
@@ -120,7 +121,7 @@ bool FillColourList(HWND d, size_t count) {
 
 std::uint8_t ListedColour(HWND d) {
     const LRESULT chosen = SendDlgItemMessageA(d, IDC_BAR_COLOR, CB_GETCURSEL, 0, 0);
-    return static_cast<std::uint8_t>(chosen > 0 && chosen < 256 ? chosen : 0);
+    return static_cast<std::uint8_t>(chosen > 0 && chosen < kMaxColours ? chosen : 0);
 }
 
 // The colour button is shown when the driver offers two colours or more,
@@ -444,7 +445,7 @@ void UseLabfieldControl(HWND d) {
 void LoadMenuBar(HWND d) {
     g.menu = LoadMenuA(InstanceOf(d), "MENU_BARCODE");
     if (!g.menu) return;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kMenuTitleCount; ++i) {
         const std::string title = DialogShellServices().Text(kMenuTitleTexts[i]);
         if (!title.empty())
             ModifyMenuA(g.menu, static_cast<UINT>(i), MF_BYPOSITION | MF_POPUP,
@@ -472,7 +473,7 @@ void ApplyMenuBitmaps(HWND d) {
         if (bitmap && GetObjectA(bitmap, sizeof bm, &bm)) heights[size] = bm.bmHeight;
     }
     const int size = ChooseMenuBitmapSize(heights, GetSystemMetrics(SM_CYMENU));
-    for (int title = 0; title < 3; ++title) {
+    for (int title = 0; title < kMenuTitleCount; ++title) {
         HBITMAP bitmap = Host().MenuBitmap(title, size);
         if (!bitmap) continue;
         MENUITEMINFOA item{};
