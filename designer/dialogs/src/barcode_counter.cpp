@@ -1,5 +1,8 @@
 #include "barcode_counter.h"
 
+#include <commctrl.h>
+
+#include <algorithm>
 #include <string>
 
 #include "dialog_common.h"
@@ -28,6 +31,13 @@ struct OptionBox {
 const OptionBox kOptionBoxes[] = {{IDC_BAR_COUNTER_UPDATE_FILE, kCounterUpdateFile},
                                   {IDC_BAR_COUNTER_GLOBAL, kCounterGlobal},
                                   {IDC_BAR_COUNTER_CLEAR, kCounterClearAtReset}};
+
+struct SpinBox {
+    int arrows, edit;
+};
+const SpinBox kSpins[] = {{IDC_BAR_COUNTER_GROUP_SPIN, IDC_BAR_COUNTER_GROUP},
+                          {IDC_BAR_COUNTER_STEP_SPIN, IDC_BAR_COUNTER_STEP}};
+constexpr int kMaxCount = 0xFFFF;  // the counter's words
 
 int SourceRadio(char marker) { return marker == '!' ? IDC_BAR_SRC_VARIABLE : marker == '"' ? IDC_BAR_SRC_OTHER : IDC_BAR_SRC_FIXED; }
 
@@ -71,6 +81,12 @@ void SetCounterParams(BarcodeKindData& b, const CounterParams& p) {
 void InitCounterBarcodeControls(HWND d, const BarcodeKindData& b) {
     CounterParams p = CounterParamsOf(b);
     NormaliseCounterParams(p);
+    // The arrows step group and step size by one.
+    for (const SpinBox& spin : kSpins) {
+        HWND arrows = GetDlgItem(d, spin.arrows);
+        SendMessageA(arrows, UDM_SETBUDDY, reinterpret_cast<WPARAM>(GetDlgItem(d, spin.edit)), 0);
+        SendMessageA(arrows, UDM_SETRANGE32, 1, kMaxCount);
+    }
     SetDlgItemInt(d, IDC_BAR_COUNTER_GROUP, static_cast<UINT>(p.groupSize), FALSE);
     SetDlgItemInt(d, IDC_BAR_COUNTER_STEP, static_cast<UINT>(p.stepSize), FALSE);
     CheckRadioButton(d, IDC_BAR_COUNTER_BATCH, IDC_BAR_COUNTER_CYCLE,
@@ -111,8 +127,10 @@ bool CounterBarcodeCommand(HWND d, int id, int code) {
 
 void StoreCounterBarcodeControls(HWND d, BarcodeKindData& b) {
     CounterParams p = CounterParamsOf(b);
-    p.groupSize = static_cast<int>(GetDlgItemInt(d, IDC_BAR_COUNTER_GROUP, nullptr, FALSE));
-    p.stepSize = static_cast<int>(GetDlgItemInt(d, IDC_BAR_COUNTER_STEP, nullptr, FALSE));
+    // A number beyond the counter's 16-bit word is taken as its largest.
+    auto count = [d](int id) { return static_cast<int>(std::min<UINT>(GetDlgItemInt(d, id, nullptr, FALSE), kMaxCount)); };
+    p.groupSize = count(IDC_BAR_COUNTER_GROUP);
+    p.stepSize = count(IDC_BAR_COUNTER_STEP);
     NormaliseCounterParams(p);
     p.repeatMode = Checked(d, IDC_BAR_COUNTER_CYCLE) ? kRepeatGroup : kRepeatBatch;
     p.direction = Checked(d, IDC_BAR_COUNTER_DOWN) ? kDirectionDown : kDirectionUp;

@@ -444,14 +444,14 @@ TEST_F(BarcodeDialog, ACounterBarcodeKeepsItsKindAndCounterBytes) {
     d = tgui::WaitForDialogWithItem(0, IDC_BAR_COUNTER_STEP, kWait);
     ASSERT_NE(d, nullptr);
     SetDlgItemTextA(d, IDC_BAR_COUNTER_GROUP, "0");  // stored as 1
-    SetDlgItemTextA(d, IDC_BAR_COUNTER_STEP, "7");
+    SetDlgItemTextA(d, IDC_BAR_COUNTER_STEP, "70000");  // beyond the word: its largest
     CheckRadioButton(d, IDC_BAR_COUNTER_BATCH, IDC_BAR_COUNTER_CYCLE, IDC_BAR_COUNTER_CYCLE);
     CheckRadioButton(d, IDC_BAR_COUNTER_UP, IDC_BAR_COUNTER_DOWN, IDC_BAR_COUNTER_DOWN);
     CheckDlgButton(d, IDC_BAR_COUNTER_CLEAR, BST_CHECKED);
     Command(d, IDC_BAR_COUNTER_CLEAR);
     EXPECT_TRUE(Checked(d, IDC_BAR_COUNTER_UPDATE_FILE));
     EXPECT_EQ(Close(d, IDOK), 1);
-    const char changed[10] = {1, 0, 55, 0, 0, 0, 7, 0, 57, 0};
+    const char changed[10] = {1, 0, 55, 0, 0, 0, '\xFF', '\xFF', 57, 0};
     EXPECT_EQ(std::memcmp(At(index).kd.barcode.sourceHead, changed, sizeof changed), 0);
     EXPECT_EQ(At(index).kd.barcode.counterOptions, 0x01 | 0x04);
     // The next plain barcode dialog is not in counter mode.
