@@ -8,9 +8,9 @@
 //   TAGMARO_TESTDRV_WIDTH  answer of GetBarCodeWidth (default 0)
 //   TAGMARO_TESTDRV_ANSWERS answers of other queries: "code=a,b,c;code=v",
 //                          a list answered in turn, its last answer kept
+//   TAGMARO_TESTDRV_COLOURS the colour table, RGB in hex ("000000,FFFFFF")
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -126,6 +126,24 @@ std::string Rect(const RECT* r) {
 thread_local char g_via[40] = "ORD";
 
 void Record(const std::string& op, const std::string& args) { Log(std::string(g_via) + " " + op + " " + args); }
+
+// The colour table of DQ_COLOR_TABLE: three bytes (red, green, blue) a colour.
+int ColourTable(tg::PtrWord value) {
+    static std::vector<unsigned char> table;
+    table.clear();
+    const std::string text = Env("TAGMARO_TESTDRV_COLOURS");
+    for (const char* p = text.c_str(); *p;) {
+        char* stop = nullptr;
+        const unsigned long rgb = std::strtoul(p, &stop, 16);
+        if (stop == p) break;
+        table.insert(table.end(), {static_cast<unsigned char>(rgb >> 16), static_cast<unsigned char>(rgb >> 8),
+                                   static_cast<unsigned char>(rgb)});
+        p = *stop == ',' ? stop + 1 : stop;
+    }
+    if (table.empty() || !DriverValueIsRecord(value)) return 0;
+    *reinterpret_cast<tg::PtrWord*>(value) = reinterpret_cast<tg::PtrWord>(table.data());
+    return static_cast<int>(table.size() / 3);
+}
 
 }  // namespace
 
@@ -289,13 +307,8 @@ int WINAPI GetPrinterName(tg::PtrWord value, int code) {
         return 0;
     case DQ_INIT:
         return EnvInt("TAGMARO_TESTDRV_INIT", TESTDRV_INIT_ANSWER);
-    case DQ_COLOR_TABLE: {
-        // TAGMARO_TESTDRV_COLOURS: that many of black, red, blue, green, white.
-        static const unsigned char kColours[] = {0, 0, 0, 255, 0, 0, 0, 0, 255, 0, 128, 0, 255, 255, 255};
-        const int count = std::clamp(EnvInt("TAGMARO_TESTDRV_COLOURS", 0), 0, static_cast<int>(sizeof kColours / 3));
-        if (count && value) *reinterpret_cast<tg::PtrWord*>(value) = reinterpret_cast<tg::PtrWord>(kColours);
-        return count;
-    }
+    case DQ_COLOR_TABLE:
+        return ColourTable(value);
     case DQ_COLOR_BITMAPS:
         return 0;
     case DQ_GET_ALARM:

@@ -25,6 +25,9 @@ const char kGs1Typed[] = "\xAA" "0109501101530009";
 const char kGs1Stored[] = "\xAA" "0109501101530003";
 constexpr int kLongWait = 30000;
 
+// The recording driver's colours: black, red, blue, green, white.
+const char kFiveColours[] = "000000,FF0000,0000FF,008000,FFFFFF";
+
 // The menu bitmaps draw their titles in this green; text menus have none.
 bool TitleGreen(COLORREF c) { return GetGValue(c) >= 90 && GetRValue(c) < 60 && GetBValue(c) < 60; }
 
@@ -248,7 +251,7 @@ TEST_F(TagdeskBarcodeDialog, InchesBitmapTitlesInfoAndEscapedMasks) {
 // With a driver of several colours the colour button shows the field's
 // colour; the colour chosen in the colour dialog is the nearest driver colour.
 TEST_F(TagdeskBarcodeDialog, TheColourButtonChoosesOneOfTheDriversColours) {
-    SetEnvironmentVariableA("TAGMARO_TESTDRV_COLOURS", "5");
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_COLOURS", kFiveColours);
     HWND main = Start("bar_dialog_colour");
     SetEnvironmentVariableA("TAGMARO_TESTDRV_COLOURS", nullptr);
     ASSERT_NE(main, nullptr);
@@ -287,7 +290,7 @@ TEST_F(TagdeskBarcodeDialog, TheColourButtonChoosesOneOfTheDriversColours) {
 // A counter barcode's colour is chosen from a list of the driver's colours;
 // its "Clear counter on given time" zeros the digits when the reset is due.
 TEST_F(TagdeskBarcodeDialog, ACounterBarcodeTakesItsColourFromTheListAndStartsAtZeroAfterAReset) {
-    SetEnvironmentVariableA("TAGMARO_TESTDRV_COLOURS", "5");
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_COLOURS", kFiveColours);
     HWND main = Start("bar_dialog_counter_colour", FolderOptions{}, true);
     SetEnvironmentVariableA("TAGMARO_TESTDRV_COLOURS", nullptr);
     ASSERT_NE(main, nullptr);
