@@ -169,6 +169,7 @@ Composition::Composition() {
     tg::SetViewDriver(&bitmapsDriver_);
     tg::SetSymbolFields(&symbolSizes_);
     tg::SetFieldDialogPort(&barcodeDialogs_);
+    tg::SetBarcodeDialogHost(&barcodeDialogHost_);
     // The frame around the file commands.
     tg::SetFileCommandShell(&tg::FrameFileCommands());
     // The shell's button calls reach the Tools toolbars and the own ones.
@@ -227,6 +228,7 @@ Composition::~Composition() {
     tgprint::SetSetupSheetShell(nullptr);
     tg::SetFileCommandShell(nullptr);
     tg::SetFieldDialogPort(nullptr);
+    tg::SetBarcodeDialogHost(nullptr);
     tg::SetBarcodeLayout(nullptr);
     tg::SetRefreshShell(nullptr);
     tg::SetCounterFieldServices(nullptr);

@@ -158,6 +158,7 @@ private:
     tg::ViewTextBitmapPainter textBitmaps_;
     TagdeskViewPort viewPort_;
     BarcodeFieldDialogs barcodeDialogs_{&textFieldDialogs_};  // passes other kinds on
+    ShellBarcodeDialogHost barcodeDialogHost_;
     EnginePrintRun printRun_;
     ShellPrintRunShell printRunShell_;
     ViewPrintBitmaps printBitmaps_;
