@@ -183,6 +183,8 @@ Composition::Composition() {
     // service and pipe) is started and stopped by the shell.
     tgview::SetViewDriver(&viewDriver_);
     tgview::SetFieldArtPainter(&fieldArt_);
+    // The label files turn the label back around a save.
+    tg::SetFilesView(&turningFiles_);
     tg::SetTextBitmapPainter(&textBitmaps_);
     tg::ShellPorts ports = tg::Ports();
     ports.view = &viewPort_;
@@ -213,6 +215,7 @@ Composition::~Composition() {
     tg::SetShellPorts(ports);
     tg::SetTextBitmapPainter(nullptr);
     tgview::SetFieldArtPainter(nullptr);
+    tg::SetFilesView(nullptr);
     tgview::SetViewDriver(nullptr);
     tg::SetFieldLayout(nullptr);
     tg::SetTextDialogShell(nullptr);

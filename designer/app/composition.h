@@ -14,6 +14,7 @@
 #include "tg_refresh.h"
 #include "tg_tools_bridge.h"
 #include "tg_label_doc.h"
+#include "tg_field_turns.h"
 #include "tg_label_view.h"
 #include "tg_view.h"
 #include "tg_print_driver.h"
@@ -116,7 +117,7 @@ public:
 };
 
 // The view's frame port; print mode paints through the view's bitmaps.
-class TagdeskViewPort : public tgview::ViewFramePort {
+class TagdeskViewPort : public tgview::EditViewPort {
 public:
     void PaintPrintModeView(HDC hdc) override;
 };
@@ -154,6 +155,7 @@ private:
     tg::BitmapFieldArt fieldArt_;
     tg::ViewTextBitmapPainter textBitmaps_;
     TagdeskViewPort viewPort_;
+    tgview::TurningFilesView turningFiles_;
     BarcodeFieldDialogs barcodeDialogs_{&textFieldDialogs_};  // passes other kinds on
     EnginePrintRun printRun_;
     ShellPrintRunShell printRunShell_;

@@ -119,6 +119,16 @@ Pixels CaptureScreen(const RECT& rect) {
     return out;
 }
 
+Pixels CropPixels(const Pixels& p, const RECT& r) {
+    Pixels out;
+    out.width = r.right - r.left;
+    out.height = r.bottom - r.top;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            out.rgb.push_back(x >= 0 && y >= 0 && x < p.width && y < p.height ? p.At(x, y) : RGB(255, 255, 255));
+    return out;
+}
+
 Pixels CaptureClient(HWND window) {
     RECT c{};
     GetClientRect(window, &c);
