@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -14,9 +15,11 @@
 #include "oracle.h"
 #include "pixels.h"
 #include "program_folder.h"
+#include "tg_common.h"
 #include "tg_label_doc.h"
 #include "tg_model.h"
 #include "tg_rotation_res.h"
+#include "tg_screen_marks.h"
 #include "tg_shell_res.h"
 #include "ui_driver.h"
 
@@ -142,13 +145,14 @@ TEST(TagdeskTurns, ABarcodeRotatedByTheMenuIsSavedTurnedAndDecodesFromTheScreen)
 
     const std::vector<tg::FieldRecord> saved = SavedFields(label);
     ASSERT_EQ(saved.size(), 1u);
-    // Turned about its centre and shifted onto the label.
-    const RECT turned{235, 0, 365, 400};
+    // Turned about its centre, shifted onto the label and sized for the
+    // new orientation: the bar height across, the symbol's width along.
     EXPECT_EQ(saved[0].rotation, 1);
-    EXPECT_EQ(saved[0].left, turned.left);
-    EXPECT_EQ(saved[0].top, turned.top);
-    EXPECT_EQ(saved[0].right, turned.right);
-    EXPECT_EQ(saved[0].bottom, turned.bottom);
+    EXPECT_EQ(saved[0].left, 235);
+    EXPECT_EQ(saved[0].top, 0);
+    EXPECT_EQ(saved[0].right - saved[0].left, bar.barcode.barHeight);
+    EXPECT_GT(saved[0].bottom - saved[0].top, 200);
+    const RECT turned{saved[0].left, saved[0].top, saved[0].right, saved[0].bottom};
 
     const tgui::Pixels shown = SettledScreen(main, [](const tgui::Pixels& p) { return !p.rgb.empty(); });
     const std::string shot = tgtest::TempDir("turns_field_shown") + "\\turned.bmp";
@@ -233,6 +237,106 @@ TEST(TagdeskTurns, ALabelShownTurnedPrintsAndSavesAsItWasLaidOut) {
     EXPECT_EQ(saved[0].rotation, 0);
     EXPECT_EQ(saved[0].left, 40);
     EXPECT_EQ(saved[0].top, 60);
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.Wait(kLongWait), 0u);
+}
+
+// The pixels of a bitmap slot, and its size.
+tgtest::Pixels PixelsOf(std::uint32_t slot, SIZE* size) {
+    const tgtest::Pixels p = tgtest::ReadPixels(static_cast<HBITMAP>(tg::SlotToHandle(slot)));
+    *size = SIZE{p.width, p.height};
+    return p;
+}
+
+TEST(TagdeskTurns, ABitmapFieldTurnedFourTimesByTheMenuGivesBackItsPixels) {
+    const std::string dir = MakeProgramFolder("turns_bitmap_window");
+    const std::string label = dir + "\\PICTURE.LBL";
+    BeginModelLabel();
+    HBITMAP picture = tgtest::CreateStaircaseMono(40, 16);
+    SIZE size{};
+    const tgtest::Pixels original = PixelsOf(tg::HandleToSlot(picture), &size);
+    ASSERT_FALSE(original.Empty());
+    tg::KindData kd{};
+    std::memcpy(kd.common.name, "PIC", 3);
+    tg::AddField(200, 200, 600, 360, &kd, tg::kKindBitmap, 0, tg::HandleToSlot(picture), 0, 0);
+    ASSERT_TRUE(EndModelLabel(label, 800, 500));
+
+    tgui::Process program;
+    HWND main = StartOn(program, dir, label);
+    ASSERT_NE(main, nullptr);
+    Click(main, tgtest::RealSizePixels(400), tgtest::RealSizePixels(280));
+    PostMessageA(main, WM_COMMAND, CMD_ROTATE_FIELD, 0);
+    ASSERT_TRUE(SaveAndWait(main, label));
+    const std::vector<tg::FieldRecord> once = SavedFields(label);
+    ASSERT_EQ(once.size(), 1u);
+    EXPECT_EQ(once[0].rotation, 0) << "the pixels carry the turn";
+    EXPECT_EQ(once[0].right - once[0].left, 160);
+    for (int i = 0; i < 3; ++i) PostMessageA(main, WM_COMMAND, CMD_ROTATE_FIELD, 0);
+    ASSERT_TRUE(SaveAndWait(main, label));
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.Wait(kLongWait), 0u);
+
+    BeginModelLabel();
+    ASSERT_EQ(tg::ReadLabelFile(label.c_str(), "SAVED"), 1);
+    const std::vector<tg::FieldRecord> saved = tg::TableCopy();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].rotation, 0);
+    EXPECT_EQ(saved[0].left, 200);
+    EXPECT_EQ(saved[0].top, 200);
+    EXPECT_EQ(saved[0].right, 600);
+    EXPECT_EQ(saved[0].bottom, 360);
+    SIZE back{};
+    EXPECT_EQ(PixelsOf(saved[0].longData, &back).rgb, original.rgb);
+    EXPECT_EQ(back.cx, 40);
+    EXPECT_EQ(back.cy, 16);
+    tg::UndoFree();
+    tg::ResetModel();
+    tg::ResetDoc();
+}
+
+using tgui::Dark;
+using tgui::DarkIn;
+
+TEST(TagdeskTurns, TheCrosshairCoordinatesAndFieldBordersShowAndGo) {
+    const std::string dir = MakeProgramFolder("turns_marks_window");
+    const std::string label = dir + "\\MARKS.LBL";
+    BeginModelLabel();
+    const tg::KindData text = WindowsText("T1", "AB");
+    const RECT field{100, 100, 700, 200};
+    tg::AddField(field.left, field.top, field.right, field.bottom, &text, tg::kKindText, 0, 0, 0, 0);
+    ASSERT_TRUE(EndModelLabel(label, 800, 500));
+    tgui::Process program;
+    HWND main = StartOn(program, dir, label);
+    ASSERT_NE(main, nullptr);
+    auto px = [](int units) { return tgtest::RealSizePixels(units); };
+    // The mouse over the label below the field.
+    const POINT at{px(400), px(350)};
+    POINT screen = at;
+    ClientToScreen(main, &screen);
+    SetCursorPos(screen.x, screen.y);
+    const RECT crossColumn{at.x, px(20), at.x + 1, px(80)};
+    const RECT tagArea{at.x + tgview::kCoordinateTagOffset, at.y, at.x + 100, at.y + 12};
+    const RECT rightEdge{px(field.right) - 1, px(field.top) + 5, px(field.right) + 2, px(field.bottom) - 5};
+
+    PostMessageA(main, WM_COMMAND, CMD_SHOW_CROSSHAIR, 0);
+    PostMessageA(main, WM_COMMAND, CMD_SHOW_COORDINATES, 0);
+    PostMessageA(main, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+    tgui::Pixels shown = SettledScreen(main, [&](const tgui::Pixels& p) {
+        return DarkIn(p, crossColumn) > 0 && DarkIn(p, tagArea) > 0;
+    });
+    EXPECT_EQ(DarkIn(shown, crossColumn), crossColumn.bottom - crossColumn.top) << "the crosshair's vertical line";
+    EXPECT_GT(DarkIn(shown, tagArea), 10) << "the coordinates beside the cursor";
+    EXPECT_EQ(DarkIn(shown, rightEdge), 0) << "no field border yet";
+
+    // Both marks off; the field borders on.
+    PostMessageA(main, WM_COMMAND, CMD_SHOW_CROSSHAIR, 0);
+    PostMessageA(main, WM_COMMAND, CMD_SHOW_COORDINATES, 0);
+    PostMessageA(main, WM_COMMAND, CMD_SHOW_FIELDBORDER, 0);
+    PostMessageA(main, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+    shown = SettledScreen(main, [&](const tgui::Pixels& p) { return DarkIn(p, rightEdge) > 0; });
+    EXPECT_EQ(DarkIn(shown, crossColumn), 0);
+    EXPECT_EQ(DarkIn(shown, tagArea), 0);
+    EXPECT_GT(DarkIn(shown, rightEdge), px(field.bottom - field.top) / 2) << "the field's border";
     PostMessageA(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(program.Wait(kLongWait), 0u);
 }

@@ -1,5 +1,7 @@
 #include "ui_driver.h"
 
+#include <algorithm>
+
 #include <winternl.h>
 
 #include <cstring>
@@ -117,6 +119,15 @@ Pixels CaptureScreen(const RECT& rect) {
     DeleteDC(mem);
     ReleaseDC(nullptr, screen);
     return out;
+}
+
+bool Dark(COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128; }
+
+int DarkIn(const Pixels& p, const RECT& r) {
+    int n = 0;
+    for (int y = std::max<LONG>(r.top, 0); y < r.bottom && y < p.height; ++y)
+        for (int x = std::max<LONG>(r.left, 0); x < r.right && x < p.width; ++x) n += Dark(p.At(x, y));
+    return n;
 }
 
 Pixels CropPixels(const Pixels& p, const RECT& r) {

@@ -3,14 +3,18 @@
 #include "tg_field_turns.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
+#include "tg_barcode_rules.h"
 #include "tg_bitmap_rotate.h"
 #include "tg_date_macros.h"
 #include "tg_driver_contract.h"
 #include "tg_font_sizes.h"
 #include "tg_model.h"
+#include "tg_paragraphs.h"
 #include "tg_shell_ports.h"
+#include "tg_text_style.h"
 #include "tg_view.h"
 #include "tg_view_driver.h"
 #include "view_internal.h"
@@ -25,6 +29,7 @@ constexpr int kSmallTextDots = 70;      // smaller texts are drawn enlarged
 constexpr int kSpacingBase = 400;
 constexpr std::size_t kTurnedTextMax = 4096;
 constexpr int kBoldWeight = 700, kNormalWeight = 400;
+constexpr std::uint8_t kFixedSizeFlag = 0x04;
 constexpr std::uint16_t kStyleBold = 0x1002, kStyleItalic = 0x1004, kStyleUnderline = 0x1008;
 
 bool Has(std::uint16_t style, std::uint16_t bits) { return (style & bits) == bits; }
@@ -140,6 +145,53 @@ RECT TurnedAboutCentre(const RECT& r, int degrees, POINT* corner) {
     return RECT{cx + box.left, cy - box.top, cx + box.right, cy - box.bottom};
 }
 
+// The size of a text or barcode after a turn: what it measures in its
+// new orientation.
+void FitSizeToOrientation(tg::FieldRecord& r, RECT& rect) {
+    const int turn = r.rotation & 3;
+    tg::ModelView& view = tg::ModelViewServices();
+    switch (r.kind) {
+    case tg::kKindText:
+    case tg::kKindCounterText: {
+        const tg::TextKindData& t = r.kd.text;
+        if (t.fontNumber != 0 || t.alignment != kAlignLeft || !(t.flags & kFixedSizeFlag)) return;
+        LabelUnitsDc screen;
+        const std::string face = GetFieldFontName(r);
+        SIZE size{};
+        tg::MeasureStyledText(screen.dc, 0, t.widthSize, t.heightSize, t.style, &size, ValueWithDates(r).c_str(),
+                              t.driverSizeCode, turn, face.c_str());
+        if (size.cx > 0 && size.cy > 0) view.SetRectSizeRotated(rect, size.cx, size.cy, turn);
+        return;
+    }
+    case tg::kKindBarcode:
+    case tg::kKindCounterBarcode: {
+        const tg::BarcodeKindData& b = r.kd.barcode;
+        std::string value = tg::FieldSlotText(b.value, sizeof b.value);
+        tg::ExpandDateCodes(value);
+        tg::ViewDriverServices().AnnounceField(r.kd.raw);
+        const int across = tg::CalcBarcodeFieldSize(r.kd);
+        const int along = tg::CalcBarcodeWidth(tg::BarTypeToDriverType(b.barType), b.ratio, b.moduleWidth,
+                                               static_cast<int>(value.size()), value, b.asBitmap, r.kd, turn);
+        if (along > 0 && across > 0) view.SetRectSizeRotated(rect, along, across, turn);
+        return;
+    }
+    case tg::kKindMultiText: {
+        const tg::MultiTextKindData& t = r.kd.multi;
+        if (t.fontNumber != 0) return;
+        LabelUnitsDc screen;
+        const std::string face = GetFieldFontName(r);
+        std::uint32_t tabs = 0;
+        std::memcpy(&tabs, t.reserved35, sizeof tabs);
+        SIZE size{};
+        tg::MeasureMultiLineText(screen.dc, 0, t.widthSize, t.heightSize, t.style, &size,
+                                 tg::FieldTextBlock(r.longData).c_str(), t.driverSizeCode, tabs, turn, face.c_str());
+        if (size.cx > 0 && size.cy > 0) view.SetRectSizeRotated(rect, size.cx, size.cy, turn);
+        return;
+    }
+    default: return;
+    }
+}
+
 }  // namespace
 
 RECT QuarterTurnRect(const RECT& r) {
@@ -218,6 +270,7 @@ void RotateFieldQuarter(int index) {
     r->rotation = static_cast<std::int16_t>(n);
     RECT rect{r->left, r->top, r->right, r->bottom};
     if (turnRect || ((n - o) & 1)) rect = QuarterTurnRect(rect);
+    FitSizeToOrientation(*r, rect);
     MoveFieldRect(index, rect.left, rect.top, rect.right, rect.bottom);
     tg::ModelViewServices().UpdateFieldStatus(index);
     m.labelChanged = true;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "pixels.h"
 #include "tg_app_state.h"
 #include "tg_bitmap_rotate.h"
 #include "tg_common.h"
@@ -88,23 +89,11 @@ void ExpectRect(const RECT& got, const RECT& want) {
     EXPECT_EQ(got.bottom, want.bottom);
 }
 
-// A monochrome picture with a pattern that no turn leaves unchanged.
-HBITMAP Pattern(int w, int h) {
-    const int stride = ((w + 15) / 16) * 2;
-    std::vector<std::uint8_t> bits(static_cast<std::size_t>(stride * h), 0xFF);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x <= y && x < w; ++x) bits[static_cast<std::size_t>(y * stride + x / 8)] &= ~(0x80 >> (x % 8));
-    return CreateBitmap(w, h, 1, 1, bits.data());
-}
-
-std::vector<std::uint8_t> BitsOf(std::uint32_t slot, SIZE* size) {
-    HBITMAP b = static_cast<HBITMAP>(tg::SlotToHandle(slot));
-    BITMAP bm{};
-    if (!b || !GetObjectA(b, sizeof bm, &bm)) return {};
-    *size = SIZE{bm.bmWidth, bm.bmHeight};
-    std::vector<std::uint8_t> bits(static_cast<std::size_t>(bm.bmWidthBytes * bm.bmHeight));
-    GetBitmapBits(b, static_cast<LONG>(bits.size()), bits.data());
-    return bits;
+// The pixels of a bitmap slot, and its size.
+tgtest::Pixels PixelsOf(std::uint32_t slot, SIZE* size) {
+    const tgtest::Pixels p = tgtest::ReadPixels(static_cast<HBITMAP>(tg::SlotToHandle(slot)));
+    *size = SIZE{p.width, p.height};
+    return p;
 }
 
 TEST_F(FieldTurns, ARectangleTurnsAboutItsCentreAndIsShiftedOntoTheLabel) {
@@ -168,6 +157,10 @@ TEST_F(FieldTurns, AFreeAngleOfAWindowsFontTextGetsItsWordAndACachedBitmap) {
     EXPECT_GT(bm.bmHeight, 0);
     EXPECT_NEAR(turned.right - turned.left, turned.bottom - turned.top, (turned.right - turned.left) / 4);
     EXPECT_NEAR(bm.bmWidth, bm.bmHeight, bm.bmWidth / 4);
+    // Without a driver dots are label units: the text, 40 high, is drawn
+    // enlarged and shrunk back to the turned box.
+    EXPECT_EQ(bm.bmWidth, turned.right - turned.left);
+    EXPECT_EQ(bm.bmHeight, turned.bottom - turned.top);
     // Back to a quarter turn drops the bitmap.
     ASSERT_TRUE(tg::FieldTableLock(tg::Model().table));
     tgview::RotateFieldQuarterTurns(true, text, 90);
@@ -257,30 +250,55 @@ TEST_F(FieldTurns, OrientationThenItsInverseLeavesTheLabelAsItWas) {
 }
 
 TEST_F(FieldTurns, ABitmapKeepsItsWordAndTurnsItsPixelsUnlessItComesFromADatabase) {
-    const int pic = Add(RECT{0, 0, 100, 40}, tg::kKindBitmap, 0, tg::KindData{}, tg::HandleToSlot(Pattern(10, 4)));
+    const int pic = Add(RECT{0, 0, 100, 40}, tg::kKindBitmap, 0, tg::KindData{}, tg::HandleToSlot(tgtest::CreateStaircaseMono(10, 4)));
     tg::KindData fed{};
     fed.picture.marker = static_cast<std::uint16_t>(tg::kSourceDatabase);
-    const int db = Add(RECT{200, 0, 300, 40}, tg::kKindBitmap, 0, fed, tg::HandleToSlot(Pattern(10, 4)));
+    const int db = Add(RECT{200, 0, 300, 40}, tg::kKindBitmap, 0, fed, tg::HandleToSlot(tgtest::CreateStaircaseMono(10, 4)));
     SIZE size{}, dbSize{};
-    const std::vector<std::uint8_t> original = BitsOf(At(pic).longData, &size);
+    const tgtest::Pixels original = PixelsOf(At(pic).longData, &size);
     tgview::TurnLabelQuarter(0);
     EXPECT_EQ(At(pic).rotation, 0);
     EXPECT_EQ(At(db).rotation, 1);
-    BitsOf(At(pic).longData, &size);
+    PixelsOf(At(pic).longData, &size);
     EXPECT_EQ(size.cx, 4);
     EXPECT_EQ(size.cy, 10);
-    BitsOf(At(db).longData, &dbSize);
+    PixelsOf(At(db).longData, &dbSize);
     EXPECT_EQ(dbSize.cx, 4) << "a database picture's pixels turn too";
     for (int i = 0; i < 3; ++i) tgview::TurnLabelQuarter(0);
-    EXPECT_EQ(BitsOf(At(pic).longData, &size), original);
+    EXPECT_EQ(PixelsOf(At(pic).longData, &size).rgb, original.rgb);
     EXPECT_EQ(size.cx, 10);
 
     // A field turn of the bitmap: its rectangle and pixels turn, its word stays.
     tgview::RotateFieldQuarter(pic);
     EXPECT_EQ(At(pic).rotation, 0);
     ExpectRect(RectOf(pic), tgview::QuarterTurnRect(RECT{0, 0, 100, 40}));
-    BitsOf(At(pic).longData, &size);
+    PixelsOf(At(pic).longData, &size);
     EXPECT_EQ(size.cx, 4);
+}
+
+TEST_F(FieldTurns, ABitmapAtAFreeAngleKeepsItsUnturnedRectangleForTheWayBack) {
+    const int pic = Add(RECT{100, 100, 300, 180}, tg::kKindBitmap, 0, tg::KindData{}, tg::HandleToSlot(tgtest::CreateStaircaseMono(20, 8)));
+    ASSERT_TRUE(tg::FieldTableLock(tg::Model().table));
+    RECT turned{};
+    tgview::RotateTextFree(pic, 30, &turned);
+    tgview::MoveFieldRect(pic, turned.left, turned.top, turned.right, turned.bottom);
+    tg::FieldTableUnlock(tg::Model().table);
+    const tg::FieldRecord r = At(pic);
+    EXPECT_EQ(tg::FreeAngleDegrees(r.rotation), 30);
+    ASSERT_NE(r.cachedBitmap, 0u);
+    EXPECT_EQ(r.kd.picture.unturnedRect[0], 100);
+    EXPECT_EQ(r.kd.picture.unturnedRect[3], 180);
+    EXPECT_GT(turned.bottom - turned.top, 80) << "the bounding box of the turned picture";
+    SIZE size{};
+    PixelsOf(r.cachedBitmap, &size);
+    EXPECT_GT(size.cy, 8);
+
+    ASSERT_TRUE(tg::FieldTableLock(tg::Model().table));
+    tgview::RotateFieldQuarterTurns(true, pic, 0);
+    tg::FieldTableUnlock(tg::Model().table);
+    EXPECT_EQ(At(pic).rotation, 0);
+    EXPECT_EQ(At(pic).cachedBitmap, 0u);
+    ExpectRect(RectOf(pic), RECT{100, 100, 300, 180});
 }
 
 }  // namespace
