@@ -79,7 +79,10 @@ int CheckedTurn(const tg::FieldRecord& r, int n) {
         if (PrintedAsBitmap(r)) return n;
         break;
     }
-    return QuarterWord(n + driver.QueryInt((r.kind << 16) | n, DQ_CHECK_ROTATION));
+    // An answer that leads out of the quarter turns refuses the turn: the
+    // word must not become a free angle.
+    const int checked = n + driver.QueryInt((r.kind << 16) | n, DQ_CHECK_ROTATION);
+    return checked >= 0 && checked < kQuarterTurns ? checked : r.rotation;
 }
 
 std::string ValueWithDates(const tg::FieldRecord& r) {
@@ -227,11 +230,14 @@ void MoveFieldRect(int index, int left, int top, int right, int bottom) {
     tg::ModelView& view = tg::ModelViewServices();
     tg::FieldRecord* r = Field(index);
     if (!r) return;
-    view.InvalidateFieldRect(RECT{r->left, r->top, r->right, r->bottom});
+    // A label being read is painted once it is complete.
+    const bool repaint = !tg::Model().loading;
+    if (repaint) view.InvalidateFieldRect(RECT{r->left, r->top, r->right, r->bottom});
     r->left = left;
     r->top = top;
     r->right = right;
     r->bottom = bottom;
+    if (!repaint) return;
     view.InvalidateFieldRect(RECT{left, top, right, bottom});
     view.UpdateMainWindow();
 }

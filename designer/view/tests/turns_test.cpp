@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "oracle.h"
 #include "pixels.h"
 #include "tg_app_state.h"
 #include "tg_bitmap_rotate.h"
@@ -31,6 +32,12 @@ public:
         return turn >= 2 ? -2 : 0;
     }
     std::vector<int> asked;  // the kinds asked about
+};
+
+// A driver that answers -2 to every turn.
+class RefusingEverything : public tg::ViewDriver {
+public:
+    int Query(tg::PtrWord, int code) override { return code == DQ_CHECK_ROTATION ? -2 : 0; }
 };
 
 class FieldTurns : public ::testing::Test {
@@ -122,6 +129,12 @@ TEST_F(FieldTurns, APrinterFontTextTurnsFullCircleOrAlternatesWhenTheDriverRefus
         EXPECT_EQ(At(text).rotation, expected);
     }
     EXPECT_EQ(refusing.asked, (std::vector<int>{tg::kKindText, tg::kKindText, tg::kKindText, tg::kKindText}));
+    // Back by two from a quarter turn would leave the quarter turns: the
+    // turn is refused, the word never becomes negative.
+    RefusingEverything none;
+    tg::SetViewDriver(&none);
+    tgview::RotateFieldQuarter(text);
+    EXPECT_EQ(At(text).rotation, 0);
 }
 
 TEST_F(FieldTurns, ExemptKindsAreNotCheckedAndStripesDoNotTurn) {
@@ -299,6 +312,27 @@ TEST_F(FieldTurns, ABitmapAtAFreeAngleKeepsItsUnturnedRectangleForTheWayBack) {
     EXPECT_EQ(At(pic).rotation, 0);
     EXPECT_EQ(At(pic).cachedBitmap, 0u);
     ExpectRect(RectOf(pic), RECT{100, 100, 300, 180});
+}
+
+TEST_F(FieldTurns, TheLabelFilesSaveTheUnturnedLabelAndGiveALoadedFreeAngleTextItsBitmap) {
+    tgview::TurningFilesView files;
+    tg::SetFilesView(&files);
+    const int text = Add(RECT{200, 100, 600, 160}, tg::kKindText, tg::FreeAngleWord(30), TextData(0));
+    tg::LoadFieldFontOverride(text, "Arial");
+    Add(RECT{100, 50, 300, 150}, tg::kKindRectangle);
+    tgview::TurnLabelQuarter(0);
+    tg::App().viewRotation = 1;
+    const std::string path = tgtest::TempDir("turns_files") + "\\FREE.LBL";
+    ASSERT_EQ(tg::WriteLabel(path.c_str(), tg::kSaveNew), 1);
+    EXPECT_EQ(tg::Model().settings.width, 500) << "still turned after the save";
+
+    tg::App().viewRotation = 0;
+    ASSERT_EQ(tg::ReadLabelFile(path.c_str(), "FREE"), 1);
+    tg::SetFilesView(nullptr);
+    EXPECT_EQ(tg::Model().settings.width, 1000) << "saved as laid out";
+    ExpectRect(RectOf(1), RECT{100, 50, 300, 150});
+    EXPECT_EQ(tg::FreeAngleDegrees(At(text).rotation), 30);
+    EXPECT_NE(At(text).cachedBitmap, 0u) << "the turned text made at load";
 }
 
 }  // namespace
