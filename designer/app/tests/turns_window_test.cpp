@@ -341,5 +341,43 @@ TEST(TagdeskTurns, TheCrosshairCoordinatesAndFieldBordersShowAndGo) {
     EXPECT_EQ(program.Wait(kLongWait), 0u);
 }
 
+TEST(TagdeskTurns, RotateLabelAndFlipLabelTurnTheStoredLabel) {
+    const std::string dir = MakeProgramFolder("turns_label_window");
+    const std::string label = dir + "\\LABEL.LBL";
+    BeginModelLabel();
+    const tg::KindData box{};
+    tg::AddField(100, 50, 300, 150, &box, tg::kKindRectangle, 0, 0, 0, 0);
+    const tg::KindData text = WindowsText("T1", "UP");
+    tg::AddField(400, 300, 700, 360, &text, tg::kKindText, 3, 0, 0, 0);
+    ASSERT_TRUE(EndModelLabel(label, 1000, 500));
+    tgui::Process program;
+    HWND main = StartOn(program, dir, label);
+    ASSERT_NE(main, nullptr);
+
+    struct Step {
+        int command;
+        int width, length;
+        RECT box;
+        int textRotation;
+    } steps[] = {{CMD_ROTATE_LABEL, 500, 1000, {350, 100, 450, 300}, 0},
+                 {CMD_FLIP_LABEL, 500, 1000, {50, 700, 150, 900}, 2}};
+    for (const Step& step : steps) {
+        PostMessageA(main, WM_COMMAND, static_cast<WPARAM>(step.command), 0);
+        ASSERT_TRUE(SaveAndWait(main, label)) << step.command;
+        tg::LabelSettings settings{};
+        const std::vector<tg::FieldRecord> saved = SavedFields(label, &settings);
+        ASSERT_EQ(saved.size(), 2u);
+        EXPECT_EQ(settings.width, step.width) << step.command;
+        EXPECT_EQ(settings.height, step.length) << step.command;
+        EXPECT_EQ(saved[0].left, step.box.left) << step.command;
+        EXPECT_EQ(saved[0].top, step.box.top) << step.command;
+        EXPECT_EQ(saved[0].right, step.box.right) << step.command;
+        EXPECT_EQ(saved[0].bottom, step.box.bottom) << step.command;
+        EXPECT_EQ(saved[1].rotation, step.textRotation) << step.command;
+    }
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.Wait(kLongWait), 0u);
+}
+
 }  // namespace
 }  // namespace tgtest_app
