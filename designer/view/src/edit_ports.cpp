@@ -1,3 +1,4 @@
+#include "tg_app_state.h"
 #include "tg_bitmap_rotate.h"
 #include "tg_field_turns.h"
 #include "tg_model.h"
@@ -51,7 +52,8 @@ void EditViewPort::HideCursorMarks() {
 }
 
 void EditViewPort::OnMouse(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    const bool move = msg == WM_MOUSEMOVE;
+    // The marks belong to the edit-mode view.
+    const bool move = msg == WM_MOUSEMOVE && tg::App().mode == tg::kModeEdit;
     if (move) HideCursorMarks();
     ViewFramePort::OnMouse(hwnd, msg, wp, lp);
     if (msg == WM_LBUTTONDOWN) SelectFieldUnderClick(lp);
