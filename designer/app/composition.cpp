@@ -184,6 +184,8 @@ Composition::Composition() {
     // service and pipe) is started and stopped by the shell.
     tgview::SetViewDriver(&viewDriver_);
     tgview::SetFieldArtPainter(&fieldArt_);
+    // The label files turn the label back around a save.
+    tg::SetFilesView(&turningFiles_);
     tg::SetTextBitmapPainter(&textBitmaps_);
     tg::SetFilesView(&pictureFiles_);
     tg::ShellPorts ports = tg::Ports();
@@ -222,6 +224,7 @@ Composition::~Composition() {
     tg::SetFilesView(nullptr);
     tg::SetTextBitmapPainter(nullptr);
     tgview::SetFieldArtPainter(nullptr);
+    tg::SetFilesView(nullptr);
     tgview::SetViewDriver(nullptr);
     tg::SetFieldLayout(nullptr);
     tg::SetTextDialogShell(nullptr);

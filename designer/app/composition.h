@@ -15,6 +15,7 @@
 #include "tg_refresh.h"
 #include "tg_tools_bridge.h"
 #include "tg_label_doc.h"
+#include "tg_field_turns.h"
 #include "tg_label_view.h"
 #include "tg_view.h"
 #include "tg_print_driver.h"
@@ -118,7 +119,7 @@ public:
 };
 
 // The view's frame port; print mode paints through the view's bitmaps.
-class TagdeskViewPort : public tgview::ViewFramePort {
+class TagdeskViewPort : public tgview::EditViewPort {
 public:
     void PaintPrintModeView(HDC hdc) override;
 };
@@ -157,6 +158,7 @@ private:
     tg::BitmapFieldArt fieldArt_;
     tg::ViewTextBitmapPainter textBitmaps_;
     TagdeskViewPort viewPort_;
+    tgview::TurningFilesView turningFiles_;
     BarcodeFieldDialogs barcodeDialogs_{&textFieldDialogs_};  // passes other kinds on
     ShellBarcodeDialogHost barcodeDialogHost_;
     EnginePrintRun printRun_;

@@ -102,6 +102,15 @@ bool SaveFramed(const Pixels& p, int margin, const std::string& path) {
     }, path);
 }
 
+HBITMAP CreateStaircaseMono(int width, int height) {
+    const int stride = ((width + 15) / 16) * 2;
+    std::vector<std::uint8_t> bits(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height), 0xFF);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x <= y && x < width; ++x)
+            bits[static_cast<std::size_t>(y * stride + x / 8)] &= static_cast<std::uint8_t>(~(0x80 >> (x % 8)));
+    return CreateBitmap(width, height, 1, 1, bits.data());
+}
+
 HBITMAP CreateWhiteDib(int width, int height, std::uint32_t** bits) {
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof bi.bmiHeader;

@@ -109,12 +109,14 @@ void ViewRotation(HWND, int id, LPARAM) {
         view.HideSelectionMarks();
         Model().selection = Selection{};
     }
-    if (id == CMD_VIEW_ROTATE90) {
-        view.TurnLabelQuarter(1);
-        app.viewRotation = (app.viewRotation + 1) % 4;
-    } else if (id == CMD_VIEW_ROTATE180) {
-        view.TurnLabelHalf(1);
-        app.viewRotation = (app.viewRotation + 2) % 4;
+    if (id == CMD_VIEW_ROTATE90 || id == CMD_VIEW_ROTATE180) {
+        FieldTableLock(Model().table);
+        EnterBothPages();
+        if (id == CMD_VIEW_ROTATE90) view.TurnLabelQuarter(1);
+        else view.TurnLabelHalf(1);
+        LeaveBothPages();
+        FieldTableUnlock(Model().table);
+        app.viewRotation = (app.viewRotation + (id == CMD_VIEW_ROTATE90 ? 1 : 2)) % 4;
     } else {
         view.TurnLabelOrientationInverse(1);
         app.viewRotation = 0;
@@ -412,6 +414,10 @@ const CommandEntry kEditCommands[] = {
     {CMD_UNLOCK_ALL, CMD_LOCK_ALL, LockCommand},
     {CMD_UNLOCK_FIELD, CMD_LOCK_FIELD, LockCommand},
     {CMD_NEW_TEXT, CMD_NEW_RFID, NewFieldByKind},
+    {CMD_ROTATE_FIELD, CMD_ROTATE_FIELD, RotateFieldCommand},
+    {CMD_ROTATE_DIALOG, CMD_ROTATE_DIALOG, RotateFieldCommand},
+    {CMD_FLIP_LABEL, CMD_ROTATE_LABEL, TurnLabelCommand},
+    {CMD_ROTATE_ALL, CMD_ROTATE_ALL, TurnLabelCommand},
     {kDockCommandFirst, kDockCommandLast, DockCommand},
     {CMD_SAVE_SCREEN_POS, CMD_SAVE_SCREEN_POS, SaveScreenPosition},
     {CMD_SAVE_VIEW_MODES, CMD_SAVE_VIEW_MODES, SaveViewModes},
@@ -440,11 +446,7 @@ const PendingCommand kPendingEditCommands[] = {
     {CMD_SETUP, CMD_SETUP, "the options property sheet"},
     {CMD_FORMULA_SETUP, CMD_FORMULA_SETUP, "the formula dialog's template in the resources"},
     {CMD_CLEAR, CMD_CLEAR, "the field clipboard"},
-    {CMD_ROTATE_FIELD, CMD_ROTATE_FIELD, "the label view's field rotation"},
     {CMD_CUT, CMD_PASTE, "the field clipboard"},
-    {CMD_FLIP_LABEL, CMD_ROTATE_LABEL, "the label view's label turns"},
-    {CMD_ROTATE_DIALOG, CMD_ROTATE_DIALOG, "the label view's rotation dialog"},
-    {CMD_ROTATE_ALL, CMD_ROTATE_ALL, "the label view's label turns"},
     {CMD_PAGE_SWITCH, CMD_PAGE_BOTH, "the two-sided label view"},
     {CMD_ALIGN_LEFT, CMD_ALIGN_VCENTER, "the label view's alignment"},
     {CMD_UNSELECT_ALL, CMD_UNSELECT_ALL, "the label view's selection"},
