@@ -27,6 +27,10 @@ INT_PTR ShellTextDialogs::TrueTypeFontDialog(HWND owner, char* face) {
 }
 
 INT_PTR ShellTextDialogs::RunDialog(const char* name, HWND owner, DLGPROC proc, LPARAM param) {
+    return tg::RunModalDialog(tg::Program().instance, name, owner, proc, param);
+}
+
+INT_PTR ShellTextDialogs::RunLangDialog(const char* name, HWND owner, DLGPROC proc, LPARAM param) {
     return tg::DialogBoxNested(tg::Program().instance, name, owner, proc, param);
 }
 
@@ -79,7 +83,7 @@ bool TextFieldDialogs::NewField(HWND main, int command) {
 
 bool TextFieldDialogs::EditField(HWND main, int index) {
     const int kind = tg::GetFieldKind(index);
-    if (kind != tg::kKindText && kind != tg::kKindMultiText) return false;
+    if (kind != tg::kKindText && kind != tg::kKindMultiText && kind != tg::kKindCounterText) return false;
     tg::RunTextFieldDialog(main, kind, index);
     return true;
 }

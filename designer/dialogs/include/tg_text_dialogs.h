@@ -30,6 +30,11 @@ public:
     virtual INT_PTR RunDialog(const char* name, HWND owner, DLGPROC proc, LPARAM param) {
         return DialogBoxParamA(Instance(), name, owner, proc, param);
     }
+    // The same in the template's language variant (the Japanese one while
+    // the Japanese language file is loaded).
+    virtual INT_PTR RunLangDialog(const char* name, HWND owner, DLGPROC proc, LPARAM param) {
+        return RunDialog(name, owner, proc, param);
+    }
     // A language text, "" when missing; a message table entry likewise.
     virtual std::string Text(int /*number*/) { return {}; }
     virtual std::string Message(int /*number*/) { return {}; }

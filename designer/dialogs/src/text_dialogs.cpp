@@ -87,7 +87,7 @@ int ReadInt(HWND dialog, int id, bool* ok) {
     return v;
 }
 
-void LoadTextMenu(HWND dialog) {
+void LoadMenuBar(HWND dialog) {
     TextDialogState& st = g_state;
     st.menuBar = LoadMenuA(TextDialogShellServices().Instance(), "MENU_TEXT");
     if (!st.menuBar) return;
@@ -340,7 +340,8 @@ bool SingleLineOk(HWND dialog) {
         t.dbLink = static_cast<std::uint8_t>(ok && link >= 1 && link <= kMaxDbLink ? link : 1);
     }
     std::string source;
-    if (marker == kSourceExpression || marker == kSourceDatabase) {
+    // A counter keeps its own parameters where a linked text keeps its source.
+    if (!st.counterTextMode && (marker == kSourceExpression || marker == kSourceDatabase)) {
         source = DlgText(dialog, IDC_TXT_SOURCELIST, kSourceListChars);
         if (marker == kSourceExpression) {
             bool ok = false;
@@ -520,7 +521,7 @@ void InitMultiLineTextDlg(HWND dialog) {
     st.savedEditProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PasteUnicodeEditProc)));
     LocaliseTable(dialog, kMultiTexts);
-    LoadTextMenu(dialog);
+    LoadMenuBar(dialog);
     SendDlgItemMessageA(dialog, IDC_TXT_NAME, EM_LIMITTEXT, kMultiNameChars, 0);
     TextDialogShellServices().RefreshPrinterSelection();
     MultiTextKindData& m = Multi();
@@ -635,6 +636,10 @@ std::string TextDialogShell::MapFontFace(const char* stored, std::uint8_t /*hash
     const std::string face(stored, strnlen(stored, sizeof(FieldRecord::fontName)));
     return face.empty() ? std::string("Arial") : face;
 }
+
+void LocaliseSingleLineDialog(HWND dialog) { LocaliseTable(dialog, kSingleTexts); }
+void LoadTextMenu(HWND dialog) { LoadMenuBar(dialog); }
+void GrowForMenuAndCentre(HWND dialog) { GrowAndCentre(dialog); }
 
 void SetTextDialogShell(TextDialogShell* shell) { g_textShell.Install(shell); }
 TextDialogShell& TextDialogShellServices() { return g_textShell.Get(); }
@@ -785,7 +790,7 @@ void InitSingleLineTextDlg(HWND dialog) {
     TextDialogState& st = g_state;
     if (!st.counterTextMode) {
         LocaliseTable(dialog, kSingleTexts);
-        LoadTextMenu(dialog);
+        LoadMenuBar(dialog);
     }
     if (GetDlgItem(dialog, IDC_TXT_MIRROR)) {
         const std::string mirror = TextDialogShellServices().Text(kMirrorText);
@@ -863,6 +868,9 @@ void InitSingleLineTextDlg(HWND dialog) {
             SetDlgItemTextA(dialog, IDC_TXT_SOURCELIST, expression);
             SetDlgItemInt(dialog, IDC_TXT_STARTPOS, kd.raw[kTextStartPosition] ? kd.raw[kTextStartPosition] : 1,
                           FALSE);
+            TakeSourceSample(dialog, expression);
+        } else {
+            TakeSourceSample(dialog, "");
         }
         EnableLinkAndDbControls(dialog, t.marker == kSourceExpression || t.marker == kSourceDatabase,
                                 t.marker == kSourceDatabase, kKindText);
@@ -870,6 +878,7 @@ void InitSingleLineTextDlg(HWND dialog) {
     }
     if (DriverCaps() & kCapsTextHook) SendDlgItemMessageA(dialog, IDC_TXT_DATA, LFM_SETSYMBOLCODES, 1, 0);
     StatusChecks(dialog);
+    if (st.counterTextMode) ClearDriverFieldRect();
     Check(dialog, IDC_TXT_INVERSE, (t.flags & kTextFlagInverse) != 0);
     const bool scalable = t.fontNumber == 0 || IsScalableDriverFont(t.fontNumber);
     if (!scalable) Check(dialog, IDC_TXT_INVERSE, false);
@@ -909,6 +918,8 @@ void SingleLineTextDlgCommand(HWND dialog, int id, int code) {
         UpdateTextLayoutControls(dialog, t.fontNumber, t.flags, marker);
         UpdateFixedLengthOption(dialog, marker, &t.options);
     }
+    if (!st.counterTextMode && !st.initialising && LinkedPreviewCommand(dialog, id, code, CheckedMarker(dialog, false)))
+        return;
     if (id == IDC_TXT_MASK && code == EN_KILLFOCUS) {
         const char marker = CheckedMarker(dialog, false);
         if (marker == kSourceFixed || marker == kSourcePrompted) {
@@ -1044,7 +1055,11 @@ int RunTextFieldDialog(HWND owner, int kind, int index) {
     st.editedFieldIndex = index;
     INT_PTR result = 0;
     if (kind == kKindText) {
-        result = TextDialogShellServices().RunDialog("SINGLELINETEXT", owner, SingleLineTextDlgProc, 0);
+        result = TextDialogShellServices().RunLangDialog("SINGLELINETEXT", owner, SingleLineTextDlgProc, 0);
+    } else if (kind == kKindCounterText && index >= 0) {
+        st.counterTextMode = true;
+        result = TextDialogShellServices().RunLangDialog("SINGLELINETEXT", owner, CounterTextDlgProc, 0);
+        st.counterTextMode = false;
     } else if (kind == kKindMultiText) {
         result = TextDialogShellServices().RunDialog("MULTILINETEXT", owner, MultiLineTextDlgProc, 0);
     }

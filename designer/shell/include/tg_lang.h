@@ -55,7 +55,8 @@ HWND CreateDialogLang(HINSTANCE instance, const char* name, HWND owner, DLGPROC 
 // Modal dialogs opened inside others: while any is open the own toolbar
 // windows are disabled; the owner gets the focus back afterwards.
 INT_PTR DialogBoxNested(HINSTANCE instance, const char* name, HWND owner, DLGPROC proc, LPARAM param);
-INT_PTR RunModalDialog(HINSTANCE instance, const char* name, HWND owner, DLGPROC proc);
+// The same for a template without a language variant.
+INT_PTR RunModalDialog(HINSTANCE instance, const char* name, HWND owner, DLGPROC proc, LPARAM param = 0);
 HWND CreateDialogPlain(HINSTANCE instance, const char* name, HWND owner, DLGPROC proc, LPARAM param);
 HMENU LoadMenuByName(HINSTANCE instance, const char* name);
 HACCEL LoadAcceleratorsRes(HINSTANCE instance, const char* name);

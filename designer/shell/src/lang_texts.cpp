@@ -140,14 +140,16 @@ HWND CreateDialogLang(HINSTANCE instance, const char* name, HWND owner, DLGPROC 
     return CreateDialogParamA(instance, LangTemplateName(name).c_str(), owner, proc, param);
 }
 
-INT_PTR DialogBoxNested(HINSTANCE instance, const char* name, HWND owner, DLGPROC proc, LPARAM param) {
+namespace {
+
+INT_PTR RunNested(HINSTANCE instance, const char* resource, HWND owner, DLGPROC proc, LPARAM param) {
     AppState& app = App();
     ToolbarLayout& bars = Toolbars();
     if (app.nestedDialogs++ == 0) {
         for (HWND w : {bars.commandWindow, bars.viewWindow})
             if (w && IsWindow(w)) EnableWindow(w, FALSE);
     }
-    const INT_PTR result = DialogBoxParamA(instance, LangTemplateName(name).c_str(), owner, proc, param);
+    const INT_PTR result = DialogBoxParamA(instance, resource, owner, proc, param);
     if (--app.nestedDialogs == 0) {
         for (HWND w : {bars.commandWindow, bars.viewWindow})
             if (w && IsWindow(w)) EnableWindow(w, TRUE);
@@ -156,8 +158,15 @@ INT_PTR DialogBoxNested(HINSTANCE instance, const char* name, HWND owner, DLGPRO
     return result;
 }
 
-INT_PTR RunModalDialog(HINSTANCE instance, const char* name, HWND owner, DLGPROC proc) {
-    return DialogBoxNested(instance, name, owner, proc, 0);
+}  // namespace
+
+INT_PTR DialogBoxNested(HINSTANCE instance, const char* name, HWND owner, DLGPROC proc, LPARAM param) {
+    return RunNested(instance, LangTemplateName(name).c_str(), owner, proc, param);
+}
+
+// Templates that have no language variant.
+INT_PTR RunModalDialog(HINSTANCE instance, const char* name, HWND owner, DLGPROC proc, LPARAM param) {
+    return RunNested(instance, name, owner, proc, param);
 }
 
 HWND CreateDialogPlain(HINSTANCE instance, const char* name, HWND owner, DLGPROC proc, LPARAM param) {
