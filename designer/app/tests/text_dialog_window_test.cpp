@@ -455,6 +455,37 @@ TEST_F(TagdeskTextDialogs, ALinkedTextShowsItsSourcesValueThroughStartAndMask) {
     EXPECT_STREQ(made->kd.text.mask, "**-**");
 }
 
+TEST_F(TagdeskTextDialogs, ATextLinkedToAnEditedTextFollowsItsNewValue) {
+    dir_ = MakeProgramFolder("text_linked_follows");
+    label_ = dir_ + "\\ABC.LBL";
+    ASSERT_TRUE(WriteTexts(label_, {{"S1", "ABC123", tg::kKindText}}));
+    HWND main = Run();
+    ASSERT_NE(main, nullptr);
+    // L1 made from S1 in the dialog, then S1 edited: L1 takes S1's new value.
+    PostMessageA(main, WM_COMMAND, CMD_NEW_TEXT, 0);
+    HWND dialog = TextDialog();
+    ASSERT_NE(dialog, nullptr);
+    tgui::SetItemText(dialog, kName, "L1");
+    SendMessageA(GetDlgItem(dialog, kSourceOther), BM_CLICK, 0, 0);
+    HWND list = GetDlgItem(dialog, kSourceList);
+    SendMessageA(list, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("S1"));
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kSourceList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    ASSERT_EQ(WaitForItemText(dialog, kData, "ABC123"), "ABC123");
+    tgui::Press(dialog, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
+    PostMessageA(main, WM_COMMAND, tg::kEditFieldCommand, 0);  // field 0, S1
+    dialog = TextDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(WaitForItemText(dialog, kData, "ABC123"), "ABC123");
+    tgui::SetItemText(dialog, kData, "XYZ789");
+    tgui::Press(dialog, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
+    const auto fields = SaveAndClose(main);
+    const tg::FieldRecord* linked = Named(fields, "L1");
+    ASSERT_NE(linked, nullptr);
+    EXPECT_STREQ(linked->kd.text.value, "XYZ789");
+}
+
 TEST_F(TagdeskTextDialogs, TheTextSizeDialogListsTheDriversPointSizes) {
     SetEnvironmentVariableA("TAGMARO_TESTDRV_SIZES", "8,10,12,14");
     HWND main = Start("text_size_list");

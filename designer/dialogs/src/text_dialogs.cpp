@@ -18,6 +18,7 @@
 #include "tg_font_sizes.h"
 #include "tg_kind_layout.h"
 #include "tg_paragraphs.h"
+#include "tg_references.h"
 #include "tg_seam.h"
 #include "tg_text_dialog_res.h"
 #include "tg_text_style.h"
@@ -41,6 +42,7 @@ constexpr int kMultiSourceChars = 300;
 constexpr int kFaceChars = kTextFaceChars;
 constexpr int kOneLetterHeight = 1;
 constexpr char kOneLetter[] = "A";
+constexpr int kRecalcText = 1;     // the value engine's text mode
 constexpr int kScalableAlign = 2;  // query 57 above 1: the font can be aligned
 
 // Language texts of the dialogs' controls.
@@ -759,9 +761,11 @@ int ApplyTextFieldToLabel(int index, const char* text, KindData& kd, int rotatio
         if (outIndex) *outIndex = Model().lastAdded;
         return 1;
     }
+    std::string oldValue;
     FieldTableLock(Model().table);
     if (FieldRecord* table = FieldTableAddress()) {
         FieldRecord& rec = table[index];
+        oldValue = FieldSlotText(rec.kd.text.value, sizeof rec.kd.text.value);
         const RECT old{rec.left, rec.top, rec.right, rec.bottom};
         const bool mask = FieldSlotText(t.mask, sizeof t.mask).empty();
         if (mask && (t.alignment == kAlignCentre || t.alignment == kAlignRight)) {
@@ -780,6 +784,11 @@ int ApplyTextFieldToLabel(int index, const char* text, KindData& kd, int rotatio
         if ((table = FieldTableAddress())) table[index].noPrint = noPrint;
     }
     FieldTableUnlock(Model().table);
+    // The fields made from this one follow its new value.
+    if (t.marker != kSourceExpression && t.name[0]) {
+        ApplyFieldReferenceToAll(index, FieldSlotText(t.value, sizeof t.value), oldValue);
+        RecalcFieldFromReferences(kRecalcText, index, true);
+    }
     if (outIndex) *outIndex = index;
     return 1;
 }
