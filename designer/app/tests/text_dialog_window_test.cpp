@@ -34,6 +34,7 @@ constexpr int kData = 1461;
 constexpr int kPoints = 1466;
 constexpr int kFixedLength = 1468;
 constexpr int kSourceOther = 34;
+constexpr int kSourceList = 1570;
 constexpr int kRuler = 1566;
 constexpr std::size_t kMultiTabStops = 35;  // u32 of the multi-line kind data
 
@@ -177,6 +178,24 @@ protected:
         if (!main_) return nullptr;
         PostMessageA(main_, WM_COMMAND, tg::kEditFieldCommand, 0);
         return TextDialog();
+    }
+
+    // A label of the text S1 "ABC123" open in Tagdesk, and the dialog of a
+    // new text L1 whose source, picked from the list, is S1.
+    HWND NewTextLinkedToS1(const std::string& name) {
+        dir_ = MakeProgramFolder(name);
+        label_ = dir_ + "\\ABC.LBL";
+        if (!WriteTexts(label_, {{"S1", "ABC123", tg::kKindText}}) || !(main_ = Run())) return nullptr;
+        PostMessageA(main_, WM_COMMAND, CMD_NEW_TEXT, 0);
+        HWND dialog = TextDialog();
+        if (!dialog) return nullptr;
+        tgui::SetItemText(dialog, kName, "L1");
+        SendMessageA(GetDlgItem(dialog, kSourceOther), BM_CLICK, 0, 0);
+        HWND list = GetDlgItem(dialog, kSourceList);
+        if (SendMessageA(list, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("S1")) == CB_ERR)
+            return nullptr;
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kSourceList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        return dialog;
     }
 
     // Save and the program's end; the saved label's fields (none when
@@ -346,7 +365,6 @@ namespace {
 
 constexpr int kMask = 1460;
 constexpr int kSizeInPoints = 1465;
-constexpr int kSourceList = 1570;
 constexpr int kStartPosition = 1571;
 constexpr int kSourceDatabase = 35;
 constexpr int kMirror = 1453;
@@ -414,21 +432,9 @@ TEST_F(TagdeskTextDialogs, TheJapaneseLanguageTakesTheJapaneseSingleLineTemplate
 }
 
 TEST_F(TagdeskTextDialogs, ALinkedTextShowsItsSourcesValueThroughStartAndMask) {
-    dir_ = MakeProgramFolder("text_linked_preview");
-    label_ = dir_ + "\\ABC.LBL";
-    ASSERT_TRUE(WriteTexts(label_, {{"S1", "ABC123", tg::kKindText}}));
-    HWND main = Run();
-    ASSERT_NE(main, nullptr);
-    PostMessageA(main, WM_COMMAND, CMD_NEW_TEXT, 0);
-    HWND dialog = TextDialog();
-    ASSERT_NE(dialog, nullptr);
-    tgui::SetItemText(dialog, kName, "L1");
-    SendMessageA(GetDlgItem(dialog, kSourceOther), BM_CLICK, 0, 0);
-    HWND list = GetDlgItem(dialog, kSourceList);
-    ASSERT_NE(SendMessageA(list, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("S1")), CB_ERR)
-        << "the source list does not offer the field S1";
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kSourceList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
-
+    HWND dialog = NewTextLinkedToS1("text_linked_preview");
+    ASSERT_NE(dialog, nullptr) << "no dialog of a new text from S1";
+    HWND main = main_;
     struct Step {
         int control;
         const char* text;
@@ -456,20 +462,10 @@ TEST_F(TagdeskTextDialogs, ALinkedTextShowsItsSourcesValueThroughStartAndMask) {
 }
 
 TEST_F(TagdeskTextDialogs, ATextLinkedToAnEditedTextFollowsItsNewValue) {
-    dir_ = MakeProgramFolder("text_linked_follows");
-    label_ = dir_ + "\\ABC.LBL";
-    ASSERT_TRUE(WriteTexts(label_, {{"S1", "ABC123", tg::kKindText}}));
-    HWND main = Run();
-    ASSERT_NE(main, nullptr);
     // L1 made from S1 in the dialog, then S1 edited: L1 takes S1's new value.
-    PostMessageA(main, WM_COMMAND, CMD_NEW_TEXT, 0);
-    HWND dialog = TextDialog();
-    ASSERT_NE(dialog, nullptr);
-    tgui::SetItemText(dialog, kName, "L1");
-    SendMessageA(GetDlgItem(dialog, kSourceOther), BM_CLICK, 0, 0);
-    HWND list = GetDlgItem(dialog, kSourceList);
-    SendMessageA(list, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("S1"));
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kSourceList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    HWND dialog = NewTextLinkedToS1("text_linked_follows");
+    ASSERT_NE(dialog, nullptr) << "no dialog of a new text from S1";
+    HWND main = main_;
     ASSERT_EQ(WaitForItemText(dialog, kData, "ABC123"), "ABC123");
     tgui::Press(dialog, IDOK);
     ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
