@@ -482,6 +482,40 @@ TEST_F(TagdeskTextDialogs, ATextLinkedToAnEditedTextFollowsItsNewValue) {
     EXPECT_STREQ(linked->kd.text.value, "XYZ789");
 }
 
+TEST_F(TagdeskTextDialogs, AMultiLineTextFromOtherFieldsShowsItsTemplateExpanded) {
+    dir_ = MakeProgramFolder("text_multi_template");
+    label_ = dir_ + "\\ABC.LBL";
+    ASSERT_TRUE(WriteTexts(label_, {{"S1", "ABC123", tg::kKindText}, {"S2", "XY", tg::kKindText}}));
+    HWND main = Run();
+    ASSERT_NE(main, nullptr);
+    PostMessageA(main, WM_COMMAND, CMD_NEW_MULTITEXT, 0);
+    HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), kRuler, kLongWait);
+    ASSERT_NE(dialog, nullptr);
+    tgui::SetItemText(dialog, kName, "M2");
+    SendMessageA(GetDlgItem(dialog, kSourceOther), BM_CLICK, 0, 0);
+    HWND list = GetDlgItem(dialog, kSourceList);
+    // Each name picked from the list joins the template with "+".
+    const struct {
+        const char* pick;
+        const char* source;
+        const char* text;
+    } picks[] = {{"S1", "S1", "ABC123"}, {"S2", "S1+S2", "ABC123XY"}};
+    for (const auto& p : picks) {
+        ASSERT_NE(SendMessageA(list, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(p.pick)),
+                  CB_ERR);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kSourceList, CBN_SELENDOK), reinterpret_cast<LPARAM>(list));
+        EXPECT_EQ(WaitForItemText(dialog, kData, p.text), p.text) << "after " << p.pick;
+        EXPECT_EQ(tgui::ItemText(dialog, kSourceList), p.source);
+    }
+    tgui::Press(dialog, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
+    const auto fields = SaveAndClose(main);
+    const tg::FieldRecord* made = Named(fields, "M2");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->kd.multi.marker, '"');
+    EXPECT_EQ(tg::FieldTextBlock(made->longData), "ABC123XY");
+}
+
 TEST_F(TagdeskTextDialogs, TheTextSizeDialogListsTheDriversPointSizes) {
     SetEnvironmentVariableA("TAGMARO_TESTDRV_SIZES", "8,10,12,14");
     HWND main = Start("text_size_list");

@@ -84,6 +84,10 @@ std::vector<unsigned char> DriverSizeList(int font);
 // (true when the command was the preview's alone).
 void TakeSourceSample(HWND dialog, const std::string& sourceName);
 bool LinkedPreviewCommand(HWND dialog, int id, int code, char marker);
+// The multi-line dialog's template in the source list: picked names join
+// it with "+", and its expansion is shown as the text (true when handled).
+void BeginSourceTemplate(const std::string& templateText);
+bool InsertSourceValue(HWND dialog, int id, int code);
 
 // The single-line dialog's own texts and the text menu bar, which a
 // counter text's dialog puts up itself.

@@ -596,8 +596,9 @@ void InitMultiLineTextDlg(HWND dialog) {
     RefreshTextPreview(dialog);
     ApplyTabStops(dialog);
     UpdateInverseCheck(dialog);
-    if (m.marker == kSourceExpression && m.expression)
-        SetDlgItemTextA(dialog, IDC_TXT_SOURCELIST, FieldTextBlock(m.expression).c_str());
+    const std::string sourceTemplate = m.marker == kSourceExpression && m.expression ? FieldTextBlock(m.expression) : "";
+    if (!sourceTemplate.empty()) SetDlgItemTextA(dialog, IDC_TXT_SOURCELIST, sourceTemplate.c_str());
+    BeginSourceTemplate(sourceTemplate);
     GrowAndCentre(dialog);
 }
 
@@ -1009,6 +1010,7 @@ INT_PTR CALLBACK SingleLineTextDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM 
 void MultiLineTextDlgCommand(HWND dialog, int id, int code) {
     TextDialogState& st = g_state;
     MultiTextKindData& m = Multi();
+    if (!st.initialising && InsertSourceValue(dialog, id, code)) return;
     if (TextMenuCommand(dialog, id)) return;
     switch (id) {
     case IDC_TXT_FIXED:

@@ -1,6 +1,7 @@
-// What a linked single-line text shows while its dialog is open: the value
-// of the field or formula named in the source list, cut from the start
-// position and laid into the input mask, as the refresh will write it.
+// What a linked text shows while its dialog is open. A single-line text:
+// the value of the field or formula named in the source list, cut from the
+// start position and laid into the input mask, as the refresh will write
+// it. A multi-line text: its template of fields and literals expanded.
 #include <windows.h>
 
 #include <string>
@@ -10,6 +11,7 @@
 #include "tg_formula.h"
 #include "tg_kind_layout.h"
 #include "tg_references.h"
+#include "tg_refresh.h"
 #include "tg_text_dialog_res.h"
 
 namespace tg {
@@ -19,11 +21,13 @@ constexpr int kSampleChars = 155;
 constexpr int kEvaluateText = 1;  // the value engine's text mode
 constexpr int kMaxDecimals = 15;
 constexpr int kPreparedSource = 7999;
+constexpr int kTemplateChars = 300;
 
 struct LinkedPreview {
     std::string sample;   // the source's value; empty: nothing to show
     int start = 1;        // 1-based start in the sample
     int sourceIndex = -1;
+    std::string typed;    // the source list's text before a pick changes it
     std::string prepared; // a source composed from a selection, set one message later
     bool busy = false;    // our own writes into the mask and data
 };
@@ -108,35 +112,79 @@ std::string SelectedSourceItem(HWND dialog) {
     return item;
 }
 
+void Prepare(HWND dialog, const std::string& source) {
+    g_preview.prepared = source;
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(kPreparedSource, IDC_TXT_SOURCELIST), 0);
+}
+
 // A picked item after "A+" or "A*" is joined to the text; the combo box
 // puts the item alone into its edit, so the joined text is set afterwards.
 void SourceListCommand(HWND dialog, int code) {
-    const std::string typed = DlgText(dialog, IDC_TXT_SOURCELIST, kSourceListChars);
-    std::string name = typed;
+    std::string name = DlgText(dialog, IDC_TXT_SOURCELIST, kSourceListChars);
     if (code == CBN_SELCHANGE) {
         name = SelectedSourceItem(dialog);
-        const std::string before = g_preview.prepared.empty() ? typed : g_preview.prepared;
+        const std::string& before = g_preview.typed;
         if (!before.empty() && (before.back() == '+' || before.back() == '*')) {
             name = (before + name).substr(0, kSourceListChars);
-            g_preview.prepared = name;
-            PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(kPreparedSource, IDC_TXT_SOURCELIST), 0);
+            Prepare(dialog, name);
         }
     }
+    g_preview.typed = name;
     PreviewSource(dialog, name);
+}
+
+// The multi-line text of a template of fields and literals.
+void ShowExpansion(HWND dialog, const std::string& templateText) {
+    std::string text;
+    if (SymbolFieldServices().ExpandFieldReferences(templateText, text)) SetDlgItemTextA(dialog, IDC_TXT_DATA, text.c_str());
 }
 
 }  // namespace
 
 void TakeSourceSample(HWND dialog, const std::string& sourceName) {
     g_preview = LinkedPreview{};
+    g_preview.typed = sourceName;
     TakeSample(dialog, sourceName);
+}
+
+void BeginSourceTemplate(const std::string& templateText) {
+    g_preview = LinkedPreview{};
+    g_preview.typed = templateText;
+}
+
+bool InsertSourceValue(HWND dialog, int id, int code) {
+    if (id == kPreparedSource) {
+        if (code != IDC_TXT_SOURCELIST) return true;
+        SetDlgItemTextA(dialog, IDC_TXT_SOURCELIST, g_preview.prepared.c_str());
+        g_preview.typed = g_preview.prepared;
+        ShowExpansion(dialog, g_preview.prepared);
+        g_preview.prepared.clear();
+        return true;
+    }
+    if (id != IDC_TXT_SOURCELIST) return false;
+    if (code == CBN_EDITCHANGE) {
+        g_preview.typed = DlgText(dialog, IDC_TXT_SOURCELIST, kTemplateChars);
+        g_preview.prepared = g_preview.typed;
+        ShowExpansion(dialog, g_preview.typed);
+        return true;
+    }
+    if (code != CBN_SELENDOK) return false;
+    const std::string item = SelectedSourceItem(dialog);
+    std::string joined = g_preview.typed;
+    if (!joined.empty() && joined.back() != '+') joined += '+';
+    joined += item;
+    if (item.empty() || joined.size() > static_cast<std::size_t>(kTemplateChars)) return true;
+    Prepare(dialog, joined);
+    return true;
 }
 
 bool LinkedPreviewCommand(HWND dialog, int id, int code, char marker) {
     if (g_preview.busy) return false;
     if (id == kPreparedSource) {
-        if (code == IDC_TXT_SOURCELIST && !g_preview.prepared.empty())
+        if (code == IDC_TXT_SOURCELIST && !g_preview.prepared.empty()) {
             SetDlgItemTextA(dialog, IDC_TXT_SOURCELIST, g_preview.prepared.c_str());
+            g_preview.typed = g_preview.prepared;
+        }
         g_preview.prepared.clear();
         return true;
     }
