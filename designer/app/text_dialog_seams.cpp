@@ -13,6 +13,7 @@
 #include "tg_startup.h"
 #include "tg_units.h"
 #include "tg_view.h"
+#include "tg_view_driver.h"
 
 namespace tagdesk {
 
@@ -35,6 +36,7 @@ INT_PTR ShellTextDialogs::RunLangDialog(const char* name, HWND owner, DLGPROC pr
 }
 
 std::string ShellTextDialogs::Text(int number) { return ShellText(number); }
+int ShellTextDialogs::WhiteColourIndex() { return tg::FindWhiteColorIndex(); }
 std::string ShellTextDialogs::Message(int number) { return tg::MessageText(number); }
 HWND ShellTextDialogs::MainWindow() { return tg::App().mainWindow; }
 void ShellTextDialogs::RefreshPrinterSelection() { tg::RefreshPrinterSelection(); }

@@ -23,6 +23,7 @@ public:
     bool ParseLength(const char* text, int* labelUnits) override;
     void LabelChanged() override;
     INT_PTR TrueTypeFontDialog(HWND owner, char* face) override;
+    int WhiteColourIndex() override;
 };
 
 // The text dialogs' layout of a text and their hand-over of format

@@ -8,6 +8,7 @@
 //   TAGMARO_TESTDRV_WIDTH  answer of GetBarCodeWidth (default 0)
 //   TAGMARO_TESTDRV_ANSWERS answers of other queries: "code=a,b,c;code=v",
 //                          a list answered in turn, its last answer kept
+//   TAGMARO_TESTDRV_COLOURS the colour table, RGB in hex ("000000,FFFFFF")
 //   TAGMARO_TESTDRV_SIZES  point sizes of each printer font ("8,10,12"),
 //                          the size list of DQ_FONT_SIZE_CODE's record
 #include <windows.h>
@@ -146,6 +147,24 @@ int SizeList(tg::PtrWord value) {
     }
     if (!sizes.empty()) record->sizes = reinterpret_cast<tg::PtrWord>(sizes.data());
     return static_cast<int>(sizes.size());
+}
+
+// The colour table of DQ_COLOR_TABLE: three bytes (red, green, blue) a colour.
+int ColourTable(tg::PtrWord value) {
+    static std::vector<unsigned char> table;
+    table.clear();
+    const std::string text = Env("TAGMARO_TESTDRV_COLOURS");
+    for (const char* p = text.c_str(); *p;) {
+        char* stop = nullptr;
+        const unsigned long rgb = std::strtoul(p, &stop, 16);
+        if (stop == p) break;
+        table.insert(table.end(), {static_cast<unsigned char>(rgb >> 16), static_cast<unsigned char>(rgb >> 8),
+                                   static_cast<unsigned char>(rgb)});
+        p = *stop == ',' ? stop + 1 : stop;
+    }
+    if (table.empty() || !DriverValueIsRecord(value)) return 0;
+    *reinterpret_cast<tg::PtrWord*>(value) = reinterpret_cast<tg::PtrWord>(table.data());
+    return static_cast<int>(table.size() / 3);
 }
 
 }  // namespace
@@ -311,7 +330,7 @@ int WINAPI GetPrinterName(tg::PtrWord value, int code) {
     case DQ_INIT:
         return EnvInt("TAGMARO_TESTDRV_INIT", TESTDRV_INIT_ANSWER);
     case DQ_COLOR_TABLE:
-        return 0;
+        return ColourTable(value);
     case DQ_COLOR_BITMAPS:
         return 0;
     case DQ_GET_ALARM:

@@ -516,6 +516,24 @@ TEST_F(TagdeskTextDialogs, AMultiLineTextFromOtherFieldsShowsItsTemplateExpanded
     EXPECT_EQ(tg::FieldTextBlock(made->longData), "ABC123XY");
 }
 
+TEST_F(TagdeskTextDialogs, ANewTextOnAColourDriverGetsTheDriversWhiteBehindIt) {
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_COLOURS", "000000,FF0000,FFFFFF");
+    HWND main = Start("text_white_background");
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_COLOURS", nullptr);
+    ASSERT_NE(main, nullptr);
+    PostMessageA(main, WM_COMMAND, CMD_NEW_TEXT, 0);
+    HWND dialog = TextDialog();
+    ASSERT_NE(dialog, nullptr);
+    tgui::SetItemText(dialog, kName, "W1");
+    TypeAndAccept(dialog, "White");
+    ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
+    const auto fields = SaveAndClose(main);
+    const tg::FieldRecord* made = Named(fields, "W1");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->kd.text.dialogColour, 0) << "the text colour";
+    EXPECT_EQ(made->kd.text.colourIndex, 2) << "the background is not the driver's white";
+}
+
 TEST_F(TagdeskTextDialogs, TheTextSizeDialogListsTheDriversPointSizes) {
     SetEnvironmentVariableA("TAGMARO_TESTDRV_SIZES", "8,10,12,14");
     HWND main = Start("text_size_list");

@@ -58,6 +58,8 @@ public:
     // A stored face (12 bytes) and its check byte as a face of the font
     // table; the default takes the stored name, "Arial" when empty.
     virtual std::string MapFontFace(const char* stored, std::uint8_t hash);
+    // The index of the driver's white in its colour table 1; 0 without one.
+    virtual int WhiteColourIndex() { return 0; }
     // The [VIEW] SmallMenu option.
     virtual bool SmallMenu() { return false; }
     // The label was changed by a dialog: mark it and repaint.

@@ -118,7 +118,7 @@ void SetDialogFont(HWND dialog, int id) {
         SendDlgItemMessageA(dialog, id, WM_SETFONT, reinterpret_cast<WPARAM>(f), TRUE);
 }
 
-int DriverWhiteIndex() { return 0; }
+int DriverWhiteIndex() { return TextDialogShellServices().WhiteColourIndex(); }
 
 // Driver colours: with fewer than two the colour controls stay hidden.
 int DriverColourCount(int selector) {
