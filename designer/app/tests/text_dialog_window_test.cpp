@@ -198,6 +198,19 @@ protected:
         return dialog;
     }
 
+    // Tagdesk started with a driver answer that the environment gives, and
+    // the dialog of a new text of that name.
+    HWND NewTextWithDriver(const std::string& folder, const char* variable, const char* value, const char* name) {
+        SetEnvironmentVariableA(variable, value);
+        main_ = Start(folder);
+        SetEnvironmentVariableA(variable, nullptr);
+        if (!main_) return nullptr;
+        PostMessageA(main_, WM_COMMAND, CMD_NEW_TEXT, 0);
+        HWND dialog = TextDialog();
+        if (dialog) tgui::SetItemText(dialog, kName, name);
+        return dialog;
+    }
+
     // Save and the program's end; the saved label's fields (none when
     // either failed).
     std::vector<tg::FieldRecord> SaveAndClose(HWND main) {
@@ -517,14 +530,9 @@ TEST_F(TagdeskTextDialogs, AMultiLineTextFromOtherFieldsShowsItsTemplateExpanded
 }
 
 TEST_F(TagdeskTextDialogs, ANewTextOnAColourDriverGetsTheDriversWhiteBehindIt) {
-    SetEnvironmentVariableA("TAGMARO_TESTDRV_COLOURS", "000000,FF0000,FFFFFF");
-    HWND main = Start("text_white_background");
-    SetEnvironmentVariableA("TAGMARO_TESTDRV_COLOURS", nullptr);
-    ASSERT_NE(main, nullptr);
-    PostMessageA(main, WM_COMMAND, CMD_NEW_TEXT, 0);
-    HWND dialog = TextDialog();
+    HWND dialog = NewTextWithDriver("text_white_background", "TAGMARO_TESTDRV_COLOURS", "000000,FF0000,FFFFFF", "W1");
     ASSERT_NE(dialog, nullptr);
-    tgui::SetItemText(dialog, kName, "W1");
+    HWND main = main_;
     TypeAndAccept(dialog, "White");
     ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
     const auto fields = SaveAndClose(main);
@@ -535,14 +543,9 @@ TEST_F(TagdeskTextDialogs, ANewTextOnAColourDriverGetsTheDriversWhiteBehindIt) {
 }
 
 TEST_F(TagdeskTextDialogs, TheTextSizeDialogListsTheDriversPointSizes) {
-    SetEnvironmentVariableA("TAGMARO_TESTDRV_SIZES", "8,10,12,14");
-    HWND main = Start("text_size_list");
-    SetEnvironmentVariableA("TAGMARO_TESTDRV_SIZES", nullptr);
-    ASSERT_NE(main, nullptr);
-    PostMessageA(main, WM_COMMAND, CMD_NEW_TEXT, 0);
-    HWND dialog = TextDialog();
+    HWND dialog = NewTextWithDriver("text_size_list", "TAGMARO_TESTDRV_SIZES", "8,10,12,14", "SZ");
     ASSERT_NE(dialog, nullptr);
-    tgui::SetItemText(dialog, kName, "SZ");
+    HWND main = main_;
     PostMessageA(dialog, WM_COMMAND, kFirstTestFont, 0);
     PostMessageA(dialog, WM_COMMAND, IDM_TXT_EXPANSION, 0);
     HWND sizes = tgui::WaitForDialogWithItem(program_.Id(), kSizeList, kLongWait);
