@@ -132,12 +132,12 @@ void Record(const std::string& op, const std::string& args) { Log(std::string(g_
 // The size list of a printer font, kept until the next size query.
 int SizeList(tg::PtrWord value) {
     static std::vector<unsigned char> sizes;
-    if (!DriverValueIsRecord(value)) return 0;
+    const std::string text = Env("TAGMARO_TESTDRV_SIZES");
+    if (text.empty() || !DriverValueIsRecord(value)) return 0;
     auto* record = reinterpret_cast<DriverSizeListRecord*>(value);
     record->sizes = 0;
     if (record->font == 0) return 0;  // the Windows font has no list
     sizes.clear();
-    const std::string text = Env("TAGMARO_TESTDRV_SIZES");
     for (const char* p = text.c_str(); *p;) {
         char* stop = nullptr;
         const long v = std::strtol(p, &stop, 10);
