@@ -58,7 +58,7 @@ std::vector<tg::FieldRecord> ReadFields(const std::string& path) {
 
 constexpr std::uint16_t kLabelWidth = 1000, kLabelLength = 600;  // label units
 
-struct TextSpec {
+struct PlainText {
     const char* name;
     const char* value;
     int kind;
@@ -67,7 +67,7 @@ struct TextSpec {
 // A 100 x 60 mm label with plain Windows-font texts (a counter text with the
 // counter parameters given) one below the other and, when a multi-line kind
 // data is given, a multi-line field with its text below them.
-bool WriteTexts(const std::string& path, const std::vector<TextSpec>& texts, const char* counterHead = nullptr,
+bool WriteTexts(const std::string& path, const std::vector<PlainText>& texts, const char* counterHead = nullptr,
                 const tg::KindData* multi = nullptr, const char* multiText = nullptr) {
     tg::ResetModel();
     tg::ResetDoc();
@@ -77,7 +77,7 @@ bool WriteTexts(const std::string& path, const std::vector<TextSpec>& texts, con
     tg::Model().settings.width = kLabelWidth;
     tg::Model().settings.height = kLabelLength;
     int top = 50;
-    for (const TextSpec& t : texts) {
+    for (const PlainText& t : texts) {
         tg::KindData kd{};
         std::memcpy(kd.common.name, t.name, std::strlen(t.name));
         std::memcpy(kd.text.value, t.value, std::strlen(t.value));
@@ -108,7 +108,7 @@ bool WriteTexts(const std::string& path, const std::vector<TextSpec>& texts, con
 // One text field T1 of `value` (none without one) and the multi-line field.
 bool WriteLabel(const std::string& path, const char* value, const tg::KindData* multi = nullptr,
                 const char* multiText = nullptr) {
-    std::vector<TextSpec> texts;
+    std::vector<PlainText> texts;
     if (value) texts.push_back({"T1", value, tg::kKindText});
     return WriteTexts(path, texts, nullptr, multi, multiText);
 }
