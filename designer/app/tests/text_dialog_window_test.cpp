@@ -62,6 +62,7 @@ struct PlainText {
     const char* name;
     const char* value;
     int kind;
+    char marker = ' ';
 };
 
 // A 100 x 60 mm label with plain Windows-font texts (a counter text with the
@@ -81,7 +82,7 @@ bool WriteTexts(const std::string& path, const std::vector<PlainText>& texts, co
         tg::KindData kd{};
         std::memcpy(kd.common.name, t.name, std::strlen(t.name));
         std::memcpy(kd.text.value, t.value, std::strlen(t.value));
-        kd.text.marker = ' ';
+        kd.text.marker = t.marker;
         kd.text.alignment = 1561;
         kd.text.style = 0x1000;
         kd.text.heightSize = 0x4000 + 35;
@@ -573,32 +574,44 @@ TEST_F(TagdeskTextDialogs, TheTextSizeDialogListsTheDriversPointSizes) {
 }
 
 TEST_F(TagdeskTextDialogs, EditingACounterTextOpensTheTextDialogInCounterMode) {
-    dir_ = MakeProgramFolder("text_counter_mode");
-    label_ = dir_ + "\\ABC.LBL";
-    // Group 3, Batch, step 2, Up: the counter's parameters.
+    // Group 3, Batch, step 2, Up: the counter's parameters, which a text
+    // from other fields would hold its source name in.
     const char head[10] = {3, 0, 54, 0, 0, 0, 2, 0, 56, 0};
-    ASSERT_TRUE(WriteTexts(label_, {{"C1", "0001", tg::kKindCounterText}}, head));
-    HWND main = Run();
-    ASSERT_NE(main, nullptr);
-    PostMessageA(main, WM_COMMAND, tg::kEditFieldCommand, 0);
-    HWND dialog = TextDialog();
-    ASSERT_NE(dialog, nullptr) << "editing a counter text opened no dialog";
-    EXPECT_EQ(WaitForItemText(dialog, kData, "0001"), "0001");
-    EXPECT_EQ(tgui::ItemText(dialog, kName), "C1");
-    EXPECT_NE(GetMenu(dialog), nullptr) << "the counter's dialog has the text menu bar";
-    for (int id : {kSourceOther, kSourceDatabase, kSourceList})
-        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, id))) << "a counter's source is open at " << id;
-    tgui::SetItemText(dialog, kData, "0005");
-    SendMessageA(GetDlgItem(dialog, kSizeInPoints), BM_CLICK, 0, 0);
-    tgui::SetItemText(dialog, kPoints, "11");
-    tgui::Press(dialog, IDOK);
-    ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
-    const auto fields = SaveAndClose(main);
-    ASSERT_EQ(fields.size(), 1u);
-    EXPECT_EQ(fields[0].kind, tg::kKindCounterText);
-    EXPECT_STREQ(fields[0].kd.text.value, "0005");
-    EXPECT_EQ(fields[0].kd.text.heightSize, 0x4027) << "11 points";
-    EXPECT_EQ(std::memcmp(fields[0].kd.text.sourceHead, head, sizeof head), 0) << "the counter's parameters changed";
+    const struct {
+        const char* folder;
+        char marker;
+        const char* name;
+    } counters[] = {{"text_counter_fixed", ' ', "C1"}, {"text_counter_follows", '"', "&XX"}};
+    for (const auto& c : counters) {
+        dir_ = MakeProgramFolder(c.folder);
+        label_ = dir_ + "\\ABC.LBL";
+        ASSERT_TRUE(WriteTexts(label_, {{c.name, "0001", tg::kKindCounterText, c.marker}}, head));
+        HWND main = Run();
+        ASSERT_NE(main, nullptr);
+        PostMessageA(main, WM_COMMAND, tg::kEditFieldCommand, 0);
+        HWND dialog = TextDialog();
+        ASSERT_NE(dialog, nullptr) << "editing the counter text " << c.name << " opened no dialog";
+        // The refresh of the opened label empties a counter whose field is missing.
+        const std::string opened = c.marker == ' ' ? "0001" : "";
+        EXPECT_EQ(WaitForItemText(dialog, kData, opened), opened);
+        EXPECT_EQ(tgui::ItemText(dialog, kName), c.name);
+        EXPECT_NE(GetMenu(dialog), nullptr) << "the counter's dialog has the text menu bar";
+        for (int id : {kSourceOther, kSourceDatabase, kSourceList})
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, id))) << "a counter's source is open at " << id;
+        tgui::SetItemText(dialog, kData, "0005");
+        SendMessageA(GetDlgItem(dialog, kSizeInPoints), BM_CLICK, 0, 0);
+        tgui::SetItemText(dialog, kPoints, "11");
+        tgui::Press(dialog, IDOK);
+        ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
+        const auto fields = SaveAndClose(main);
+        ASSERT_EQ(fields.size(), 1u);
+        EXPECT_EQ(fields[0].kind, tg::kKindCounterText);
+        EXPECT_EQ(fields[0].kd.text.marker, c.marker);
+        EXPECT_STREQ(fields[0].kd.text.value, "0005");
+        EXPECT_EQ(fields[0].kd.text.heightSize, 0x4027) << "11 points";
+        EXPECT_EQ(std::memcmp(fields[0].kd.text.sourceHead, head, sizeof head), 0)
+            << "the parameters of " << c.name << " changed";
+    }
 }
 
 }  // namespace
