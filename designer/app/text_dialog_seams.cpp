@@ -13,6 +13,7 @@
 #include "tg_startup.h"
 #include "tg_units.h"
 #include "tg_view.h"
+#include "tg_view_driver.h"
 
 namespace tagdesk {
 
@@ -27,10 +28,15 @@ INT_PTR ShellTextDialogs::TrueTypeFontDialog(HWND owner, char* face) {
 }
 
 INT_PTR ShellTextDialogs::RunDialog(const char* name, HWND owner, DLGPROC proc, LPARAM param) {
+    return tg::RunModalDialog(tg::Program().instance, name, owner, proc, param);
+}
+
+INT_PTR ShellTextDialogs::RunLangDialog(const char* name, HWND owner, DLGPROC proc, LPARAM param) {
     return tg::DialogBoxNested(tg::Program().instance, name, owner, proc, param);
 }
 
 std::string ShellTextDialogs::Text(int number) { return ShellText(number); }
+int ShellTextDialogs::WhiteColourIndex() { return tg::FindWhiteColorIndex(); }
 std::string ShellTextDialogs::Message(int number) { return tg::MessageText(number); }
 HWND ShellTextDialogs::MainWindow() { return tg::App().mainWindow; }
 void ShellTextDialogs::RefreshPrinterSelection() { tg::RefreshPrinterSelection(); }
@@ -79,7 +85,7 @@ bool TextFieldDialogs::NewField(HWND main, int command) {
 
 bool TextFieldDialogs::EditField(HWND main, int index) {
     const int kind = tg::GetFieldKind(index);
-    if (kind != tg::kKindText && kind != tg::kKindMultiText) return false;
+    if (kind != tg::kKindText && kind != tg::kKindMultiText && kind != tg::kKindCounterText) return false;
     tg::RunTextFieldDialog(main, kind, index);
     return true;
 }

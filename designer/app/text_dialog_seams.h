@@ -12,6 +12,7 @@ class ShellTextDialogs : public tg::TextDialogShell {
 public:
     HINSTANCE Instance() override;
     INT_PTR RunDialog(const char* name, HWND owner, DLGPROC proc, LPARAM param) override;
+    INT_PTR RunLangDialog(const char* name, HWND owner, DLGPROC proc, LPARAM param) override;
     std::string Text(int number) override;
     std::string Message(int number) override;
     HWND MainWindow() override;
@@ -22,6 +23,7 @@ public:
     bool ParseLength(const char* text, int* labelUnits) override;
     void LabelChanged() override;
     INT_PTR TrueTypeFontDialog(HWND owner, char* face) override;
+    int WhiteColourIndex() override;
 };
 
 // The text dialogs' layout of a text and their hand-over of format

@@ -10,6 +10,8 @@
 //   TAGMARO_TESTDRV_ANSWERS answers of other queries: "code=a,b,c;code=v",
 //                          a list answered in turn, its last answer kept
 //   TAGMARO_TESTDRV_COLOURS the colour table, RGB in hex ("000000,FFFFFF")
+//   TAGMARO_TESTDRV_SIZES  point sizes of each printer font ("8,10,12"),
+//                          the size list of DQ_FONT_SIZE_CODE's record
 #include <windows.h>
 
 #include <cctype>
@@ -128,6 +130,26 @@ std::string Rect(const RECT* r) {
 thread_local char g_via[40] = "ORD";
 
 void Record(const std::string& op, const std::string& args) { Log(std::string(g_via) + " " + op + " " + args); }
+
+// The size list of a printer font, kept until the next size query.
+int SizeList(tg::PtrWord value) {
+    static std::vector<unsigned char> sizes;
+    const std::string text = Env("TAGMARO_TESTDRV_SIZES");
+    if (text.empty() || !DriverValueIsRecord(value)) return 0;
+    auto* record = reinterpret_cast<DriverSizeListRecord*>(value);
+    record->sizes = 0;
+    if (record->font == 0) return 0;  // the Windows font has no list
+    sizes.clear();
+    for (const char* p = text.c_str(); *p;) {
+        char* stop = nullptr;
+        const long v = std::strtol(p, &stop, 10);
+        if (stop == p || v < 1 || v > 255) break;
+        sizes.push_back(static_cast<unsigned char>(v));
+        p = *stop == ',' ? stop + 1 : stop;
+    }
+    if (!sizes.empty()) record->sizes = reinterpret_cast<tg::PtrWord>(sizes.data());
+    return static_cast<int>(sizes.size());
+}
 
 // The colour table of DQ_COLOR_TABLE: three bytes (red, green, blue) a colour.
 int ColourTable(tg::PtrWord value) {
@@ -325,6 +347,8 @@ int WINAPI GetPrinterName(tg::PtrWord value, int code) {
         return 0;
     case DQ_GET_ALARM:
         return -1;
+    case DQ_FONT_SIZE_CODE:
+        return SizeList(value);
     default:
         return 0;
     }

@@ -34,6 +34,7 @@ constexpr int kData = 1461;
 constexpr int kPoints = 1466;
 constexpr int kFixedLength = 1468;
 constexpr int kSourceOther = 34;
+constexpr int kSourceList = 1570;
 constexpr int kRuler = 1566;
 constexpr std::size_t kMultiTabStops = 35;  // u32 of the multi-line kind data
 
@@ -57,10 +58,18 @@ std::vector<tg::FieldRecord> ReadFields(const std::string& path) {
 
 constexpr std::uint16_t kLabelWidth = 1000, kLabelLength = 600;  // label units
 
-// A 100 x 60 mm label with one text field T1 of `value`, and, when a
-// multi-line kind data is given, one multi-line field M1 with its text.
-bool WriteLabel(const std::string& path, const char* value, const tg::KindData* multi = nullptr,
-                const char* multiText = nullptr) {
+struct PlainText {
+    const char* name;
+    const char* value;
+    int kind;
+    char marker = ' ';
+};
+
+// A 100 x 60 mm label with plain Windows-font texts (a counter text with the
+// counter parameters given) one below the other and, when a multi-line kind
+// data is given, a multi-line field with its text below them.
+bool WriteTexts(const std::string& path, const std::vector<PlainText>& texts, const char* counterHead = nullptr,
+                const tg::KindData* multi = nullptr, const char* multiText = nullptr) {
     tg::ResetModel();
     tg::ResetDoc();
     tg::UndoInit();
@@ -68,29 +77,41 @@ bool WriteLabel(const std::string& path, const char* value, const tg::KindData* 
     tg::NewLabel();
     tg::Model().settings.width = kLabelWidth;
     tg::Model().settings.height = kLabelLength;
-    if (value) {
+    int top = 50;
+    for (const PlainText& t : texts) {
         tg::KindData kd{};
-        std::memcpy(kd.common.name, "T1", 2);
-        std::memcpy(kd.text.value, value, std::strlen(value));
-        kd.text.marker = ' ';
+        std::memcpy(kd.common.name, t.name, std::strlen(t.name));
+        std::memcpy(kd.text.value, t.value, std::strlen(t.value));
+        kd.text.marker = t.marker;
         kd.text.alignment = 1561;
         kd.text.style = 0x1000;
         kd.text.heightSize = 0x4000 + 35;
         kd.text.widthSize = 0x4000;
         kd.text.driverSizeCode = 400;
-        tg::AddField(50, 50, 400, 150, &kd, tg::kKindText, 0, 0, 0, 0);
+        if (t.kind == tg::kKindCounterText && counterHead)
+            std::memcpy(kd.text.sourceHead, counterHead, sizeof kd.text.sourceHead);
+        tg::AddField(50, top, 400, top + 100, &kd, t.kind, 0, 0, 0, 0);
+        top += 150;
     }
     if (multi) {
         HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, std::strlen(multiText) + 1);
         std::memcpy(GlobalLock(block), multiText, std::strlen(multiText) + 1);
         GlobalUnlock(block);
-        tg::AddField(50, 200, 400, 400, multi, tg::kKindMultiText, 0, tg::KeyFromGlobal(block), 0, 0);
+        tg::AddField(50, top, 400, top + 200, multi, tg::kKindMultiText, 0, tg::KeyFromGlobal(block), 0, 0);
     }
     const bool written = tg::WriteLabelFileLocked(path.c_str(), tg::kSaveNew) == 1;
     tg::UndoFree();
     tg::ResetModel();
     tg::ResetDoc();
     return written;
+}
+
+// One text field T1 of `value` (none without one) and the multi-line field.
+bool WriteLabel(const std::string& path, const char* value, const tg::KindData* multi = nullptr,
+                const char* multiText = nullptr) {
+    std::vector<PlainText> texts;
+    if (value) texts.push_back({"T1", value, tg::kKindText});
+    return WriteTexts(path, texts, nullptr, multi, multiText);
 }
 
 std::string Name(const tg::FieldRecord& r) { return std::string(r.kd.common.name, strnlen(r.kd.common.name, 14)); }
@@ -158,6 +179,44 @@ protected:
         if (!main_) return nullptr;
         PostMessageA(main_, WM_COMMAND, tg::kEditFieldCommand, 0);
         return TextDialog();
+    }
+
+    // A label of the text S1 "ABC123" open in Tagdesk, and the dialog of a
+    // new text L1 whose source, picked from the list, is S1.
+    HWND NewTextLinkedToS1(const std::string& name) {
+        dir_ = MakeProgramFolder(name);
+        label_ = dir_ + "\\ABC.LBL";
+        if (!WriteTexts(label_, {{"S1", "ABC123", tg::kKindText}}) || !(main_ = Run())) return nullptr;
+        PostMessageA(main_, WM_COMMAND, CMD_NEW_TEXT, 0);
+        HWND dialog = TextDialog();
+        if (!dialog) return nullptr;
+        tgui::SetItemText(dialog, kName, "L1");
+        SendMessageA(GetDlgItem(dialog, kSourceOther), BM_CLICK, 0, 0);
+        HWND list = GetDlgItem(dialog, kSourceList);
+        if (SendMessageA(list, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("S1")) == CB_ERR)
+            return nullptr;
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kSourceList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        return dialog;
+    }
+
+    // Tagdesk started with a driver answer that the environment gives, and
+    // the dialog of a new text of that name.
+    HWND NewTextWithDriver(const std::string& folder, const char* variable, const char* value, const char* name) {
+        SetEnvironmentVariableA(variable, value);
+        main_ = Start(folder);
+        SetEnvironmentVariableA(variable, nullptr);
+        if (!main_) return nullptr;
+        PostMessageA(main_, WM_COMMAND, CMD_NEW_TEXT, 0);
+        HWND dialog = TextDialog();
+        if (dialog) tgui::SetItemText(dialog, kName, name);
+        return dialog;
+    }
+
+    // Save and the program's end; the saved label's fields (none when
+    // either failed).
+    std::vector<tg::FieldRecord> SaveAndClose(HWND main) {
+        if (!Save(main) || Close(main) != 0) return {};
+        return ReadFields(label_);
     }
 
     // OK, one Undo, Save and the program's end; the saved label's fields.
@@ -310,6 +369,249 @@ TEST_F(TagdeskTextDialogs, OneUndoTakesBackANewText) {
     ASSERT_TRUE(OkUndoAndSave(main, dialog, fields));
     ASSERT_EQ(fields.size(), 1u) << "one undo left part of the new text";
     EXPECT_EQ(Name(fields[0]), "T1");
+}
+
+}  // namespace
+}  // namespace tgtest_app
+
+namespace tgtest_app {
+namespace {
+
+constexpr int kMask = 1460;
+constexpr int kSizeInPoints = 1465;
+constexpr int kStartPosition = 1571;
+constexpr int kSourceDatabase = 35;
+constexpr int kMirror = 1453;
+constexpr int kUtf8 = 1598;
+constexpr int kBackground = 1792;
+constexpr int kTransparent = 1793;
+constexpr int kSizeList = 2683;
+constexpr int kSizeInUnits = 2687;
+constexpr int kSizeSpacing = 2682;
+constexpr int kFirstTestFont = 100;  // the recording driver's fonts are bitmap fonts
+
+const tg::FieldRecord* Named(const std::vector<tg::FieldRecord>& fields, const std::string& name) {
+    for (const tg::FieldRecord& r : fields)
+        if (Name(r) == name) return &r;
+    return nullptr;
+}
+
+// An item of a drop-down list, read as the list's text once it is selected
+// (item texts do not cross to another process whole under Wine).
+std::string ListItem(HWND dialog, int id, int item) {
+    SendMessageA(GetDlgItem(dialog, id), CB_SETCURSEL, static_cast<WPARAM>(item), 0);
+    return tgui::ItemText(dialog, id);
+}
+
+// The dialog of a new text: the operator types its data and presses OK.
+void TypeAndAccept(HWND dialog, const std::string& data) {
+    HWND edit = GetDlgItem(dialog, kData);
+    for (unsigned char c : data) PostMessageA(edit, WM_CHAR, c, 1);
+    for (int waited = 0; waited < 10000 && tgui::ItemText(dialog, kData) != data; waited += 100) Sleep(100);
+    tgui::Press(dialog, IDOK);
+}
+
+TEST_F(TagdeskTextDialogs, TheJapaneseLanguageTakesTheJapaneseSingleLineTemplate) {
+    dir_ = MakeProgramFolder("text_japanese");
+    label_ = dir_ + "\\ABC.LBL";
+    std::string lng = ReadText(dir_ + "\\eng.lng");
+    const std::size_t code = lng.find("9999=");
+    ASSERT_NE(code, std::string::npos);
+    lng.replace(code, lng.find_first_of("\r\n", code) - code, "9999=JAP");
+    WriteText(dir_ + "\\eng.lng", lng);
+    ASSERT_TRUE(WriteLabel(label_, "OLD"));
+    HWND main = Run();
+    ASSERT_NE(main, nullptr);
+
+    PostMessageA(main, WM_COMMAND, CMD_NEW_TEXT, 0);
+    HWND dialog = TextDialog();
+    ASSERT_NE(dialog, nullptr) << "no single-line dialog under the Japanese language";
+    for (int id : {kMirror, kUtf8, kBackground, kTransparent})
+        EXPECT_EQ(GetDlgItem(dialog, id), nullptr) << "the Japanese template has control " << id;
+    tgui::SetItemText(dialog, kName, "JP1");
+    TypeAndAccept(dialog, "Nihon");
+    ASSERT_TRUE(tgui::WaitGone(dialog, 10000)) << "OK failed without the controls the variant lacks";
+
+    // The multi-line dialog has no Japanese variant and opens as it is.
+    PostMessageA(main, WM_COMMAND, CMD_NEW_MULTITEXT, 0);
+    HWND multi = tgui::WaitForDialogWithItem(program_.Id(), kRuler, kLongWait);
+    ASSERT_NE(multi, nullptr) << "the multi-line dialog did not open under the Japanese language";
+    tgui::Press(multi, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(multi, 10000));
+
+    const auto fields = SaveAndClose(main);
+    const tg::FieldRecord* made = Named(fields, "JP1");
+    ASSERT_NE(made, nullptr);
+    EXPECT_STREQ(made->kd.text.value, "Nihon");
+}
+
+TEST_F(TagdeskTextDialogs, ALinkedTextShowsItsSourcesValueThroughStartAndMask) {
+    HWND dialog = NewTextLinkedToS1("text_linked_preview");
+    ASSERT_NE(dialog, nullptr) << "no dialog of a new text from S1";
+    HWND main = main_;
+    struct Step {
+        int control;
+        const char* text;
+        const char* mask;
+        const char* data;
+    };
+    const Step steps[] = {
+        {0, nullptr, "******", "ABC123"},          // the source picked: its whole value
+        {kStartPosition, "3", "****", "C123"},     // from its third character on
+        {kMask, "**-**", "**-**", "C1-23"},        // laid into a mask of the operator's
+    };
+    for (const Step& s : steps) {
+        if (s.control) tgui::SetItemText(dialog, s.control, s.text);
+        EXPECT_EQ(WaitForItemText(dialog, kData, s.data), s.data) << "after " << (s.text ? s.text : "the pick");
+        EXPECT_EQ(tgui::ItemText(dialog, kMask), s.mask);
+    }
+    tgui::Press(dialog, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
+    const auto fields = SaveAndClose(main);
+    const tg::FieldRecord* made = Named(fields, "L1");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->kd.text.marker, '"');
+    EXPECT_STREQ(made->kd.text.value, "C1-23");
+    EXPECT_STREQ(made->kd.text.mask, "**-**");
+}
+
+TEST_F(TagdeskTextDialogs, ATextLinkedToAnEditedTextFollowsItsNewValue) {
+    // L1 made from S1 in the dialog, then S1 edited: L1 takes S1's new value.
+    HWND dialog = NewTextLinkedToS1("text_linked_follows");
+    ASSERT_NE(dialog, nullptr) << "no dialog of a new text from S1";
+    HWND main = main_;
+    ASSERT_EQ(WaitForItemText(dialog, kData, "ABC123"), "ABC123");
+    tgui::Press(dialog, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
+    PostMessageA(main, WM_COMMAND, tg::kEditFieldCommand, 0);  // field 0, S1
+    dialog = TextDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(WaitForItemText(dialog, kData, "ABC123"), "ABC123");
+    tgui::SetItemText(dialog, kData, "XYZ789");
+    tgui::Press(dialog, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
+    const auto fields = SaveAndClose(main);
+    const tg::FieldRecord* linked = Named(fields, "L1");
+    ASSERT_NE(linked, nullptr);
+    EXPECT_STREQ(linked->kd.text.value, "XYZ789");
+}
+
+TEST_F(TagdeskTextDialogs, AMultiLineTextFromOtherFieldsShowsItsTemplateExpanded) {
+    dir_ = MakeProgramFolder("text_multi_template");
+    label_ = dir_ + "\\ABC.LBL";
+    ASSERT_TRUE(WriteTexts(label_, {{"S1", "ABC123", tg::kKindText}, {"S2", "XY", tg::kKindText}}));
+    HWND main = Run();
+    ASSERT_NE(main, nullptr);
+    PostMessageA(main, WM_COMMAND, CMD_NEW_MULTITEXT, 0);
+    HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), kRuler, kLongWait);
+    ASSERT_NE(dialog, nullptr);
+    tgui::SetItemText(dialog, kName, "M2");
+    SendMessageA(GetDlgItem(dialog, kSourceOther), BM_CLICK, 0, 0);
+    HWND list = GetDlgItem(dialog, kSourceList);
+    // Each name picked from the list joins the template with "+".
+    const struct {
+        const char* pick;
+        const char* source;
+        const char* text;
+    } picks[] = {{"S1", "S1", "ABC123"}, {"S2", "S1+S2", "ABC123XY"}};
+    for (const auto& p : picks) {
+        ASSERT_NE(SendMessageA(list, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(p.pick)),
+                  CB_ERR);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kSourceList, CBN_SELENDOK), reinterpret_cast<LPARAM>(list));
+        EXPECT_EQ(WaitForItemText(dialog, kData, p.text), p.text) << "after " << p.pick;
+        EXPECT_EQ(tgui::ItemText(dialog, kSourceList), p.source);
+    }
+    tgui::Press(dialog, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
+    const auto fields = SaveAndClose(main);
+    const tg::FieldRecord* made = Named(fields, "M2");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->kd.multi.marker, '"');
+    EXPECT_EQ(tg::FieldTextBlock(made->longData), "ABC123XY");
+}
+
+TEST_F(TagdeskTextDialogs, ANewTextOnAColourDriverGetsTheDriversWhiteBehindIt) {
+    HWND dialog = NewTextWithDriver("text_white_background", "TAGMARO_TESTDRV_COLOURS", "000000,FF0000,FFFFFF", "W1");
+    ASSERT_NE(dialog, nullptr);
+    HWND main = main_;
+    TypeAndAccept(dialog, "White");
+    ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
+    const auto fields = SaveAndClose(main);
+    const tg::FieldRecord* made = Named(fields, "W1");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->kd.text.dialogColour, 0) << "the text colour";
+    EXPECT_EQ(made->kd.text.colourIndex, 2) << "the background is not the driver's white";
+}
+
+TEST_F(TagdeskTextDialogs, TheTextSizeDialogListsTheDriversPointSizes) {
+    HWND dialog = NewTextWithDriver("text_size_list", "TAGMARO_TESTDRV_SIZES", "8,10,12,14", "SZ");
+    ASSERT_NE(dialog, nullptr);
+    HWND main = main_;
+    PostMessageA(dialog, WM_COMMAND, kFirstTestFont, 0);
+    PostMessageA(dialog, WM_COMMAND, IDM_TXT_EXPANSION, 0);
+    HWND sizes = tgui::WaitForDialogWithItem(program_.Id(), kSizeList, kLongWait);
+    ASSERT_NE(sizes, nullptr) << "Expansion on a bitmap printer font opened no TEXTSIZE";
+    HWND combo = GetDlgItem(sizes, kSizeList);
+    ASSERT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 4);
+    EXPECT_TRUE(IsWindowVisible(combo));
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(sizes, kSizeSpacing))) << "the list takes the interspacing's place";
+    EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 0) << "the interspacing 0 selects the first size";
+    EXPECT_EQ(ListItem(sizes, kSizeList, 0), "8");
+    EXPECT_EQ(ListItem(sizes, kSizeList, 3), "14");
+    // In the display unit: 8 points are 2.8 mm.
+    SendMessageA(GetDlgItem(sizes, kSizeInUnits), BM_CLICK, 0, 0);
+    EXPECT_EQ(ListItem(sizes, kSizeList, 0), "2.8");
+    SendMessageA(combo, CB_SETCURSEL, 2, 0);
+    tgui::Press(sizes, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(sizes, 10000));
+    TypeAndAccept(dialog, "SIZE");
+    ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
+    const auto fields = SaveAndClose(main);
+    const tg::FieldRecord* made = Named(fields, "SZ");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->kd.text.fontNumber, kFirstTestFont);
+    EXPECT_EQ(made->kd.text.driverSizeCode, 400 + 2) << "the third size's position is the interspacing";
+}
+
+TEST_F(TagdeskTextDialogs, EditingACounterTextOpensTheTextDialogInCounterMode) {
+    // Group 3, Batch, step 2, Up: the counter's parameters, which a text
+    // from other fields would hold its source name in.
+    const char head[10] = {3, 0, 54, 0, 0, 0, 2, 0, 56, 0};
+    const struct {
+        const char* folder;
+        char marker;
+        const char* name;
+    } counters[] = {{"text_counter_fixed", ' ', "C1"}, {"text_counter_follows", '"', "&XX"}};
+    for (const auto& c : counters) {
+        dir_ = MakeProgramFolder(c.folder);
+        label_ = dir_ + "\\ABC.LBL";
+        ASSERT_TRUE(WriteTexts(label_, {{c.name, "0001", tg::kKindCounterText, c.marker}}, head));
+        HWND main = Run();
+        ASSERT_NE(main, nullptr);
+        PostMessageA(main, WM_COMMAND, tg::kEditFieldCommand, 0);
+        HWND dialog = TextDialog();
+        ASSERT_NE(dialog, nullptr) << "editing the counter text " << c.name << " opened no dialog";
+        // The refresh of the opened label empties a counter whose field is missing.
+        const std::string opened = c.marker == ' ' ? "0001" : "";
+        EXPECT_EQ(WaitForItemText(dialog, kData, opened), opened);
+        EXPECT_EQ(tgui::ItemText(dialog, kName), c.name);
+        EXPECT_NE(GetMenu(dialog), nullptr) << "the counter's dialog has the text menu bar";
+        for (int id : {kSourceOther, kSourceDatabase, kSourceList})
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, id))) << "a counter's source is open at " << id;
+        tgui::SetItemText(dialog, kData, "0005");
+        SendMessageA(GetDlgItem(dialog, kSizeInPoints), BM_CLICK, 0, 0);
+        tgui::SetItemText(dialog, kPoints, "11");
+        tgui::Press(dialog, IDOK);
+        ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
+        const auto fields = SaveAndClose(main);
+        ASSERT_EQ(fields.size(), 1u);
+        EXPECT_EQ(fields[0].kind, tg::kKindCounterText);
+        EXPECT_EQ(fields[0].kd.text.marker, c.marker);
+        EXPECT_STREQ(fields[0].kd.text.value, "0005");
+        EXPECT_EQ(fields[0].kd.text.heightSize, 0x4027) << "11 points";
+        EXPECT_EQ(std::memcmp(fields[0].kd.text.sourceHead, head, sizeof head), 0)
+            << "the parameters of " << c.name << " changed";
+    }
 }
 
 }  // namespace

@@ -30,6 +30,11 @@ public:
     virtual INT_PTR RunDialog(const char* name, HWND owner, DLGPROC proc, LPARAM param) {
         return DialogBoxParamA(Instance(), name, owner, proc, param);
     }
+    // The same in the template's language variant (the Japanese one while
+    // the Japanese language file is loaded).
+    virtual INT_PTR RunLangDialog(const char* name, HWND owner, DLGPROC proc, LPARAM param) {
+        return RunDialog(name, owner, proc, param);
+    }
     // A language text, "" when missing; a message table entry likewise.
     virtual std::string Text(int /*number*/) { return {}; }
     virtual std::string Message(int /*number*/) { return {}; }
@@ -53,6 +58,8 @@ public:
     // A stored face (12 bytes) and its check byte as a face of the font
     // table; the default takes the stored name, "Arial" when empty.
     virtual std::string MapFontFace(const char* stored, std::uint8_t hash);
+    // The index of the driver's white in its colour table 1; 0 without one.
+    virtual int WhiteColourIndex() { return 0; }
     // The [VIEW] SmallMenu option.
     virtual bool SmallMenu() { return false; }
     // The label was changed by a dialog: mark it and repaint.

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tg_dialog_services.h"
+#include "tg_driver_contract.h"
 #include "tg_model.h"
 #include "tg_text_dialogs.h"
 
@@ -72,6 +74,29 @@ constexpr int kMaxNameChars = 12;
 constexpr int kMultiNameChars = 14;
 constexpr int kSourceListChars = 100;
 
+// The point sizes a driver lists for a printer font (query 49); empty
+// when it lists none.
+constexpr int kMaxListedSizes = 255;
+std::vector<unsigned char> DriverSizeList(int font);
+
+// The linked-data preview of the single-line dialog: the sample of a
+// source name taken when the dialog opens, and the commands that show it
+// (true when the command was the preview's alone).
+void TakeSourceSample(HWND dialog, const std::string& sourceName);
+bool LinkedPreviewCommand(HWND dialog, int id, int code, char marker);
+// The multi-line dialog's template in the source list: picked names join
+// it with "+", and its expansion is shown as the text (true when handled).
+void BeginSourceTemplate(const std::string& templateText);
+bool InsertSourceValue(HWND dialog, int id, int code);
+
+// The single-line dialog's own texts and the text menu bar, which a
+// counter text's dialog puts up itself.
+void LocaliseSingleLineDialog(HWND dialog);
+void LoadTextMenu(HWND dialog);
+// Taller by the menu bar's caption height, centred on the work area.
+void GrowForMenuAndCentre(HWND dialog);
+INT_PTR CALLBACK CounterTextDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
+
 // The words of the working block that TextDialogKind selects.
 struct TextWords {
     std::uint8_t* flags;
@@ -104,5 +129,11 @@ inline void Check(HWND dialog, int id, bool on) {
     if (GetDlgItem(dialog, id)) CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED);
 }
 inline void Beep() { DialogShellServices().Beep(); }
+
+// Counter-text mode: the driver is handed an empty field rectangle.
+inline void ClearDriverFieldRect() {
+    RECT empty{};
+    DialogPrintServices().DrvQueryPtr(&empty, kDqFieldRect);
+}
 
 }  // namespace tg

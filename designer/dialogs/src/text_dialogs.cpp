@@ -18,6 +18,7 @@
 #include "tg_font_sizes.h"
 #include "tg_kind_layout.h"
 #include "tg_paragraphs.h"
+#include "tg_references.h"
 #include "tg_seam.h"
 #include "tg_text_dialog_res.h"
 #include "tg_text_style.h"
@@ -41,6 +42,7 @@ constexpr int kMultiSourceChars = 300;
 constexpr int kFaceChars = kTextFaceChars;
 constexpr int kOneLetterHeight = 1;
 constexpr char kOneLetter[] = "A";
+constexpr int kRecalcText = 1;     // the value engine's text mode
 constexpr int kScalableAlign = 2;  // query 57 above 1: the font can be aligned
 
 // Language texts of the dialogs' controls.
@@ -87,7 +89,7 @@ int ReadInt(HWND dialog, int id, bool* ok) {
     return v;
 }
 
-void LoadTextMenu(HWND dialog) {
+void LoadMenuBar(HWND dialog) {
     TextDialogState& st = g_state;
     st.menuBar = LoadMenuA(TextDialogShellServices().Instance(), "MENU_TEXT");
     if (!st.menuBar) return;
@@ -116,7 +118,7 @@ void SetDialogFont(HWND dialog, int id) {
         SendDlgItemMessageA(dialog, id, WM_SETFONT, reinterpret_cast<WPARAM>(f), TRUE);
 }
 
-int DriverWhiteIndex() { return 0; }
+int DriverWhiteIndex() { return TextDialogShellServices().WhiteColourIndex(); }
 
 // Driver colours: with fewer than two the colour controls stay hidden.
 int DriverColourCount(int selector) {
@@ -340,7 +342,8 @@ bool SingleLineOk(HWND dialog) {
         t.dbLink = static_cast<std::uint8_t>(ok && link >= 1 && link <= kMaxDbLink ? link : 1);
     }
     std::string source;
-    if (marker == kSourceExpression || marker == kSourceDatabase) {
+    // A counter keeps its own parameters where a linked text keeps its source.
+    if (!st.counterTextMode && (marker == kSourceExpression || marker == kSourceDatabase)) {
         source = DlgText(dialog, IDC_TXT_SOURCELIST, kSourceListChars);
         if (marker == kSourceExpression) {
             bool ok = false;
@@ -520,7 +523,7 @@ void InitMultiLineTextDlg(HWND dialog) {
     st.savedEditProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PasteUnicodeEditProc)));
     LocaliseTable(dialog, kMultiTexts);
-    LoadTextMenu(dialog);
+    LoadMenuBar(dialog);
     SendDlgItemMessageA(dialog, IDC_TXT_NAME, EM_LIMITTEXT, kMultiNameChars, 0);
     TextDialogShellServices().RefreshPrinterSelection();
     MultiTextKindData& m = Multi();
@@ -593,8 +596,9 @@ void InitMultiLineTextDlg(HWND dialog) {
     RefreshTextPreview(dialog);
     ApplyTabStops(dialog);
     UpdateInverseCheck(dialog);
-    if (m.marker == kSourceExpression && m.expression)
-        SetDlgItemTextA(dialog, IDC_TXT_SOURCELIST, FieldTextBlock(m.expression).c_str());
+    const std::string sourceTemplate = m.marker == kSourceExpression && m.expression ? FieldTextBlock(m.expression) : "";
+    if (!sourceTemplate.empty()) SetDlgItemTextA(dialog, IDC_TXT_SOURCELIST, sourceTemplate.c_str());
+    BeginSourceTemplate(sourceTemplate);
     GrowAndCentre(dialog);
 }
 
@@ -635,6 +639,10 @@ std::string TextDialogShell::MapFontFace(const char* stored, std::uint8_t /*hash
     const std::string face(stored, strnlen(stored, sizeof(FieldRecord::fontName)));
     return face.empty() ? std::string("Arial") : face;
 }
+
+void LocaliseSingleLineDialog(HWND dialog) { LocaliseTable(dialog, kSingleTexts); }
+void LoadTextMenu(HWND dialog) { LoadMenuBar(dialog); }
+void GrowForMenuAndCentre(HWND dialog) { GrowAndCentre(dialog); }
 
 void SetTextDialogShell(TextDialogShell* shell) { g_textShell.Install(shell); }
 TextDialogShell& TextDialogShellServices() { return g_textShell.Get(); }
@@ -754,9 +762,11 @@ int ApplyTextFieldToLabel(int index, const char* text, KindData& kd, int rotatio
         if (outIndex) *outIndex = Model().lastAdded;
         return 1;
     }
+    std::string oldValue;
     FieldTableLock(Model().table);
     if (FieldRecord* table = FieldTableAddress()) {
         FieldRecord& rec = table[index];
+        oldValue = FieldSlotText(rec.kd.text.value, sizeof rec.kd.text.value);
         const RECT old{rec.left, rec.top, rec.right, rec.bottom};
         const bool mask = FieldSlotText(t.mask, sizeof t.mask).empty();
         if (mask && (t.alignment == kAlignCentre || t.alignment == kAlignRight)) {
@@ -775,6 +785,11 @@ int ApplyTextFieldToLabel(int index, const char* text, KindData& kd, int rotatio
         if ((table = FieldTableAddress())) table[index].noPrint = noPrint;
     }
     FieldTableUnlock(Model().table);
+    // The fields made from this one follow its new value.
+    if (t.marker != kSourceExpression && t.name[0]) {
+        ApplyFieldReferenceToAll(index, FieldSlotText(t.value, sizeof t.value), oldValue);
+        RecalcFieldFromReferences(kRecalcText, index, true);
+    }
     if (outIndex) *outIndex = index;
     return 1;
 }
@@ -785,7 +800,7 @@ void InitSingleLineTextDlg(HWND dialog) {
     TextDialogState& st = g_state;
     if (!st.counterTextMode) {
         LocaliseTable(dialog, kSingleTexts);
-        LoadTextMenu(dialog);
+        LoadMenuBar(dialog);
     }
     if (GetDlgItem(dialog, IDC_TXT_MIRROR)) {
         const std::string mirror = TextDialogShellServices().Text(kMirrorText);
@@ -863,6 +878,9 @@ void InitSingleLineTextDlg(HWND dialog) {
             SetDlgItemTextA(dialog, IDC_TXT_SOURCELIST, expression);
             SetDlgItemInt(dialog, IDC_TXT_STARTPOS, kd.raw[kTextStartPosition] ? kd.raw[kTextStartPosition] : 1,
                           FALSE);
+            TakeSourceSample(dialog, expression);
+        } else {
+            TakeSourceSample(dialog, "");
         }
         EnableLinkAndDbControls(dialog, t.marker == kSourceExpression || t.marker == kSourceDatabase,
                                 t.marker == kSourceDatabase, kKindText);
@@ -870,6 +888,7 @@ void InitSingleLineTextDlg(HWND dialog) {
     }
     if (DriverCaps() & kCapsTextHook) SendDlgItemMessageA(dialog, IDC_TXT_DATA, LFM_SETSYMBOLCODES, 1, 0);
     StatusChecks(dialog);
+    if (st.counterTextMode) ClearDriverFieldRect();
     Check(dialog, IDC_TXT_INVERSE, (t.flags & kTextFlagInverse) != 0);
     const bool scalable = t.fontNumber == 0 || IsScalableDriverFont(t.fontNumber);
     if (!scalable) Check(dialog, IDC_TXT_INVERSE, false);
@@ -909,6 +928,8 @@ void SingleLineTextDlgCommand(HWND dialog, int id, int code) {
         UpdateTextLayoutControls(dialog, t.fontNumber, t.flags, marker);
         UpdateFixedLengthOption(dialog, marker, &t.options);
     }
+    if (!st.counterTextMode && !st.initialising && LinkedPreviewCommand(dialog, id, code, CheckedMarker(dialog, false)))
+        return;
     if (id == IDC_TXT_MASK && code == EN_KILLFOCUS) {
         const char marker = CheckedMarker(dialog, false);
         if (marker == kSourceFixed || marker == kSourcePrompted) {
@@ -989,6 +1010,7 @@ INT_PTR CALLBACK SingleLineTextDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM 
 void MultiLineTextDlgCommand(HWND dialog, int id, int code) {
     TextDialogState& st = g_state;
     MultiTextKindData& m = Multi();
+    if (!st.initialising && InsertSourceValue(dialog, id, code)) return;
     if (TextMenuCommand(dialog, id)) return;
     switch (id) {
     case IDC_TXT_FIXED:
@@ -1044,7 +1066,11 @@ int RunTextFieldDialog(HWND owner, int kind, int index) {
     st.editedFieldIndex = index;
     INT_PTR result = 0;
     if (kind == kKindText) {
-        result = TextDialogShellServices().RunDialog("SINGLELINETEXT", owner, SingleLineTextDlgProc, 0);
+        result = TextDialogShellServices().RunLangDialog("SINGLELINETEXT", owner, SingleLineTextDlgProc, 0);
+    } else if (kind == kKindCounterText && index >= 0) {
+        st.counterTextMode = true;
+        result = TextDialogShellServices().RunLangDialog("SINGLELINETEXT", owner, CounterTextDlgProc, 0);
+        st.counterTextMode = false;
     } else if (kind == kKindMultiText) {
         result = TextDialogShellServices().RunDialog("MULTILINETEXT", owner, MultiLineTextDlgProc, 0);
     }

@@ -209,12 +209,19 @@ void CheckStyleItems(HMENU menu, int style) {
     CheckItem(menu, IDM_TXT_UNDERLINE, on(kStyleWordMark | kStyleUnderline));
 }
 
+std::vector<unsigned char> DriverSizeList(int font) {
+    DriverSizeListRecord record{0, static_cast<PtrWord>(font)};
+    const int count = DialogPrintServices().DrvQueryPtr(&record, kDqSizeList);
+    if (count <= 0 || count > kMaxListedSizes || !record.sizes) return {};
+    const auto* first = reinterpret_cast<const unsigned char*>(record.sizes);
+    return std::vector<unsigned char>(first, first + count);
+}
+
 int FontChangeResetsSize(int newFont, int oldFont) {
     if (newFont == oldFont) return 0;
     if (IsWindowsOrScalableFont(newFont) && IsWindowsOrScalableFont(oldFont)) return 0;
     if (Query(newFont, kDqPointSizes) && Query(oldFont, kDqPointSizes)) return 0;
-    std::int32_t record[2] = {0, oldFont};
-    return DialogPrintServices().DrvQueryPtr(record, kDqSizeList) ? 0 : 1;
+    return DriverSizeList(oldFont).empty() ? 1 : 0;
 }
 
 int LocalizeTextMenu(HMENU menu) {
@@ -261,6 +268,7 @@ void BuildTextMenu(HWND dialog) {
         return;
     }
     st.fontMenuOffset = 0;
+    if (st.counterTextMode) ClearDriverFieldRect();
     HMENU popup = CreatePopupMenu();
     std::string title = shell.Message(kMessagePrinterFontTitle);
     if (title.empty()) title = "Printer Font";
@@ -299,6 +307,7 @@ void BuildTextMenu(HWND dialog) {
         font = shell.EnumPrinterFonts(name, font);
     }
     DeleteMenu(popup, IDM_TXT_OTHERFONT, MF_BYCOMMAND);
+    if (st.counterTextMode) ClearDriverFieldRect();
     st.fontPopup = popup;
     RefreshFontMenu(dialog, bar, *CurrentTextWords().font);
 }
@@ -676,8 +685,7 @@ INT_PTR CALLBACK TextSizeDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
         if (width < 1) width = 1;
         if (height < 1) height = 1;
         const int spacing = static_cast<int>(*w.spacing) - kSpacingWordBase;
-        // No driver of the system answers the size list: the factors and
-        // the interspacing are edited as numbers.
+        g_tsz.sizes = DriverSizeList(*w.font);
         SetDlgItemInt(dialog, IDC_TSZ_WIDTH, static_cast<UINT>(width), FALSE);
         SetDlgItemInt(dialog, IDC_TSZ_HEIGHT, static_cast<UINT>(height), FALSE);
         if (Query(*w.font, kDqFixedSizes)) {

@@ -55,7 +55,8 @@ HWND CreateDialogLang(HINSTANCE instance, const char* name, HWND owner, DLGPROC 
 // Modal dialogs opened inside others: while any is open the own toolbar
 // windows are disabled; the owner gets the focus back afterwards.
 INT_PTR DialogBoxNested(HINSTANCE instance, const char* name, HWND owner, DLGPROC proc, LPARAM param);
-INT_PTR RunModalDialog(HINSTANCE instance, const char* name, HWND owner, DLGPROC proc);
+// The same for a template without a language variant.
+INT_PTR RunModalDialog(HINSTANCE instance, const char* name, HWND owner, DLGPROC proc, LPARAM param = 0);
 // Counts a modal dialog shown by other means among the nested ones for its
 // lifetime.
 class NestedDialogScope {

@@ -156,18 +156,26 @@ NestedDialogScope::~NestedDialogScope() {
     if (--App().nestedDialogs == 0) EnableOwnToolbars(TRUE);
 }
 
-INT_PTR DialogBoxNested(HINSTANCE instance, const char* name, HWND owner, DLGPROC proc, LPARAM param) {
+namespace {
+INT_PTR RunNested(HINSTANCE instance, const char* resource, HWND owner, DLGPROC proc, LPARAM param) {
     INT_PTR result = 0;
     {
         NestedDialogScope nested;
-        result = DialogBoxParamA(instance, LangTemplateName(name).c_str(), owner, proc, param);
+        result = DialogBoxParamA(instance, resource, owner, proc, param);
     }
     if (owner && IsWindow(owner)) SetFocus(owner);
     return result;
 }
 
-INT_PTR RunModalDialog(HINSTANCE instance, const char* name, HWND owner, DLGPROC proc) {
-    return DialogBoxNested(instance, name, owner, proc, 0);
+}  // namespace
+
+INT_PTR DialogBoxNested(HINSTANCE instance, const char* name, HWND owner, DLGPROC proc, LPARAM param) {
+    return RunNested(instance, LangTemplateName(name).c_str(), owner, proc, param);
+}
+
+// Templates that have no language variant.
+INT_PTR RunModalDialog(HINSTANCE instance, const char* name, HWND owner, DLGPROC proc, LPARAM param) {
+    return RunNested(instance, name, owner, proc, param);
 }
 
 HWND CreateDialogPlain(HINSTANCE instance, const char* name, HWND owner, DLGPROC proc, LPARAM param) {

@@ -526,6 +526,15 @@ struct DriverCounterRecord {
 };
 static_assert(sizeof(DriverCounterRecord) == 16, "DriverCounterRecord");
 
+// Code 49 from the text size dialogs: the point sizes of a printer font.
+// In: font. The answer is the number of sizes (0: the font has no list);
+// sizes then holds the address of that many bytes, each a size in points,
+// which stay valid until the driver is asked again.
+struct DriverSizeListRecord {
+    tg::PtrWord sizes;
+    tg::PtrWord font;
+};
+
 // Codes 103..106: {value, minimum, maximum}.
 struct DriverRangeRecord {
     std::int32_t value;
