@@ -13,6 +13,7 @@
 
 #include "oracle.h"
 #include "program_folder.h"
+#include "tg_barcode_res.h"
 #include "tg_label_doc.h"
 #include "tg_label_file.h"
 #include "tg_model.h"
@@ -568,6 +569,13 @@ TEST_F(TagdeskToolbars, ANewCounterTheSoftwareNumbersIsExplained) {
     ASSERT_NE(view, nullptr);
     for (const Case& c : cases) {
         PostMessageA(main, WM_COMMAND, static_cast<WPARAM>(c.command), 0);
+        if (c.command == CMD_NEW_COUNTER_BARCODE) {
+            // The counter barcode is made in its dialog first.
+            HWND made = tgui::WaitForDialogWithItem(program_.Id(), IDC_BAR_COUNTER_STEP, kLongWait);
+            ASSERT_NE(made, nullptr);
+            tgui::Press(made, IDOK);
+            ASSERT_TRUE(tgui::WaitGone(made, kLongWait));
+        }
         HWND info = tgui::WaitForDialogWithItem(program_.Id(), kSoftwareCounts, kLongWait);
         ASSERT_NE(info, nullptr) << c.command;
         std::vector<int> checked;

@@ -1,3 +1,4 @@
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -133,11 +134,14 @@ void PaintTextLines(HDC hdc, int x, int y, const char* text, int length, int ste
     if (w.fontNumber != 0) {
         Driver().QueryInt(w.colour, DQ_SET_COLOR);
         if (!w.multi) Driver().Query(reinterpret_cast<tg::PtrWord>(&rec) + kOffsetTextMask, DQ_FIELD_MASK);
-        struct {
-            const char* text;
-            tg::PtrWord zero;
-        } filter{run.c_str(), 0};
-        step = Driver().Query(reinterpret_cast<tg::PtrWord>(&filter), DQ_TEXT_FILTER);
+        // The screen's {text, 0} head, padded to the contract's text record
+        // with the text again in its place: a driver reading the record
+        // never reads past what was handed over.
+        const tg::PtrWord textWord = reinterpret_cast<tg::PtrWord>(&run[0]);
+        tg::PtrWord filter[sizeof(DriverTextRecord) / sizeof(tg::PtrWord)] = {};
+        filter[0] = textWord;
+        filter[offsetof(DriverTextRecord, text) / sizeof(tg::PtrWord)] = textWord;
+        step = Driver().Query(reinterpret_cast<tg::PtrWord>(filter), DQ_TEXT_FILTER);
         if (run.empty() || !run[0]) {
             RestoreDC(hdc, saved);
             return;
