@@ -29,13 +29,25 @@ tgprint::PrintRunSettings ShellPrintRunShell::Settings() {
     s.cutAtEnd = app.endOfJob != 0;
     s.printToFile = p.printToFile != 0;
     s.appendToFile = p.appendToFile != 0;
-    s.remoteRequest = app.outsideRequest != 0 && app.remotePrint != 0;
+    s.remoteRequest = app.outsideRequest != 0;
+    s.remoteNewOutput = app.remoteNewOutput != 0;
+    s.portChanged = app.remotePortChanged != 0;
+    s.labelReopened = app.remoteLabelReopened != 0;
     s.noSameCount = static_cast<std::int32_t>(app.noSameCount);
     s.testPrint = app.testPrint != 0;
     s.lastSlot = p.lastJob != 0 || !p.printerMask;
     return s;
 }
 
+void ShellPrintRunShell::StoreRemoteFlags(const tgprint::PrintRunSettings& s) {
+    tg::AppState& app = tg::App();
+    app.remoteNewOutput = s.remoteNewOutput ? 1 : 0;
+    app.remotePortChanged = s.portChanged ? 1 : 0;
+    app.remoteLabelReopened = s.labelReopened ? 1 : 0;
+}
+void ShellPrintRunShell::CountPrintedLabels(int labels) {
+    if (labels > 0) tg::App().printedLabelCount += static_cast<std::uint32_t>(labels);
+}
 void ShellPrintRunShell::SetCancelled(bool on) { tg::App().print.cancel = on ? 1 : 0; }
 HWND ShellPrintRunShell::MainWindow() { return tg::App().mainWindow; }
 bool ShellPrintRunShell::InPrintMode() { return tg::App().mode == tg::kModePrint; }

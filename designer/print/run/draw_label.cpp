@@ -94,13 +94,18 @@ std::string CounterTextForLabel(tg::FieldRecord& f, int index) {
 }
 
 // Fixed, prompted, linked or database data of a text or barcode; the
-// data printed comes back in text. false: the field is not printed.
-bool ResolveSource(tg::FieldRecord& f, std::string& text) {
+// data printed comes back in text, the mask for the driver in mask.
+// false: the field is not printed.
+bool ResolveSource(int index, std::string& text, std::string& mask) {
+    tg::FieldRecord& f = tg::Model().tablePtr[index];
     text = FieldValue(f);
+    mask = FieldMask(f);
     switch (FieldMarker(f)) {
     case tg::kSourcePrompted:
-    case tg::kSourceExpression:
         FieldCall(0, DQ_FIELD_VARIABLE, f);
+        return true;
+    case tg::kSourceExpression:
+        ResolveLinkedField(index, text, mask);
         return true;
     case tg::kSourceDatabase:
         // Database links are not opened by this run: the field is left out.
@@ -114,7 +119,8 @@ bool ResolveSource(tg::FieldRecord& f, std::string& text) {
     }
 }
 
-void OutputText(tg::FieldRecord& f, int index, const RECT& rect, std::string text, bool counter) {
+void OutputText(tg::FieldRecord& f, int index, const RECT& rect, std::string text, const std::string& mask,
+                bool counter) {
     if (counter) {
         SendColour(f);
         FieldCall(0, DQ_FIELD_VARIABLE, f);
@@ -124,7 +130,6 @@ void OutputText(tg::FieldRecord& f, int index, const RECT& rect, std::string tex
     if (!PrepareDateCodesForPrinter(DC_DATE_CODES, counter ? 1 : f.kd.text.fontNumber, text))
         FieldCall(0, DQ_FIELD_VARIABLE, f);
     if (counter && (RunState().analysis.result || f.kd.text.fontNumber == 0)) SendCounterRecord(PrinterCounterRecord());
-    const std::string mask = FieldMask(f);
     QueryPtr(mask.c_str(), DQ_FIELD_MASK);
     if (counter && (f.kd.text.flags & kTextNoLeadingZeros)) {
         std::string plain(text);
@@ -150,7 +155,8 @@ void OutputText(tg::FieldRecord& f, int index, const RECT& rect, std::string tex
     Output().Text(r);
 }
 
-void OutputBarcode(tg::FieldRecord& f, int index, const RECT& rect, std::string text, bool counter) {
+void OutputBarcode(tg::FieldRecord& f, int index, const RECT& rect, std::string text, const std::string& mask,
+                   bool counter) {
     tg::BarcodeKindData& b = f.kd.barcode;
     if (counter) {
         FieldCall(0, DQ_FIELD_VARIABLE, f);
@@ -160,7 +166,6 @@ void OutputBarcode(tg::FieldRecord& f, int index, const RECT& rect, std::string 
     if (IsDisabled(f)) return;
     SendColour(f);
     QueryPtr(f.kd.raw, DQ_SET_FIELD);
-    const std::string mask = FieldMask(f);
     QueryPtr(mask.c_str(), DQ_FIELD_MASK);
     // A date the printer writes itself is checked as it will print.
     std::string printed = text;
@@ -191,10 +196,11 @@ void OutputKind(tg::FieldRecord& f, int index) {
     switch (f.kind) {
     case tg::kKindText:
     case tg::kKindBarcode: {
-        std::string text;
-        if (!ResolveSource(f, text)) return;
-        if (f.kind == tg::kKindText) OutputText(f, index, rect, text, false);
-        else OutputBarcode(f, index, rect, text, false);
+        std::string text, mask;
+        if (!ResolveSource(index, text, mask)) return;
+        tg::FieldRecord& g = tg::Model().tablePtr[index];
+        if (g.kind == tg::kKindText) OutputText(g, index, rect, text, mask, false);
+        else OutputBarcode(g, index, rect, text, mask, false);
         return;
     }
     case tg::kKindCounterText:
@@ -202,8 +208,8 @@ void OutputKind(tg::FieldRecord& f, int index) {
         const std::string text = CounterTextForLabel(f, index);
         tg::FieldRecord& g = tg::Model().tablePtr[index];
         if (!RunState().labelsDiffer && !(g.kd.common.flags & kFieldVariable)) Query(0, DQ_FIELD_FIXED);
-        if (g.kind == tg::kKindCounterText) OutputText(g, index, rect, text, true);
-        else OutputBarcode(g, index, rect, text, true);
+        if (g.kind == tg::kKindCounterText) OutputText(g, index, rect, text, FieldMask(g), true);
+        else OutputBarcode(g, index, rect, text, FieldMask(g), true);
         return;
     }
     case tg::kKindRectangle: {

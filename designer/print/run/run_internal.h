@@ -127,4 +127,8 @@ std::string FieldMask(const tg::FieldRecord& f);
 char FieldMarker(const tg::FieldRecord& f);
 bool IsDisabled(const tg::FieldRecord& f);
 
+// A field whose data comes from other fields: its value made for this
+// label and the mask the driver gets.
+void ResolveLinkedField(int index, std::string& text, std::string& mask);
+
 }  // namespace tgprint
