@@ -149,6 +149,7 @@ struct PrintRunState {
     bool counterSuspended = false;
     int baseLabelNumber = 0;
     int dateCodeCount = 0;           // texts whose dates the printer keeps
+    bool linkedFields = true;        // a field of the job's label takes data from others
 };
 PrintRunState& RunState();
 void ResetRunState();

@@ -85,7 +85,7 @@ std::string CounterTextForLabel(tg::FieldRecord& f, int index) {
     slot = static_cast<std::uint16_t>(number);
     std::string text;
     if (!PrinterCounterValue(f, &text)) text = FieldValue(f);
-    if (number) WithCounterValue(index, text, [] { tg::RecalcLinkedFields(0); });
+    if (number && s.linkedFields) WithCounterValue(index, text, [] { tg::RecalcLinkedFields(0); });
     tg::FieldRecord& again = tg::Model().tablePtr[index];
     std::uint16_t& after =
         again.kind == tg::kKindCounterText ? again.kd.text.counterLabelNumber : again.kd.barcode.counterLabelNumber;

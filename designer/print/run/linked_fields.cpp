@@ -105,3 +105,20 @@ void ResolveLinkedField(int index, std::string& text, std::string& mask) {
 }
 
 }  // namespace tgprint
+
+namespace tgprint {
+
+bool LabelHasLinkedFields() {
+    const tg::FieldTable* table = tg::GetFieldTable();
+    if (!table) return false;
+    for (int i = 0; i < table->Count(); ++i) {
+        tg::FieldView f;
+        if (!table->Read(i, f) || !f.inUse) continue;
+        if (f.marker == tg::kSourceExpression) return true;
+        for (const tg::FieldView::Part& part : f.parts)
+            if (!part.expression.empty()) return true;
+    }
+    return false;
+}
+
+}  // namespace tgprint

@@ -227,6 +227,9 @@ void RunJobFields(const RunArgs& a, JobSize job, int flag, int* printed) {
     params.continuous = (copy.flags & kLabelContinuous) ? 1 : 0;
     SendLabelParamsToDriver(&params);
 
+    // The recalculation a counter's value starts on every label is needed
+    // only when some field follows others.
+    s.linkedFields = LabelHasLinkedFields();
     bool identical = AllLabelsIdentical() != 0;
     const int analysed = AnalyseLabelForPrint(copy, 1);
     const int pages = (job.quantity + perPage - 1) / perPage;
