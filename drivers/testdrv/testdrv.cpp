@@ -13,6 +13,8 @@
 //                          its port does, while the file exists
 //   TAGMARO_TESTDRV_PROGRESS "total:value": reported through the service
 //                          callback while a drawing call waits, and ended
+//   A held call whose file holds "code:argument" first calls the host's
+//   service callback with them (a driver reporting its port, say).
 #include <windows.h>
 
 #include <cstdio>
@@ -167,6 +169,19 @@ void Drawing() {
         g_callback(DS_PROGRESS_SET, static_cast<tg::PtrWord>(std::strtol(value.c_str(), nullptr, 0)));
     }
     Log("HOLD call=" + std::to_string(n));
+    int code = 0;
+    std::string argument;
+    char request[64] = {};
+    HANDLE f = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f != INVALID_HANDLE_VALUE) {
+        DWORD got = 0;
+        ReadFile(f, request, sizeof request - 1, &got, nullptr);
+        CloseHandle(f);
+    }
+    if (g_callback && SplitPair(request, &code, &argument))
+        Log("SERVICE code=" + std::to_string(code) + " answer=" +
+            std::to_string(g_callback(code, static_cast<tg::PtrWord>(std::strtol(argument.c_str(), nullptr, 0)))));
     PumpWhile(file);
     if (progress) g_callback(DS_PROGRESS_END, 0);
 }

@@ -118,8 +118,12 @@ TEST_F(TagdeskRemotePrint, ADdeClientsPokedValueIsPrintedOnThreeLabelsAndItHears
 namespace tgtest_app {
 namespace {
 
+// The driver's service code for a job it cancelled.
+constexpr int kJobCancelled = 12;
+
 // Tagdesk printing for a pipe client on the recording driver, whose second
-// drawing call of a job waits while a file exists.
+// drawing call of a job (its label's one text on the second label) waits
+// while a file exists.
 class TagdeskRemoteRuns : public RemoteTagdesk {
 protected:
     void SetUp() override {
@@ -194,6 +198,19 @@ TEST_F(TagdeskRemoteRuns, TheServerSeesTheRunAndItsCountAndTheFlagsFollowTheRequ
                   std::string::npos)
             << "job " << i;
     }
+}
+
+// A driver that reports its job cancelled (its port refused, say) leaves the
+// run cancelled: the server answers so once, as it does after a Cancel.
+TEST_F(TagdeskRemoteRuns, ADriversCancelReachesTheServer) {
+    Open();
+    WriteText(hold_, std::to_string(kJobCancelled) + ":1");
+    EXPECT_EQ(Pipe({"-x", "PRINT 2"}).output, "1\n");
+    WaitFor("BUSY\n", {"-r", "PRNSTAT"});
+    DeleteFileA(hold_.c_str());
+    WaitFor("READY\n", {"-r", "PRNSTAT"});
+    EXPECT_EQ(Pipe({"-r", "ISCANCELLED", "-r", "ISCANCELLED"}).output, "1\n0\n");
+    EXPECT_NE(ReadText(dir_ + "\\driver.log").find("SERVICE code=12 answer=1"), std::string::npos);
 }
 
 }  // namespace
