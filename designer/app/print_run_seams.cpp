@@ -7,6 +7,7 @@
 #include "tg_counters.h"
 #include "tg_label_doc.h"
 #include "tg_lang.h"
+#include "tg_main_window.h"
 #include "tg_model.h"
 #include "tg_print_log.h"
 #include "tg_text_ids.h"
@@ -51,8 +52,10 @@ void ShellPrintRunShell::CountPrintedLabels(int labels) {
 void ShellPrintRunShell::SetCancelled(bool on) { tg::App().print.cancel = on ? 1 : 0; }
 HWND ShellPrintRunShell::MainWindow() { return tg::App().mainWindow; }
 bool ShellPrintRunShell::InPrintMode() { return tg::App().mode == tg::kModePrint; }
-bool ShellPrintRunShell::LabelChanged() { return tg::App().labelChanged != 0; }
-void ShellPrintRunShell::SetLabelChanged(bool on) { tg::App().labelChanged = on ? 1 : 0; }
+// The model's flag is the one the save question reads: values written while
+// a job prints set it.
+bool ShellPrintRunShell::LabelChanged() { return tg::App().labelChanged != 0 || tg::Model().labelChanged; }
+void ShellPrintRunShell::SetLabelChanged(bool on) { tg::SetLabelChanged(on); }
 void ShellPrintRunShell::LogPrint(int quantity, const char* label, const char* output, int width, int length) {
     const tg::LabelSettings& s = tg::Model().settings;
     const std::string driver(s.driverName, strnlen(s.driverName, sizeof s.driverName));

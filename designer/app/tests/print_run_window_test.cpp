@@ -166,16 +166,8 @@ TEST(TagdeskPrint, LinkedFieldsPrintTheirSourcesThroughTheirMasks) {
     const std::string dir = KorminPrintFolder("print_linked");
     const std::string label = dir + "\\LINKED.LBL";
     ASSERT_TRUE(WriteLinkedFieldsLabel(label));
-    const std::string out = dir + "\\out.prn";
-    DeleteFileA(out.c_str());
-    tgui::Process program;
-    HWND main = StartAndPrint(program, dir, label, "2");
-    ASSERT_NE(main, nullptr);
-    const std::string zpl = WaitForZplLabels(out, 2);
-    // Opening the label recalculated it: the question to save it is declined.
-    PostMessageA(main, WM_CLOSE, 0, 0);
-    if (HWND ask = tgui::WaitForDialogWithItem(program.Id(), IDNO, kPortWait)) tgui::Press(ask, IDNO);
-    EXPECT_EQ(program.Wait(kPortWait), 0u);
+    // Printing leaves the label unchanged: Tagdesk closes without asking.
+    const std::string zpl = PrintThroughKormin(dir, label, "2", 2);
     const std::vector<std::string> labels = printtest::ZplLabels(zpl);
     ASSERT_EQ(labels.size(), 2u) << zpl;
     for (std::size_t i = 0; i < labels.size(); ++i) {
