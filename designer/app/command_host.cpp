@@ -195,6 +195,8 @@ void EngineCommandPrint::SheetPrintFlush(HWND window) { tg::Ports().print->Sheet
 void EngineCommandPrint::ClosePrintDataLinks() { tg::DataLinkServices().ClosePrintLinks(); }
 void EngineCommandPrint::SetBatchKey(std::uint8_t key, std::uint16_t value) { batchKeys_[key] = value; }
 bool EngineCommandPrint::PrintBusy() { return tg::App().printing != 0 || tg::App().jobStartGuard != 0; }
+std::uint32_t EngineCommandPrint::PrintedLabelCount() { return tg::App().printedLabelCount; }
+void EngineCommandPrint::SetPrintedLabelCount(std::uint32_t count) { tg::App().printedLabelCount = count; }
 bool EngineCommandPrint::PrintCancelled() { return tg::App().print.cancel != 0; }
 void EngineCommandPrint::SetPrintCancelled(bool cancelled) { tg::App().print.cancel = cancelled ? 1 : 0; }
 void EngineCommandPrint::SetKeepOpenValue(int value) {

@@ -76,8 +76,8 @@ private:
 };
 
 // The print engine's state that the commands set and read. The sheet
-// printing, its hold and the printed count are the print run's; until it
-// is built they are kept here and hold nothing.
+// printing and its hold are the print run's; until it is built they are
+// kept here and hold nothing.
 class EngineCommandPrint : public tgcmd::CommandPrintEngine {
 public:
     int DrvQuery(tg::PtrWord value, int code) override;
@@ -96,8 +96,8 @@ public:
     bool PrintBusy() override;
     bool PrintCancelled() override;
     void SetPrintCancelled(bool cancelled) override;
-    std::uint32_t PrintedLabelCount() override { return printed_; }
-    void SetPrintedLabelCount(std::uint32_t count) override { printed_ = count; }
+    std::uint32_t PrintedLabelCount() override;
+    void SetPrintedLabelCount(std::uint32_t count) override;
     void SetKeepOpenValue(int value) override;
     void SetKeepCancel(bool keep) override { keepCancel_ = keep; }
     void SetNoEmptyValue(std::uint16_t value) override { noEmpty_ = value; }
@@ -108,7 +108,6 @@ public:
 
 private:
     int sheetSkip_ = 0, sheetStart_ = 0, sheetOption_ = 0;
-    std::uint32_t printed_ = 0;
     bool keepCancel_ = false, noDbErrors_ = false;
     std::uint16_t noEmpty_ = 0;
     std::uint16_t batchKeys_[256] = {};

@@ -2,7 +2,7 @@
 // every seam of the designer and installs them into the libraries that ask.
 // Seams without a real neighbour yet keep their libraries' defaults.
 #pragma once
-#include "print_host.h"
+#include "print_progress.h"
 #include "print_bitmaps.h"
 #include "print_run_seams.h"
 #include "command_host.h"
@@ -133,7 +133,7 @@ public:
 
 private:
     tgprint::BoundDriverServices print_;
-    TagdeskPrintHost printHost_;
+    CancelWindowPrintHost printHost_;
     tg::ModelFieldTable fieldTable_;
     tg::ValueEngineFormulas formulas_;
     ModelLabelPrinter labelPrinter_;

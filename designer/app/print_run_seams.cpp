@@ -7,6 +7,7 @@
 #include "tg_counters.h"
 #include "tg_label_doc.h"
 #include "tg_lang.h"
+#include "tg_main_window.h"
 #include "tg_model.h"
 #include "tg_print_log.h"
 #include "tg_shell_ports.h"
@@ -30,13 +31,25 @@ tgprint::PrintRunSettings ShellPrintRunShell::Settings() {
     s.cutAtEnd = app.endOfJob != 0;
     s.printToFile = p.printToFile != 0;
     s.appendToFile = p.appendToFile != 0;
-    s.remoteRequest = app.outsideRequest != 0 && app.remotePrint != 0;
+    s.remoteRequest = app.outsideRequest != 0;
+    s.remoteNewOutput = app.remoteNewOutput != 0;
+    s.portChanged = app.remotePortChanged != 0;
+    s.labelReopened = app.remoteLabelReopened != 0;
     s.noSameCount = static_cast<std::int32_t>(app.noSameCount);
     s.testPrint = app.testPrint != 0;
     s.lastSlot = p.lastJob != 0 || !p.printerMask;
     return s;
 }
 
+void ShellPrintRunShell::StoreRemoteFlags(const tgprint::PrintRunSettings& s) {
+    tg::AppState& app = tg::App();
+    app.remoteNewOutput = s.remoteNewOutput ? 1 : 0;
+    app.remotePortChanged = s.portChanged ? 1 : 0;
+    app.remoteLabelReopened = s.labelReopened ? 1 : 0;
+}
+void ShellPrintRunShell::CountPrintedLabels(int labels) {
+    if (labels > 0) tg::App().printedLabelCount += static_cast<std::uint32_t>(labels);
+}
 void ShellPrintRunShell::SetCancelled(bool on) { tg::App().print.cancel = on ? 1 : 0; }
 HWND ShellPrintRunShell::MainWindow() { return tg::App().mainWindow; }
 
@@ -51,8 +64,10 @@ void ShellPrintRunShell::TurnLabelOrientation() {
     tg::App().outputOrientation = 0;
 }
 bool ShellPrintRunShell::InPrintMode() { return tg::App().mode == tg::kModePrint; }
-bool ShellPrintRunShell::LabelChanged() { return tg::App().labelChanged != 0; }
-void ShellPrintRunShell::SetLabelChanged(bool on) { tg::App().labelChanged = on ? 1 : 0; }
+// The model's flag is the one the save question reads: values written while
+// a job prints set it.
+bool ShellPrintRunShell::LabelChanged() { return tg::App().labelChanged != 0 || tg::Model().labelChanged; }
+void ShellPrintRunShell::SetLabelChanged(bool on) { tg::SetLabelChanged(on); }
 void ShellPrintRunShell::LogPrint(int quantity, const char* label, const char* output, int width, int length) {
     const tg::LabelSettings& s = tg::Model().settings;
     const std::string driver(s.driverName, strnlen(s.driverName, sizeof s.driverName));

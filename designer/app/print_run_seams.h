@@ -15,6 +15,8 @@ public:
 class ShellPrintRunShell : public tgprint::PrintRunShell {
 public:
     tgprint::PrintRunSettings Settings() override;
+    void StoreRemoteFlags(const tgprint::PrintRunSettings& settings) override;
+    void CountPrintedLabels(int labels) override;
     void SetCancelled(bool on) override;
     HWND MainWindow() override;
     bool InPrintMode() override;

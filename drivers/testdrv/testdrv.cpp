@@ -12,6 +12,13 @@
 //   TAGMARO_TESTDRV_COLOURS the colour table, RGB in hex ("000000,FFFFFF")
 //   TAGMARO_TESTDRV_SIZES  point sizes of each printer font ("8,10,12"),
 //                          the size list of DQ_FONT_SIZE_CODE's record
+//   TAGMARO_TESTDRV_HOLD   "n:file": the n-th drawing call of each job waits,
+//                          letting messages through as a driver waiting on
+//                          its port does, while the file exists
+//   TAGMARO_TESTDRV_PROGRESS "total:value": reported through the service
+//                          callback while a drawing call waits, and ended
+//   A held call whose file holds "code:argument" first calls the host's
+//   service callback with them (a driver reporting its port, say).
 #include <windows.h>
 
 #include <cctype>
@@ -169,6 +176,59 @@ int ColourTable(tg::PtrWord value) {
     return static_cast<int>(table.size() / 3);
 }
 
+int g_drawingCalls = 0;  // of the job running
+
+// Two numbers "a:rest" of a variable; false when it is not set.
+bool SplitPair(const std::string& text, int* first, std::string* rest) {
+    const std::size_t colon = text.find(':');
+    if (text.empty() || colon == std::string::npos) return false;
+    *first = static_cast<int>(std::strtol(text.c_str(), nullptr, 0));
+    *rest = text.substr(colon + 1);
+    return true;
+}
+
+void PumpWhile(const std::string& file) {
+    while (GetFileAttributesA(file.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        Sleep(20);
+    }
+}
+
+// A drawing call: the one TAGMARO_TESTDRV_HOLD names waits for its file.
+void Drawing() {
+    ++g_drawingCalls;
+    int n = 0;
+    std::string file;
+    if (!SplitPair(Env("TAGMARO_TESTDRV_HOLD"), &n, &file) || n != g_drawingCalls) return;
+    int total = 0;
+    std::string value;
+    const bool progress = g_callback && SplitPair(Env("TAGMARO_TESTDRV_PROGRESS"), &total, &value);
+    if (progress) {
+        g_callback(DS_PROGRESS_START, static_cast<tg::PtrWord>(total));
+        g_callback(DS_PROGRESS_SET, static_cast<tg::PtrWord>(std::strtol(value.c_str(), nullptr, 0)));
+    }
+    Log("HOLD call=" + std::to_string(n));
+    int code = 0;
+    std::string argument;
+    char request[64] = {};
+    HANDLE f = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f != INVALID_HANDLE_VALUE) {
+        DWORD got = 0;
+        ReadFile(f, request, sizeof request - 1, &got, nullptr);
+        CloseHandle(f);
+    }
+    if (g_callback && SplitPair(request, &code, &argument))
+        Log("SERVICE code=" + std::to_string(code) + " answer=" +
+            std::to_string(g_callback(code, static_cast<tg::PtrWord>(std::strtol(argument.c_str(), nullptr, 0)))));
+    PumpWhile(file);
+    if (progress) g_callback(DS_PROGRESS_END, 0);
+}
+
 }  // namespace
 
 extern "C" {
@@ -179,6 +239,7 @@ int WINAPI StartPrintLabel(const char* port, const char* document, WORD copies, 
                                   " length=" + Num(length) + " width=" + Num(width) +
                                   " charset=" + Num(charset) + " speed=" + Num(speed) +
                                   " density=" + Num(density) + " count=" + Num(pauseCut));
+    g_drawingCalls = 0;
     return 1;
 }
 
@@ -193,12 +254,14 @@ int WINAPI NextLabel() {
 }
 
 int WINAPI pBitBlt(tg::PtrWord x, tg::PtrWord y, HBITMAP bitmap) {
+    Drawing();
     Record("pBitBlt", "x=" + Hex(x) + " y=" + Hex(y) + " bitmap=" + Hex(reinterpret_cast<tg::PtrWord>(bitmap)));
     return 1;
 }
 
 int WINAPI pBarCode(RECT* rect, int type, int ratio, int module, int height, int humanReadable,
                     int rotation, const char* data, tg::PtrWord extra) {
+    Drawing();
     Record("pBarCode", "rect=" + Rect(rect) + " type=" + Num(type) + " ratio=" + Num(ratio) +
                            " module=" + Num(module) + " height=" + Num(height) + " hr=" + Num(humanReadable) +
                            " rotation=" + Num(rotation) + " data=" + Str(data) + " extra=" + Hex(extra));
@@ -207,6 +270,7 @@ int WINAPI pBarCode(RECT* rect, int type, int ratio, int module, int height, int
 
 int WINAPI pText(RECT* rect, const char* text, int attribute, int style, int width, int height, int font,
                  int rotation, int spacing, HDC measure) {
+    Drawing();
     Record("pText", "rect=" + Rect(rect) + " text=" + Str(text) + " attr=" + Num(attribute) +
                         " style=" + Num(style) + " width=" + Num(width) + " height=" + Num(height) +
                         " font=" + Num(font) + " rotation=" + Num(rotation) + " spacing=" + Num(spacing) +
@@ -355,16 +419,19 @@ int WINAPI GetPrinterName(tg::PtrWord value, int code) {
 }
 
 int WINAPI pRectangle(RECT* rect, int lineWidth, tg::PtrWord unused) {
+    Drawing();
     Record("pRectangle", "rect=" + Rect(rect) + " line=" + Num(lineWidth) + " unused=" + Hex(unused));
     return 1;
 }
 
 int WINAPI pLine(RECT* rect, int direction, int reverse) {
+    Drawing();
     Record("pLine", "rect=" + Rect(rect) + " direction=" + Num(direction) + " reverse=" + Num(reverse));
     return 1;
 }
 
 int WINAPI pCircle(RECT* rect, int lineWidth, tg::PtrWord unused, int fill, int lineColor, int fillColor) {
+    Drawing();
     Record("pCircle", "rect=" + Rect(rect) + " line=" + Num(lineWidth) + " unused=" + Hex(unused) +
                           " fill=" + Num(fill) + " lineColor=" + Num(lineColor) + " fillColor=" + Num(fillColor));
     return 0;

@@ -114,3 +114,104 @@ TEST_F(TagdeskRemotePrint, ADdeClientsPokedValueIsPrintedOnThreeLabelsAndItHears
 
 }  // namespace
 }  // namespace tgtest_app
+
+namespace tgtest_app {
+namespace {
+
+// The driver's service code for a job it cancelled.
+constexpr int kJobCancelled = 12;
+
+// Tagdesk printing for a pipe client on the recording driver, whose second
+// drawing call of a job (its label's one text on the second label) waits
+// while a file exists.
+class TagdeskRemoteRuns : public RemoteTagdesk {
+protected:
+    void SetUp() override {
+        service_ = cmdtest::UniqueName("tgr");
+        topic_ = "RUN";
+        FolderOptions o;
+        o.moreIni = "[DDEserver]\r\nServerName=" + service_ + "\r\nServerTopic=" + topic_ + "\r\n";
+        dir_ = MakeProgramFolder("cmd_remote_runs", o);
+        CharUpperA(&service_[0]);
+        hold_ = dir_ + "\\hold";
+        SetEnvironmentVariableA("TAGMARO_TESTDRV_HOLD", ("2:" + hold_).c_str());
+        StartAndWaitForPipe(dir_);
+        SetEnvironmentVariableA("TAGMARO_TESTDRV_HOLD", nullptr);
+        label_ = dir_ + "\\REMOTE.LBL";
+        ASSERT_TRUE(WriteTestLabel(label_, 1, 1, "REMOTE", 1));
+    }
+    void Open() {
+        ASSERT_EQ(Pipe({"-x", "LABEL " + label_}).output, "1\n");
+        WaitFor("READY\n" + label_ + "\n", {"-r", "PRNSTAT", "-r", "GETLABELNAME"});
+    }
+    void WaitFor(const std::string& answer, const std::vector<std::string>& requests) {
+        const DWORD start = GetTickCount();
+        std::string got;
+        while ((got = Pipe(requests).output) != answer) {
+            ASSERT_LT(GetTickCount() - start, static_cast<DWORD>(kRemoteWait)) << got;
+            Sleep(kRemotePoll);
+        }
+    }
+    std::string Count() { return Pipe({"-r", "GETPRINTCOUNT"}).output; }
+    // The driver's log of each job, from its first query (178) on.
+    std::vector<std::string> Jobs() {
+        const std::string log = ReadText(dir_ + "\\driver.log");
+        std::vector<std::string> jobs;
+        for (std::size_t at = log.find("code=178 "); at != std::string::npos;) {
+            const std::size_t next = log.find("code=178 ", at + 1);
+            jobs.push_back(log.substr(at, next == std::string::npos ? std::string::npos : next - at));
+            at = next;
+        }
+        return jobs;
+    }
+    std::string dir_, label_, hold_;
+};
+
+// While a PRINT runs the server answers BUSY; the labels printed are
+// counted from OPENPRINT on. The first run on a port and the first after
+// LABEL opened the label again start the printer's format in full; a run
+// between them only ends the outside job before its own.
+TEST_F(TagdeskRemoteRuns, TheServerSeesTheRunAndItsCountAndTheFlagsFollowTheRequests) {
+    Open();
+    WriteText(hold_, "");
+    EXPECT_EQ(Pipe({"-x", "PRINT 2"}).output, "1\n");
+    WaitFor("BUSY\n", {"-r", "PRNSTAT"});
+    EXPECT_EQ(Count(), "0\n");
+    DeleteFileA(hold_.c_str());
+    WaitFor("READY\n", {"-r", "PRNSTAT"});
+    EXPECT_EQ(Count(), "2\n");
+    EXPECT_EQ(Pipe({"-x", "PRINT 3"}).output, "1\n");
+    WaitFor("READY\n5\n", {"-r", "PRNSTAT", "-r", "GETPRINTCOUNT"});
+    Open();
+    EXPECT_EQ(Pipe({"-x", "PRINT 1"}).output, "1\n");
+    WaitFor("READY\n6\n", {"-r", "PRNSTAT", "-r", "GETPRINTCOUNT"});
+    EXPECT_EQ(Pipe({"-x", "OPENPRINT"}).output, "1\n");
+    EXPECT_EQ(Count(), "0\n");
+
+    const std::vector<std::string> jobs = Jobs();
+    ASSERT_EQ(jobs.size(), 3u) << ReadText(dir_ + "\\driver.log");
+    const bool full[] = {true, false, true};
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        EXPECT_NE(jobs[i].find("code=148 "), std::string::npos) << "job " << i;
+        EXPECT_EQ(jobs[i].find("code=30 ") != std::string::npos, full[i]) << "job " << i;
+        EXPECT_NE(jobs[i].find(std::string("code=133 DQ_FULL_SETUP_FLAG value=") + (full[i] ? "0x1" : "0x0")),
+                  std::string::npos)
+            << "job " << i;
+    }
+}
+
+// A driver that reports its job cancelled (its port refused, say) leaves the
+// run cancelled: the server answers so once, as it does after a Cancel.
+TEST_F(TagdeskRemoteRuns, ADriversCancelReachesTheServer) {
+    Open();
+    WriteText(hold_, std::to_string(kJobCancelled) + ":1");
+    EXPECT_EQ(Pipe({"-x", "PRINT 2"}).output, "1\n");
+    WaitFor("BUSY\n", {"-r", "PRNSTAT"});
+    DeleteFileA(hold_.c_str());
+    WaitFor("READY\n", {"-r", "PRNSTAT"});
+    EXPECT_EQ(Pipe({"-r", "ISCANCELLED", "-r", "ISCANCELLED"}).output, "1\n0\n");
+    EXPECT_NE(ReadText(dir_ + "\\driver.log").find("SERVICE code=12 answer=1"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tgtest_app

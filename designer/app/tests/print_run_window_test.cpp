@@ -32,6 +32,8 @@ constexpr int kDotsPerMm = 8;
 
 // Counter option byte: the value reached is kept in the label file.
 constexpr std::uint8_t kKeptInFile = 0x01;
+// A linked text's start position in its source's data (KindData offset).
+constexpr std::size_t kTextStartPosition = 199;
 
 bool WritePrintLabel(const std::string& path, std::uint8_t counterOptions = 0) {
     BeginModelLabel();
@@ -100,6 +102,21 @@ TEST(TagdeskPrint, CountersKeptInTheLabelFileContinueInTheNextRun) {
     }
 }
 
+// Tagdesk started on the label with its Print command given and the print
+// set-up confirmed (with that many copies when given); its main window, or
+// null when it did not get so far.
+HWND StartAndPrint(tgui::Process& program, const std::string& dir, const std::string& label, const char* copies) {
+    if (!tgui::Start(program, dir + "\\Tagdesk.exe", "\"" + label + "\"", dir)) return nullptr;
+    HWND main = tgui::WaitForWindow(program.Id(), "Tagmaro32", "", kPortWait);
+    if (!main) return nullptr;
+    PostMessageA(main, WM_COMMAND, CMD_PRINT, 0);
+    HWND setup = tgui::WaitForDialogWithItem(program.Id(), IDC_PS_PRINTERS, kPortWait);
+    if (!setup) return nullptr;
+    if (copies) tgui::SetItemText(setup, IDC_PS_COPIES, copies);
+    tgui::Press(setup, IDOK);
+    return main;
+}
+
 // An EAN-13 holding letters: Tagdesk names the field and prints nothing of
 // the job rather than a barcode of zeros.
 TEST(TagdeskPrint, ABarcodeItsTypeCannotPrintIsNamedAndNotPrinted) {
@@ -113,13 +130,8 @@ TEST(TagdeskPrint, ABarcodeItsTypeCannotPrintIsNamedAndNotPrinted) {
     const std::string out = dir + "\\out.prn";
     DeleteFileA(out.c_str());
     tgui::Process program;
-    ASSERT_TRUE(tgui::Start(program, dir + "\\Tagdesk.exe", "\"" + label + "\"", dir));
-    HWND main = tgui::WaitForWindow(program.Id(), "Tagmaro32", "", kPortWait);
+    HWND main = StartAndPrint(program, dir, label, nullptr);
     ASSERT_NE(main, nullptr);
-    PostMessageA(main, WM_COMMAND, CMD_PRINT, 0);
-    HWND setup = tgui::WaitForDialogWithItem(program.Id(), IDC_PS_PRINTERS, kPortWait);
-    ASSERT_NE(setup, nullptr);
-    tgui::Press(setup, IDOK);
     HWND box = tgui::WaitForMessageBox(program.Id(), "Tagmaro", kPortWait);
     ASSERT_NE(box, nullptr) << "the refused barcode was not reported";
     EXPECT_NE(tgui::MessageBoxText(box).find("WRONGEAN"), std::string::npos) << tgui::MessageBoxText(box);
@@ -129,6 +141,111 @@ TEST(TagdeskPrint, ABarcodeItsTypeCannotPrintIsNamedAndNotPrinted) {
     const std::string zpl = ReadText(out);
     EXPECT_TRUE(printtest::ZplLabels(zpl).empty()) << zpl;
     EXPECT_EQ(zpl.find("^BE"), std::string::npos) << "an EAN-13 reached the printer: " << zpl;
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.Wait(kPortWait), 0u);
+}
+
+// LOT shows characters 3 onward of SRC in its mask; BAR, a Code 128, takes
+// LOT whole. Both are stored with the values they had before (the view's
+// recalculation leaves the start position out).
+bool WriteLinkedFieldsLabel(const std::string& path) {
+    BeginModelLabel();
+    tg::KindData source = printtest::PrinterText("SRC", "ABX4Y2", "", 102);
+    tg::AddField(20, 20, 250, 60, &source, tg::kKindText, 0, 0, 0, 0);
+    tg::KindData lot = printtest::PrinterText("LOT", "LOT-ABX4", "LOT-****", 102);
+    lot.text.marker = tg::kSourceExpression;
+    lot.raw[kTextStartPosition] = 3;
+    tg::SetFieldSourceName(tg::kKindText, lot, "SRC", 1);
+    tg::AddField(20, 70, 250, 110, &lot, tg::kKindText, 0, 0, 0, 0);
+    tg::KindData bar = printtest::Code128("BAR", "LOT-ABX4", "********", 303);
+    bar.barcode.marker = tg::kSourceExpression;
+    tg::SetFieldSourceName(tg::kKindBarcode, bar, "LOT", 1);
+    tg::AddField(40, 130, 460, 250, &bar, tg::kKindBarcode, 0, 0, 0, 0);
+    return EndModelLabel(path, kLabelWidth, kLabelLength);
+}
+
+TEST(TagdeskPrint, LinkedFieldsPrintTheirSourcesThroughTheirMasks) {
+    const std::string dir = KorminPrintFolder("print_linked");
+    const std::string label = dir + "\\LINKED.LBL";
+    ASSERT_TRUE(WriteLinkedFieldsLabel(label));
+    // Printing leaves the label unchanged: Tagdesk closes without asking.
+    const std::string zpl = PrintThroughKormin(dir, label, "2", 2);
+    const std::vector<std::string> labels = printtest::ZplLabels(zpl);
+    ASSERT_EQ(labels.size(), 2u) << zpl;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        EXPECT_NE(labels[i].find("LOT-X4Y2^FS"), std::string::npos) << labels[i];
+        const std::string png = dir + "\\linked" + std::to_string(i) + ".png";
+        ASSERT_TRUE(tgtest::RenderZpl(labels[i], kLabelWidth / 10.0, kLabelLength / 10.0, 8, png));
+        const std::vector<tgtest::Decoded> found = tgtest::ZXingRead(png, "-noscale");
+        ASSERT_EQ(found.size(), 1u) << labels[i];
+        EXPECT_EQ(found[0].format, "Code128");
+        EXPECT_EQ(found[0].text, "LOT-X4Y2");
+    }
+}
+
+// The print-cancel window's label counter, its bar of the label's drawing
+// calls, and the driver's own bar with its caption.
+constexpr int kCancelCounter = 3600, kCancelFieldBar = 3601, kCancelDriverBar = 3602, kCancelDriverCaption = 3603;
+constexpr COLORREF kBarFill = RGB(0, 0, 255);
+
+// The share of a bar's columns that its fill reaches, as the screen shows it.
+double BarFilled(HWND bar) {
+    const tgui::Pixels px = tgui::CaptureClient(bar);
+    if (px.width <= 0) return -1;
+    int filled = 0;
+    for (int x = 0; x < px.width; ++x)
+        for (int y = 0; y < px.height; ++y)
+            if (px.At(x, y) == kBarFill) {
+                ++filled;
+                break;
+            }
+    return static_cast<double>(filled) / px.width;
+}
+
+bool Near(double share, double wanted) { return share > wanted - 0.05 && share < wanted + 0.05; }
+
+// Four texts printed once: while the driver waits in the second drawing
+// call (as on a slow port) and reports 3 of 10 rows of its own, the
+// print-cancel window of the running Tagdesk shows half of the label's
+// calls in its first bar and 30 % in the second, under its caption.
+TEST(TagdeskPrint, TheCancelWindowsBarsShowTheLabelsCallsAndTheDriversProgress) {
+    const std::string dir = MakeProgramFolder("print_bars");
+    const std::string label = dir + "\\BARS.LBL";
+    BeginModelLabel();
+    const char* names[] = {"A", "B", "C", "D"};
+    for (int i = 0; i < 4; ++i) {
+        tg::KindData text = PrinterFontText(names[i], names[i], ' ', "");
+        tg::AddField(20, 20 + 60 * i, 250, 60 + 60 * i, &text, tg::kKindText, 0, 0, 0, 0);
+    }
+    ASSERT_TRUE(EndModelLabel(label, kLabelWidth, kLabelLength));
+    const std::string hold = dir + "\\hold";
+    WriteText(hold, "");
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_HOLD", ("2:" + hold).c_str());
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_PROGRESS", "10:3");
+    tgui::Process program;
+    HWND main = StartAndPrint(program, dir, label, nullptr);
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_HOLD", nullptr);
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_PROGRESS", nullptr);
+    ASSERT_NE(main, nullptr);
+    HWND cancel = tgui::WaitForDialogWithItem(program.Id(), kCancelFieldBar, kPortWait);
+    ASSERT_NE(cancel, nullptr) << "no print-cancel window";
+    HWND fieldBar = GetDlgItem(cancel, kCancelFieldBar), driverBar = GetDlgItem(cancel, kCancelDriverBar);
+    double fields = 0, driver = 0;
+    for (int waited = 0; waited < kPortWait; waited += kPortPoll) {
+        fields = BarFilled(fieldBar);
+        driver = BarFilled(driverBar);
+        if (Near(fields, 0.5) && Near(driver, 0.3)) break;
+        Sleep(kPortPoll);
+    }
+    EXPECT_TRUE(Near(fields, 0.5)) << fields;
+    EXPECT_TRUE(Near(driver, 0.3)) << driver;
+    EXPECT_TRUE(IsWindowVisible(fieldBar));
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(cancel, kCancelDriverCaption)));
+    EXPECT_EQ(tgui::ItemText(cancel, kCancelCounter), "1 / 1");
+    if (HasFailure()) tgui::SavePixels(tgui::CaptureClient(cancel), dir + "\\cancel.bmp");
+    DeleteFileA(hold.c_str());
+    EXPECT_TRUE(tgui::WaitGone(cancel, kPortWait)) << "the job did not end";
+    EXPECT_NE(ReadText(dir + "\\driver.log").find("HOLD call=2"), std::string::npos);
     PostMessageA(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(program.Wait(kPortWait), 0u);
 }

@@ -53,6 +53,11 @@ public:
     virtual PrintRunSettings Settings() { return {}; }
     // The shell's cancel flag: a cancelled run stops its remaining printers.
     virtual void SetCancelled(bool /*on*/) {}
+    // The remote flags (new output, port changed, label reopened) as the
+    // run leaves them: the next Settings() answers them.
+    virtual void StoreRemoteFlags(const PrintRunSettings& /*settings*/) {}
+    // Labels a job printed, counted for the program that asked for them.
+    virtual void CountPrintedLabels(int /*labels*/) {}
     virtual HWND MainWindow() { return nullptr; }
     virtual bool InPrintMode() { return false; }
     virtual bool LabelChanged() { return false; }
@@ -144,6 +149,7 @@ struct PrintRunState {
     bool counterSuspended = false;
     int baseLabelNumber = 0;
     int dateCodeCount = 0;           // texts whose dates the printer keeps
+    bool linkedFields = true;        // a field of the job's label takes data from others
 };
 PrintRunState& RunState();
 void ResetRunState();
@@ -166,6 +172,12 @@ int CountPrintableFields();
 bool IsPlainAsciiChar(int c);
 int ExtractMarkedPart(int* outStart, int* outEnd, std::string* out, const std::string& text, const char* mask);
 void TrimTrailing(std::string& text);
+// The printed text of a mask whose '*' take the data's characters in turn
+// (a barcode's special codes left out when it feeds a text).
+std::string MergeMaskData(const std::string& mask, const std::string& data, int kind, int sourceKind);
+// The mask the driver gets for field f linked to source: the source's mask
+// merged in from the field's start position on.
+std::string LinkedFieldMask(const tg::FieldRecord& f, const tg::FieldRecord& source);
 
 // ---- Print bands: which horizontal stripes of the sheet hold fields.
 constexpr std::uint32_t kMaxPrintBands = 50;

@@ -159,7 +159,8 @@ void UpdateCounterFields() {
         if (!PrinterCounterValue(f, &value)) continue;
         const char marker = f.kind == tg::kKindCounterText ? f.kd.text.marker : f.kd.barcode.marker;
         const bool named = f.kd.common.name[0] != 0;
-        if (number > 0 && named && (marker == tg::kSourceFixed || marker == tg::kSourcePrompted || marker == 0))
+        if (number > 0 && named && s.linkedFields &&
+            (marker == tg::kSourceFixed || marker == tg::kSourcePrompted || marker == 0))
             WithCounterValue(i, value, [&] { tg::RecalcFieldFromReferences(0, i, false); });
     }
 }

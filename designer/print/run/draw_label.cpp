@@ -90,7 +90,7 @@ std::string CounterTextForLabel(tg::FieldRecord& f, int index) {
     slot = static_cast<std::uint16_t>(number);
     std::string text;
     if (!PrinterCounterValue(f, &text)) text = FieldValue(f);
-    if (number) WithCounterValue(index, text, [] { tg::RecalcLinkedFields(0); });
+    if (number && s.linkedFields) WithCounterValue(index, text, [] { tg::RecalcLinkedFields(0); });
     tg::FieldRecord& again = tg::Model().tablePtr[index];
     std::uint16_t& after =
         again.kind == tg::kKindCounterText ? again.kd.text.counterLabelNumber : again.kd.barcode.counterLabelNumber;
@@ -137,16 +137,19 @@ void FilterPromptedText(tg::FieldRecord& f, std::string& text) {
 }
 
 // Fixed, prompted, linked or database data of a text or barcode; the
-// data printed comes back in text. false: the field is not printed.
-bool ResolveSource(tg::FieldRecord& f, std::string& text) {
+// data printed comes back in text, the mask for the driver in mask.
+// false: the field is not printed.
+bool ResolveSource(int index, std::string& text, std::string& mask) {
+    tg::FieldRecord& f = tg::Model().tablePtr[index];
     text = FieldValue(f);
+    mask = FieldMask(f);
     switch (FieldMarker(f)) {
     case tg::kSourcePrompted:
         FieldCall(0, DQ_FIELD_VARIABLE, f);
         FilterPromptedText(f, text);
         return true;
     case tg::kSourceExpression:
-        FieldCall(0, DQ_FIELD_VARIABLE, f);
+        ResolveLinkedField(index, text, mask);
         return true;
     case tg::kSourceDatabase:
         // Database links are not opened by this run: the field is left out.
@@ -160,7 +163,8 @@ bool ResolveSource(tg::FieldRecord& f, std::string& text) {
     }
 }
 
-void OutputText(tg::FieldRecord& f, int index, const RECT& rect, std::string text, bool counter) {
+void OutputText(tg::FieldRecord& f, int index, const RECT& rect, std::string text, const std::string& mask,
+                bool counter) {
     if (counter) {
         SendColour(f);
         FieldCall(0, DQ_FIELD_VARIABLE, f);
@@ -170,7 +174,6 @@ void OutputText(tg::FieldRecord& f, int index, const RECT& rect, std::string tex
     if (!PrepareDateCodesForPrinter(DC_DATE_CODES, counter ? 1 : f.kd.text.fontNumber, text))
         FieldCall(0, DQ_FIELD_VARIABLE, f);
     if (counter && (RunState().analysis.result || f.kd.text.fontNumber == 0)) SendCounterRecord(PrinterCounterRecord());
-    const std::string mask = FieldMask(f);
     QueryPtr(mask.c_str(), DQ_FIELD_MASK);
     if (counter && (f.kd.text.flags & kTextNoLeadingZeros)) {
         std::string plain(text);
@@ -203,7 +206,8 @@ std::string Gs1ReadableText(const std::string& content) {
     return Host().HumanReadableGs1(leadingFunction ? content.substr(1) : content);
 }
 
-void OutputBarcode(tg::FieldRecord& f, int index, const RECT& rect, std::string text, bool counter) {
+void OutputBarcode(tg::FieldRecord& f, int index, const RECT& rect, std::string text, const std::string& mask,
+                   bool counter) {
     tg::BarcodeKindData& b = f.kd.barcode;
     if (counter) {
         FieldCall(0, DQ_FIELD_VARIABLE, f);
@@ -215,7 +219,6 @@ void OutputBarcode(tg::FieldRecord& f, int index, const RECT& rect, std::string 
     // An add-on the printer draws beside its main code is not output alone.
     if (IsAddOnPrintedWithMainCode(index)) return;
     QueryPtr(f.kd.raw, DQ_SET_FIELD);
-    const std::string mask = FieldMask(f);
     QueryPtr(mask.c_str(), DQ_FIELD_MASK);
     // A date the printer writes itself is checked as it will print.
     std::string printed = text;
@@ -250,11 +253,12 @@ void OutputKind(tg::FieldRecord& f, int index) {
     switch (f.kind) {
     case tg::kKindText:
     case tg::kKindBarcode: {
-        std::string text;
-        if (!ResolveSource(f, text)) return;
+        std::string text, mask;
+        if (!ResolveSource(index, text, mask)) return;
+        tg::FieldRecord& g = tg::Model().tablePtr[index];
         // The data may have changed the field's size.
-        if (f.kind == tg::kKindText) OutputText(f, index, DeviceRect(f), text, false);
-        else OutputBarcode(f, index, rect, text, false);
+        if (g.kind == tg::kKindText) OutputText(g, index, DeviceRect(g), text, mask, false);
+        else OutputBarcode(g, index, rect, text, mask, false);
         return;
     }
     case tg::kKindCounterText:
@@ -262,8 +266,8 @@ void OutputKind(tg::FieldRecord& f, int index) {
         const std::string text = CounterTextForLabel(f, index);
         tg::FieldRecord& g = tg::Model().tablePtr[index];
         if (!RunState().labelsDiffer && !(g.kd.common.flags & kFieldVariable)) Query(0, DQ_FIELD_FIXED);
-        if (g.kind == tg::kKindCounterText) OutputText(g, index, rect, text, true);
-        else OutputBarcode(g, index, rect, text, true);
+        if (g.kind == tg::kKindCounterText) OutputText(g, index, rect, text, FieldMask(g), true);
+        else OutputBarcode(g, index, rect, text, FieldMask(g), true);
         return;
     }
     case tg::kKindRectangle: {

@@ -69,6 +69,22 @@ private:
     std::vector<tg::FieldRecord> saved_;
 };
 
+// The remote flags a job clears, handed back to the shell on every way out.
+class RemoteFlagsAtJobEnd {
+public:
+    explicit RemoteFlagsAtJobEnd(PrintRunSettings& set) : set_(set) {}
+    ~RemoteFlagsAtJobEnd() {
+        set_.remoteNewOutput = false;
+        set_.labelReopened = false;
+        RunShell().StoreRemoteFlags(set_);
+    }
+    RemoteFlagsAtJobEnd(const RemoteFlagsAtJobEnd&) = delete;
+    RemoteFlagsAtJobEnd& operator=(const RemoteFlagsAtJobEnd&) = delete;
+
+private:
+    PrintRunSettings& set_;
+};
+
 int PerPage(const tg::LabelSettings& s) { return (s.across ? s.across : 1) * (s.down ? s.down : 1); }
 
 tg::PtrWord PackPair(int high, int low) {
@@ -139,8 +155,10 @@ int PageStep(bool& identical, int pages, bool skipping) {
 void RunJobFields(const RunArgs& a, JobSize job, int flag, int* printed) {
     PrintRunState& s = g_state;
     PrintRunShell& shell = RunShell();
-    const PrintRunSettings set = shell.Settings();
+    PrintRunSettings set = shell.Settings();
     FieldRecordsGuard restoreFields;
+    // Every job ends the remote request's new output and its reopened label.
+    RemoteFlagsAtJobEnd remoteFlags(set);
     const bool zeroQuantity = job.quantity == 0;
     if (zeroQuantity) job.quantity = 1;
     HWND active = GetActiveWindow();
@@ -156,6 +174,7 @@ void RunJobFields(const RunArgs& a, JobSize job, int flag, int* printed) {
         Query(0, DQ_END_JOB);
         if (set.portChanged || set.labelReopened) QueryPtr(a.options.c_str(), DQ_SET_OPTIONS);
         else full = 0;
+        set.portChanged = false;
     } else if (!set.portChanged && !set.labelReopened) {
         full = 0;
     }
@@ -208,6 +227,9 @@ void RunJobFields(const RunArgs& a, JobSize job, int flag, int* printed) {
     params.continuous = (copy.flags & kLabelContinuous) ? 1 : 0;
     SendLabelParamsToDriver(&params);
 
+    // The recalculation a counter's value starts on every label is needed
+    // only when some field follows others.
+    s.linkedFields = LabelHasLinkedFields();
     bool identical = AllLabelsIdentical() != 0;
     const int analysed = AnalyseLabelForPrint(copy, 1);
     const int pages = (job.quantity + perPage - 1) / perPage;
@@ -277,6 +299,7 @@ void RunJobFields(const RunArgs& a, JobSize job, int flag, int* printed) {
         if (perPageJobs) Query(1, DQ_KEEP_CHANNEL_OPEN);
         if (!stepKnown) step = PageStep(identical, pages, job.skip != 0);
         bool jobEnded = false;
+        int drawnInJob = 0;
         for (int pageIndex = 0; pageIndex < pages && !jobEnded; pageIndex += step) {
             s.pageIndex = (pageIndex == 0 && !operatorRun && !set.remoteNewOutput) ? -1 : pageIndex;
             if (pageIndex > 0) {
@@ -314,6 +337,7 @@ void RunJobFields(const RunArgs& a, JobSize job, int flag, int* printed) {
             } else {
                 drawn = PrintRecordLoop(d, progressStep, pageIndex);
             }
+            drawnInJob += drawn;
             if (s.abort || identical || jobEnded) break;
             if (s.labelsLeft > drawn) {
                 s.labelsLeft -= drawn;
@@ -326,6 +350,9 @@ void RunJobFields(const RunArgs& a, JobSize job, int flag, int* printed) {
         }
         if (perPageJobs) Query(0, DQ_KEEP_CHANNEL_OPEN);
         DrvEndPrintLabel(trailerRows);
+        // A job the printer repeats prints its quantity from one drawing.
+        const bool repeated = identical && !s.abort && !jobEnded;
+        shell.CountPrintedLabels(repeated ? (zeroQuantity ? 0 : job.quantity) : drawnInJob);
         if (set.printToFile && std::strcmp(working, target) != 0) AppendPrintFile(target, working);
     }
     if (failed) {
@@ -386,8 +413,16 @@ void PreparePrintBatch(const RunArgs& a, JobSize job, int flag) {
 
 void PrintLabelBatches(const RunArgs& a) {
     PrintRunState& s = g_state;
-    const PrintRunSettings set = RunShell().Settings();
-    if (!set.appendToFile && a.output != s.previousOutput) s.previousOutput = a.output;
+    PrintRunSettings set = RunShell().Settings();
+    if (!set.appendToFile && a.output != s.previousOutput) {
+        s.previousOutput = a.output;
+        // Another program's run on a port other than its last one starts
+        // the printer's format in full there.
+        if (set.remoteRequest) {
+            set.portChanged = set.remoteNewOutput = true;
+            RunShell().StoreRemoteFlags(set);
+        }
+    }
     tg::ResetDriverFontCache(0);
     s.labelsPrinted = 0;
     RunShell().LogPrint(set.quantity, a.label.c_str(), a.output.c_str(), a.settings.width, a.settings.height);

@@ -154,4 +154,11 @@ std::string FieldMask(const tg::FieldRecord& f);
 char FieldMarker(const tg::FieldRecord& f);
 bool IsDisabled(const tg::FieldRecord& f);
 
+// A field whose data comes from other fields: its value made for this
+// label and the mask the driver gets.
+void ResolveLinkedField(int index, std::string& text, std::string& mask);
+// Whether a field of the label takes data from other fields: without one a
+// counter's value for a label has nobody to reach.
+bool LabelHasLinkedFields();
+
 }  // namespace tgprint

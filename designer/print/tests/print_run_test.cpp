@@ -16,6 +16,8 @@
 #include "tg_model.h"
 #include "tg_print_output.h"
 #include "tg_print_run.h"
+#include "tg_text_style.h"
+#include "tg_values_model.h"
 
 using namespace tgprint;
 
@@ -34,6 +36,13 @@ struct FakeRunShell : PrintRunShell {
     void RewriteLabelFile() override { ++rewritten; }
     std::vector<std::pair<std::string, std::string>> appendFailures;
     void ReportAppendFailure(const char* target, const char* kept) override { appendFailures.emplace_back(target, kept); }
+    void StoreRemoteFlags(const PrintRunSettings& s) override {
+        settings.remoteNewOutput = s.remoteNewOutput;
+        settings.portChanged = s.portChanged;
+        settings.labelReopened = s.labelReopened;
+    }
+    int printedCount = 0;
+    void CountPrintedLabels(int labels) override { printedCount += labels; }
 };
 
 using printtest::Code128;
@@ -901,3 +910,108 @@ TEST_F(PrintRun, AnalysisFindsCounterObstacles) {
 }
 
 }  // namespace
+
+TEST(PrintFieldRoutines, MasksTakeTheirDataInTurn) {
+    const std::string fnc1(1, static_cast<char>(tg::kSpecialFnc1));
+    struct Case {
+        std::string mask, data;
+        int kind, sourceKind;
+        std::string merged;
+    } cases[] = {
+        {"LOT-****", "0042", tg::kKindText, tg::kKindText, "LOT-0042"},
+        {"LOT-****", "42", tg::kKindText, tg::kKindText, "LOT-42"},
+        {"N-****", "^^^^", tg::kKindText, tg::kKindCounterText, "N-^^^^"},
+        {"**" + fnc1 + "-**", fnc1 + "1234", tg::kKindText, tg::kKindBarcode, "12-34"},
+        {"**" + fnc1 + "-**", fnc1 + "1234", tg::kKindBarcode, tg::kKindBarcode, fnc1.substr(0, 0) + "\xAA" "1" + fnc1 + "-23"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MergeMaskData(c.mask, c.data, c.kind, c.sourceKind), c.merged) << c.mask;
+}
+
+// A text taking characters 3 onward of another field prints them in its
+// mask, label by label, whatever value it was stored with; the driver gets
+// the mask with the source's own mask merged in.
+TEST_F(PrintRun, LinkedFieldsPrintTheirSourcesMergedIntoTheirMasks) {
+    tg::ModelFieldTable table;
+    tg::SetFieldTable(&table);
+    tg::KindData counter = CounterText("CNT", "0007", "^^^^");
+    tg::AddField(10, 10, 200, 60, &counter, tg::kKindCounterText, 0, 0, 0, 0);
+    tg::KindData lot = PrinterText("LOT", "old", "LOT-****");
+    lot.text.marker = tg::kSourceExpression;
+    lot.raw[199] = 3;  // the start position
+    tg::SetFieldSourceName(tg::kKindText, lot, "SRC", 1);
+    tg::AddField(10, 70, 200, 120, &lot, tg::kKindText, 0, 0, 0, 0);
+    tg::KindData number = PrinterText("NUMBER", "old", "N-****");
+    number.text.marker = tg::kSourceExpression;
+    tg::SetFieldSourceName(tg::kKindText, number, "CNT", 1);
+    tg::AddField(10, 130, 200, 180, &number, tg::kKindText, 0, 0, 0, 0);
+    tg::KindData source = PrinterText("SRC", "AB0042");
+    tg::AddField(10, 190, 200, 240, &source, tg::kKindText, 0, 0, 0, 0);
+    Print(2);
+    tg::SetFieldTable(nullptr);
+    // The quoted text of a log line.
+    auto quoted = [](const std::string& line) {
+        const std::size_t from = line.find("text=\"") + 6;
+        return line.substr(from, line.find('"', from) - from);
+    };
+    std::vector<std::string> texts, masks;
+    for (const std::string& line : drvtest::LogLines()) {
+        if (line.find(" pText ") != std::string::npos) texts.push_back(quoted(line));
+        else if (line.find("code=85 ") != std::string::npos) masks.push_back(quoted(line));
+    }
+    const std::vector<std::string> printed = {"0007", "LOT-0042", "N-0007", "AB0042",
+                                              "0008", "LOT-0042", "N-0008", "AB0042"};
+    EXPECT_EQ(texts, printed);
+    const std::vector<std::string> sent = {"^^^^", "LOT-****", "N-^^^^", "", "^^^^", "LOT-****", "N-^^^^", ""};
+    EXPECT_EQ(masks, sent);
+}
+
+// Another program's runs: the first on a port and the first after the label
+// was opened again send the options and the format in full; the others
+// only end the outside job before theirs. Every job clears the new output
+// and the reopened label, and counts the labels it printed.
+TEST_F(PrintRun, RemoteRunsKeepTheirFlagsAndCountTheirLabels) {
+    tg::KindData t = PrinterText("T1", "HELLO");
+    tg::AddField(10, 10, 200, 60, &t, tg::kKindText, 0, 0, 0, 0);
+    tg::KindData c = CounterText("NO", "0001", "^^^^");
+    tg::AddField(10, 70, 200, 120, &c, tg::kKindCounterText, 0, 0, 0, 0);
+    shell.settings.remoteRequest = true;
+    struct Run {
+        const char* port;
+        bool reopened;
+        bool optionsSent;
+        const char* full;  // the value of DQ_FULL_SETUP_FLAG
+    } runs[] = {
+        {"OUT.PRN", false, true, "0x1"},
+        {"OUT.PRN", false, false, "0x0"},
+        {"OUT.PRN", true, true, "0x1"},
+        {"OTHER.PRN", false, true, "0x1"},
+    };
+    int expectedCount = 0;
+    for (const Run& r : runs) {
+        shell.settings.remoteNewOutput = true;  // as every remote PRINT asks
+        shell.settings.labelReopened = r.reopened;
+        shell.settings.quantity = 3;
+        drvtest::StartLog(std::string("remote") + std::to_string(++runs_));
+        PrintLabels(r.port, "LABEL.LBL", tg::Model().settings, 0, "OPTS");
+        const std::vector<std::string> calls = Calls();
+        EXPECT_EQ(Count(calls, std::to_string(DQ_END_JOB)), 1) << r.port;
+        EXPECT_EQ(Count(calls, std::to_string(DQ_SET_OPTIONS)), r.optionsSent ? 1 : 0) << runs_;
+        std::string full;
+        for (const std::string& line : drvtest::LogLines())
+            if (line.find("code=133 ") != std::string::npos) full = line.substr(line.find("value=") + 6);
+        EXPECT_EQ(full, r.full) << runs_;
+        EXPECT_FALSE(shell.settings.remoteNewOutput);
+        EXPECT_FALSE(shell.settings.portChanged);
+        EXPECT_FALSE(shell.settings.labelReopened);
+        expectedCount += 3;
+        EXPECT_EQ(shell.printedCount, expectedCount);
+    }
+}
+
+// A label the printer repeats counts every copy it prints.
+TEST_F(PrintRun, TheLabelsOfAJobAreCountedAsPrinted) {
+    tg::KindData t = PrinterText("T1", "HELLO");
+    tg::AddField(10, 10, 200, 60, &t, tg::kKindText, 0, 0, 0, 0);
+    Print(4);
+    EXPECT_EQ(shell.printedCount, 4);
+}

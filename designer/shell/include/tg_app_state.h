@@ -141,6 +141,11 @@ struct AppState {
     std::uint32_t newLabelsContinuous = 0;           // -CO
     std::uint32_t extraFileSent = 0;
     std::uint32_t lastValue = 1;
+    // The print run's remote flags: a new output asked for (OPENPRINT,
+    // PRINT), the port changed since the previous remote run, the label
+    // opened again (LABEL); the run keeps them up to date.
+    std::uint32_t remoteNewOutput = 0, remotePortChanged = 0, remoteLabelReopened = 0;
+    std::uint32_t printedLabelCount = 0;             // since OPENPRINT, for GETPRINTCOUNT
     std::uint8_t setupSheetBytes[2] = {1, 1};
 };
 

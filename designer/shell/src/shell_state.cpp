@@ -74,6 +74,7 @@ void MarkPrintRequest() {
     AppState& app = App();
     app.print.openPrint = 1;
     app.print.printRequest = 1;
+    app.remoteNewOutput = 1;
     app.requesterWindow = GetForegroundWindow();
 }
 
@@ -117,6 +118,7 @@ int StartPrintRequest(int copies, int flag) {
         app.entryRequested = 1;
     }
     app.print.printRequest = 1;
+    app.remoteNewOutput = 1;
     app.noticeDue = 1;
     return result;
 }
@@ -126,6 +128,8 @@ int OpenLabelRequest(const char* name) {
     LabelDoc& doc = Doc();
     const std::string label = name ? name : "";
     app.print.printRequest = 0;
+    app.remoteNewOutput = 0;
+    app.remoteLabelReopened = 1;
     app.labelRequested = app.labelNameRequested = 1;
     doc.openWithoutAsking = doc.openAfterAsking = true;
     doc.requestedName = label;

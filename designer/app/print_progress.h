@@ -1,0 +1,20 @@
+// Tagdesk's print host with the print-cancel window behind it: the bars
+// the driver calls move and the driver's word that its job was cancelled.
+#pragma once
+#include "print_host.h"
+
+namespace tagdesk {
+
+class CancelWindowPrintHost : public TagdeskPrintHost {
+public:
+    void ProgressBarStart(int total) override;
+    void ProgressBarSet(int value) override;
+    void ProgressBarStop() override;
+    void DriverProgressStart(int total) override;
+    void DriverProgressSet(int value) override;
+    void DriverProgressStop() override;
+    void JobCancelled(bool setCancelFlag) override;
+    void ClearCancelFlags() override;
+};
+
+}  // namespace tagdesk
