@@ -12,6 +12,7 @@
 #include "tg_shell_res.h"
 #include "tg_startup.h"
 #include "tg_units.h"
+#include "tg_field_editing.h"
 #include "tg_view.h"
 
 namespace tagdesk {
@@ -69,6 +70,11 @@ int TextDialogLayout::ApplyTextFieldToLabel(int index, const char* text, tg::Kin
 
 void TextDialogLayout::SetFormatCharsOnControl(HWND dialog, int control, const char* mask) {
     tg::SetFormatCharsOnControl(dialog, control, mask);
+}
+
+void TextDialogLayout::PlaceAddOnBarcodes(int index) {
+    tgview::PlaceNamedAddOn(index);
+    tgview::RealignAddOnBarcodes(index);
 }
 
 bool TextFieldDialogs::NewField(HWND main, int command) {
