@@ -85,6 +85,7 @@ bool TextFieldDialogs::NewField(HWND main, int command) {
 
 bool TextFieldDialogs::EditField(HWND main, int index) {
     const int kind = tg::GetFieldKind(index);
+    if (tgview::EditSymbolWithoutEncoder(index)) return true;
     if (kind != tg::kKindText && kind != tg::kKindMultiText) return false;
     tg::RunTextFieldDialog(main, kind, index);
     return true;

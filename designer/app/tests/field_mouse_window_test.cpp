@@ -15,6 +15,7 @@
 
 #include "pixels.h"
 #include "program_folder.h"
+#include "tg_barcode_res.h"
 #include "tg_label_doc.h"
 #include "tg_model.h"
 #include "tg_shell_res.h"
@@ -27,10 +28,12 @@ constexpr int kLongWait = 30000;
 constexpr int kPaintWait = 15000;
 constexpr int kLabelWidth = 600, kLabelLength = 200;  // label units
 constexpr RECT kText{50, 40, 250, 110};
-constexpr RECT kBox{60, 140, 120, 180};
+constexpr RECT kBox{60, 130, 160, 190};
 constexpr int kTenMillimetres = 100;
 // The text dialog's content edit and its "disable printing" box.
 constexpr int kTextDialogData = 1461, kTextDialogDisablePrint = 1455;
+// A control only the barcode dialog has.
+constexpr int kBarcodeDialogCheckDigit = IDC_BAR_CHECKDIGIT;
 
 void WriteMouseLabel(const std::string& path) {
     tg::ResetModel();
@@ -135,10 +138,10 @@ RECT TextInk(HWND main, int fieldLeftUnits) {
 
 class TagdeskFieldMouse : public ::testing::Test {
 protected:
-    HWND Start(const std::string& name) {
+    HWND Start(const std::string& name, void (*write)(const std::string&) = WriteMouseLabel) {
         dir_ = MakeProgramFolder(name);
         label_ = dir_ + "\\MOUSE.LBL";
-        WriteMouseLabel(label_);
+        write(label_);
         if (!tgui::Start(program_, dir_ + "\\Tagdesk.exe", "\"" + label_ + "\" -E", dir_)) return nullptr;
         HWND main = tgui::WaitForWindow(program_.Id(), "Tagmaro32", "", kLongWait);
         // Above the windows other test programs show meanwhile.
@@ -282,6 +285,132 @@ TEST_F(TagdeskFieldMouse, ArrowKeysStopAtTheLabelsEdgeAndAlignLeftKeepsTheFocuse
     EXPECT_EQ(f[1].left, kBox.left) << "the focused box stays";
     EXPECT_EQ(f[0].left, kBox.left) << "the text on the box's left edge";
     EXPECT_EQ(f[0].right - f[0].left, kText.right - kText.left);
+    Close(main);
+}
+
+TEST_F(TagdeskFieldMouse, AHandleResizesTheBoxARubberBandSelectsBothAndTabStepsToTheNext) {
+    HWND main = Start("field_mouse_resize");
+    ASSERT_NE(main, nullptr);
+    const RECT ink = TextInk(main, kText.left);
+    ASSERT_FALSE(IsRectEmpty(&ink));
+    const POINT onBox{(Px(kBox.left) + Px(kBox.right)) / 2, (Px(kBox.top) + Px(kBox.bottom)) / 2};
+    Mouse(main, WM_LBUTTONDOWN, onBox);
+    Mouse(main, WM_LBUTTONUP, onBox);
+    // The bottom-right handle, 20 pixels right and 5 down.
+    const LONG px = 20, py = 5;
+    const POINT corner{Px(kBox.right), Px(kBox.bottom)};
+    Mouse(main, WM_LBUTTONDOWN, corner);
+    Mouse(main, WM_MOUSEMOVE, POINT{corner.x + px, corner.y + py});
+    Mouse(main, WM_LBUTTONUP, POINT{corner.x + px, corner.y + py});
+    Save(main);
+    std::vector<tg::FieldRecord> f = ReadFields(label_);
+    ASSERT_EQ(f.size(), 2u);
+    EXPECT_EQ(f[1].left, kBox.left) << "the opposite corner stays";
+    EXPECT_EQ(f[1].top, kBox.top);
+    EXPECT_NEAR(f[1].right, kBox.right + px * kTenMillimetres / Px(kTenMillimetres), 4);
+    EXPECT_NEAR(f[1].bottom, kBox.bottom + py * kTenMillimetres / Px(kTenMillimetres), 4);
+    const RECT resized{f[1].left, f[1].top, f[1].right, f[1].bottom};
+
+    // A band from empty space over both fields selects them; the first
+    // listed, the text, is focused: align top brings the box up to it.
+    Mouse(main, WM_LBUTTONDOWN, POINT{Px(5), Px(5)});
+    Mouse(main, WM_MOUSEMOVE, POINT{Px(300), Px(100)});
+    Mouse(main, WM_MOUSEMOVE, POINT{Px(kLabelWidth - 5), Px(kLabelLength - 2)});
+    Mouse(main, WM_LBUTTONUP, POINT{Px(kLabelWidth - 5), Px(kLabelLength - 2)});
+    Send(main, WM_COMMAND, CMD_ALIGN_TOP, 0);
+    Save(main);
+    f = ReadFields(label_);
+    ASSERT_EQ(f.size(), 2u);
+    EXPECT_EQ(f[0].top, kText.top) << "the focused text stays";
+    EXPECT_EQ(f[1].top, kText.top) << "the box on the text's top edge";
+    EXPECT_EQ(f[1].bottom - f[1].top, resized.bottom - resized.top);
+
+    // Tab selects the box alone; a Shift+Right moves only it.
+    Key(main, VK_TAB);
+    Send(main, WM_KEYDOWN, VK_SHIFT, 1);
+    Key(main, VK_RIGHT);
+    Send(main, WM_KEYUP, VK_SHIFT, 0xC0000001);
+    Save(main);
+    f = ReadFields(label_);
+    ASSERT_EQ(f.size(), 2u);
+    EXPECT_EQ(f[1].left, kBox.left + 1);
+    EXPECT_EQ(f[0].left, kText.left);
+    Close(main);
+}
+
+// An EAN-13 "EAN" and its add-on ">EAN" apart from it; the driver measures
+// every barcode 380 units wide (a module of 4).
+constexpr RECT kEan{50, 40, 430, 140};
+constexpr RECT kAddOn{100, 150, 160, 190};
+constexpr int kBarWidth = 380, kAddOnGap = 36;
+
+void WriteBarcodeLabel(const std::string& path) {
+    tg::ResetModel();
+    tg::ResetDoc();
+    tg::UndoInit();
+    tg::ResetLinkDefaults();
+    tg::NewLabel();
+    tg::Model().settings.width = 1000;
+    tg::Model().settings.height = kLabelLength;
+    auto add = [](const char* name, int type, const char* value, const RECT& r) {
+        tg::KindData kd{};
+        std::memcpy(kd.barcode.name, name, std::strlen(name));
+        std::strcpy(kd.barcode.value, value);
+        kd.barcode.marker = ' ';
+        kd.barcode.barType = static_cast<std::uint16_t>(type);
+        kd.barcode.barHeight = 100;
+        kd.barcode.moduleWidth = 304;
+        kd.barcode.ratio = 200;
+        tg::AddField(r.left, r.top, r.right, r.bottom, &kd, tg::kKindBarcode, 0, 0, 0, 0);
+    };
+    add("EAN", 103, "590123412345", kEan);
+    add(">EAN", 112, "12345", kAddOn);
+    ASSERT_EQ(tg::WriteLabelFileLocked(path.c_str(), tg::kSaveNew), 1);
+    tg::UndoFree();
+    tg::ResetModel();
+    tg::ResetDoc();
+}
+
+TEST_F(TagdeskFieldMouse, AnAddOnDroppedOnItsEan13AndEditedInItsDialogLandsNineModulesBesideIt) {
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_WIDTH", std::to_string(kBarWidth).c_str());
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_ANSWERS", "80=1");  // the printer keeps counters
+    HWND main = Start("field_mouse_addon", WriteBarcodeLabel);
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_WIDTH", nullptr);
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_ANSWERS", nullptr);
+    ASSERT_NE(main, nullptr);
+    POINT at{(Px(kAddOn.left) + Px(kAddOn.right)) / 2, (Px(kAddOn.top) + Px(kAddOn.bottom)) / 2};
+    Mouse(main, WM_LBUTTONDOWN, at);
+    Mouse(main, WM_LBUTTONUP, at);
+    // Dropped onto the symbol.
+    const POINT onEan{at.x, Px(kEan.bottom) - 5};
+    Mouse(main, WM_LBUTTONDOWN, at);
+    Mouse(main, WM_MOUSEMOVE, onEan);
+    Mouse(main, WM_LBUTTONUP, onEan);
+    Save(main);
+    std::vector<tg::FieldRecord> f = ReadFields(label_);
+    ASSERT_EQ(f.size(), 2u);
+    EXPECT_EQ(f[1].left, kEan.right + kAddOnGap);
+    EXPECT_EQ(f[1].top, kEan.top);
+    EXPECT_EQ(f[1].bottom, kEan.bottom) << "the symbol's height";
+    EXPECT_EQ(f[1].kd.barcode.moduleWidth, f[0].kd.barcode.moduleWidth);
+
+    // The add-on moved away by the keys, then confirmed in its dialog:
+    // placed beside its symbol again.
+    for (int i = 0; i < 20; ++i) Key(main, VK_DOWN);
+    Save(main);
+    const tg::FieldRecord away = ReadFields(label_).at(1);
+    ASSERT_NE(away.top, kEan.top);
+    at = POINT{(Px(away.left) + Px(away.right)) / 2, (Px(away.top) + Px(away.bottom)) / 2};
+    PostMessageA(main, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), kBarcodeDialogCheckDigit, kLongWait);
+    ASSERT_NE(dialog, nullptr) << "the add-on's dialog";
+    tgui::Press(dialog, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dialog, kLongWait)) << "the dialog took the add-on";
+    Save(main);
+    f = ReadFields(label_);
+    ASSERT_EQ(f.size(), 2u);
+    EXPECT_EQ(f[1].left, kEan.right + kAddOnGap);
+    EXPECT_EQ(f[1].top, kEan.top);
     Close(main);
 }
 

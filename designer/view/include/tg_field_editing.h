@@ -137,6 +137,11 @@ void SetRectSizeRotated(RECT& rect, int along, int across, int rotation);
 int ScaledModuleIndex(int index, int alongChange, int oldAlong);
 int SetBarcodeRectWidth(const tg::KindData& kd, int side, RECT& rect);
 
+// The edit command on a PDF417, Data Matrix, QR Code or MaxiCode field whose
+// encoder library is not loaded: no dialog, the field counts as changed.
+// False for any other field.
+bool EditSymbolWithoutEncoder(int index);
+
 // Aligning and add-on barcodes.
 void AlignSelectedFields(HWND view, int command, const std::vector<int>& list, int reference);
 void OffsetFieldRectBy(tg::FieldRecord& record, int dx, int dy, int index);

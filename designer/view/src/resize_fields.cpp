@@ -238,9 +238,18 @@ int TrackFieldMouse(HWND view, int x, int y, int phase, int index, RECT* rect, u
     if (moveCursor && phase == 2) MoveCursorTo(view, s.last);
     if (phase != 3) return 0;
 
+    RECT dragged{};
+    DeviceToLabel(&dragged, &r);
+    // The edges the handle did not drag keep their label units: converting
+    // them back from pixels would shift them by the rounding.
+    const RECT& start = s.startLabel;
+    if (!(handle & (kHandleTopLeft | kHandleBottomLeft | kHandleLeft))) dragged.left = start.left;
+    if (!(handle & (kHandleTopRight | kHandleBottomRight | kHandleRight))) dragged.right = start.right;
+    if (!(handle & (kHandleTopLeft | kHandleTopRight | kHandleTop))) dragged.top = start.top;
+    if (!(handle & (kHandleBottomLeft | kHandleBottomRight | kHandleBottom))) dragged.bottom = start.bottom;
     r = Normalised(r);
     if (EqualRect(&r, &s.startView)) return 0;
-    RECT n = ToLabel(r);
+    RECT n = Normalised(dragged);
     if (KeepsAspect(rec.kind) && s.corner) n.bottom = n.top + HeightForRatio(n.right - n.left, s.ratio);
     tg::ModelState& m = tg::Model();
     tg::FieldRecord* live = tg::FieldTableLock(m.table);

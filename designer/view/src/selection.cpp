@@ -523,6 +523,10 @@ void EndMouseSelection(HWND view, POINT point) {
     if (g_selecting.moveFrame) {
         DrawRubberBand(view);
         Invalidate(view, InflateByHandle(g_selecting.frame), true);
+        // A release where the press was moves nothing and leaves the label
+        // as it was, add-ons included.
+        if (g_selecting.lastPoint.x == g_selecting.anchorPoint.x && g_selecting.lastPoint.y == g_selecting.anchorPoint.y)
+            return;
         MoveSelectedFields(view, g_selecting.lastPoint.x - g_selecting.anchorPoint.x,
                            g_selecting.lastPoint.y - g_selecting.anchorPoint.y);
         RealignAllAddOnBarcodes();

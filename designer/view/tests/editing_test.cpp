@@ -19,6 +19,7 @@
 #include "tg_model.h"
 #include "tg_settings.h"
 #include "tg_shell_res.h"
+#include "tg_startup.h"
 #include "tg_view.h"
 
 namespace {
@@ -228,10 +229,13 @@ TEST_F(Editing, DraggingTheFrameMovesTheSelectedFieldsAsOneUndoStep) {
 
 TEST_F(Editing, AReleaseWithoutMovingLeavesTheLabelUnchanged) {
     const int a = Add(tg::kKindRectangle, {100, 100, 200, 200});
+    Barcode(BC_EAN13, {300, 100, 680, 280}, "EAN");
+    const int add = Barcode(BC_ADDON2, {300, 350, 420, 450}, ">EAN");
     tg::SetLabelChanged(false);
     const std::size_t steps = tg::Model().undo.undo.records.size();
     Click(150, 150);
     EXPECT_TRUE(Same(RectOf(a), RECT{100, 100, 200, 200}));
+    EXPECT_TRUE(Same(RectOf(add), RECT{300, 350, 420, 450})) << "add-ons are placed when something moved";
     EXPECT_FALSE(tg::Model().labelChanged);
     EXPECT_EQ(tg::Model().undo.undo.records.size(), steps) << "no undo step";
 }
@@ -408,6 +412,26 @@ TEST_F(Editing, ACentredTextDraggedByItsRightHandleIsStoredWithInclusiveExtents)
     EXPECT_TRUE(Same(RectOf(tx), RECT{100, 100, 351, 151})) << "(l, t, r + 1, b + 1), the height kept";
     ASSERT_EQ(tg::Undo(), 1);
     EXPECT_TRUE(Same(RectOf(tx), RECT{100, 100, 300, 150})) << "one undo step";
+}
+
+// ---- Property dispatch.
+
+TEST_F(Editing, ASymbolWithoutItsEncoderCountsAsChangedWhereverItStands) {
+    const int qr = Add(tg::kKindQrCode, {10, 10, 110, 110});
+    const int text = Add(tg::kKindText, {200, 10, 300, 50});
+    const int pdf = Add(tg::kKindPdf417, {10, 200, 200, 260});
+    for (int i : {qr, pdf}) {
+        tg::Model().labelChanged = false;
+        EXPECT_TRUE(tgview::EditSymbolWithoutEncoder(i)) << i;
+        EXPECT_TRUE(tg::Model().labelChanged) << "field " << i << ", the first one too";
+    }
+    tg::Model().labelChanged = false;
+    EXPECT_FALSE(tgview::EditSymbolWithoutEncoder(text)) << "a text has its dialog";
+    EXPECT_FALSE(tg::Model().labelChanged);
+    HMODULE any = GetModuleHandleA(nullptr);
+    tg::Shell().optionalLibs[tg::kLibQrCode] = any;
+    EXPECT_FALSE(tgview::EditSymbolWithoutEncoder(qr)) << "with the encoder its dialog decides";
+    tg::Shell().optionalLibs[tg::kLibQrCode] = nullptr;
 }
 
 }  // namespace
