@@ -129,6 +129,12 @@ void CenterRotatedBitmapRect(int index, const RECT& rect);
 // Resizing.
 int TrackFieldMouse(HWND view, int x, int y, int phase, int index, RECT* rect, unsigned handle);
 bool FieldResizable(int index);
+// A resized text's new character sizes as the driver offers them, shrunk
+// when the text would not fit the label.
+void FitResizedTextSizes(tg::FieldRecord& record);
+// A centred or right-aligned text narrower than its text is widened to it
+// (keeping its centre, or its text's end); 1 when it changed.
+int GrowTextFieldToText(HWND view, int index, bool repaint);
 // The bitmap, picture or circle height that keeps ratio (height * 1000 / width).
 int HeightForRatio(int width, int ratio);
 int AspectRatio(const RECT& labelRect);

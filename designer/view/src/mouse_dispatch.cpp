@@ -67,6 +67,8 @@ void EndHandleTracking(HWND view, POINT point) {
     tg::AppState& app = tg::App();
     const int focused = tg::Model().selection.focused;
     RECT tracked = TrackedRect();
+    // The resize and the widening to the text are one undo step.
+    tg::FieldTableLock(tg::Model().table);
     const int changed = app.mouseOperation ? TrackFieldMouse(view, point.x, point.y, 3, focused, &tracked,
                                                              app.trackedHandleCode)
                                            : 0;
@@ -75,6 +77,11 @@ void EndHandleTracking(HWND view, POINT point) {
     app.mouseOperation = 0;
     app.mouseOperationKind = 0;
     Selecting().dragKind = 0;
+    if (changed && GrowTextFieldToText(view, focused, true)) {
+        const std::vector<tg::FieldRecord> t = Fields();
+        if (focused >= 0 && focused < static_cast<int>(t.size())) tracked = ViewRectOf(t[focused]);
+    }
+    tg::FieldTableUnlock(tg::Model().table);
     SetTracked(tracked);
     if (changed) MarkLabelChanged();
     Selecting().frame = GetSelectionScreenRect();

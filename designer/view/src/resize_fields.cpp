@@ -282,6 +282,7 @@ int TrackFieldMouse(HWND view, int x, int y, int phase, int index, RECT* rect, u
             if (width == 0) width = height * kDefaultWidthPercent / 100;
             f.kd.text.widthSize = MakeSizeWord(MulDiv(width, newAlong, oldAlong), rot, font, false);
             f.kd.text.heightSize = MakeSizeWord(MulDiv(height, newAcross, oldAcross), rot, font, true);
+            FitResizedTextSizes(f);
         }
         RECT sized{n.left, n.top, f.right, f.bottom};
         SetRectSizeRotated(sized, newAlong, newAcross, rot);

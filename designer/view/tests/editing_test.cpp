@@ -414,6 +414,23 @@ TEST_F(Editing, ACentredTextDraggedByItsRightHandleIsStoredWithInclusiveExtents)
     EXPECT_TRUE(Same(RectOf(tx), RECT{100, 100, 300, 150})) << "one undo step";
 }
 
+TEST_F(Editing, ACentredTextResizedNarrowerThanItsTextGrowsBackAroundItsCentreInTheSameUndoStep) {
+    tgview::UseViewTextMeasure(true);
+    const int tx = Add(tg::kKindText, {300, 100, 800, 170});
+    tg::FieldRecord* t = tg::FieldTableLock(tg::Model().table);
+    t[tx].kd.text.alignment = tgview::kAlignCentre;
+    std::strcpy(t[tx].kd.text.value, "HELLO WORLD");
+    tg::FieldTableUnlock(tg::Model().table);
+    Select({tx}, tx);
+    Drag({800, 135}, {320, 135});
+    const RECT r = RectOf(tx);
+    tgview::UseViewTextMeasure(false);
+    EXPECT_GT(r.right - r.left, 100) << "as wide as its text again";
+    EXPECT_NEAR((r.left + r.right) / 2, (300 + 321) / 2, 1) << "around the dragged field's centre";
+    ASSERT_EQ(tg::Undo(), 1);
+    EXPECT_TRUE(Same(RectOf(tx), RECT{300, 100, 800, 170}));
+}
+
 // ---- Property dispatch.
 
 TEST_F(Editing, ASymbolWithoutItsEncoderCountsAsChangedWhereverItStands) {
