@@ -16,6 +16,7 @@
 #include "pixels.h"
 #include "program_folder.h"
 #include "tg_barcode_res.h"
+#include "tg_driver_contract.h"
 #include "tg_label_doc.h"
 #include "tg_model.h"
 #include "tg_shell_res.h"
@@ -411,6 +412,50 @@ TEST_F(TagdeskFieldMouse, AnAddOnDroppedOnItsEan13AndEditedInItsDialogLandsNineM
     ASSERT_EQ(f.size(), 2u);
     EXPECT_EQ(f[1].left, kEan.right + kAddOnGap);
     EXPECT_EQ(f[1].top, kEan.top);
+    Close(main);
+}
+
+// A driver that prints barcodes and pictures only as bitmaps lets the view
+// select neither.
+TEST_F(TagdeskFieldMouse, WhenTheDriverForbidsBarcodesARubberBandOverOneAndATextSelectsTheTextAlone) {
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_CAPS2", std::to_string(DC2_NO_BITMAPS | DC2_BARCODES_AS_BITMAPS).c_str());
+    HWND main = Start("field_mouse_caps", [](const std::string& path) {
+        tg::ResetModel();
+        tg::ResetDoc();
+        tg::UndoInit();
+        tg::ResetLinkDefaults();
+        tg::NewLabel();
+        tg::Model().settings.width = kLabelWidth;
+        tg::Model().settings.height = kLabelLength;
+        tg::KindData bar{};
+        std::memcpy(bar.barcode.name, "B1", 2);
+        std::strcpy(bar.barcode.value, "12345");
+        bar.barcode.barType = BC_CODE128;
+        bar.barcode.barHeight = 60;
+        bar.barcode.moduleWidth = 302;
+        tg::AddField(300, 40, 500, 110, &bar, tg::kKindBarcode, 0, 0, 0, 0);
+        tg::KindData box{};
+        std::memcpy(box.common.name, "T1", 2);
+        tg::AddField(kText.left, kText.top, kText.right, kText.bottom, &box, tg::kKindRectangle, 0, 0, 0, 0);
+        ASSERT_EQ(tg::WriteLabelFileLocked(path.c_str(), tg::kSaveNew), 1);
+        tg::UndoFree();
+        tg::ResetModel();
+        tg::ResetDoc();
+    });
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_CAPS2", nullptr);
+    ASSERT_NE(main, nullptr);
+    Mouse(main, WM_LBUTTONDOWN, POINT{Px(10), Px(10)});
+    Mouse(main, WM_MOUSEMOVE, POINT{Px(kLabelWidth - 10), Px(kLabelLength - 10)});
+    Mouse(main, WM_LBUTTONUP, POINT{Px(kLabelWidth - 10), Px(kLabelLength - 10)});
+    // What is selected moves with the keys.
+    Send(main, WM_KEYDOWN, VK_SHIFT, 1);
+    Key(main, VK_DOWN);
+    Send(main, WM_KEYUP, VK_SHIFT, 0xC0000001);
+    Save(main);
+    const std::vector<tg::FieldRecord> f = ReadFields(label_);
+    ASSERT_EQ(f.size(), 2u);
+    EXPECT_EQ(f[0].top, 40) << "the barcode was not selected";
+    EXPECT_EQ(f[1].top, kText.top + 1) << "the box was";
     Close(main);
 }
 
