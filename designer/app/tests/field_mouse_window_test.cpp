@@ -36,14 +36,24 @@ constexpr int kTextDialogData = 1461, kTextDialogDisablePrint = 1455;
 // A control only the barcode dialog has.
 constexpr int kBarcodeDialogCheckDigit = IDC_BAR_CHECKDIGIT;
 
-void WriteMouseLabel(const std::string& path) {
+// A label file of width x kLabelLength with the fields addFields adds; the
+// model is left empty.
+void WriteLabelOf(const std::string& path, int width, void (*addFields)()) {
     tg::ResetModel();
     tg::ResetDoc();
     tg::UndoInit();
     tg::ResetLinkDefaults();
     tg::NewLabel();
-    tg::Model().settings.width = kLabelWidth;
+    tg::Model().settings.width = static_cast<std::uint16_t>(width);
     tg::Model().settings.height = kLabelLength;
+    addFields();
+    ASSERT_EQ(tg::WriteLabelFileLocked(path.c_str(), tg::kSaveNew), 1);
+    tg::UndoFree();
+    tg::ResetModel();
+    tg::ResetDoc();
+}
+
+void AddTextAndBox() {
     tg::KindData kd{};
     std::memcpy(kd.common.name, "T1", 2);
     std::strcpy(kd.text.value, "HELLO");
@@ -57,11 +67,9 @@ void WriteMouseLabel(const std::string& path) {
     tg::KindData box{};
     std::memcpy(box.common.name, "B1", 2);
     tg::AddField(kBox.left, kBox.top, kBox.right, kBox.bottom, &box, tg::kKindRectangle, 0, 0, 0, 0);
-    ASSERT_EQ(tg::WriteLabelFileLocked(path.c_str(), tg::kSaveNew), 1);
-    tg::UndoFree();
-    tg::ResetModel();
-    tg::ResetDoc();
 }
+
+void WriteMouseLabel(const std::string& path) { WriteLabelOf(path, kLabelWidth, AddTextAndBox); }
 
 std::vector<tg::FieldRecord> ReadFields(const std::string& path) {
     tg::ResetModel();
@@ -345,14 +353,7 @@ constexpr RECT kEan{50, 40, 430, 140};
 constexpr RECT kAddOn{100, 150, 160, 190};
 constexpr int kBarWidth = 380, kAddOnGap = 36;
 
-void WriteBarcodeLabel(const std::string& path) {
-    tg::ResetModel();
-    tg::ResetDoc();
-    tg::UndoInit();
-    tg::ResetLinkDefaults();
-    tg::NewLabel();
-    tg::Model().settings.width = 1000;
-    tg::Model().settings.height = kLabelLength;
+void AddEanAndAddOn() {
     auto add = [](const char* name, int type, const char* value, const RECT& r) {
         tg::KindData kd{};
         std::memcpy(kd.barcode.name, name, std::strlen(name));
@@ -366,11 +367,9 @@ void WriteBarcodeLabel(const std::string& path) {
     };
     add("EAN", 103, "590123412345", kEan);
     add(">EAN", 112, "12345", kAddOn);
-    ASSERT_EQ(tg::WriteLabelFileLocked(path.c_str(), tg::kSaveNew), 1);
-    tg::UndoFree();
-    tg::ResetModel();
-    tg::ResetDoc();
 }
+
+void WriteBarcodeLabel(const std::string& path) { WriteLabelOf(path, 1000, AddEanAndAddOn); }
 
 TEST_F(TagdeskFieldMouse, AnAddOnDroppedOnItsEan13AndEditedInItsDialogLandsNineModulesBesideIt) {
     SetEnvironmentVariableA("TAGMARO_TESTDRV_WIDTH", std::to_string(kBarWidth).c_str());
@@ -420,27 +419,18 @@ TEST_F(TagdeskFieldMouse, AnAddOnDroppedOnItsEan13AndEditedInItsDialogLandsNineM
 TEST_F(TagdeskFieldMouse, WhenTheDriverForbidsBarcodesARubberBandOverOneAndATextSelectsTheTextAlone) {
     SetEnvironmentVariableA("TAGMARO_TESTDRV_CAPS2", std::to_string(DC2_NO_BITMAPS | DC2_BARCODES_AS_BITMAPS).c_str());
     HWND main = Start("field_mouse_caps", [](const std::string& path) {
-        tg::ResetModel();
-        tg::ResetDoc();
-        tg::UndoInit();
-        tg::ResetLinkDefaults();
-        tg::NewLabel();
-        tg::Model().settings.width = kLabelWidth;
-        tg::Model().settings.height = kLabelLength;
-        tg::KindData bar{};
-        std::memcpy(bar.barcode.name, "B1", 2);
-        std::strcpy(bar.barcode.value, "12345");
-        bar.barcode.barType = BC_CODE128;
-        bar.barcode.barHeight = 60;
-        bar.barcode.moduleWidth = 302;
-        tg::AddField(300, 40, 500, 110, &bar, tg::kKindBarcode, 0, 0, 0, 0);
-        tg::KindData box{};
-        std::memcpy(box.common.name, "T1", 2);
-        tg::AddField(kText.left, kText.top, kText.right, kText.bottom, &box, tg::kKindRectangle, 0, 0, 0, 0);
-        ASSERT_EQ(tg::WriteLabelFileLocked(path.c_str(), tg::kSaveNew), 1);
-        tg::UndoFree();
-        tg::ResetModel();
-        tg::ResetDoc();
+        WriteLabelOf(path, kLabelWidth, [] {
+            tg::KindData bar{};
+            std::memcpy(bar.barcode.name, "B1", 2);
+            std::strcpy(bar.barcode.value, "12345");
+            bar.barcode.barType = BC_CODE128;
+            bar.barcode.barHeight = 60;
+            bar.barcode.moduleWidth = 302;
+            tg::AddField(300, 40, 500, 110, &bar, tg::kKindBarcode, 0, 0, 0, 0);
+            tg::KindData box{};
+            std::memcpy(box.common.name, "T1", 2);
+            tg::AddField(kText.left, kText.top, kText.right, kText.bottom, &box, tg::kKindRectangle, 0, 0, 0, 0);
+        });
     });
     SetEnvironmentVariableA("TAGMARO_TESTDRV_CAPS2", nullptr);
     ASSERT_NE(main, nullptr);
