@@ -280,6 +280,20 @@ TEST_F(Editing, TheArrowKeysMoveOneUnitAPressAndNeverPastTheLabelsEdge) {
     tg::SetShellPorts(tg::ShellPorts{});
 }
 
+TEST_F(Editing, ADraggedFieldChangesPageWhenItCrossesTheMiddleOfATwoSidedLabel) {
+    tg::ModelState& m = tg::Model();
+    m.settings.flags |= tg::kLabelTwoSided;
+    m.frontShown = m.backShown = true;
+    m.secondPageOffset = 1100;
+    const int f = Add(tg::kKindRectangle, {900, 100, 1000, 200});
+    Click(950, 150);
+    Drag({950, 150}, {1150, 150});
+    EXPECT_EQ(RectOf(f).left, 1100);
+    EXPECT_NE(Rec(f).kd.common.flags & tg::kFlagBackPage, 0) << "on the back page";
+    Drag({1150, 150}, {900, 150});
+    EXPECT_EQ(Rec(f).kd.common.flags & tg::kFlagBackPage, 0) << "back on the front page";
+}
+
 TEST_F(Editing, TheSingleFieldFrameStaysInsideTheLabel) {
     const RECT bounds{0, 0, 1000, 500};
     const struct {
