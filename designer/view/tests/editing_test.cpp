@@ -416,6 +416,18 @@ TEST_F(Editing, ABarcodesRightHandleChangesTheModuleByWholeStepsWithinOneToForty
     EXPECT_EQ(r.bottom, 200) << "the height stays";
 }
 
+TEST_F(Editing, ABarcodesTopHandleChangesItsBarHeightToTheDraggedExtent) {
+    const int bc = Barcode(BC_CODE128, {100, 100, 300, 250}, "B", 304);
+    Select({bc}, bc);
+    Drag({200, 100}, {230, 50});
+    const tg::FieldRecord r = Rec(bc);
+    // The measure gives every bar height 30 units more, readable line or
+    // not: the bars take the dragged extent, 201 units counted inclusively.
+    EXPECT_EQ(r.kd.barcode.barHeight, 201);
+    EXPECT_TRUE(Same(RectOf(bc), RECT{100, 50, 300, 250})) << "only the height changed";
+    EXPECT_EQ(r.kd.barcode.moduleWidth, 304);
+}
+
 TEST_F(Editing, ACentredTextDraggedByItsRightHandleIsStoredWithInclusiveExtents) {
     const int tx = Add(tg::kKindText, {100, 100, 300, 150});
     tg::FieldRecord* t = tg::FieldTableLock(tg::Model().table);
