@@ -446,6 +446,11 @@ TEST_F(TagdeskFieldMouse, WhenTheDriverForbidsBarcodesARubberBandOverOneAndAText
     ASSERT_EQ(f.size(), 2u);
     EXPECT_EQ(f[0].top, 40) << "the barcode was not selected";
     EXPECT_EQ(f[1].top, kText.top + 1) << "the box was";
+    // Unselect all: the keys move nothing.
+    Send(main, WM_COMMAND, CMD_UNSELECT_ALL, 0);
+    Key(main, VK_DOWN);
+    Save(main);
+    EXPECT_EQ(ReadFields(label_).at(1).top, kText.top + 1);
     Close(main);
 }
 

@@ -164,7 +164,10 @@ void Capture(HWND view, bool on) {
     }
 }
 
+// A new selection shows its marks again, also after a hide that emptied
+// the old one (a field added or deleted, the fields locked).
 void SetList(const std::vector<int>& indices) {
+    g_selecting.marksHidden = false;
     tg::Selection& s = List();
     s.indices.assign(indices.begin(), indices.begin() + std::min<std::size_t>(indices.size(), kMaxSelected));
     s.count = static_cast<int>(s.indices.size());

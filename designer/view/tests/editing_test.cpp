@@ -186,6 +186,15 @@ TEST_F(Editing, ABandEndingOnAFieldsEdgeMissesItAZeroWidthLineIsCollected) {
     (void)box;
 }
 
+TEST_F(Editing, MarksHiddenWithASelectionThatWasEmptiedShowForTheNextOne) {
+    Add(tg::kKindRectangle, {100, 100, 200, 200});
+    Click(150, 150);
+    tgview::HideSelectionMarks();  // as the model does when it adds a field
+    Add(tg::kKindRectangle, {300, 100, 400, 200});
+    Click(350, 150);
+    EXPECT_FALSE(tgview::Selecting().marksHidden);
+}
+
 TEST_F(Editing, AClickSelectsShiftClickAddsAndTabSkipsLockedFields) {
     const int a = Add(tg::kKindRectangle, {100, 100, 200, 200});
     const int b = Add(tg::kKindRectangle, {300, 100, 400, 200});
