@@ -50,7 +50,6 @@ struct SelectionState {
     POINT anchorPoint{};
     int lastClickedField = -1;
     bool keyboardSelecting = false;
-    bool marksHidden = false;
 };
 SelectionState& Selecting();
 void ResetSelecting();
@@ -110,7 +109,7 @@ void CancelSelectionMove();
 void SelectNextField(HWND view, bool backwards);
 // The main window's mouse messages and Tab in edit mode.
 void OnViewMouse(HWND view, UINT msg, WPARAM wp, LPARAM lp);
-// The selection marks: hidden marks are not painted; both repaint them.
+// The selection marks, painted with the view; hide and show repaint them.
 void HideSelectionMarks();
 void ShowSelectionMarks();
 void PaintSelectionMarks(HDC hdc);

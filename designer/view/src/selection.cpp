@@ -164,10 +164,7 @@ void Capture(HWND view, bool on) {
     }
 }
 
-// A new selection shows its marks again, also after a hide that emptied
-// the old one (a field added or deleted, the fields locked).
 void SetList(const std::vector<int>& indices) {
-    g_selecting.marksHidden = false;
     tg::Selection& s = List();
     s.indices.assign(indices.begin(), indices.begin() + std::min<std::size_t>(indices.size(), kMaxSelected));
     s.count = static_cast<int>(s.indices.size());
@@ -402,21 +399,15 @@ void SelectFieldCount(HWND view, int first, int n) {
     if (!list.empty()) FocusField(list[0]);
 }
 
-// ---- Selection marks: painted with the view, so hiding and showing only
-// repaint them.
+// ---- Selection marks: painted with the view for the selection there is
+// then, so hiding and showing them only repaints their places (a hide that
+// empties the selection leaves none).
 
-void HideSelectionMarks() {
-    g_selecting.marksHidden = true;
-    InvalidateSelectedFields(nullptr);
-}
-
-void ShowSelectionMarks() {
-    g_selecting.marksHidden = false;
-    InvalidateSelectedFields(nullptr);
-}
+void HideSelectionMarks() { InvalidateSelectedFields(nullptr); }
+void ShowSelectionMarks() { InvalidateSelectedFields(nullptr); }
 
 void PaintSelectionMarks(HDC hdc) {
-    if (g_selecting.marksHidden || tg::App().mode != tg::kModeEdit || !List().count) return;
+    if (tg::App().mode != tg::kModeEdit || !List().count) return;
     const std::vector<tg::FieldRecord> t = Fields();
     const int focused = List().focused;
     const int saved = SaveDC(hdc);

@@ -186,13 +186,27 @@ TEST_F(Editing, ABandEndingOnAFieldsEdgeMissesItAZeroWidthLineIsCollected) {
     (void)box;
 }
 
-TEST_F(Editing, MarksHiddenWithASelectionThatWasEmptiedShowForTheNextOne) {
-    Add(tg::kKindRectangle, {100, 100, 200, 200});
-    Click(150, 150);
-    tgview::HideSelectionMarks();  // as the model does when it adds a field
-    Add(tg::kKindRectangle, {300, 100, 400, 200});
-    Click(350, 150);
-    EXPECT_FALSE(tgview::Selecting().marksHidden);
+TEST_F(Editing, TheSelectionsHandlesArePaintedOutlinedAndTheFocusedOnesInverted) {
+    const int a = Add(tg::kKindRectangle, {20, 20, 60, 60});
+    const int b = Add(tg::kKindRectangle, {100, 20, 140, 60});
+    Select({a, b}, b);
+    tgview::HideSelectionMarks();  // the marks of a selection that stays come back with the paint
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 200, 100);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    PatBlt(dc, 0, 0, 200, 100, WHITENESS);
+    tgview::PaintSelectionMarks(dc);
+    auto dark = [&](int x, int y) { return (GetPixel(dc, x, y) & 0xFFFFFF) != 0xFFFFFF; };
+    EXPECT_TRUE(dark(17, 17)) << "the outline of a corner handle";
+    EXPECT_FALSE(dark(19, 19)) << "an outlined handle is hollow";
+    EXPECT_TRUE(dark(99, 19)) << "the focused field's handle is filled";
+    EXPECT_TRUE(dark(120, 60)) << "its bottom middle";
+    EXPECT_FALSE(dark(80, 40)) << "nothing between the fields";
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
 }
 
 TEST_F(Editing, AClickSelectsShiftClickAddsAndTabSkipsLockedFields) {
