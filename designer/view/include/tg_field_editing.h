@@ -131,6 +131,7 @@ bool FieldResizable(int index);
 // A resized text's new character sizes as the driver offers them, shrunk
 // when the text would not fit the label.
 void FitResizedTextSizes(tg::FieldRecord& record);
+void FitResizedMultiTextSizes(tg::FieldRecord& record);
 // A centred or right-aligned text narrower than its text is widened to it
 // (keeping its centre, or its text's end); 1 when it changed.
 int GrowTextFieldToText(HWND view, int index, bool repaint);

@@ -265,7 +265,9 @@ int TrackFieldMouse(HWND view, int x, int y, int phase, int index, RECT* rect, u
         f.bottom = to.bottom;
     };
     const bool leftText = IsTextKind(f.kind) && f.kd.text.alignment == kAlignLeft;
-    const bool later = (f.kind == tg::kKindText && leftText) || f.kind == tg::kKindCounterText || IsBarcodeKind(f.kind);
+    const bool scaledMulti = f.kind == tg::kKindMultiText && !free && tg::CheckDbMultiText(f.kd);
+    const bool later = (f.kind == tg::kKindText && leftText) || f.kind == tg::kKindCounterText || IsBarcodeKind(f.kind) ||
+                       scaledMulti;
     if (!later) store(n);
     const RECT old = s.startLabel;
     const bool turned = QuarterTurned(rot);
@@ -284,6 +286,17 @@ int TrackFieldMouse(HWND view, int x, int y, int phase, int index, RECT* rect, u
             f.kd.text.heightSize = MakeSizeWord(MulDiv(height, newAcross, oldAcross), rot, font, true);
             FitResizedTextSizes(f);
         }
+        RECT sized{n.left, n.top, f.right, f.bottom};
+        SetRectSizeRotated(sized, newAlong, newAcross, rot);
+        store(sized);
+    } else if (scaledMulti) {
+        tg::MultiTextKindData& t = f.kd.multi;
+        int width = FontWidthToUnits(t.widthSize);
+        const int height = FontHeightToUnits(t.heightSize);
+        if (width == 0) width = height * kDefaultWidthPercent / 100;
+        t.widthSize = MakeSizeWord(MulDiv(width, newAlong, oldAlong), rot, t.fontNumber, false);
+        t.heightSize = MakeSizeWord(MulDiv(height, newAcross, oldAcross), rot, t.fontNumber, true);
+        FitResizedMultiTextSizes(f);
         RECT sized{n.left, n.top, f.right, f.bottom};
         SetRectSizeRotated(sized, newAlong, newAcross, rot);
         store(sized);

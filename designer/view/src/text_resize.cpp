@@ -6,6 +6,8 @@
 #include "editing_internal.h"
 #include "tg_date_macros.h"
 #include "tg_font_sizes.h"
+#include "tg_kind_layout.h"
+#include "tg_paragraphs.h"
 #include "tg_model.h"
 #include "tg_text_style.h"
 #include "tg_view.h"
@@ -58,6 +60,20 @@ void FitResizedTextSizes(tg::FieldRecord& record) {
     OnRealSizeContext([&](HDC dc) {
         SIZE size = MeasureText(dc, record, value);
         tg::FitTextToLabel(dc, &size, record.kd, record.rotation & 3, value.c_str(), face.empty() ? nullptr : face.c_str());
+    });
+}
+
+void FitResizedMultiTextSizes(tg::FieldRecord& record) {
+    tg::MultiTextKindData& t = record.kd.multi;
+    tg::FitDriverFontSizes(t.fontNumber, &t.widthSize, &t.heightSize);
+    const std::string text = tg::FieldTextBlock(record.longData);
+    const std::string face = GetFieldFontName(record);
+    const char* faceName = face.empty() ? nullptr : face.c_str();
+    OnRealSizeContext([&](HDC dc) {
+        SIZE size{};
+        tg::MeasureMultiLineText(dc, t.fontNumber, t.widthSize, t.heightSize, t.style, &size, text.c_str(),
+                                 t.driverSizeCode, tg::MultiTabStops(record.kd), record.rotation & 3, faceName);
+        tg::FitMultiTextToLabel(dc, &size, record.kd, record.rotation & 3, text.c_str(), faceName);
     });
 }
 

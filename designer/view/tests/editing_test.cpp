@@ -480,6 +480,28 @@ TEST_F(Editing, ACentredTextResizedNarrowerThanItsTextGrowsBackAroundItsCentreIn
     EXPECT_TRUE(Same(RectOf(tx), RECT{300, 100, 800, 170}));
 }
 
+TEST_F(Editing, AMultiLineTextsCornerDragScalesItsCharacterSizes) {
+    tgview::UseViewTextMeasure(true);
+    tg::KindData kd{};
+    std::memcpy(kd.multi.name, "M", 1);
+    kd.multi.marker = ' ';
+    kd.multi.alignment = tgview::kAlignLeft;
+    kd.multi.style = 0x1000;
+    kd.multi.widthSize = 0x4000;
+    kd.multi.heightSize = static_cast<std::uint16_t>(0x4000 | 40);
+    tg::AddField(100, 100, 300, 200, &kd, tg::kKindMultiText, 0, 0, 0, 0);
+    const int mt = tg::Model().lastAdded;
+    tg::FieldRecord* t = tg::FieldTableLock(tg::Model().table);
+    ASSERT_TRUE(tg::StoreFieldDataBlock(t[mt], "AB\r\nCD"));
+    tg::FieldTableUnlock(tg::Model().table);
+    Select({mt}, mt);
+    Drag({300, 200}, {400, 300});
+    tgview::UseViewTextMeasure(false);
+    const tg::FieldRecord r = Rec(mt);
+    EXPECT_EQ(r.kd.multi.heightSize, 0x4000 | MulDiv(40, 201, 101)) << "the height with the across extent";
+    EXPECT_TRUE(Same(RectOf(mt), RECT{100, 100, 401, 301}));
+}
+
 // ---- Property dispatch.
 
 TEST_F(Editing, ASymbolWithoutItsEncoderCountsAsChangedWhereverItStands) {
