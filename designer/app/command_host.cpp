@@ -6,6 +6,7 @@
 
 #include "tg_app_state.h"
 #include "tg_command_interp.h"
+#include "tg_dib.h"
 #include "tg_file_commands.h"
 #include "tg_label_doc.h"
 #include "tg_lang.h"
@@ -215,6 +216,14 @@ HBITMAP PortCommandView::RenderLabelToBitmap(const RECT& labelRect) {
 
 HBITMAP PortCommandView::RenderFieldToBitmap(int index, const RECT& rect, COLORREF background) {
     return tgview::RenderFieldToBitmap(index, rect, background);
+}
+
+bool PortCommandView::DibFromBitmap(HBITMAP bitmap, std::vector<std::uint8_t>& dib) {
+    constexpr WORD kReplyBitCount = 24;
+    HGLOBAL block = bitmap ? tg::DibFromBitmap(bitmap, BI_RGB, kReplyBitCount, nullptr) : nullptr;
+    dib = tg::PackedDibBytes(block);
+    if (block) GlobalFree(block);
+    return !dib.empty();
 }
 
 void PortCommandView::InvalidateFieldRect(const RECT& labelRect, bool erase) {

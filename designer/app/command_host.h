@@ -123,6 +123,8 @@ public:
     void InvalidateFieldRect(const RECT& labelRect, bool erase) override;
     void RecalcView() override;
     SIZE MeasureText(const tgcmd::TextMeasure& text) override;
+    // The view's packed 24-bit DIB of a render or a picture.
+    bool DibFromBitmap(HBITMAP bitmap, std::vector<std::uint8_t>& dib) override;
 
 private:
     int nesting_ = 0;

@@ -169,6 +169,7 @@ Composition::Composition() {
     tg::SetViewDriver(&bitmapsDriver_);
     tg::SetSymbolFields(&symbolSizes_);
     tg::SetFieldDialogPort(&barcodeDialogs_);
+    tg::SetBarcodeDialogHost(&barcodeDialogHost_);
     // The frame around the file commands.
     tg::SetFileCommandShell(&tg::FrameFileCommands());
     // The shell's button calls reach the Tools toolbars and the own ones.
@@ -183,7 +184,10 @@ Composition::Composition() {
     // service and pipe) is started and stopped by the shell.
     tgview::SetViewDriver(&viewDriver_);
     tgview::SetFieldArtPainter(&fieldArt_);
+    // The label files turn the label back around a save.
+    tg::SetFilesView(&turningFiles_);
     tg::SetTextBitmapPainter(&textBitmaps_);
+    tg::SetFilesView(&pictureFiles_);
     tg::ShellPorts ports = tg::Ports();
     ports.view = &viewPort_;
     ports.server = &commandServer_;
@@ -193,11 +197,17 @@ Composition::Composition() {
     // The text field dialogs and the edit commands that open them.
     tg::SetTextDialogShell(&textDialogShell_);
     tg::SetFieldLayout(&textLayout_);
+    // The settings code reaches the view and the own toolbars; the counter
+    // commands the print analysis and the numbering dialog.
+    tg::SetSettingsView(&settingsView_);
+    tg::SetCounterInfoPort(&counterInfo_);
 }
 
 Composition::~Composition() {
     // The driver may call back until it is unloaded: the host outlives it.
     tgprint::UnloadPrinterDriver();
+    tg::SetCounterInfoPort(nullptr);
+    tg::SetSettingsView(nullptr);
     tg::SetToolbarItems(nullptr);
     tg::SetPrintRun(nullptr);
     tgprint::SetBitmapSource(nullptr);
@@ -211,14 +221,17 @@ Composition::~Composition() {
     ports.refresh = nullptr;
     ports.print = nullptr;
     tg::SetShellPorts(ports);
+    tg::SetFilesView(nullptr);
     tg::SetTextBitmapPainter(nullptr);
     tgview::SetFieldArtPainter(nullptr);
+    tg::SetFilesView(nullptr);
     tgview::SetViewDriver(nullptr);
     tg::SetFieldLayout(nullptr);
     tg::SetTextDialogShell(nullptr);
     tgprint::SetSetupSheetShell(nullptr);
     tg::SetFileCommandShell(nullptr);
     tg::SetFieldDialogPort(nullptr);
+    tg::SetBarcodeDialogHost(nullptr);
     tg::SetBarcodeLayout(nullptr);
     tg::SetRefreshShell(nullptr);
     tg::SetCounterFieldServices(nullptr);

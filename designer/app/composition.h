@@ -7,6 +7,7 @@
 #include "print_run_seams.h"
 #include "command_host.h"
 #include "dialog_seams.h"
+#include "edit_command_seams.h"
 #include "barcode_field_dialogs.h"
 #include "shell_seams.h"
 #include "text_dialog_seams.h"
@@ -14,11 +15,13 @@
 #include "tg_refresh.h"
 #include "tg_tools_bridge.h"
 #include "tg_label_doc.h"
+#include "tg_field_turns.h"
 #include "tg_label_view.h"
 #include "tg_view.h"
 #include "tg_print_driver.h"
 #include "tg_units.h"
 #include "tg_values_model.h"
+#include "tg_picture_files.h"
 #include "tg_view_art.h"
 #include "tg_view_driver.h"
 
@@ -116,7 +119,7 @@ public:
 };
 
 // The view's frame port; print mode paints through the view's bitmaps.
-class TagdeskViewPort : public tgview::ViewFramePort {
+class TagdeskViewPort : public tgview::EditViewPort {
 public:
     void PaintPrintModeView(HDC hdc) override;
 };
@@ -151,10 +154,13 @@ private:
     EncoderSymbolSizes symbolSizes_;
     PrintViewDriver viewDriver_;
     tgview::LabelView view_;
+    tg::ViewPictureFiles pictureFiles_;  // in place of the view's own label-file services
     tg::BitmapFieldArt fieldArt_;
     tg::ViewTextBitmapPainter textBitmaps_;
     TagdeskViewPort viewPort_;
+    tgview::TurningFilesView turningFiles_;
     BarcodeFieldDialogs barcodeDialogs_{&textFieldDialogs_};  // passes other kinds on
+    ShellBarcodeDialogHost barcodeDialogHost_;
     EnginePrintRun printRun_;
     ShellPrintRunShell printRunShell_;
     ViewPrintBitmaps printBitmaps_;
@@ -165,6 +171,8 @@ private:
     TextDialogLayout textLayout_;
     FrameSetupSheet setupSheet_;
     SetupSheetPrintPort setupPort_;
+    ShellSettingsView settingsView_;
+    EngineCounterInfo counterInfo_;
 };
 
 }  // namespace tagdesk

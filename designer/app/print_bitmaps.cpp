@@ -3,10 +3,17 @@
 #include <cstring>
 #include <string>
 
+#include "tg_driver_contract.h"
+#include "tg_font_sizes.h"
+#include "tg_kind_layout.h"
 #include "tg_model.h"
+#include "tg_paragraphs.h"
 #include "tg_symbol_bitmaps.h"
 #include "tg_symbol_libs.h"
 #include "tg_text_bitmap.h"
+#include "tg_text_dialogs.h"
+#include "tg_view.h"
+#include "tg_view_driver.h"
 
 namespace tagdesk {
 namespace {
@@ -27,6 +34,57 @@ std::string Data(const tg::FieldRecord& f) {
 RECT AtOrigin(const RECT& r) { return RECT{0, 0, r.right - r.left, r.bottom - r.top}; }
 
 int Turns(const tg::FieldRecord& f) { return f.rotation >= 0 ? (f.rotation & 3) : 0; }
+
+// The bitmap of a multi-line text is a little larger than its field, so
+// that slanted and overhanging glyphs are not cut.
+constexpr int kMultiBitmapWidthPercent = 105, kMultiBitmapHeightPercent = 103;
+constexpr std::int64_t kMaxMultiBitmapPixels = std::int64_t{1} << 26;
+constexpr std::uint8_t kMultiInverse = 0x01;
+
+// The words and rectangle of a field, put back when it goes.
+class SavedMultiText {
+public:
+    explicit SavedMultiText(tg::FieldRecord& f)
+        : f_(f), kd_(f.kd), rect_{f.left, f.top, f.right, f.bottom} {}
+    ~SavedMultiText() {
+        f_.kd = kd_;
+        f_.left = rect_.left;
+        f_.top = rect_.top;
+        f_.right = rect_.right;
+        f_.bottom = rect_.bottom;
+    }
+    SavedMultiText(const SavedMultiText&) = delete;
+    SavedMultiText& operator=(const SavedMultiText&) = delete;
+
+private:
+    tg::FieldRecord& f_;
+    tg::KindData kd_;
+    RECT rect_;
+};
+
+// The text's extent at real size, in label units.
+SIZE MeasureMulti(const tg::FieldRecord& f, const std::string& text, const char* face) {
+    SIZE size{0, 0};
+    HDC screen = GetDC(nullptr);
+    if (!screen) return size;
+    const int saved = SaveDC(screen);
+    tgview::SetLabelMapping(screen, tgview::kViewRealSize);
+    const tg::MultiTextKindData& m = f.kd.multi;
+    tg::MeasureMultiLineText(screen, m.fontNumber, m.widthSize, m.heightSize, m.style, &size, text.c_str(),
+                             m.driverSizeCode, tg::MultiTabStops(f.kd), Turns(f), face);
+    RestoreDC(screen, saved);
+    ReleaseDC(nullptr, screen);
+    return size;
+}
+
+HBITMAP NewPrintBitmap(int w, int h, bool colour) {
+    if (w <= 0 || h <= 0 || std::int64_t{w} * h > kMaxMultiBitmapPixels) return nullptr;
+    if (!colour) return CreateBitmap(w, h, 1, 1, nullptr);
+    HDC screen = GetDC(nullptr);
+    HBITMAP b = screen ? CreateCompatibleBitmap(screen, w, h) : nullptr;
+    if (screen) ReleaseDC(nullptr, screen);
+    return b;
+}
 
 }  // namespace
 
@@ -102,6 +160,63 @@ HBITMAP ViewPrintBitmaps::CircleBitmap(const RECT& r, int lineWidth, const tg::F
     SelectObject(dc, oldBitmap);
     DeleteDC(dc);
     return b;
+}
+
+HBITMAP ViewPrintBitmaps::MultiTextBitmap(tg::FieldRecord& f, const RECT& dots) {
+    const std::string text = tg::FieldTextBlock(f.longData);
+    if (text.empty()) return nullptr;
+    char face[64] = {};
+    tg::GetFieldFontName(face, f);
+    const SIZE measured = MeasureMulti(f, text, face);
+    const int fieldW = f.right - f.left, fieldH = f.bottom - f.top;
+    const bool across = (Turns(f) & 1) != 0;
+    const int along = across ? fieldH : fieldW, high = across ? fieldW : fieldH;
+    if (measured.cx <= 0 || measured.cy <= 0 || along <= 0 || high <= 0) return nullptr;
+    const int dotsW = dots.right - dots.left, dotsH = dots.bottom - dots.top;
+    const bool colour = tgview::Driver().QueryInt(0, DQ_COLOR_BITMAPS) != 0;
+    HBITMAP bitmap = NewPrintBitmap(MulDiv(dotsW + 1, kMultiBitmapWidthPercent, 100),
+                                    MulDiv(dotsH + 1, kMultiBitmapHeightPercent, 100), colour);
+    HDC memory = bitmap ? CreateCompatibleDC(nullptr) : nullptr;
+    if (!memory) {
+        if (bitmap) DeleteObject(bitmap);
+        return nullptr;
+    }
+    SavedMultiText saved(f);
+    // The words scaled so that the text fills the field.
+    tg::MultiTextKindData& m = f.kd.multi;
+    m.driverSizeCode = static_cast<std::uint16_t>(MulDiv(m.driverSizeCode - tg::kDriverHeightBase, along, measured.cx) +
+                                                  tg::kDriverHeightBase);
+    m.widthSize = static_cast<std::uint16_t>(MulDiv(tg::FontSizeValue(m.widthSize, 0), along, measured.cx) |
+                                             tg::kFontSizeAbsolute);
+    const int height = tg::FontSizeValue(m.heightSize, 0);
+    m.heightSize = static_cast<std::uint16_t>(
+        (f.kd.raw[tg::kMultiLinePitch] ? height : MulDiv(height, high, measured.cy)) | tg::kFontSizeAbsolute);
+    const RECT box{0, 0, fieldW, fieldH};
+    f.left = 0;
+    f.top = 0;
+    f.right = fieldW;
+    f.bottom = fieldH;
+
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BITMAP bm{};
+    GetObjectA(bitmap, sizeof bm, &bm);
+    const bool inverse = (m.flags & kMultiInverse) != 0;
+    const RECT all{0, 0, bm.bmWidth, bm.bmHeight};
+    FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(inverse ? BLACK_BRUSH : WHITE_BRUSH)));
+    SetTextColor(memory, inverse ? RGB(255, 255, 255) : RGB(0, 0, 0));
+    SetBkMode(memory, TRANSPARENT);
+    const int previous = tg::SetAnisotropicMapping(memory, box, RECT{0, 0, dotsW, dotsH}, 0, 0);
+    tg::SetTextBitmapSwitch(true);
+    tgview::DrawMultiTextField(memory, f, box);
+    tg::SetTextBitmapSwitch(false);
+    SetMapMode(memory, previous);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    return bitmap;
+}
+
+int ViewPrintBitmaps::SeparationColour(int colourIndex) {
+    return static_cast<int>(tg::SeparationColorRgb(colourIndex));
 }
 
 int ViewPrintBitmaps::Pdf417DataColumns(const char* data, int moduleWidth, int moduleHeight, int rows, int level,

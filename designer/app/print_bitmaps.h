@@ -11,6 +11,8 @@ public:
     HBITMAP BarcodeBitmap(const tgprint::BarcodeOutputRequest& request) override;
     HBITMAP SymbolBitmap(const tg::FieldRecord& field, const RECT& rect) override;
     HBITMAP CircleBitmap(const RECT& rect, int lineWidth, const tg::FieldRecord& field) override;
+    HBITMAP MultiTextBitmap(tg::FieldRecord& field, const RECT& rect) override;
+    int SeparationColour(int colourIndex) override;
     int Pdf417DataColumns(const char* data, int moduleWidth, int moduleHeight, int rows, int level,
                           int degrees) override;
 };

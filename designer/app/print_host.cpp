@@ -82,6 +82,14 @@ bool TagdeskPrintHost::MakeInternalCode93(const std::string& text, std::string* 
     return ok != 0;
 }
 
+std::string TagdeskPrintHost::HumanReadableGs1(const std::string& content) {
+    // Every identifier shown takes at least two characters and gains two brackets.
+    std::vector<char> out(2 * content.size() + 16, '\0');
+    std::string in = content;
+    TgBar_MakeHumanReadableEAN128(out.data(), &in[0], 1, 1);
+    return out.data();
+}
+
 int TagdeskPrintHost::QuietZoneWord(int barType) {
     return TgBar_GetQuietZoneLgForBarcode(static_cast<DWORD>(barType));
 }

@@ -29,6 +29,7 @@ public:
     int UpcECheckDigit(const char* data) override;
     std::string EncodeCode128(const std::string& text, bool fnc1) override;
     bool MakeInternalCode93(const std::string& text, std::string* out) override;
+    std::string HumanReadableGs1(const std::string& content) override;
     int QuietZoneWord(int barType) override;
 
     // The value engine's dates.

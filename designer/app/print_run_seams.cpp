@@ -9,6 +9,7 @@
 #include "tg_lang.h"
 #include "tg_model.h"
 #include "tg_print_log.h"
+#include "tg_shell_ports.h"
 #include "tg_text_ids.h"
 
 namespace tagdesk {
@@ -38,6 +39,17 @@ tgprint::PrintRunSettings ShellPrintRunShell::Settings() {
 
 void ShellPrintRunShell::SetCancelled(bool on) { tg::App().print.cancel = on ? 1 : 0; }
 HWND ShellPrintRunShell::MainWindow() { return tg::App().mainWindow; }
+
+void ShellPrintRunShell::TurnLabelOrientationInverse() {
+    tg::AppState& app = tg::App();
+    tg::Ports().view->TurnLabelOrientationInverse(0);
+    app.outputOrientation = app.viewRotation % 4 != 0 ? 1 : 0;
+}
+
+void ShellPrintRunShell::TurnLabelOrientation() {
+    tg::Ports().view->TurnLabelOrientation(0);
+    tg::App().outputOrientation = 0;
+}
 bool ShellPrintRunShell::InPrintMode() { return tg::App().mode == tg::kModePrint; }
 bool ShellPrintRunShell::LabelChanged() { return tg::App().labelChanged != 0; }
 void ShellPrintRunShell::SetLabelChanged(bool on) { tg::App().labelChanged = on ? 1 : 0; }

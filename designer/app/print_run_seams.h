@@ -20,6 +20,9 @@ public:
     bool InPrintMode() override;
     bool LabelChanged() override;
     void SetLabelChanged(bool on) override;
+    // The view turns the label to its unturned orientation for a batch.
+    void TurnLabelOrientationInverse() override;
+    void TurnLabelOrientation() override;
     void LogPrint(int quantity, const char* label, const char* output, int width, int length) override;
     void ReportAppendFailure(const char* target, const char* kept) override;
     void RunFinished(int quantity) override;

@@ -6,10 +6,13 @@
 //   TAGMARO_TESTDRV_ASIS   answer to DQ_TEXT_AS_IS (default 0)
 //   TAGMARO_TESTDRV_INIT   answer to DQ_INIT (default TESTDRV_INIT_ANSWER)
 //   TAGMARO_TESTDRV_WIDTH  answer of GetBarCodeWidth (default 0)
+//   TAGMARO_TESTDRV_UPPER  nonempty: DQ_TEXT_FILTER makes its text upper case
 //   TAGMARO_TESTDRV_ANSWERS answers of other queries: "code=a,b,c;code=v",
 //                          a list answered in turn, its last answer kept
+//   TAGMARO_TESTDRV_COLOURS the colour table, RGB in hex ("000000,FFFFFF")
 #include <windows.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -125,6 +128,24 @@ std::string Rect(const RECT* r) {
 thread_local char g_via[40] = "ORD";
 
 void Record(const std::string& op, const std::string& args) { Log(std::string(g_via) + " " + op + " " + args); }
+
+// The colour table of DQ_COLOR_TABLE: three bytes (red, green, blue) a colour.
+int ColourTable(tg::PtrWord value) {
+    static std::vector<unsigned char> table;
+    table.clear();
+    const std::string text = Env("TAGMARO_TESTDRV_COLOURS");
+    for (const char* p = text.c_str(); *p;) {
+        char* stop = nullptr;
+        const unsigned long rgb = std::strtoul(p, &stop, 16);
+        if (stop == p) break;
+        table.insert(table.end(), {static_cast<unsigned char>(rgb >> 16), static_cast<unsigned char>(rgb >> 8),
+                                   static_cast<unsigned char>(rgb)});
+        p = *stop == ',' ? stop + 1 : stop;
+    }
+    if (table.empty() || !DriverValueIsRecord(value)) return 0;
+    *reinterpret_cast<tg::PtrWord*>(value) = reinterpret_cast<tg::PtrWord>(table.data());
+    return static_cast<int>(table.size() / 3);
+}
 
 }  // namespace
 
@@ -270,6 +291,16 @@ int WINAPI GetPrinterName(tg::PtrWord value, int code) {
         line += " counter=" + Num(r.labelsPerNumber) + "," + Num(r.increment) + "," + Num(r.direction) + "," +
                 Num(r.noLeadingZeros);
     }
+    if (value && code == DQ_TEXT_FILTER && DriverValueIsRecord(value)) {
+        // The filter record: its font and text; the text is made upper case
+        // in place, as a driver whose printer font has no lower case would.
+        auto* r = reinterpret_cast<DriverTextRecord*>(value);
+        char* text = reinterpret_cast<char*>(r->text);
+        line += " font=" + Num(static_cast<long long>(r->font)) + " flag=" + Num(static_cast<long long>(r->flag)) +
+                " text=" + Str(text);
+        if (text && !Env("TAGMARO_TESTDRV_UPPER").empty())
+            for (char* c = text; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    }
     Record("GetPrinterName", line);
     int listed = 0;
     if (ListedAnswer(code, &listed)) return listed;
@@ -289,7 +320,7 @@ int WINAPI GetPrinterName(tg::PtrWord value, int code) {
     case DQ_INIT:
         return EnvInt("TAGMARO_TESTDRV_INIT", TESTDRV_INIT_ANSWER);
     case DQ_COLOR_TABLE:
-        return 0;
+        return ColourTable(value);
     case DQ_COLOR_BITMAPS:
         return 0;
     case DQ_GET_ALARM:

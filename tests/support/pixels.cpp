@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -28,6 +29,8 @@ std::string Line(const std::string& name, const Pixels& p) {
     return name + buf;
 }
 
+constexpr WORD kPackedDibBits = 24;
+
 }  // namespace
 
 bool Pixels::At(int x, int y) const {
@@ -40,6 +43,32 @@ std::vector<bool> Pixels::Dark() const {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) out[static_cast<size_t>(y) * width + x] = At(x, y);
     return out;
+}
+
+Pixels PixelsOfPackedDib(const std::string& dib) {
+    Pixels p;
+    BITMAPINFOHEADER h{};
+    if (dib.size() < sizeof h) return p;
+    std::memcpy(&h, dib.data(), sizeof h);
+    if (h.biSize != sizeof h || h.biBitCount != kPackedDibBits || h.biCompression != BI_RGB || h.biWidth <= 0 ||
+        h.biHeight == 0)
+        return p;
+    const bool topDown = h.biHeight < 0;
+    const int width = h.biWidth, height = topDown ? -h.biHeight : h.biHeight;
+    const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) & ~static_cast<std::size_t>(3);
+    const std::size_t head = sizeof h + h.biClrUsed * sizeof(RGBQUAD);
+    if (dib.size() < head + stride * static_cast<std::size_t>(height)) return p;
+    p.width = width;
+    p.height = height;
+    p.rgb.resize(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        const std::size_t row = static_cast<std::size_t>(topDown ? y : height - 1 - y);
+        const auto* in = reinterpret_cast<const unsigned char*>(dib.data() + head + row * stride);
+        for (int x = 0; x < width; ++x, in += 3)
+            p.rgb[static_cast<std::size_t>(y) * width + x] =
+                (static_cast<std::uint32_t>(in[2]) << 16) | (static_cast<std::uint32_t>(in[1]) << 8) | in[0];
+    }
+    return p;
 }
 
 Pixels ReadPixels(HBITMAP bmp) {
@@ -71,6 +100,15 @@ bool SaveFramed(const Pixels& p, int margin, const std::string& path) {
         y -= margin;
         return x >= 0 && y >= 0 && x < p.width && y < p.height && p.At(x, y);
     }, path);
+}
+
+HBITMAP CreateStaircaseMono(int width, int height) {
+    const int stride = ((width + 15) / 16) * 2;
+    std::vector<std::uint8_t> bits(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height), 0xFF);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x <= y && x < width; ++x)
+            bits[static_cast<std::size_t>(y * stride + x / 8)] &= static_cast<std::uint8_t>(~(0x80 >> (x % 8)));
+    return CreateBitmap(width, height, 1, 1, bits.data());
 }
 
 HBITMAP CreateWhiteDib(int width, int height, std::uint32_t** bits) {

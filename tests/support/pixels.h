@@ -24,9 +24,16 @@ struct Pixels {
 
 // Any bitmap (not selected into a device context); empty for none.
 Pixels ReadPixels(HBITMAP bmp);
+// A 24-bit packed DIB (header, colour table, bits bottom-up or top-down);
+// empty for anything else.
+Pixels PixelsOfPackedDib(const std::string& dib);
 
 // A white 32-bit top-down DIB section to draw on; its pixels in *bits.
 HBITMAP CreateWhiteDib(int width, int height, std::uint32_t** bits = nullptr);
+
+// A monochrome bitmap, white with a black staircase from its top-left
+// corner, that no quarter turn or mirror leaves unchanged.
+HBITMAP CreateStaircaseMono(int width, int height);
 
 // Writes the pixels as a 24-bit BMP file inside a white margin.
 bool SaveFramed(const Pixels& p, int margin, const std::string& path);

@@ -11,7 +11,9 @@
 #include "tg_barcode_res.h"
 #include "tg_label_doc.h"
 #include "tg_model.h"
+#include "tg_router.h"
 #include "tg_shell_res.h"
+#include "tg_text_dialog_res.h"
 #include "ui_driver.h"
 
 namespace tgtest_app {
@@ -23,12 +25,55 @@ const char kGs1Typed[] = "\xAA" "0109501101530009";
 const char kGs1Stored[] = "\xAA" "0109501101530003";
 constexpr int kLongWait = 30000;
 
+// The recording driver's colours: black, red, blue, green, white.
+const char kFiveColours[] = "000000,FF0000,0000FF,008000,FFFFFF";
+
+// The menu bitmaps draw their titles in this green; text menus have none.
+bool TitleGreen(COLORREF c) { return GetGValue(c) >= 90 && GetRValue(c) < 60 && GetBValue(c) < 60; }
+
+// Pixels of the title green in the dialog's menu bar as the screen shows it.
+int MenuBarGreenPixels(HWND dialog) {
+    POINT client{0, 0};
+    ClientToScreen(dialog, &client);
+    const int bar = GetSystemMetrics(SM_CYMENU);
+    const tgui::Pixels px = tgui::CaptureScreen(RECT{client.x, client.y - bar, client.x + 240, client.y});
+    int green = 0;
+    for (COLORREF c : px.rgb) green += TitleGreen(c) ? 1 : 0;
+    return green;
+}
+
+// The label of the tests with a counter barcode "CNT" beside the text T1:
+// Code 39, counting in groups of 3 by 2.
+const char kCounterBytes[10] = {3, 0, 54, 0, 0, 0, 2, 0, 56, 0};
+bool WriteCounterBarcodeLabel(const std::string& path) {
+    if (!WriteTestLabel(path)) return false;
+    if (tg::ReadLabelFile(path.c_str(), "BAR.LBL") != 1) return false;
+    tg::UndoInit();
+    tg::KindData kd{};
+    tg::BarcodeKindData& b = kd.barcode;
+    std::memcpy(b.name, "CNT", 3);
+    std::strcpy(b.value, "0001");
+    b.marker = ' ';
+    b.barType = 101;
+    b.barHeight = 150;
+    b.moduleWidth = 303;
+    b.ratio = 202;
+    b.options = 0x01;
+    std::memcpy(b.sourceHead, kCounterBytes, sizeof kCounterBytes);
+    tg::AddField(50, 200, 400, 400, &kd, tg::kKindCounterBarcode, 0, 0, 0, 0);
+    const bool written = tg::WriteLabelFileLocked(path.c_str(), tg::kSaveNew) == 1;
+    tg::UndoFree();
+    tg::ResetModel();
+    tg::ResetDoc();
+    return written;
+}
+
 class TagdeskBarcodeDialog : public ::testing::Test {
 protected:
-    HWND Start(const std::string& name) {
-        dir_ = MakeProgramFolder(name);
+    HWND Start(const std::string& name, const FolderOptions& options = FolderOptions{}, bool counter = false) {
+        dir_ = MakeProgramFolder(name, options);
         label_ = dir_ + "\\BAR.LBL";
-        if (!WriteTestLabel(label_)) return nullptr;
+        if (!(counter ? WriteCounterBarcodeLabel(label_) : WriteTestLabel(label_))) return nullptr;
         if (!tgui::Start(program_, dir_ + "\\Tagdesk.exe", "\"" + label_ + "\" -E", dir_)) return nullptr;
         return tgui::WaitForWindow(program_.Id(), kMainClass, "", kLongWait);
     }
@@ -48,6 +93,34 @@ protected:
         return tgui::WaitGone(dialog, 10000);
     }
 
+    // Saves the label under a new name, ends the program and reads the
+    // saved fields of that kind back.
+    std::vector<tg::FieldRecord> SaveAndRead(HWND main, int kind) {
+        const std::string saved = dir_ + "\\SAVED.LBL";
+        PostMessageA(main, WM_COMMAND, CMD_SAVEAS, 0);
+        HWND saveAs = tgui::WaitForDialog(program_.Id(), "Save As", kLongWait);
+        if (!saveAs) return {};
+        constexpr int kFileNameCombo = 1148, kFileNameEdit = 1152;
+        tgui::SetItemText(saveAs, kFileNameCombo, saved);
+        tgui::SetItemText(saveAs, kFileNameEdit, saved);
+        tgui::Press(saveAs, IDOK);
+        tgui::WaitGone(saveAs, 10000);
+        for (int waited = 0; waited < 10000 && GetFileAttributesA(saved.c_str()) == INVALID_FILE_ATTRIBUTES;
+             waited += 100)
+            Sleep(100);
+        PostMessageA(main, WM_CLOSE, 0, 0);
+        EXPECT_EQ(program_.Wait(kLongWait), 0u);
+        tg::ResetModel();
+        tg::ResetDoc();
+        std::vector<tg::FieldRecord> fields;
+        if (tg::ReadLabelFile(saved.c_str(), "SAVED.LBL") == 1)
+            for (const tg::FieldRecord& r : tg::TableCopy())
+                if (r.inUse && r.kind == kind) fields.push_back(r);
+        tg::ResetModel();
+        tg::ResetDoc();
+        return fields;
+    }
+
     std::string dir_, label_;
     tgui::Process program_;
 };
@@ -63,6 +136,7 @@ TEST_F(TagdeskBarcodeDialog, NewBarcodesAreMadeCorrectedAndSaved) {
     EXPECT_EQ(tgui::ItemText(dialog, IDC_BAR_HEIGHT), "15.0");
     EXPECT_TRUE(IsChecked(dialog, IDC_BAR_READABLE));
     EXPECT_FALSE(IsChecked(dialog, IDC_BAR_CHECKDIGIT));
+    EXPECT_EQ(MenuBarGreenPixels(dialog), 0) << "the menu titles are texts without SmallMenu";
 
     // EAN 13 with a wrong thirteenth digit (typed while the type took no
     // check digit): text 27, Yes corrects it and the dialog stays for a
@@ -121,29 +195,7 @@ TEST_F(TagdeskBarcodeDialog, NewBarcodesAreMadeCorrectedAndSaved) {
     tgui::Press(dialog, IDCANCEL);
     ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
 
-    // Saved with the label under a new name.
-    const std::string saved = dir_ + "\\SAVED.LBL";
-    PostMessageA(main, WM_COMMAND, CMD_SAVEAS, 0);
-    HWND saveAs = tgui::WaitForDialog(program_.Id(), "Save As", kLongWait);
-    ASSERT_NE(saveAs, nullptr);
-    constexpr int kFileNameCombo = 1148, kFileNameEdit = 1152;
-    tgui::SetItemText(saveAs, kFileNameCombo, saved);
-    tgui::SetItemText(saveAs, kFileNameEdit, saved);
-    tgui::Press(saveAs, IDOK);
-    ASSERT_TRUE(tgui::WaitGone(saveAs, 10000));
-    for (int waited = 0; waited < 10000 && GetFileAttributesA(saved.c_str()) == INVALID_FILE_ATTRIBUTES; waited += 100)
-        Sleep(100);
-    PostMessageA(main, WM_CLOSE, 0, 0);
-    EXPECT_EQ(program_.Wait(kLongWait), 0u);
-
-    tg::ResetModel();
-    tg::ResetDoc();
-    ASSERT_EQ(tg::ReadLabelFile(saved.c_str(), "SAVED.LBL"), 1);
-    std::vector<tg::FieldRecord> bars;
-    for (const tg::FieldRecord& r : tg::TableCopy())
-        if (r.inUse && r.kind == tg::kKindBarcode) bars.push_back(r);
-    tg::ResetModel();
-    tg::ResetDoc();
+    const std::vector<tg::FieldRecord> bars = SaveAndRead(main, tg::kKindBarcode);
     ASSERT_EQ(bars.size(), 3u);
     EXPECT_EQ(bars[0].kd.barcode.barType, 103);
     EXPECT_STREQ(bars[0].kd.barcode.value, "4006381333931");
@@ -157,6 +209,162 @@ TEST_F(TagdeskBarcodeDialog, NewBarcodesAreMadeCorrectedAndSaved) {
     EXPECT_EQ(bars[2].kd.barcode.barType, 113);
     EXPECT_EQ(bars[2].kd.barcode.symbologyOptions & 0x02, 0x02);
     EXPECT_STREQ(bars[2].kd.barcode.value, kGs1Stored);
+}
+
+// Inches, the small menu's bitmaps, the Info list and a function code kept
+// in a Code 128 mask, in the real program.
+TEST_F(TagdeskBarcodeDialog, InchesBitmapTitlesInfoAndEscapedMasks) {
+    FolderOptions options;
+    options.moreIni = "Metric=0\r\nSmallMenu=1\r\n";
+    HWND main = Start("bar_dialog_inch", options);
+    ASSERT_NE(main, nullptr);
+    HWND dialog = OpenNewBarcode(main);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_BAR_HEIGHT), "0.59");  // 15.0 mm
+    EXPECT_NE(tgui::ItemText(dialog, IDC_BAR_UNIT), "mm");
+    int green = 0;
+    for (int waited = 0; waited < 5000 && (green = MenuBarGreenPixels(dialog)) == 0; waited += 100) Sleep(100);
+    EXPECT_GT(green, 20) << "the Type, Ratio and Width titles are the program's bitmaps";
+
+    tgui::Press(dialog, IDC_BAR_INFO);
+    HWND info = tgui::WaitForDialogWithItem(program_.Id(), IDC_HELP_LIST, 10000);
+    ASSERT_NE(info, nullptr);
+    EXPECT_GT(SendDlgItemMessageA(info, IDC_HELP_LIST, LB_GETCOUNT, 0, 0), 0);
+    tgui::Press(info, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(info, 10000));
+
+    PostMessageA(dialog, WM_COMMAND, 108, 0);
+    Sleep(200);
+    tgui::SetItemText(dialog, IDC_BAR_HEIGHT, "1.00");
+    tgui::SetItemText(dialog, IDC_BAR_MASK, "|__");
+    tgui::SetItemText(dialog, IDC_BAR_CONTENT, "\xAA" "AB");
+    tgui::Press(dialog, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
+
+    const std::vector<tg::FieldRecord> bars = SaveAndRead(main, tg::kKindBarcode);
+    ASSERT_EQ(bars.size(), 1u);
+    EXPECT_EQ(bars[0].kd.barcode.barHeight, 254);  // 1.00 inch
+    EXPECT_STREQ(bars[0].kd.barcode.mask, "\xAA" "__");
+    EXPECT_STREQ(bars[0].kd.barcode.value, "\xAA" "AB");
+}
+
+// With a driver of several colours the colour button shows the field's
+// colour; the colour chosen in the colour dialog is the nearest driver colour.
+TEST_F(TagdeskBarcodeDialog, TheColourButtonChoosesOneOfTheDriversColours) {
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_COLOURS", kFiveColours);
+    HWND main = Start("bar_dialog_colour");
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_COLOURS", nullptr);
+    ASSERT_NE(main, nullptr);
+    HWND dialog = OpenNewBarcode(main);
+    ASSERT_NE(dialog, nullptr);
+    HWND button = GetDlgItem(dialog, IDC_BAR_COLOR);
+    ASSERT_TRUE(IsWindowVisible(button));
+    tgui::Press(dialog, IDC_BAR_COLOR);
+    constexpr int kRed = 706, kGreen = 707, kBlue = 708;  // the colour dialog's value edits
+    HWND chooser = tgui::WaitForDialogWithItem(program_.Id(), kBlue, 10000);
+    ASSERT_NE(chooser, nullptr);
+    tgui::SetItemText(chooser, kRed, "10");
+    tgui::SetItemText(chooser, kGreen, "20");
+    tgui::SetItemText(chooser, kBlue, "240");
+    tgui::Press(chooser, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(chooser, 10000));
+    // The button's face shows the driver's blue.
+    RECT r;
+    GetWindowRect(button, &r);
+    const RECT middle{(r.left + r.right) / 2 - 2, (r.top + r.bottom) / 2 - 1, (r.left + r.right) / 2 + 2,
+                      (r.top + r.bottom) / 2 + 1};
+    COLORREF face = 0;
+    for (int waited = 0; waited < 5000; waited += 100) {
+        face = tgui::CaptureScreen(middle).At(0, 0);
+        if (face == RGB(0, 0, 255)) break;
+        Sleep(100);
+    }
+    EXPECT_EQ(face, RGB(0, 0, 255));
+    ASSERT_TRUE(Accept(dialog, 101, "BLUE"));
+
+    const std::vector<tg::FieldRecord> bars = SaveAndRead(main, tg::kKindBarcode);
+    ASSERT_EQ(bars.size(), 1u);
+    EXPECT_EQ(bars[0].kd.barcode.dialogColour, 2);  // black, red, blue, ...
+}
+
+// A counter barcode's colour is chosen from a list of the driver's colours;
+// its "Clear counter on given time" zeros the digits when the reset is due.
+TEST_F(TagdeskBarcodeDialog, ACounterBarcodeTakesItsColourFromTheListAndStartsAtZeroAfterAReset) {
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_COLOURS", kFiveColours);
+    HWND main = Start("bar_dialog_counter_colour", FolderOptions{}, true);
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_COLOURS", nullptr);
+    ASSERT_NE(main, nullptr);
+    PostMessageA(main, WM_COMMAND, tg::kEditFieldCommand, 1);
+    HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_BAR_COUNTER_STEP, kLongWait);
+    ASSERT_NE(dialog, nullptr);
+    HWND list = GetDlgItem(dialog, IDC_BAR_COLOR);
+    ASSERT_TRUE(IsWindowVisible(list));
+    EXPECT_EQ(SendMessageA(list, CB_GETCOUNT, 0, 0), 5);
+    EXPECT_EQ(SendMessageA(list, CB_GETCURSEL, 0, 0), 0);
+    SendMessageA(list, CB_SETCURSEL, 1, 0);
+    tgui::SetItemText(dialog, IDC_BAR_MASK, "AB^^");
+    tgui::SetItemText(dialog, IDC_BAR_CONTENT, "AB37");
+    CheckDlgButton(dialog, IDC_BAR_COUNTER_CLEAR, BST_CHECKED);
+    tgui::Press(dialog, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
+
+    // Opened again: the reset schedule's first time is long past.
+    PostMessageA(main, WM_COMMAND, tg::kEditFieldCommand, 1);
+    dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_BAR_COUNTER_STEP, kLongWait);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_BAR_CONTENT), "AB00");
+    EXPECT_EQ(SendDlgItemMessageA(dialog, IDC_BAR_COLOR, CB_GETCURSEL, 0, 0), 1);
+    tgui::Press(dialog, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
+
+    const std::vector<tg::FieldRecord> counters = SaveAndRead(main, tg::kKindCounterBarcode);
+    ASSERT_EQ(counters.size(), 1u);
+    EXPECT_EQ(counters[0].kd.barcode.dialogColour, 1);
+    EXPECT_EQ(counters[0].kd.barcode.counterOptions & 0x04, 0x04);
+    EXPECT_STREQ(counters[0].kd.barcode.value, "AB00");
+}
+
+// Edit field on a counter barcode opens the barcode dialog in counter mode;
+// OK keeps the field a counter with its counting bytes. New counter barcode
+// opens the same dialog for a new counter.
+TEST_F(TagdeskBarcodeDialog, ACounterBarcodeIsEditedInTheBarcodeDialog) {
+    HWND main = Start("bar_dialog_counter", FolderOptions{}, true);
+    ASSERT_NE(main, nullptr);
+    PostMessageA(main, WM_COMMAND, tg::kEditFieldCommand, 1);
+    HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_BAR_COUNTER_STEP, kLongWait);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(tgui::TextOf(dialog), "Auto Barcode");
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_BAR_CONTENT), "0001");
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, IDC_BAR_SRC_OTHER)));
+    EXPECT_EQ(GetDlgItem(dialog, IDC_BAR_SRC_DATABASE), nullptr);
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_BAR_COUNTER_GROUP), "3");
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_BAR_COUNTER_STEP), "2");
+    tgui::SetItemText(dialog, IDC_BAR_HEIGHT, "9.0");
+    tgui::SetItemText(dialog, IDC_BAR_CONTENT, "0005");
+    tgui::SetItemText(dialog, IDC_BAR_COUNTER_STEP, "4");
+    SendMessageA(GetDlgItem(dialog, IDC_BAR_COUNTER_DOWN), BM_CLICK, 0, 0);
+    tgui::Press(dialog, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
+
+    // A new counter barcode: the same dialog, a counter that counts up by one.
+    PostMessageA(main, WM_COMMAND, CMD_NEW_COUNTER_BARCODE, 0);
+    dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_BAR_COUNTER_STEP, kLongWait);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_BAR_COUNTER_STEP), "1");
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, IDC_BAR_COLOR)));  // Kormin-like: no colours
+    ASSERT_TRUE(Accept(dialog, 108, "N0010"));
+
+    const std::vector<tg::FieldRecord> counters = SaveAndRead(main, tg::kKindCounterBarcode);
+    ASSERT_EQ(counters.size(), 2u);
+    EXPECT_STREQ(counters[0].kd.barcode.value, "0005");
+    EXPECT_EQ(counters[0].kd.barcode.barHeight, 90);
+    const char stepped[10] = {3, 0, 54, 0, 0, 0, 4, 0, 57, 0};  // by 4, down
+    EXPECT_EQ(std::memcmp(counters[0].kd.barcode.sourceHead, stepped, sizeof stepped), 0);
+    EXPECT_STREQ(counters[1].kd.barcode.value, "N0010");
+    EXPECT_EQ(counters[1].kd.barcode.barType, 108);
+    const char fresh[10] = {1, 0, 54, 0, 0, 0, 1, 0, 56, 0};  // group 1, Batch, step 1, Up
+    EXPECT_EQ(std::memcmp(counters[1].kd.barcode.sourceHead, fresh, sizeof fresh), 0);
+    EXPECT_GT(counters[1].right, counters[1].left);
 }
 
 }  // namespace

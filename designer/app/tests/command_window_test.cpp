@@ -13,9 +13,12 @@
 
 #include "dde_server.h"
 #include "host_process.h"
+#include "pixels.h"
 #include "program_folder.h"
 #include "remote_tagdesk.h"
 #include "tg_command_interp.h"
+#include "tg_label_doc.h"
+#include "tg_model.h"
 #include "tg_pipe.h"
 #include "ui_driver.h"
 
@@ -226,6 +229,93 @@ TEST_F(TagdeskRemote, TheViewComesInChunksUntilResultZero) {
     EXPECT_EQ(sent, sizeof bi + stride * static_cast<std::uint32_t>(bi.biHeight));
     // The last request: result 0, an empty text.
     EXPECT_EQ(bytes.substr(at), std::string(1, '\0'));
+}
+
+// A 24-bit picture of width x height pixels, each of its own colour.
+HBITMAP ColourPicture(int width, int height) {
+    BITMAPINFO bi{};
+    bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, -height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP picture = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!picture || !bits) return picture;
+    const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) & ~static_cast<std::size_t>(3);
+    auto* px = static_cast<std::uint8_t*>(bits);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = px + y * stride + x * 3;
+            p[0] = static_cast<std::uint8_t>(x * 37 + 11);
+            p[1] = static_cast<std::uint8_t>(y * 53 + 7);
+            p[2] = static_cast<std::uint8_t>((x + y) * 29 + 101);
+        }
+    return picture;
+}
+
+// The picture field "PIC" of a label file, read back as pixels; the model
+// is left empty.
+tgtest::Pixels SavedPicture(const std::string& path) {
+    tg::ResetModel();
+    tg::ResetDoc();
+    tgtest::Pixels out;
+    if (tg::ReadLabelFile(path.c_str(), "PICTURE.LBL") == 1)
+        for (const tg::FieldRecord& r : tg::TableCopy())
+            if (r.inUse && r.kind == tg::kKindBitmap && r.longData)
+                out = tgtest::ReadPixels(static_cast<HBITMAP>(tg::SlotToHandle(r.longData)));
+    tg::ResetModel();
+    tg::ResetDoc();
+    return out;
+}
+
+// A colour picture of a label file is made a bitmap by the view's DIB
+// functions when Tagdesk opens the label, sent over the pipe as a packed
+// 24-bit DIB, and stored again by Save, pixel for pixel.
+TEST_F(TagdeskRemote, AColourPictureComesOverThePipeAndIsSavedPixelForPixel) {
+    constexpr int kWidth = 7, kHeight = 5;
+    Start("cmd_picture", cmdtest::UniqueName("tgp"), "pic");
+    const std::string label = dir_ + "\\PICTURE.LBL";
+    tg::ResetModel();
+    tg::ResetDoc();
+    tg::UndoInit();
+    tg::ResetLinkDefaults();
+    tg::NewLabel();
+    HBITMAP picture = ColourPicture(kWidth, kHeight);
+    ASSERT_NE(picture, nullptr);
+    const tgtest::Pixels drawn = tgtest::ReadPixels(picture);
+    tg::KindData kd{};
+    std::memcpy(kd.common.name, "PIC", 3);
+    tg::AddField(20, 20, 20 + kWidth * 10, 20 + kHeight * 10, &kd, tg::kKindBitmap, 0, tg::HandleToSlot(picture), 0, 0);
+    ASSERT_EQ(tg::WriteLabelFileLocked(label.c_str(), tg::kSaveNew), 1);
+    tg::UndoFree();
+    ASSERT_EQ(SavedPicture(label).rgb, drawn.rgb) << "the label file does not hold the picture";
+    OpenLabel(label);
+
+    const std::string file = dir_ + "\\picture.bin";
+    ASSERT_EQ(Pipe({"-o", file, "-r", "ENUMFIELDS 1 5"}).exitCode, 0u);
+    const std::string reply = ReadText(file);
+    const std::string head = "5 0 0 \"PIC\" ";
+    ASSERT_EQ(reply.compare(0, head.size(), head), 0) << reply.substr(0, 40);
+    const std::size_t length = std::strtoul(reply.c_str() + head.size(), nullptr, 10);
+    const std::size_t at = reply.find(' ', head.size()) + 1;
+    ASSERT_GE(reply.size(), at + length);
+    const tgtest::Pixels sent = tgtest::PixelsOfPackedDib(reply.substr(at, length));
+    EXPECT_EQ(sent.width, kWidth);
+    EXPECT_EQ(sent.rgb, drawn.rgb);
+
+    // Saved by the program and read here again.
+    auto written = [&label] {
+        WIN32_FILE_ATTRIBUTE_DATA a{};
+        GetFileAttributesExA(label.c_str(), GetFileExInfoStandard, &a);
+        return (static_cast<std::uint64_t>(a.ftLastWriteTime.dwHighDateTime) << 32) | a.ftLastWriteTime.dwLowDateTime;
+    };
+    const std::uint64_t before = written();
+    Sleep(1100);  // the file time must be able to change
+    ASSERT_EQ(Pipe({"-x", "SAVE"}).output, "1\n");
+    const DWORD start = GetTickCount();
+    while (written() == before) {
+        ASSERT_LT(GetTickCount() - start, static_cast<DWORD>(kLongWait)) << "the label was not saved";
+        Sleep(100);
+    }
+    Sleep(500);
+    EXPECT_EQ(SavedPicture(label).rgb, drawn.rgb);
 }
 
 TEST_F(TagdeskRemote, The101stPipeClientIsRefusedWhileTheHundredGoOn) {

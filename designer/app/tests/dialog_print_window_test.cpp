@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "field_positions.h"
 #include "kormin_print.h"
 #include "oracle.h"
 #include "tg_barcode_res.h"
@@ -30,6 +31,9 @@ constexpr int kDotsPerMm = 8;
 // font command Kormin gives it.
 constexpr int kChosenFont = 102;
 constexpr char kChosenFontCommand[] = "^ACN,";
+// The face list of the TrueType font dialog, and a face this machine has.
+constexpr int kFaceList = 3000;
+constexpr char kPlainFace[] = "DejaVu Sans";
 // Barcode types of the dialog's type menu.
 constexpr int kTypeEan13 = 103, kTypeCode128 = 108, kTypeEan128 = 113;
 // FNC1, AI 01 with a wrong check digit; stored and printed with the right one.
@@ -78,7 +82,7 @@ class TagdeskDialogPrint : public ::testing::Test {
 protected:
     // Tagdesk in edit mode on an empty label of a Kormin folder.
     HWND Start(const std::string& name) {
-        dir_ = KorminPrintFolder(name);
+        dir_ = KorminViewFolder(name);
         label_ = dir_ + "\\MADE.LBL";
         BeginModelLabel();
         if (!EndModelLabel(label_, kLabelWidth, kLabelLength)) return nullptr;
@@ -102,6 +106,40 @@ protected:
         PostMessageA(main, WM_CLOSE, 0, 0);
         return program_.Wait(kLongWait) == 0 && saved;
     }
+    // The text dialog of New Text, with the field's name filled in.
+    HWND NewText(HWND main, const char* name) {
+        PostMessageA(main, WM_COMMAND, CMD_NEW_TEXT, 0);
+        HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_TXT_DATA, kLongWait);
+        if (dialog) tgui::SetItemText(dialog, IDC_TXT_NAME, name);
+        return dialog;
+    }
+    // OK on a field dialog, then the label saved and the program ended.
+    bool OkAndSave(HWND main, HWND dialog) {
+        tgui::Press(dialog, IDOK);
+        return tgui::WaitGone(dialog, kShortWait) && SaveAndClose(main);
+    }
+    // Types text into the text dialog's data box; what the box then holds.
+    static std::string TypeData(HWND dialog, const std::string& text) {
+        HWND data = GetDlgItem(dialog, IDC_TXT_DATA);
+        for (unsigned char c : text) PostMessageA(data, WM_CHAR, c, 1);
+        for (int waited = 0; waited < kShortWait && tgui::ItemText(dialog, IDC_TXT_DATA) != text; waited += kPoll)
+            Sleep(kPoll);
+        return tgui::ItemText(dialog, IDC_TXT_DATA);
+    }
+    // The ink of the printed label lies on the field's rectangle, and where
+    // the view shows it, within a millimetre.
+    static void ExpectPrintedOnField(const ShownAndPrinted& got, const tg::FieldRecord& field) {
+        const RECT r = UnitsToDots(RECT{field.left, field.top, field.right, field.bottom}, kDotsPerMm);
+        const std::optional<RECT> ink = InkBounds(got.print, RECT{0, 0, got.print.width, got.print.height});
+        ASSERT_TRUE(ink.has_value()) << got.zpl;
+        EXPECT_NEAR(ink->left, r.left, kDotsPerMm);
+        EXPECT_NEAR(ink->top, r.top, kDotsPerMm);
+        EXPECT_NEAR(ink->right, r.right, kDotsPerMm);
+        EXPECT_NEAR(ink->bottom, r.bottom, kDotsPerMm);
+        EXPECT_EQ(PositionDisagreements(got.view, got.print, {{"FIELD", {0, 0, kLabelWidth, kLabelLength}}},
+                                        kDotsPerMm, kDotsPerMm),
+                  "");
+    }
     HWND NewBarcode(HWND main, int type) {
         PostMessageA(main, WM_COMMAND, CMD_NEW_BARCODE, 0);
         HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_BAR_CHECKDIGIT, kLongWait);
@@ -119,20 +157,12 @@ protected:
 TEST_F(TagdeskDialogPrint, ATextMadeInItsDialogPrintsInTheChosenPrinterFont) {
     HWND main = Start("print_text_dialog");
     ASSERT_NE(main, nullptr);
-    PostMessageA(main, WM_COMMAND, CMD_NEW_TEXT, 0);
-    HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_TXT_DATA, kLongWait);
+    HWND dialog = NewText(main, "MADE");
     ASSERT_NE(dialog, nullptr) << "the new text command opened no dialog";
-    tgui::SetItemText(dialog, IDC_TXT_NAME, "MADE");
     PostMessageA(dialog, WM_COMMAND, kChosenFont, 0);
     Sleep(kMenuSettle);
-    HWND data = GetDlgItem(dialog, IDC_TXT_DATA);
-    for (unsigned char c : std::string("Hello 42")) PostMessageA(data, WM_CHAR, c, 1);
-    for (int waited = 0; waited < kShortWait && tgui::ItemText(dialog, IDC_TXT_DATA) != "Hello 42"; waited += kPoll)
-        Sleep(kPoll);
-    ASSERT_EQ(tgui::ItemText(dialog, IDC_TXT_DATA), "Hello 42");
-    tgui::Press(dialog, IDOK);
-    ASSERT_TRUE(tgui::WaitGone(dialog, kShortWait));
-    ASSERT_TRUE(SaveAndClose(main));
+    ASSERT_EQ(TypeData(dialog, "Hello 42"), "Hello 42");
+    ASSERT_TRUE(OkAndSave(main, dialog));
 
     // Saved as entered.
     const std::vector<tg::FieldRecord> fields = ReadFields(label_);
@@ -148,15 +178,47 @@ TEST_F(TagdeskDialogPrint, ATextMadeInItsDialogPrintsInTheChosenPrinterFont) {
     EXPECT_GT(made.bottom, made.top);
 
     // Opened again and printed: the text in the printer font's command.
-    const std::string zpl = PrintThroughKormin(dir_, label_, nullptr, 1);
-    const std::vector<std::string> labels = printtest::ZplLabels(zpl);
-    ASSERT_EQ(labels.size(), 1u) << zpl;
-    const std::vector<std::string> lines = FieldLines(labels[0]);
+    const ShownAndPrinted got = ShowAndPrint(dir_, label_, kLabelWidth, kLabelLength, kDotsPerMm);
+    ASSERT_FALSE(got.zpl.empty());
+    const std::vector<std::string> lines = FieldLines(got.zpl);
     const auto text = std::find_if(lines.begin(), lines.end(),
                                    [](const std::string& l) { return l.find("^FDHello 42^FS") != std::string::npos; });
-    ASSERT_NE(text, lines.end()) << labels[0];
+    ASSERT_NE(text, lines.end()) << got.zpl;
     EXPECT_EQ(text->rfind("^FO", 0), 0u) << *text;
     EXPECT_NE(text->find(kChosenFontCommand), std::string::npos) << *text;
+
+    ExpectPrintedOnField(got, made);
+}
+
+// A Windows-font text typed into the dialog prints as the view draws it,
+// a graphic on the field's rectangle.
+TEST_F(TagdeskDialogPrint, AWindowsFontTextMadeInItsDialogPrintsOnItsField) {
+    HWND main = Start("print_winfont_dialog");
+    ASSERT_NE(main, nullptr);
+    HWND dialog = NewText(main, "WINFONT");
+    ASSERT_NE(dialog, nullptr) << "the new text command opened no dialog";
+    // A plain Windows font from the TrueType font dialog.
+    PostMessageA(dialog, WM_COMMAND, IDM_TXT_TTFONT, 0);
+    HWND faces = tgui::WaitForDialogWithItem(program_.Id(), kFaceList, kLongWait);
+    ASSERT_NE(faces, nullptr) << "no font dialog";
+    HWND list = GetDlgItem(faces, kFaceList);
+    const LRESULT face = SendMessageA(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                      reinterpret_cast<LPARAM>(kPlainFace));
+    ASSERT_NE(face, CB_ERR) << kPlainFace << " is not offered";
+    SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(face), 0);
+    tgui::Press(faces, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(faces, kShortWait));
+    ASSERT_EQ(TypeData(dialog, "Hejlo 42"), "Hejlo 42");
+    ASSERT_TRUE(OkAndSave(main, dialog));
+
+    const std::vector<tg::FieldRecord> fields = ReadFields(label_);
+    ASSERT_EQ(fields.size(), 1u);
+    ASSERT_EQ(fields[0].kd.text.fontNumber, 0) << "not a Windows font";
+    const ShownAndPrinted got = ShowAndPrint(dir_, label_, kLabelWidth, kLabelLength, kDotsPerMm);
+    ASSERT_FALSE(got.zpl.empty());
+    EXPECT_EQ(got.zpl.find("^FDHejlo"), std::string::npos) << "as a printer-font text";
+    EXPECT_NE(got.zpl.find("^XG"), std::string::npos) << "no graphic";
+    ExpectPrintedOnField(got, fields[0]);
 }
 
 TEST_F(TagdeskDialogPrint, BarcodesMadeInTheirDialogDecodeFromThePrintedLabel) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shell_fixture.h"
+#include "tg_counter_info_port.h"
 #include "tg_edit_commands.h"
 #include "tg_field_dialog_port.h"
 #include "tg_label_toolbar.h"
@@ -141,6 +142,41 @@ TEST_F(EditCommands, NewFieldCommandsAddFromTheTemplateOrOpenTheDialog) {
     }
     tg::SetFieldDialogPort(nullptr);
     EXPECT_EQ(dialogs.commands.size(), sizeof cases / sizeof cases[0] - 1) << "the PDF417 command ran a dialog";
+}
+
+// The analysis as its port says: 0 when the label cannot be printed as
+// requested; the dialog shows are counted.
+class ScriptedCounterInfo : public tg::CounterInfoPort {
+public:
+    int AnalyseLabelForPrint() override {
+        ++analyses;
+        return answer;
+    }
+    void ShowAutoNumInfo(HWND) override { ++shown; }
+    int answer = 0, analyses = 0, shown = 0;
+};
+
+TEST_F(EditCommands, ANewCounterIsAnalysedAndExplainedWhenRefused) {
+    struct Case {
+        int command;
+        int answer;
+        int analyses, shown;
+    };
+    const Case cases[] = {
+        {CMD_NEW_COUNTER_TEXT, 0, 1, 1},    {CMD_NEW_COUNTER_BARCODE, 0, 1, 1},
+        {CMD_NEW_COUNTER_TEXT, 1, 1, 0},    {CMD_NEW_COUNTER_BARCODE, 1, 1, 0},
+        {CMD_NEW_TEXT, 0, 0, 0},            {CMD_NEW_CODABLOCK, 0, 0, 0},
+        {CMD_AUTONUM_INFO, 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        ScriptedCounterInfo info;
+        info.answer = c.answer;
+        tg::SetCounterInfoPort(&info);
+        Command(c.command);
+        tg::SetCounterInfoPort(nullptr);
+        EXPECT_EQ(info.analyses, c.analyses) << c.command << " answered " << c.answer;
+        EXPECT_EQ(info.shown, c.shown) << c.command << " answered " << c.answer;
+    }
 }
 
 class CancelWindowRun : public tg::PrintRunPort {

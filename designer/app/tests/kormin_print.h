@@ -69,17 +69,12 @@ inline std::string WaitForZplLabels(const std::string& port, std::size_t labels)
     return ReadText(port);
 }
 
-// Tagdesk started on the label in a folder whose printer slot 0 is Kormin
-// writing out.prn; copies printed with the Print command; the file once
-// it holds that many labels.
-inline std::string PrintThroughKormin(const std::string& dir, const std::string& label, const char* copies,
-                                      std::size_t labels) {
+// The Print command of a Tagdesk started in a Kormin folder whose port
+// file was removed before; the program is ended afterwards; the port file
+// once it holds that many labels.
+inline std::string PrintAndClose(tgui::Process& program, HWND main, const std::string& dir, const char* copies,
+                                 std::size_t labels) {
     const std::string out = dir + "\\out.prn";
-    DeleteFileA(out.c_str());
-    tgui::Process program;
-    if (!tgui::Start(program, dir + "\\Tagdesk.exe", "\"" + label + "\"", dir)) return {};
-    HWND main = tgui::WaitForWindow(program.Id(), "Tagmaro32", "", kPortWait);
-    if (!main) return {};
     PostMessageA(main, WM_COMMAND, CMD_PRINT, 0);
     HWND setup = tgui::WaitForDialogWithItem(program.Id(), IDC_PS_PRINTERS, kPortWait);
     if (setup) {
@@ -90,6 +85,19 @@ inline std::string PrintThroughKormin(const std::string& dir, const std::string&
     PostMessageA(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(program.Wait(kPortWait), 0u);
     return zpl;
+}
+
+// Tagdesk started on the label in a folder whose printer slot 0 is Kormin
+// writing out.prn; copies printed with the Print command; the file once
+// it holds that many labels.
+inline std::string PrintThroughKormin(const std::string& dir, const std::string& label, const char* copies,
+                                      std::size_t labels) {
+    DeleteFileA((dir + "\\out.prn").c_str());
+    tgui::Process program;
+    if (!tgui::Start(program, dir + "\\Tagdesk.exe", "\"" + label + "\"", dir)) return {};
+    HWND main = tgui::WaitForWindow(program.Id(), "Tagmaro32", "", kPortWait);
+    if (!main) return {};
+    return PrintAndClose(program, main, dir, copies, labels);
 }
 
 }  // namespace tgtest_app

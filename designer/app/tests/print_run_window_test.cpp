@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "field_positions.h"
 #include "kormin_print.h"
 #include "oracle.h"
 #include "print_labels.h"
@@ -27,6 +28,7 @@ namespace tgtest_app {
 namespace {
 
 constexpr int kLabelWidth = 500, kLabelLength = 300;  // 0.1 mm
+constexpr int kDotsPerMm = 8;
 
 // Counter option byte: the value reached is kept in the label file.
 constexpr std::uint8_t kKeptInFile = 0x01;
@@ -145,16 +147,36 @@ tg::KindData Linear(const char* name, const char* value, int type) {
     return kd;
 }
 
+// Text flag: the size in points.
+constexpr std::uint8_t kSizeInPoints = 0x08;
+
+tg::KindData ArialText(const char* name, const char* value, int quarterPoints) {
+    tg::KindData kd = printtest::PrinterText(name, value, "", 0);
+    kd.text.flags = kSizeInPoints;
+    kd.text.heightSize = static_cast<std::uint16_t>(0x4000 | quarterPoints);
+    kd.text.widthSize = 0x4000;
+    return kd;
+}
+
+constexpr int kSymbolLabelWidth = 1000, kSymbolLabelLength = 600;  // 0.1 mm
+
 bool WriteSymbolLabel(const std::string& path) {
     BeginModelLabel();
+    // Font C: 7 cells of 12 x 18 dots, the extent Tagdesk measures.
     tg::KindData text = printtest::PrinterText("TXT", "TAGMARO", "", 102);
-    tg::AddField(20, 10, 300, 50, &text, tg::kKindText, 0, 0, 0, 0);
-    tg::KindData c39 = Linear("C39", "TG-42", 101);
-    tg::AddField(80, 60, 700, 160, &c39, tg::kKindBarcode, 0, 0, 0, 0);
-    tg::KindData c128 = Linear("C128", "Label 7", 108);
-    tg::AddField(80, 180, 700, 280, &c128, tg::kKindBarcode, 0, 0, 0, 0);
+    tg::AddField(20, 15, 125, 38, &text, tg::kKindText, 0, 0, 0, 0);
+    tg::KindData arial = ArialText("WIN", "Tagmaro", 48);  // 12 points
+    tg::AddField(80, 430, 500, 530, &arial, tg::kKindText, 0, 0, 0, 0);
+    tg::SetFieldFontOverride(tg::Model().lastAdded, "Arial");
+    // The view stretches a barcode over its rectangle: each is as wide as
+    // its bars at 3 dots a module, as Tagdesk sizes a barcode it makes.
+    tg::KindData c39 = Linear("C39", "TG-42", 101);  // 7 characters of 16 modules, less a gap: 333 dots
+    tg::AddField(80, 60, 496, 160, &c39, tg::kKindBarcode, 0, 0, 0, 0);
+    tg::KindData c128 = Linear("C128", "Label 7", 108);  // start, 7, check, stop: 112 modules
+    tg::AddField(80, 180, 500, 280, &c128, tg::kKindBarcode, 0, 0, 0, 0);
+    // 95 modules; its guard bars reach 5 modules (15 dots) below the bars.
     tg::KindData ean = Linear("EAN", "4006381333931", 103);
-    tg::AddField(80, 300, 560, 400, &ean, tg::kKindBarcode, 0, 0, 0, 0);
+    tg::AddField(80, 300, 436, 419, &ean, tg::kKindBarcode, 0, 0, 0, 0);
     tg::KindData qr{};
     qr.qr.moduleSize = 4;
     qr.qr.moduleSize2 = 4;
@@ -172,21 +194,35 @@ bool WriteSymbolLabel(const std::string& path) {
     tg::AddField(5, 5, 995, 595, &box, tg::kKindRectangle, 0, 0, 0, 0);
     tg::KindData line = printtest::Box("LINE", 3);
     tg::AddField(20, 550, 600, 553, &line, tg::kKindLine, 0, 0, 0, 0);
-    return EndModelLabel(path, 1000, 600);
+    return EndModelLabel(path, kSymbolLabelWidth, kSymbolLabelLength);
 }
 
-TEST(TagdeskPrint, EveryBarcodeAndSymbolOfAPrintedLabelDecodes) {
-    const std::string dir = KorminPrintFolder("print_symbols");
+// The part of the symbol label each field alone inks (0.1 mm); the box
+// holds them all.
+const std::vector<FieldRegion> kSymbolFields = {
+    {"TXT", {12, 12, 710, 57}},    {"C39", {12, 57, 710, 170}},   {"C128", {12, 170, 710, 290}},
+    {"EAN", {12, 290, 710, 420}},  {"WIN", {12, 420, 710, 540}},  {"LINE", {12, 540, 710, 588}},
+    {"QR", {712, 12, 988, 260}},   {"DM", {712, 260, 988, 588}},  {"BOX", {0, 0, 1000, 600}},
+};
+
+// Printed through Kormin and drawn by the ZPL renderer, every barcode and
+// symbol decodes and every field lies where Tagdesk's view shows it.
+TEST(TagdeskPrint, EveryBarcodeAndSymbolOfAPrintedLabelDecodesWhereTheViewShowsIt) {
+    const std::string dir = KorminViewFolder("print_symbols");
     const std::string label = dir + "\\SYMBOLS.LBL";
     ASSERT_TRUE(WriteSymbolLabel(label));
-    const std::string zpl = PrintThroughKormin(dir, label, nullptr, 1);
+    const ShownAndPrinted got = ShowAndPrint(dir, label, kSymbolLabelWidth, kSymbolLabelLength, kDotsPerMm);
+    ASSERT_FALSE(got.zpl.empty());
+    EXPECT_NE(got.zpl.find("^FDTAGMARO^FS"), std::string::npos) << "the printer-font text as text";
+    EXPECT_EQ(got.zpl.find("^FDTagmaro"), std::string::npos) << "the Windows-font text not as a printer font";
+    EXPECT_NE(got.zpl.find("^XG"), std::string::npos) << "the Windows-font text as a graphic";
+    EXPECT_NE(got.zpl.find("^GB"), std::string::npos) << "the box drawn by the printer";
+    ASSERT_FALSE(got.print.Empty()) << got.zpl.substr(0, 600);
+    ASSERT_FALSE(got.view.Empty()) << "no view came over the pipe";
+    const std::string wrong = PositionDisagreements(got.view, got.print, kSymbolFields, kDotsPerMm, kDotsPerMm);
+    EXPECT_EQ(wrong, "");
 
-    const std::vector<std::string> labels = printtest::ZplLabels(zpl);
-    ASSERT_EQ(labels.size(), 1u) << zpl;
-    EXPECT_NE(labels[0].find("^FDTAGMARO^FS"), std::string::npos) << "the printer-font text as text";
-    EXPECT_NE(labels[0].find("^GB"), std::string::npos) << "the box drawn by the printer";
-    const std::string png = dir + "\\symbols.png";
-    ASSERT_TRUE(tgtest::RenderZpl(printtest::ZplForRenderer(labels[0]), 100, 60, 8, png));
+    const std::string& png = got.png;
     std::vector<std::string> found;
     for (const tgtest::Decoded& d : tgtest::ZXingRead(png, "-noscale")) found.push_back(d.format + ":" + d.text);
     // A small Data Matrix on a large page is read from a crop around it.
@@ -197,7 +233,7 @@ TEST(TagdeskPrint, EveryBarcodeAndSymbolOfAPrintedLabelDecodes) {
     std::sort(found.begin(), found.end());
     const std::vector<std::string> expected = {"Code128:Label 7", "Code39:TG-42", "DataMatrix:TAGMARO DM 0042",
                                                "EAN-13:4006381333931", "QRCode:TAGMARO QR 0042"};
-    EXPECT_EQ(found, expected) << labels[0].substr(0, 600);
+    EXPECT_EQ(found, expected) << got.zpl.substr(0, 600);
 }
 
 // The share of dark pixels of a rectangle of a rendered label (dots).
@@ -210,26 +246,24 @@ double DarkShare(const std::string& png, const RECT& r) {
 }
 
 TEST(TagdeskPrint, AWindowsFontTextPrintsAsABitmapWhereItLies) {
-    const std::string dir = KorminPrintFolder("print_winfont");
+    const std::string dir = KorminViewFolder("print_winfont");
     const std::string label = dir + "\\WINFONT.LBL";
     BeginModelLabel();
-    tg::KindData text = printtest::PrinterText("WIN", "Tagmaro", "", 0);
-    text.text.flags = 0x08;             // the size in points
-    text.text.heightSize = 0x4000 | 72;  // 18 points
-    text.text.widthSize = 0x4000;
+    tg::KindData text = ArialText("WIN", "Tagmaro", 72);  // 18 points
     tg::AddField(40, 40, 400, 140, &text, tg::kKindText, 0, 0, 0, 0);
     tg::SetFieldFontOverride(tg::Model().lastAdded, "Arial");
     ASSERT_TRUE(EndModelLabel(label, kLabelWidth, kLabelLength));
-    const std::string zpl = PrintThroughKormin(dir, label, nullptr, 1);
-    const std::vector<std::string> labels = printtest::ZplLabels(zpl);
-    ASSERT_EQ(labels.size(), 1u) << zpl;
-    EXPECT_EQ(labels[0].find("^FDTagmaro"), std::string::npos) << "not as a printer font text";
-    EXPECT_NE(labels[0].find("^XG"), std::string::npos) << "a graphic";
-    const std::string png = dir + "\\winfont.png";
-    ASSERT_TRUE(tgtest::RenderZpl(printtest::ZplForRenderer(labels[0]), kLabelWidth / 10.0, kLabelLength / 10.0, 8, png));
-    // 8 dots a millimetre: the field's rectangle holds ink, the rest none.
-    EXPECT_GT(DarkShare(png, RECT{32, 32, 320, 112}), 0.03) << labels[0].substr(0, 400);
-    EXPECT_EQ(DarkShare(png, RECT{0, 140, 400, 240}), 0.0);
+    const ShownAndPrinted got = ShowAndPrint(dir, label, kLabelWidth, kLabelLength, kDotsPerMm);
+    ASSERT_FALSE(got.zpl.empty());
+    EXPECT_EQ(got.zpl.find("^FDTagmaro"), std::string::npos) << "not as a printer font text";
+    EXPECT_NE(got.zpl.find("^XG"), std::string::npos) << "a graphic";
+    // The field's rectangle holds ink, the rest none, and the ink lies where
+    // the view shows it.
+    EXPECT_GT(DarkShare(got.png, UnitsToDots(RECT{40, 40, 400, 140}, kDotsPerMm)), 0.03) << got.zpl.substr(0, 400);
+    EXPECT_EQ(DarkShare(got.png, RECT{0, 140, 400, 240}), 0.0);
+    EXPECT_EQ(PositionDisagreements(got.view, got.print, {{"WIN", {0, 0, kLabelWidth, kLabelLength}}}, kDotsPerMm,
+                                    kDotsPerMm),
+              "");
 }
 
 TEST(TagdeskPrint, ACircleTheDriverCannotDrawPrintsAsABitmap) {

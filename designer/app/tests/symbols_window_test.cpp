@@ -105,13 +105,7 @@ int Px(int units) { return kZoom * tgtest::RealSizePixels(units); }
 tgui::Pixels Crop(const tgui::Pixels& p, const RECT& label) {
     const RECT r{Px(label.left) - kCropMargin, Px(label.top) - kCropMargin, Px(label.right) + kCropMargin,
                  Px(label.bottom) + kCropMargin};
-    tgui::Pixels out;
-    out.width = r.right - r.left;
-    out.height = r.bottom - r.top;
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x)
-            out.rgb.push_back(x >= 0 && y >= 0 && x < p.width && y < p.height ? p.At(x, y) : RGB(255, 255, 255));
-    return out;
+    return tgui::CropPixels(p, r);
 }
 
 // Tagdesk started on a label in a large window, zoomed in from real size so

@@ -465,6 +465,126 @@ TEST_F(TagdeskToolbars, NewFieldCommandsAddFieldsFromTheirTemplates) {
               (std::vector<int>{tg::kKindText, tg::kKindRectangle, tg::kKindLine, tg::kKindCircle}));
 }
 
+TEST_F(TagdeskToolbars, NewPictureAndCodablockFieldsSurviveSaveAndReopen) {
+    HWND main = Start("tb_new_data", "");
+    ASSERT_NE(main, nullptr);
+    Command(main, CMD_NEW_PICTURE);
+    Command(main, CMD_NEW_CODABLOCK);
+    const std::string saved = SaveAs(main, dir_ + "\\OUT.LBL");
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(Close(main), 0u);
+    const std::vector<int> kinds = {tg::kKindText, tg::kKindPicture, tg::kKindCodablock};
+    EXPECT_EQ(KindsInFile(saved), kinds) << "lost on save";
+
+    // Tagdesk reads the fields back and writes them again.
+    program_ = tgui::Process{};
+    label_ = saved;
+    main = StartIn("-E");
+    ASSERT_NE(main, nullptr);
+    const std::string again = SaveAs(main, dir_ + "\\AGAIN.LBL");
+    EXPECT_EQ(Close(main), 0u);
+    const std::vector<tg::FieldRecord> fields = FieldsInFile(again);
+    std::vector<int> reread;
+    for (const tg::FieldRecord& r : fields) reread.push_back(r.kind);
+    ASSERT_EQ(reread, kinds) << "lost on reopen";
+    // A new Codablock F starts with the parameters of a new field.
+    const tg::CodablockKindData& c = fields[2].kd.codablock;
+    EXPECT_EQ((std::vector<int>{c.moduleWidth, c.rowHeight, c.columns, c.ignoreLineBreaks, c.rowSeparatorHeight,
+                                c.asBitmap}),
+              (std::vector<int>{4, 40, 10, 1, 5, 1}));
+}
+
+TEST_F(TagdeskToolbars, FloatingToolbarsComeBackWhereTheyWereLeft) {
+    // Positions are read back at start only while SaveScreenPos is on: set
+    // in label.ini, or switched on with 153 and saved with 158.
+    struct Setting {
+        const char* saveScreenPos;
+        std::vector<int> commands;
+    };
+    const Setting settings[] = {{"1", {}}, {"0", {CMD_SAVE_SCREEN_POS, CMD_SAVE_VIEW_MODES}}};
+    int n = 0;
+    for (const Setting& st : settings) {
+        const std::string floating = "ViewToolbar=1\r\nViewDocked=0\r\nCommandToolbar=1\r\nCommandDocked=0\r\n"
+                                     "SaveScreenPos=" + std::string(st.saveScreenPos) + "\r\n";
+        HWND main = Start("tb_placement_" + std::to_string(n++), floating);
+        ASSERT_NE(main, nullptr);
+        for (int id : st.commands) Command(main, id);
+        HWND view = OwnToolbar(10), command = OwnToolbar(12);
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(command, nullptr);
+        constexpr int kView2x5 = 2, kCommand3x4 = 3;  // system-menu layouts
+        SendMessageA(view, WM_SYSCOMMAND, kLayoutFirst + kView2x5, 0);
+        SendMessageA(command, WM_SYSCOMMAND, kLayoutFirst + kCommand3x4, 0);
+        const POINT viewAt{321, 234}, commandAt{40, 500};
+        SetWindowPos(view, nullptr, viewAt.x, viewAt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(command, nullptr, commandAt.x, commandAt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SendMessageA(main, WM_NULL, 0, 0);
+        EXPECT_EQ(Close(main), 0u);
+
+        EXPECT_EQ(Ini(dir_, "VIEW", "ViewToolPos"), "321,234");
+        EXPECT_EQ(Ini(dir_, "VIEW", "ViewToolColumns"), "2");
+        EXPECT_EQ(Ini(dir_, "VIEW", "CommandToolPos"), "40,500");
+        EXPECT_EQ(Ini(dir_, "VIEW", "CommandToolColumns"), "3");
+        EXPECT_EQ(Ini(dir_, "VIEW", "SaveScreenPos"), "1");
+
+        program_ = tgui::Process{};
+        main = StartIn("-E");
+        ASSERT_NE(main, nullptr);
+        struct Case {
+            HWND toolbar;
+            POINT at;
+            SIZE size;
+        };
+        const Case cases[] = {{OwnToolbar(10), viewAt, ToolbarSize(2, 5)},
+                              {OwnToolbar(12), commandAt, ToolbarSize(3, 4)}};
+        for (const Case& c : cases) {
+            ASSERT_NE(c.toolbar, nullptr);
+            RECT r{};
+            GetWindowRect(c.toolbar, &r);
+            EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right - r.left, r.bottom - r.top}),
+                      (std::vector<LONG>{c.at.x, c.at.y, c.size.cx, c.size.cy}))
+                << "SaveScreenPos " << st.saveScreenPos;
+        }
+        EXPECT_EQ(Close(main), 0u);
+        program_ = tgui::Process{};
+    }
+}
+
+TEST_F(TagdeskToolbars, ANewCounterTheSoftwareNumbersIsExplained) {
+    constexpr int kNoAutoField = 3100, kPrinterCounts = 3101, kSoftwareCounts = 3102, kNoPrinterCounters = 3105;
+    struct Case {
+        int command;
+        std::vector<int> checked;  // of the boxes below
+    };
+    const std::vector<int> boxes = {kNoAutoField, kPrinterCounts, kSoftwareCounts, kNoPrinterCounters};
+    // The recording driver counts nothing itself; the test label has no
+    // counter until the counter command adds one.
+    const Case cases[] = {
+        {CMD_AUTONUM_INFO, {kNoAutoField}},
+        {CMD_NEW_COUNTER_TEXT, {kSoftwareCounts, kNoPrinterCounters}},
+        {CMD_NEW_COUNTER_BARCODE, {kSoftwareCounts, kNoPrinterCounters}},
+    };
+    HWND main = nullptr, view = FloatingView("tb_autonum", &main);
+    ASSERT_NE(view, nullptr);
+    for (const Case& c : cases) {
+        PostMessageA(main, WM_COMMAND, static_cast<WPARAM>(c.command), 0);
+        HWND info = tgui::WaitForDialogWithItem(program_.Id(), kSoftwareCounts, kLongWait);
+        ASSERT_NE(info, nullptr) << c.command;
+        std::vector<int> checked;
+        for (int box : boxes)
+            if (SendMessageA(GetDlgItem(info, box), BM_GETCHECK, 0, 0) == BST_CHECKED) checked.push_back(box);
+        EXPECT_EQ(checked, c.checked) << c.command;
+        EXPECT_FALSE(IsWindowEnabled(view)) << "the floating buttons work while the dialog is open";
+        tgui::Press(info, IDOK);
+        EXPECT_TRUE(tgui::WaitGone(info, kLongWait));
+        SendMessageA(main, WM_NULL, 0, 0);  // the command has returned
+        EXPECT_TRUE(IsWindowEnabled(view));
+    }
+    const std::string saved = SaveAs(main, dir_ + "\\OUT.LBL");
+    EXPECT_EQ(Close(main), 0u);
+    EXPECT_EQ(KindsInFile(saved), (std::vector<int>{tg::kKindText, tg::kKindCounterText, tg::kKindCounterBarcode}));
+}
+
 TEST_F(TagdeskToolbars, AlignFieldToFieldFromAnotherProgramKeepsTheSize) {
     const RECT field{100, 100, 250, 140}, reference{400, 300, 500, 380};
     struct Case {

@@ -1,5 +1,7 @@
 #include "ui_driver.h"
 
+#include <algorithm>
+
 #include <winternl.h>
 
 #include <cstring>
@@ -116,6 +118,25 @@ Pixels CaptureScreen(const RECT& rect) {
     DeleteObject(dib);
     DeleteDC(mem);
     ReleaseDC(nullptr, screen);
+    return out;
+}
+
+bool Dark(COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128; }
+
+int DarkIn(const Pixels& p, const RECT& r) {
+    int n = 0;
+    for (int y = std::max<LONG>(r.top, 0); y < r.bottom && y < p.height; ++y)
+        for (int x = std::max<LONG>(r.left, 0); x < r.right && x < p.width; ++x) n += Dark(p.At(x, y));
+    return n;
+}
+
+Pixels CropPixels(const Pixels& p, const RECT& r) {
+    Pixels out;
+    out.width = r.right - r.left;
+    out.height = r.bottom - r.top;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            out.rgb.push_back(x >= 0 && y >= 0 && x < p.width && y < p.height ? p.At(x, y) : RGB(255, 255, 255));
     return out;
 }
 

@@ -57,6 +57,12 @@ struct Pixels {
 Pixels CaptureScreen(const RECT& rect);
 // Pixels of a window's client area as the screen shows them.
 Pixels CaptureClient(HWND window);
+// Dark as a decoder sees it: below half of full brightness.
+bool Dark(COLORREF c);
+// The dark pixels inside rect (clipped to the picture).
+int DarkIn(const Pixels& px, const RECT& rect);
+// The pixels inside rect (which may reach past the picture: white there).
+Pixels CropPixels(const Pixels& px, const RECT& rect);
 // Writes pixels as a 24-bit BMP file (for looking at a failed check).
 bool SavePixels(const Pixels& px, const std::string& path);
 

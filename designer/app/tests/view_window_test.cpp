@@ -59,15 +59,8 @@ tgui::Pixels Client(HWND main) {
     return tgui::CaptureScreen(c);
 }
 
-bool Dark(COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128; }
-
-// Dark pixels inside a rectangle of the client area.
-int DarkIn(const tgui::Pixels& p, const RECT& r) {
-    int n = 0;
-    for (int y = std::max<LONG>(r.top, 0); y < r.bottom && y < p.height; ++y)
-        for (int x = std::max<LONG>(r.left, 0); x < r.right && x < p.width; ++x) n += Dark(p.At(x, y));
-    return n;
-}
+using tgui::Dark;
+using tgui::DarkIn;
 
 // Waits until the window shows what check looks for; the last picture.
 tgui::Pixels WaitFor(HWND main, const std::function<bool(const tgui::Pixels&)>& check) {

@@ -6,13 +6,48 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tg {
+
+constexpr int kMenuBitmapSizes = 3;
+
+// What the barcode dialog asks of the program beyond the field dialogs'
+// shell: the label's display unit, the SmallMenu option, the dialogs it
+// opens over itself. The defaults are millimetres, text menus, no dialogs.
+class BarcodeDialogHost {
+public:
+    virtual ~BarcodeDialogHost() = default;
+    // Display values are tenths of millimetres or hundredths of inches.
+    virtual std::string UnitName() { return "mm"; }
+    virtual int UnitToDisplay(int labelUnits) { return labelUnits; }
+    virtual int DisplayToUnit(int display) { return display; }
+    virtual std::string FormatDisplay(int display);
+    // False when the text is not a length in the display unit.
+    virtual bool ParseDisplay(const std::string& text, int* display);
+    virtual bool SmallMenu() { return false; }
+    // The program's bitmap of a menu title (0 Type, 1 Ratio, 2 Width) in one
+    // of its sizes (0 to kMenuBitmapSizes - 1); the program keeps it.
+    virtual HBITMAP MenuBitmap(int /*title*/, int /*size*/) { return nullptr; }
+    // A modal dialog of the program's templates; -1 when there is none.
+    virtual INT_PTR RunDialog(const char* /*name*/, HWND /*owner*/, DLGPROC /*proc*/) { return -1; }
+    // The colour chooser over the driver's colours: the chosen colour's
+    // index, or -1 when cancelled. The default is the system's colour dialog
+    // with the driver's colours as its own, taking the nearest of them.
+    virtual int ChooseColour(HWND owner, const std::vector<COLORREF>& colours, int current);
+};
+// Null restores the defaults; not owned.
+void SetBarcodeDialogHost(BarcodeDialogHost* host);
+BarcodeDialogHost& BarcodeDialogHostServices();
 
 // Puts the working block in the state the dialog opens with: an existing
 // field's attributes (index >= 0) or those of a new barcode (-1), and sets
 // the edited field's index. Run BarcodeDlgProc on "BARCODE" afterwards.
 void PrepareBarcodeDialog(int editedIndex);
+// The same for a counter barcode field (kind 6): the dialog then runs in
+// counter-barcode mode (its sources end at "From other field", the counter's
+// own bytes are left as they are).
+void PrepareCounterBarcodeDialog(int editedIndex);
 INT_PTR CALLBACK BarcodeDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
 // Where a new barcode field goes (label units).
 void SetNewBarcodePosition(POINT labelPoint);
@@ -30,6 +65,18 @@ INT_PTR RunAddOnLinkDialog(HWND owner);
 // content into the owner's content control and ends with 0 as "OK" does;
 // "Insert Dummy Digit" ends with 1.
 INT_PTR RunInterleaveWarning(HWND owner, const std::string& content);
+
+// The mask that OK stores for types 108, 113, 120 and 121: each "|" over a
+// special code of the content takes that code.
+std::string ResolveMaskEscapes(const std::string& mask, const std::string& content);
+
+// The index of the colour nearest (in RGB distance) to rgb; -1 for none.
+int NearestColourIndex(const std::vector<COLORREF>& colours, COLORREF rgb);
+
+// The menu bar's bitmap titles: the size whose height is nearest the menu
+// height is shown, a difference of 100 pixels or more does not count, and
+// the first size stands when none counts.
+int ChooseMenuBitmapSize(const int heights[kMenuBitmapSizes], int menuHeight);
 
 // The dialog's default [Options] DefaultBarcode (0: Code 39).
 void SetDefaultBarcodeType(int type);

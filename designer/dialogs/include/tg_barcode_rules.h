@@ -125,9 +125,10 @@ int CalcBarcodeWidth(int type, int ratioId, int widthId, int length, const std::
                      const KindData& kd, int rotation);
 int CalcBarcodeFieldSize(const KindData& kd);
 // Adds (index -1) or updates the field; 1 done, 0 for an empty printable
-// content (after a beep). *outIndex is the field's index.
+// content (after a beep). *outIndex is the field's index. A new field is of
+// the kind given (a barcode, or a counter barcode).
 int BuildBarcodeField(int index, const std::string& content, KindData& kd, int rotation, std::uint8_t noPrint,
-                      int* outIndex);
+                      int* outIndex, int newKind = kKindBarcode);
 bool BarcodeContentChangesSize(const KindData& kd, const std::string& newContent, const std::string& oldContent,
                                int rotation);
 std::string BarcodeTextToOem(int libCode, const std::string& text);

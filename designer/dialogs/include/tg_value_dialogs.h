@@ -109,6 +109,7 @@ public:
 };
 // Null restores the defaults; not owned.
 void SetCounterFieldServices(CounterFieldServices* services);
+CounterFieldServices& CounterFields();
 
 INT_PTR CALLBACK AutoTextDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
 INT_PTR CALLBACK AutoBarDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);

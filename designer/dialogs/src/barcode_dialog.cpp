@@ -9,6 +9,7 @@
 
 #include <commctrl.h>
 
+#include "barcode_counter.h"
 #include "dialog_common.h"
 #include "tg_barcode_res.h"
 #include "tg_barcode_rules.h"
@@ -16,6 +17,7 @@
 #include "tg_date_macros.h"
 #include "tg_field_dialogs.h"
 #include "tg_model.h"
+#include "tg_text_dialogs.h"
 
 namespace tg {
 namespace {
@@ -33,12 +35,17 @@ constexpr int kMsiNoCheckText = 310;
 constexpr int kUnlinkedAddOnText = 321, kNoLinkText = 322, kNoMainFieldText = 323;
 constexpr int kMessageArgument = 2;
 constexpr int kHeightText = 23, kEmptyText = 25, kCheckDigitText = 27;
-constexpr int kMinHeight = 4;
+constexpr int kMinHeight = 4;  // display units
+constexpr int kHeightChars = 20;
+constexpr int kMaxDisplayHeight = 0x7FFF;
+constexpr int kColourItemHeight = 14;
+constexpr int kMaxColours = 256;  // a colour index is a byte
 constexpr int kMaxDecimals = 15;
 constexpr int kMaxDbLink = 4;
 constexpr int kSourceChars = 100;
 constexpr int kPercentLimit = 500;
 constexpr int kMenuTitleTexts[] = {10400, 10401, 10402};
+constexpr int kMenuTitleCount = 3;  // Type, Ratio, Width
 constexpr int kNarrowWidths[] = {307, 308};
 constexpr char kLinkMark = '>';
 constexpr char kDigitPlaceholder = '^';
@@ -46,6 +53,7 @@ constexpr char kDefaultDecDigit = '^';
 
 struct DialogState {
     bool initialising = false;
+    bool counterMode = false;  // CounterBarcodeMode
     int nesting = 0;
     std::uint8_t noPrint = 0;
     std::int16_t rotation = 0;
@@ -61,6 +69,7 @@ struct DialogState {
 DialogState g;
 
 BarcodeKindData& Work() { return WorkingBlock(kKindBarcode).barcode; }
+BarcodeDialogHost& Host() { return BarcodeDialogHostServices(); }
 PrintServices& Print() { return DialogPrintServices(); }
 int Query(PtrWord v, int code) { return Print().DrvQuery(v, code); }
 template <class T>
@@ -83,6 +92,83 @@ void AdjustDialog(HWND d) {
     QueryPtr(&WorkingBlock(kKindBarcode), DQ_SET_FIELD);
     if (g.menu) QueryPtr(g.menu, DQ_DISABLE_MENU_ITEMS);
     QueryPtr(d, DQ_ADJUST_BARCODE_DIALOG);
+}
+
+// ---- Colours ----
+
+// The driver's colours for this field (entries of three bytes, red, green
+// and blue); a barcode printed as a bitmap takes the drawing colours.
+std::vector<COLORREF> DriverColours() {
+    Query(Work().asBitmap ? 1 : 0, DQ_SELECT_COLOR_TABLE);
+    const std::uint8_t* table = nullptr;
+    const int count = QueryPtr(&table, DQ_COLOR_TABLE);
+    std::vector<COLORREF> colours;
+    for (int i = 0; table && i < count && i < kMaxColours; ++i)
+        colours.push_back(RGB(table[3 * i], table[3 * i + 1], table[3 * i + 2]));
+    return colours;
+}
+
+// A counter barcode's colour list holds the driver's colours, the field's
+// selected (the first when it is beyond the list).
+bool FillColourList(HWND d, size_t count) {
+    HWND list = GetDlgItem(d, IDC_BAR_COLOR);
+    SendMessageA(list, CB_RESETCONTENT, 0, 0);
+    for (size_t i = 0; i < count; ++i) SendMessageA(list, CB_ADDSTRING, 0, static_cast<LPARAM>(i));
+    const size_t index = BarColourIndex(Work()) < count ? BarColourIndex(Work()) : 0;
+    SendMessageA(list, CB_SETCURSEL, index, 0);
+    return count > 0;
+}
+
+std::uint8_t ListedColour(HWND d) {
+    const LRESULT chosen = SendDlgItemMessageA(d, IDC_BAR_COLOR, CB_GETCURSEL, 0, 0);
+    return static_cast<std::uint8_t>(chosen > 0 && chosen < kMaxColours ? chosen : 0);
+}
+
+// The colour button is shown when the driver offers two colours or more,
+// a counter barcode's colour list when it offers any.
+void ShowColourControls(HWND d) {
+    const size_t count = DriverColours().size();
+    const bool shown = g.counterMode ? FillColourList(d, count) : count >= 2;
+    for (int id : {IDC_BAR_COLOR_GROUP, IDC_BAR_COLOR}) {
+        Show(d, id, shown);
+        Enable(d, id, shown);
+    }
+    InvalidateRect(GetDlgItem(d, IDC_BAR_COLOR), nullptr, TRUE);
+}
+
+void DrawColourItem(const DRAWITEMSTRUCT& item) {
+    const std::vector<COLORREF> colours = DriverColours();
+    if (item.itemID >= colours.size()) return;
+    RECT r = item.rcItem;
+    FillRect(item.hDC, &r, GetSysColorBrush((item.itemState & ODS_SELECTED) ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    InflateRect(&r, -2, -2);
+    HBRUSH brush = CreateSolidBrush(colours[item.itemID]);
+    FillRect(item.hDC, &r, brush);
+    DeleteObject(brush);
+}
+
+// The button's face in the field's colour (an index beyond the list reads
+// the first entry).
+void DrawColourButton(const DRAWITEMSTRUCT& item) {
+    const std::vector<COLORREF> colours = DriverColours();
+    if (colours.empty()) return;
+    const size_t index = BarColourIndex(Work()) < colours.size() ? BarColourIndex(Work()) : 0;
+    RECT r = item.rcItem;
+    HBRUSH brush = CreateSolidBrush(colours[index]);
+    FillRect(item.hDC, &r, brush);
+    DeleteObject(brush);
+    DrawEdge(item.hDC, &r, (item.itemState & ODS_SELECTED) ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+    if (item.itemState & ODS_FOCUS) {
+        InflateRect(&r, -3, -3);
+        DrawFocusRect(item.hDC, &r);
+    }
+}
+
+void ChooseFieldColour(HWND d) {
+    const int chosen = Host().ChooseColour(d, DriverColours(), BarColourIndex(Work()));
+    if (chosen < 0) return;
+    BarColourIndex(Work()) = static_cast<std::uint8_t>(chosen);
+    InvalidateRect(GetDlgItem(d, IDC_BAR_COLOR), nullptr, TRUE);
 }
 
 // ---- Control rules ----
@@ -166,6 +252,15 @@ void UpdateKeepSizeControl(HWND d) {
         Check(d, IDC_BAR_KEEPSIZE, false);
         Work().options = static_cast<std::uint8_t>(Work().options & ~kBarOptKeepSize);
     }
+}
+
+// "Mirror", "Inverse" and "Keep size" only while printing as a bitmap.
+void ShowBitmapOnlyControls(HWND d) {
+    BarcodeKindData& b = Work();
+    Show(d, IDC_BAR_MIRROR, b.asBitmap != 0);
+    Show(d, IDC_BAR_INVERSE, b.asBitmap != 0);
+    if (!b.asBitmap) b.options = static_cast<std::uint8_t>(b.options & ~(kBarOptMirror | kBarOptInverse));
+    UpdateKeepSizeControl(d);
 }
 
 void EnableBarcodeSourceControls(HWND d, bool linked, bool database) {
@@ -304,26 +399,17 @@ void UpdateBarcodeMenus(HWND d, HMENU m, bool counterMode) {
 
 // ---- Reading and writing controls ----
 
-std::string HeightText(int labelUnits) {
-    char s[24];
-    std::snprintf(s, sizeof s, "%d.%d", labelUnits / 10, labelUnits % 10);
-    return s;
+// The height edit holds the bar height in the label's display unit.
+void ShowHeight(HWND d, int labelUnits) {
+    SetDlgItemTextA(d, IDC_BAR_HEIGHT, Host().FormatDisplay(Host().UnitToDisplay(labelUnits)).c_str());
 }
 
-// Millimetres with at most one decimal into label units; -1 when not a length.
-int ParseHeight(const std::string& text) {
-    int whole = 0, tenth = 0, digits = 0;
-    size_t i = 0;
-    while (i < text.size() && text[i] == ' ') ++i;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i, ++digits)
-        whole = whole * 10 + (text[i] - '0');
-    if (i < text.size() && (text[i] == '.' || text[i] == ',')) {
-        ++i;
-        if (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) tenth = text[i++] - '0';
-    }
-    while (i < text.size() && text[i] == ' ') ++i;
-    if (!digits || i != text.size() || whole > 30000) return -1;
-    return whole * 10 + tenth;
+// The typed height in display units; -1 when it is not a length or does
+// not fit the 16-bit display value (its top bit is the sign).
+int TypedDisplayHeight(HWND d) {
+    int display = 0;
+    if (!Host().ParseDisplay(DlgText(d, IDC_BAR_HEIGHT, kHeightChars), &display)) return -1;
+    return display >= 0 && display <= kMaxDisplayHeight ? display : -1;
 }
 
 void ShowDataLength(HWND d) {
@@ -359,7 +445,7 @@ void UseLabfieldControl(HWND d) {
 void LoadMenuBar(HWND d) {
     g.menu = LoadMenuA(InstanceOf(d), "MENU_BARCODE");
     if (!g.menu) return;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kMenuTitleCount; ++i) {
         const std::string title = DialogShellServices().Text(kMenuTitleTexts[i]);
         if (!title.empty())
             ModifyMenuA(g.menu, static_cast<UINT>(i), MF_BYPOSITION | MF_POPUP,
@@ -368,10 +454,42 @@ void LoadMenuBar(HWND d) {
     SetMenu(d, g.menu);
 }
 
+// The template leaves no room for the menu bar: one caption height more.
+void GrowByCaption(HWND d) {
+    RECT r;
+    GetWindowRect(d, &r);
+    SetWindowPos(d, nullptr, 0, 0, r.right - r.left, r.bottom - r.top + GetSystemMetrics(SM_CYCAPTION),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// With [VIEW] SmallMenu the three popup titles become the program's bitmaps
+// of the size nearest the menu height.
+void ApplyMenuBitmaps(HWND d) {
+    if (!g.menu || !Host().SmallMenu()) return;
+    int heights[kMenuBitmapSizes] = {};
+    for (int size = 0; size < kMenuBitmapSizes; ++size) {
+        BITMAP bm{};
+        HBITMAP bitmap = Host().MenuBitmap(0, size);
+        if (bitmap && GetObjectA(bitmap, sizeof bm, &bm)) heights[size] = bm.bmHeight;
+    }
+    const int size = ChooseMenuBitmapSize(heights, GetSystemMetrics(SM_CYMENU));
+    for (int title = 0; title < kMenuTitleCount; ++title) {
+        HBITMAP bitmap = Host().MenuBitmap(title, size);
+        if (!bitmap) continue;
+        MENUITEMINFOA item{};
+        item.cbSize = sizeof item;
+        item.fMask = MIIM_TYPE;
+        item.fType = MFT_BITMAP;
+        item.dwTypeData = reinterpret_cast<LPSTR>(bitmap);
+        SetMenuItemInfoA(g.menu, static_cast<UINT>(title), TRUE, &item);
+    }
+    SetMenu(d, g.menu);
+}
+
 void InitBarcodeDlg(HWND d) {
     BarcodeKindData& b = Work();
     UseLabfieldControl(d);
-    LoadMenuBar(d);
+    if (!g.counterMode) LoadMenuBar(d);
     const std::string aiCaption = DialogShellServices().Text(kAiCaptionText);
     if (!aiCaption.empty()) SetDlgItemTextA(d, IDC_BAR_AI, aiCaption.c_str());
     char caption[kCaptionChars + 1] = {};
@@ -379,6 +497,8 @@ void InitBarcodeDlg(HWND d) {
     GetDlgItemTextA(d, IDC_BAR_ADVANCED, caption, sizeof caption);
     g.advancedCaption = caption;
     Print().ApplyPrinterEntry();
+    const std::string unit = Host().UnitName();
+    if (!unit.empty()) SetDlgItemTextA(d, IDC_BAR_UNIT, unit.c_str());
     if (g.menu && PharmacodeLibraryAnswers())
         AppendMenuA(GetSubMenu(g.menu, 0), MF_STRING | MF_GRAYED, BC_PHARMACODE, "Pharma Code");
     if (g.menu)
@@ -391,7 +511,7 @@ void InitBarcodeDlg(HWND d) {
     InverseForcesQuietZones(d);
     if (b.asBitmap && g.menu)
         for (int id : kNarrowWidths) EnableItem(g.menu, id, true);
-    UpdateBarcodeMenus(d, g.menu, false);
+    UpdateBarcodeMenus(d, g.menu, g.counterMode);
     if (!b.asBitmap) AdjustDialog(d);
     if (Print().DrvQuery(0, DQ_CAPABILITIES2) & DC2_BARCODES_AS_BITMAPS) {
         b.asBitmap = 1;
@@ -403,14 +523,14 @@ void InitBarcodeDlg(HWND d) {
     const std::string content = Slot(b.value, sizeof b.value);
     SetBarcodeContentControls(d, Slot(b.mask, sizeof b.mask), content, b.barType, false, true);
     g.oldContent = content;
-    SetDlgItemTextA(d, IDC_BAR_HEIGHT, HeightText(b.barHeight).c_str());
+    ShowHeight(d, b.barHeight);
     Check(d, IDC_BAR_READABLE, BarHasReadableText(b));
     Check(d, IDC_BAR_CHECKDIGIT, b.checkDigit != 0);
     Check(d, IDC_BAR_KEEPSIZE, BarKeepsSize(b));
-    CheckRadioButton(d, IDC_BAR_SRC_FIXED, IDC_BAR_SRC_DATABASE, static_cast<unsigned char>(b.marker) >= IDC_BAR_SRC_FIXED &&
-                                                                        static_cast<unsigned char>(b.marker) <= IDC_BAR_SRC_DATABASE
-                                                                    ? static_cast<unsigned char>(b.marker)
-                                                                    : IDC_BAR_SRC_FIXED);
+    const int lastSource = g.counterMode ? IDC_BAR_SRC_OTHER : IDC_BAR_SRC_DATABASE;
+    const int marker = static_cast<unsigned char>(b.marker);
+    CheckRadioButton(d, IDC_BAR_SRC_FIXED, lastSource,
+                     marker >= IDC_BAR_SRC_FIXED && marker <= lastSource ? marker : IDC_BAR_SRC_FIXED);
     if (g.menu) {
         CheckMenuRange(g.menu, IDM_BAR_TYPE_FIRST, IDM_BAR_TYPE_LAST, b.barType);
         CheckMenuRange(g.menu, IDM_BAR_RATIO_FIRST, IDM_BAR_RATIO_LAST, b.ratio);
@@ -418,7 +538,20 @@ void InitBarcodeDlg(HWND d) {
     Check(d, IDC_BAR_NOPRINT, g.noPrint != 0);
     UpdateAdvancedButton(d, b.barType);
     LockCheckDigitBox(d, b.barType);
+    ApplyMenuBitmaps(d);
+    ShowColourControls(d);
     Check(d, IDC_BAR_AI, b.barType == BC_EAN128 && (b.symbologyOptions & kOpt2AiContent));
+    if (g.counterMode) {
+        // A counter's value comes from its counter: no database, no data-source section.
+        for (int id : {IDC_BAR_SRC_DATABASE, IDC_BAR_DBLINK, IDC_BAR_DBLINK_SPIN}) Show(d, id, false);
+        EnableBarcodeSourceControls(d, false, false);
+        InitCounterBarcodeControls(d, b);
+        ShowBitmapOnlyControls(d);
+        UpdateQuietZoneControl(d);
+        UpdateAlignmentControls(d, b.barType, b.marker, b.textAlignment);
+        if (g.menu) DrawMenuBar(d);
+        return;
+    }
     SetDlgItemInt(d, IDC_BAR_DBLINK, std::max<int>(b.dbLink, 1), FALSE);
     SetDlgItemInt(d, IDC_BAR_DECIMALS, 2, FALSE);
     Check(d, IDC_BAR_DECPOINT, true);
@@ -460,12 +593,10 @@ void InitBarcodeDlg(HWND d) {
     Enable(d, IDC_BAR_HIBC, false);
     Enable(d, IDC_BAR_HIBC_DIALOG, false);
     if (hibc) Enable(d, IDC_BAR_MASK, false);
-    Show(d, IDC_BAR_MIRROR, b.asBitmap != 0);
-    Show(d, IDC_BAR_INVERSE, b.asBitmap != 0);
-    if (!b.asBitmap) b.options = static_cast<std::uint8_t>(b.options & ~(kBarOptMirror | kBarOptInverse));
+    ShowBitmapOnlyControls(d);
     Check(d, IDC_BAR_LOG, (BarOptionByte(b) & kBarLogData) != 0);
-    UpdateKeepSizeControl(d);
     ShowDataLength(d);
+    GrowByCaption(d);
     if (g.menu) DrawMenuBar(d);
 }
 
@@ -546,7 +677,7 @@ void ChooseType(HWND d, int type) {
     if (g.menu) CheckMenuRange(g.menu, IDM_BAR_TYPE_FIRST, IDM_BAR_TYPE_LAST, type);
     QueryPtr(&WorkingBlock(kKindBarcode), DQ_SET_FIELD);
     if (!b.asBitmap) QueryPtr(d, DQ_ADJUST_FIELD_BLOCK);
-    UpdateBarcodeMenus(d, g.menu, false);
+    UpdateBarcodeMenus(d, g.menu, g.counterMode);
     SetRatioPopup(d, ratioOn || b.asBitmap);
     if (g.menu) CheckMenuRange(g.menu, IDM_BAR_RATIO_FIRST, IDM_BAR_RATIO_LAST, b.ratio);
     if (!setsMask) {
@@ -583,6 +714,7 @@ int LibCodeOf(int type) { return BarLibraryCode(BarTypeToDriverType(type)); }
 void LiveContentCheck(HWND d) {
     BarcodeKindData& b = Work();
     std::string typed = DlgText(d, IDC_BAR_CONTENT, kContentChars);
+    if (g.counterMode) BarColourIndex(b) = ListedColour(d);
     Query(BarColourIndex(b), DQ_SET_COLOR);
     Store(b.mask, sizeof b.mask, DlgText(d, IDC_BAR_MASK, kMaskChars));
     const std::string mask = Slot(b.mask, sizeof b.mask);
@@ -635,6 +767,7 @@ bool OnOk(HWND d) {
     b.options = static_cast<std::uint8_t>(b.options & ~(kBarOptMirror | kBarOptInverse));
     if (b.asBitmap && Checked(d, IDC_BAR_MIRROR)) b.options |= kBarOptMirror;
     if (b.asBitmap && Checked(d, IDC_BAR_INVERSE)) b.options |= kBarOptInverse;
+    if (g.counterMode) BarColourIndex(b) = ListedColour(d);
     Query(BarColourIndex(b), DQ_SET_COLOR);
     if (b.barType == BC_AI_EAN128) {
         b.symbologyOptions |= kOpt2AiContent;
@@ -649,6 +782,11 @@ bool OnOk(HWND d) {
     }
     std::string mask = DlgText(d, IDC_BAR_MASK, kMaskChars);
     if (b.barType == BC_AI_EAN128) mask = WithoutParentheses(mask);
+    if (!mask.empty() && In(b.barType, {BC_CODE128, BC_EAN128, BC_AI_EAN128, BC_RSS})) {
+        // A "|" over a function code keeps that code in the mask.
+        mask = ResolveMaskEscapes(mask, a);
+        if (b.barType != BC_AI_EAN128) SetDlgItemTextA(d, IDC_BAR_MASK, ShownMask(mask).c_str());
+    }
     Store(b.mask, sizeof b.mask, mask);
     QueryPtr(mask.c_str(), DQ_FIELD_MASK);
     std::string bText = DriverCopy(b.barType, a);
@@ -686,7 +824,7 @@ bool OnOk(HWND d) {
         const UINT link = GetDlgItemInt(d, IDC_BAR_DBLINK, &ok, FALSE);
         b.dbLink = static_cast<std::uint8_t>(ok ? std::clamp<UINT>(link, 1, kMaxDbLink) : 1);
     }
-    if (marker == kSourceExpression || marker == kSourceDatabase) {
+    if (!g.counterMode && (marker == kSourceExpression || marker == kSourceDatabase)) {
         std::string source = DlgText(d, IDC_BAR_SOURCE_LIST, kSourceChars);
         if (marker == kSourceExpression) {
             BOOL ok = FALSE;
@@ -702,7 +840,8 @@ bool OnOk(HWND d) {
         const UINT startPos = GetDlgItemInt(d, IDC_BAR_START, &ok, FALSE);
         BarStartPos(b) = static_cast<std::uint8_t>(ok && startPos > 0 && startPos < 256 ? startPos : 1);
     }
-    const int height = ParseHeight(DlgText(d, IDC_BAR_HEIGHT, 20));
+    const int display = TypedDisplayHeight(d);
+    const int height = display > 0 ? Host().DisplayToUnit(display) : 0;
     if (height <= 0) return Stay(d, kHeightText);
     b.barHeight = static_cast<std::uint16_t>(height);
     if (a.empty()) return Stay(d, kEmptyText);
@@ -726,9 +865,12 @@ bool OnOk(HWND d) {
     if ((type == BC_EAN128 && (b.symbologyOptions & kOpt2AiContent)) || type == BC_RSS) {
         PadBarcodeContent(bText, type, 0, b.symbologyOptions, mask);
     }
+    if (g.counterMode) StoreCounterBarcodeControls(d, b);
     SetNewBarcodePosition(g.position);
     int index = Model().editedField;
-    if (!BuildBarcodeField(Model().editedField, bText, work, g.rotation, g.noPrint, &index)) return false;
+    if (!BuildBarcodeField(Model().editedField, bText, work, g.rotation, g.noPrint, &index,
+                           g.counterMode ? kKindCounterBarcode : kKindBarcode))
+        return false;
     const std::string stored = storeA ? a : bText;
     Store(b.value, sizeof b.value, stored);
     if (index >= 0) {
@@ -766,7 +908,7 @@ void SwitchAsBitmap(HWND d) {
     Show(d, IDC_BAR_INVERSE, b.asBitmap != 0);
     if (b.barType == BC_PHARMACODE) Enable(d, IDC_BAR_READABLE, false);
     UpdateQuietZoneControl(d);
-    UpdateBarcodeMenus(d, g.menu, false);
+    UpdateBarcodeMenus(d, g.menu, g.counterMode);
     if (g.menu) {
         CheckMenuRange(g.menu, IDM_BAR_RATIO_FIRST, IDM_BAR_RATIO_LAST, b.ratio);
         SetRatioPopup(d, b.asBitmap || ItemEnabled(g.menu, b.ratio));
@@ -799,13 +941,14 @@ void SpinEdit(HWND d, int id, int delta, int minimum, int maximum) {
 }
 
 void SpinHeight(HWND d, int delta) {
-    const int h = ParseHeight(DlgText(d, IDC_BAR_HEIGHT, 20));
-    const int next = (h < 0 ? 0 : h) + delta * 10;
-    if (next >= kMinHeight) SetDlgItemTextA(d, IDC_BAR_HEIGHT, HeightText(next).c_str());
+    const int h = TypedDisplayHeight(d);
+    const int next = (h < 0 ? 0 : h) + delta;
+    if (next >= kMinHeight) SetDlgItemTextA(d, IDC_BAR_HEIGHT, Host().FormatDisplay(next).c_str());
 }
 
 void BarcodeDlgCommand(HWND d, int id, int notification) {
     BarcodeKindData& b = Work();
+    if (g.counterMode && CounterBarcodeCommand(d, id, notification)) return;
     if (id >= IDM_BAR_TYPE_FIRST && id <= IDM_BAR_TYPE_LAST) {
         if (id != BC_EXTENSION) ChooseType(d, id);
         return;
@@ -813,7 +956,7 @@ void BarcodeDlgCommand(HWND d, int id, int notification) {
     if (id >= IDM_BAR_RATIO_FIRST && id <= IDM_BAR_RATIO_LAST) {
         b.ratio = static_cast<std::uint16_t>(id);
         if (g.menu) CheckMenuRange(g.menu, IDM_BAR_RATIO_FIRST, IDM_BAR_RATIO_LAST, id);
-        UpdateBarcodeMenus(d, g.menu, false);
+        UpdateBarcodeMenus(d, g.menu, g.counterMode);
         return;
     }
     if (id >= IDM_BAR_WIDTH_FIRST && id <= IDM_BAR_WIDTH_LAST) {
@@ -848,18 +991,27 @@ void BarcodeDlgCommand(HWND d, int id, int notification) {
         return;
     case IDC_BAR_FIXED_LENGTH: Toggle(BarOptionByte(b), kBarFixedLength); return;
     case IDC_BAR_LOG: Toggle(BarOptionByte(b), kBarLogData); return;
-    case IDC_BAR_ASBITMAP: SwitchAsBitmap(d); return;
+    case IDC_BAR_ASBITMAP:
+        SwitchAsBitmap(d);
+        ShowColourControls(d);
+        return;
+    case IDC_BAR_COLOR:
+        if (!g.counterMode) ChooseFieldColour(d);
+        return;
     case IDC_BAR_AI: b.symbologyOptions = Checked(d, IDC_BAR_AI) ? kOpt2AiContent : 0; return;
     case IDC_BAR_ADVANCED: Advanced(d); return;
+    case IDC_BAR_INFO: Host().RunDialog("TEXTFIELDHELP", d, TextFieldHelpDlgProc); return;
     case IDC_BAR_NOPRINT: g.noPrint = g.noPrint ? 0 : 1; return;
     case IDC_BAR_PREPRINTED:
         g.preprinted = !g.preprinted;
         g.noPrint = g.preprinted ? 1 : 0;
         Check(d, IDC_BAR_NOPRINT, g.preprinted);
+        ShowColourControls(d);
         return;
     case IDC_BAR_LOCKED: g.locked = !g.locked; return;
     case IDC_BAR_SRC_FIXED: case IDC_BAR_SRC_VARIABLE: case IDC_BAR_SRC_OTHER: case IDC_BAR_SRC_DATABASE:
         UpdateAlignmentControls(d, b.barType, static_cast<char>(id), b.textAlignment);
+        if (g.counterMode) return;
         EnableBarcodeSourceControls(d, id == IDC_BAR_SRC_OTHER, id == IDC_BAR_SRC_DATABASE);
         if (id == IDC_BAR_SRC_OTHER || id == IDC_BAR_SRC_DATABASE) {
             const std::string current = DlgText(d, IDC_BAR_SOURCE_LIST, kSourceChars);
@@ -886,7 +1038,7 @@ void BarcodeCommandGuard(HWND d, int id, int notification) {
     ++g.nesting;
     BarcodeDlgCommand(d, id, notification);
     --g.nesting;
-    if (!g.initialising && IsWindow(d)) {
+    if (!g.initialising && !g.counterMode && IsWindow(d)) {
         g.initialising = true;
         ShowDataLength(d);
         g.initialising = false;
@@ -902,9 +1054,17 @@ void SetNewBarcodePosition(POINT labelPoint) {
 }
 int LastBarcodeFieldIndex() { return g.lastIndex; }
 
+void PrepareCounterBarcodeDialog(int editedIndex) {
+    PrepareBarcodeDialog(editedIndex);
+    g.counterMode = true;
+    // A new counter counts up by one, label by label, without options.
+    if (editedIndex < 0) SetCounterParams(Work(), CounterParams{});
+}
+
 void PrepareBarcodeDialog(int editedIndex) {
     KindData& work = WorkingBlock(kKindBarcode);
     BarcodeKindData& b = work.barcode;
+    g.counterMode = false;
     Model().editedField = editedIndex;
     g.lastIndex = -1;
     g.rotation = 0;
@@ -954,11 +1114,25 @@ INT_PTR CALLBACK BarcodeDlgProc(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_INITDIALOG:
         g.initialising = true;
+        // A counter barcode's dialog installs the menu itself.
+        if (g.counterMode) {
+            LoadMenuBar(d);
+            GrowByCaption(d);
+        }
         InitBarcodeDlg(d);
         g.initialising = false;
         return TRUE;
     case WM_COMMAND:
         BarcodeCommandGuard(d, LOWORD(wp), HIWORD(wp));
+        return TRUE;
+    case WM_DRAWITEM:
+        if (wp != IDC_BAR_COLOR) return FALSE;
+        if (g.counterMode) DrawColourItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
+        else DrawColourButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
+        return TRUE;
+    case WM_MEASUREITEM:
+        if (wp != IDC_BAR_COLOR) return FALSE;
+        reinterpret_cast<MEASUREITEMSTRUCT*>(lp)->itemHeight = kColourItemHeight;
         return TRUE;
     case WM_NOTIFY: {
         const NMHDR* h = reinterpret_cast<const NMHDR*>(lp);

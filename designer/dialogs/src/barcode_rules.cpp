@@ -438,7 +438,7 @@ int CalcBarcodeFieldSize(const KindData& kd) {
 }
 
 int BuildBarcodeField(int index, const std::string& content, KindData& kd, int rotation, std::uint8_t noPrint,
-                      int* outIndex) {
+                      int* outIndex, int newKind) {
     BarcodeKindData& b = kd.barcode;
     const bool follows = b.textAlignment == 0;
     if (outIndex) *outIndex = index;
@@ -483,7 +483,8 @@ int BuildBarcodeField(int index, const std::string& content, KindData& kd, int r
         }
     }
     if (index < 0) {
-        AddField(r.left, r.top, r.right, r.bottom, &kd, kKindBarcode, static_cast<std::int16_t>(rotation), 0, noPrint, 0);
+        AddField(r.left, r.top, r.right, r.bottom, &kd, static_cast<std::uint16_t>(newKind),
+                 static_cast<std::int16_t>(rotation), 0, noPrint, 0);
         if (outIndex) *outIndex = Model().lastAdded;
         return 1;
     }

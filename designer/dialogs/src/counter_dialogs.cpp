@@ -334,6 +334,7 @@ INT_PTR CounterDlgProc(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 void SetCounterFieldServices(CounterFieldServices* services) { g_fieldServices.Install(services); }
+CounterFieldServices& CounterFields() { return g_fieldServices.Get(); }
 
 void EnableRepeatControls(HWND dialog) {
     const BOOL enable = DialogPrintServices().DrvQuery(0, DQ_NO_COUNTER_GROUPS) == 0;

@@ -3,6 +3,10 @@
 // shell is faked, the driver is absent.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -60,6 +64,16 @@ protected:
     static void Command(HWND dialog, int id) { SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
     static bool Checked(HWND dialog, int id) { return SendDlgItemMessageA(dialog, id, BM_GETCHECK, 0, 0) == BST_CHECKED; }
     static tg::BarcodeKindData& Work() { return tg::WorkingBlock(tg::kKindBarcode).barcode; }
+    static tg::KindData Barcode(const char* name, int type, int height, int width, const char* value) {
+        tg::KindData bar = Named(name);
+        bar.barcode.barType = static_cast<std::uint16_t>(type);
+        bar.barcode.barHeight = static_cast<std::uint16_t>(height);
+        bar.barcode.moduleWidth = static_cast<std::uint16_t>(width);
+        bar.barcode.ratio = 202;
+        bar.barcode.marker = ' ';
+        std::strcpy(bar.barcode.value, value);
+        return bar;
+    }
     static std::string WidthText(HWND dialog, int id) {
         char s[40] = {};
         GetMenuStringA(GetMenu(dialog), static_cast<UINT>(id), s, sizeof s, MF_BYCOMMAND);
@@ -153,13 +167,7 @@ TEST_F(BarcodeDialog, OkRefusesAnInvalidContentAndAsksForAWrongCheckDigit) {
 }
 
 TEST_F(BarcodeDialog, EditingAFieldChangesItInPlace) {
-    tg::KindData bar = Named("B1");
-    bar.barcode.barType = 108;
-    bar.barcode.barHeight = 120;
-    bar.barcode.moduleWidth = 302;
-    bar.barcode.ratio = 202;
-    bar.barcode.marker = ' ';
-    std::strcpy(bar.barcode.value, "OLD");
+    const tg::KindData bar = Barcode("B1", 108, 120, 302, "OLD");
     const int index = Add(tg::kKindBarcode, bar);
     HWND d = Open(index);
     ASSERT_NE(d, nullptr);
@@ -285,6 +293,172 @@ TEST_F(BarcodeDialog, TheLabfieldKeepsTheContentAcrossATypeChange) {
     EXPECT_EQ(tgui::ItemText(d, IDC_BAR_CONTENT), "4006381333931");
     EXPECT_EQ(Close(d, IDOK), 1);
     tg::SetFieldLayout(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BarcodeDialogRules, AnEscapeOverAFunctionCodeKeepsTheCode) {
+    struct Case {
+        std::string mask, content, stored;
+    };
+    const Case cases[] = {
+        {"|__", "\xAA" "AB", "\xAA" "__"},         // FNC1 under "|" stays in the mask
+        {"|__", "XAB", "|__"},                      // over an ordinary character "|" is itself
+        {"_|_|", "A\xBC" "B\xAB", "_\xBC" "_\xAB"},  // every position, the literal-maker too
+        {"|||", "\xAA", "\xAA||"},                  // the mask goes on past a shorter content
+        {"", "\xAA", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(tg::ResolveMaskEscapes(c.mask, c.content), c.stored) << c.mask;
+}
+
+TEST(BarcodeDialogRules, TheMenuBitmapsNearestTheMenuHeightAreShown) {
+    struct Case {
+        int heights[tg::kMenuBitmapSizes];
+        int menu, chosen;
+    };
+    const Case cases[] = {
+        {{13, 19, 25}, 19, 1}, {{13, 19, 25}, 14, 0}, {{13, 19, 25}, 40, 2},
+        {{13, 19, 25}, 16, 0},     // a tie goes to the first
+        {{200, 300, 400}, 19, 0},  // 100 pixels or more do not count: the first size
+        {{200, 110, 400}, 19, 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(tg::ChooseMenuBitmapSize(c.heights, c.menu), c.chosen) << c.menu;
+}
+
+TEST(BarcodeDialogRules, AChosenColourTakesTheNearestOfTheDriversColours) {
+    const std::vector<COLORREF> colours = {RGB(0, 0, 0), RGB(255, 0, 0), RGB(0, 0, 255), RGB(255, 255, 255)};
+    EXPECT_EQ(tg::NearestColourIndex(colours, RGB(0, 0, 255)), 2);
+    EXPECT_EQ(tg::NearestColourIndex(colours, RGB(200, 40, 30)), 1);
+    EXPECT_EQ(tg::NearestColourIndex(colours, RGB(230, 230, 230)), 3);
+    EXPECT_EQ(tg::NearestColourIndex(colours, RGB(100, 100, 100)), 0);
+    EXPECT_EQ(tg::NearestColourIndex({RGB(9, 9, 9), RGB(9, 9, 9)}, RGB(0, 0, 0)), 0);  // a tie goes to the first
+    EXPECT_EQ(tg::NearestColourIndex({}, RGB(1, 2, 3)), -1);
+}
+
+// Inches with two decimals, as the shell shows them.
+struct InchHost : tg::BarcodeDialogHost {
+    std::string UnitName() override { return "inch"; }
+    int UnitToDisplay(int v) override { return (v * 100 + 127) / 254; }
+    int DisplayToUnit(int v) override { return (v * 254 + 50) / 100; }
+    std::string FormatDisplay(int v) override {
+        char s[24];
+        std::snprintf(s, sizeof s, "%d.%02d", v / 100, v % 100);
+        return s;
+    }
+    bool ParseDisplay(const std::string& text, int* v) override {
+        int whole = 0, hundredths = 0;
+        if (std::sscanf(text.c_str(), "%d.%2d", &whole, &hundredths) != 2) return false;
+        *v = whole * 100 + hundredths;
+        return true;
+    }
+};
+
+class BarcodeDialogInInches : public BarcodeDialog {
+protected:
+    void SetUp() override {
+        BarcodeDialog::SetUp();
+        tg::SetBarcodeDialogHost(&host);
+    }
+    void TearDown() override {
+        tg::SetBarcodeDialogHost(nullptr);
+        BarcodeDialog::TearDown();
+    }
+    void Spin(HWND d, int delta) {
+        NMUPDOWN n{};
+        n.hdr.hwndFrom = GetDlgItem(d, IDC_BAR_HEIGHT_SPIN);
+        n.hdr.idFrom = IDC_BAR_HEIGHT_SPIN;
+        n.hdr.code = UDN_DELTAPOS;
+        n.iDelta = delta;
+        SendMessageA(d, WM_NOTIFY, IDC_BAR_HEIGHT_SPIN, reinterpret_cast<LPARAM>(&n));
+    }
+    InchHost host;
+};
+
+TEST_F(BarcodeDialogInInches, HeightsAreShownSteppedAndTakenInTheLabelsUnit) {
+    HWND d = Open(-1);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(tgui::ItemText(d, IDC_BAR_HEIGHT), "0.59");  // 15.0 mm
+    EXPECT_EQ(tgui::ItemText(d, IDC_BAR_UNIT), "inch");
+    Spin(d, -1);  // the upper arrow: one hundredth up
+    EXPECT_EQ(tgui::ItemText(d, IDC_BAR_HEIGHT), "0.60");
+    SetDlgItemTextA(d, IDC_BAR_HEIGHT, "0.04");
+    Spin(d, 1);  // not below 4 display units
+    EXPECT_EQ(tgui::ItemText(d, IDC_BAR_HEIGHT), "0.04");
+    SetDlgItemTextA(d, IDC_BAR_CONTENT, "INCH");
+    for (const char* refused : {"0.00", "abc", "400.00"}) {  // 400 inches leave the 16-bit display value
+        SetDlgItemTextA(d, IDC_BAR_HEIGHT, refused);
+        Command(d, IDOK);
+        EXPECT_EQ(shell.messages.back(), std::make_pair(2, 23)) << refused;
+        EXPECT_TRUE(IsWindow(d));
+    }
+    SetDlgItemTextA(d, IDC_BAR_HEIGHT, "1.00");
+    EXPECT_EQ(Close(d, IDOK), 1);
+    EXPECT_EQ(At(tg::Model().lastAdded).kd.barcode.barHeight, 254);
+}
+
+TEST_F(BarcodeDialog, OkKeepsAFunctionCodeUnderAnEscapeInTheMask) {
+    HWND d = Open(-1);
+    ASSERT_NE(d, nullptr);
+    Command(d, 108);
+    SetDlgItemTextA(d, IDC_BAR_MASK, "|__");
+    SetDlgItemTextA(d, IDC_BAR_CONTENT, "\xAA" "AB");
+    EXPECT_EQ(Close(d, IDOK), 1);
+    const tg::FieldRecord r = At(tg::Model().lastAdded);
+    EXPECT_STREQ(r.kd.barcode.mask, "\xAA" "__");
+    EXPECT_STREQ(r.kd.barcode.value, "\xAA" "AB");
+}
+
+TEST_F(BarcodeDialog, ACounterBarcodeKeepsItsKindAndCounterBytes) {
+    tg::KindData bar = Barcode("CNT", 101, 150, 303, "0001");
+    const char counter[10] = {3, 0, 54, 0, 0, 0, 2, 0, 56, 0};  // group 3, Batch, step 2, Up
+    std::memcpy(bar.barcode.sourceHead, counter, sizeof counter);
+    const int index = Add(tg::kKindCounterBarcode, bar);
+    tg::PrepareCounterBarcodeDialog(index);
+    script_ = std::make_unique<tgui::Script>([this] {
+        result_ = DialogBoxParamA(GetModuleHandleA(nullptr), "AUTOBAR", nullptr, tg::BarcodeDlgProc, 0);
+    });
+    HWND d = tgui::WaitForDialogWithItem(0, IDC_BAR_COUNTER_STEP, kWait);
+    ASSERT_NE(d, nullptr);
+    EXPECT_NE(GetMenu(d), nullptr);
+    EXPECT_EQ(GetDlgItem(d, IDC_BAR_SRC_DATABASE), nullptr);  // the sources end at "From other field"
+    EXPECT_EQ(tgui::ItemText(d, IDC_BAR_COUNTER_GROUP), "3");
+    EXPECT_EQ(tgui::ItemText(d, IDC_BAR_COUNTER_STEP), "2");
+    EXPECT_TRUE(Checked(d, IDC_BAR_COUNTER_BATCH));
+    EXPECT_TRUE(Checked(d, IDC_BAR_COUNTER_UP));
+    SetDlgItemTextA(d, IDC_BAR_CONTENT, "0005");
+    SetDlgItemTextA(d, IDC_BAR_HEIGHT, "9.0");
+    EXPECT_EQ(Close(d, IDOK), 1);
+    const tg::FieldRecord r = At(index);
+    EXPECT_EQ(r.kind, tg::kKindCounterBarcode);
+    EXPECT_STREQ(r.kd.barcode.value, "0005");
+    EXPECT_EQ(r.kd.barcode.barHeight, 90);
+    EXPECT_EQ(std::memcmp(r.kd.barcode.sourceHead, counter, sizeof counter), 0);
+
+    // The counter's own controls reach its words; "Clear counter" checks "Update file".
+    tg::PrepareCounterBarcodeDialog(index);
+    script_ = std::make_unique<tgui::Script>([this] {
+        result_ = DialogBoxParamA(GetModuleHandleA(nullptr), "AUTOBAR", nullptr, tg::BarcodeDlgProc, 0);
+    });
+    d = tgui::WaitForDialogWithItem(0, IDC_BAR_COUNTER_STEP, kWait);
+    ASSERT_NE(d, nullptr);
+    SetDlgItemTextA(d, IDC_BAR_COUNTER_GROUP, "0");  // stored as 1
+    SetDlgItemTextA(d, IDC_BAR_COUNTER_STEP, "70000");  // beyond the word: its largest
+    CheckRadioButton(d, IDC_BAR_COUNTER_BATCH, IDC_BAR_COUNTER_CYCLE, IDC_BAR_COUNTER_CYCLE);
+    CheckRadioButton(d, IDC_BAR_COUNTER_UP, IDC_BAR_COUNTER_DOWN, IDC_BAR_COUNTER_DOWN);
+    CheckDlgButton(d, IDC_BAR_COUNTER_CLEAR, BST_CHECKED);
+    Command(d, IDC_BAR_COUNTER_CLEAR);
+    EXPECT_TRUE(Checked(d, IDC_BAR_COUNTER_UPDATE_FILE));
+    EXPECT_EQ(Close(d, IDOK), 1);
+    const char changed[10] = {1, 0, 55, 0, 0, 0, '\xFF', '\xFF', 57, 0};
+    EXPECT_EQ(std::memcmp(At(index).kd.barcode.sourceHead, changed, sizeof changed), 0);
+    EXPECT_EQ(At(index).kd.barcode.counterOptions, 0x01 | 0x04);
+    // The next plain barcode dialog is not in counter mode.
+    d = Open(-1);
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(d, IDC_BAR_SRC_DATABASE)));
+    Close(d, IDCANCEL);
 }
 
 }  // namespace

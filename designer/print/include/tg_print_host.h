@@ -65,6 +65,9 @@ public:
         return 0;
     }
     virtual int SplitQrCodeData(void* /*record*/) { return 0; }
+    // The readable line of a GS1-128 content ("(01)0950..."); "" without the
+    // barcode library.
+    virtual std::string HumanReadableGs1(const std::string& /*content*/) { return {}; }
 
     // Dates.
     virtual bool ExpandDateCodes(std::string& /*text*/) { return false; }

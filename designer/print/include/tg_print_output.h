@@ -60,6 +60,13 @@ public:
         return nullptr;
     }
     virtual HBITMAP SymbolBitmap(const tg::FieldRecord& /*field*/, const RECT& /*rect*/) { return nullptr; }
+    // A multi-line text drawn whole by the view's painter, its words scaled
+    // so that the text fills the field: 105 % x 103 % of the rectangle
+    // (dots), white (black when inverse) behind the text.
+    virtual HBITMAP MultiTextBitmap(tg::FieldRecord& /*field*/, const RECT& /*rect*/) { return nullptr; }
+    // The colour a transparent text's bitmap is printed without (red in the
+    // low byte), for the driver's colour index; -1 without one.
+    virtual int SeparationColour(int /*colourIndex*/) { return -1; }
     // The data columns the PDF417 encoder lays the data out in; 0 without it.
     virtual int Pdf417DataColumns(const char* /*data*/, int /*moduleWidth*/, int /*moduleHeight*/, int /*rows*/,
                                   int /*level*/, int /*degrees*/) {
@@ -110,5 +117,34 @@ bool BitmapMustBeSent();
 bool SendHeldBitmap(const RECT& rect);
 // A solid bitmap of the rectangle's size (boxes and lines drawn by the host).
 HBITMAP CreateSolidBoxBitmap(const RECT& rect);
+
+// A text request's text in a printer font (or a downloaded one) to pText.
+void SendPrinterText(const TextOutputRequest& request);
+
+// ---- Multi-line texts.
+
+// The attribute word of a text: value | 0x8000 when the field prints
+// inverse, unless it is in a printer font that does not scale.
+int FontValueWithFlag(int font, int value, int flags);
+// Moves the start edge of a line of extent `extent` for centre or right
+// alignment inside rect (turned by rotation).
+void AlignRectInRect(RECT& rect, int extent, int rotation, int alignWord);
+// The distance between paragraph lines in dots; a Windows font's is a
+// multiple of 8 dots, at least 8.
+int ParagraphPitchDots(int pitch, bool windowsFont);
+// A multi-line text field: line by line between DQ_BEGIN_PARAGRAPH and
+// DQ_END_PARAGRAPH, or as one bitmap when it is in a Windows font the driver
+// cannot take. rect in dots; (dx, dy) the label's origin on the page.
+void DrawParagraphText(int index, const RECT& rect, int dx, int dy);
+void PrintMultiTextBitmap(tg::FieldRecord& field, const RECT& rect);
+// A transparent text's bitmap: the driver is told its background colour first.
+void SendSeparationColour(const tg::FieldRecord& field, int colourIndex);
+
+// ---- Barcodes.
+
+// For an EAN or UPC main code: the linked add-on's digits go to the driver
+// (when it prints add-ons with their main code); 0. For an add-on the driver
+// prints with its main code: 1, the add-on is not output on its own.
+int IsAddOnPrintedWithMainCode(int index);
 
 }  // namespace tgprint

@@ -1,11 +1,16 @@
 // One label on the bound driver: per field, in table order, which field
 // follows, its data for this label, fixed or variable, then the output of
 // its kind.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "run_internal.h"
 #include "tg_date_macros.h"
+#include "tg_format_chars.h"
+#include "tg_print_host.h"
 #include "tg_print_output.h"
+#include "tg_text_style.h"
 
 namespace tgprint {
 namespace {
@@ -93,12 +98,53 @@ std::string CounterTextForLabel(tg::FieldRecord& f, int index) {
     return text;
 }
 
+constexpr std::size_t kWorkBlock = 32767;  // a field's text as printed, and its NUL
+
+bool MaskHasFormatChars(const std::string& mask) {
+    const tg::FormatChars c = tg::GetFormatChars();
+    return mask.find_first_of(std::string{c.acceptAll, c.alphaNum, c.upperCase}) != std::string::npos;
+}
+
+// A typed value in a printer font under a formatting mask: the driver may
+// convert it in place; the field then takes the converted text's length.
+void FilterPromptedText(tg::FieldRecord& f, std::string& text) {
+    if (f.kind != tg::kKindText || f.kd.text.fontNumber == 0) return;
+    const std::string mask = FieldMask(f);
+    if (!MaskHasFormatChars(mask)) return;
+    QueryPtr(mask.c_str(), DQ_FIELD_MASK);
+    std::vector<char> work(kWorkBlock, '\0');
+    std::memcpy(work.data(), text.data(), std::min(text.size(), kWorkBlock - 1));
+    DriverTextRecord record{};
+    record.font = static_cast<tg::PtrWord>(f.kd.text.fontNumber);
+    record.text = reinterpret_cast<tg::PtrWord>(work.data());
+    record.flag = 1;
+    QueryPtr(&record, DQ_TEXT_FILTER);
+    // Whatever the driver wrote, the text ends inside the block.
+    work.back() = '\0';
+    text = work.data();
+    tg::ExpandDateCodes(text);
+    const tg::TextKindData& t = f.kd.text;
+    const int turns = f.rotation >= 0 ? (f.rotation & 3) : 0;
+    const SIZE size = MeasureFieldText(nullptr, t.fontNumber, t.widthSize, t.heightSize, t.style, text,
+                                       t.driverSizeCode, turns, "");
+    if (size.cx <= 0) return;
+    RECT r{f.left, f.top, f.right, f.bottom};
+    tg::SetRectLengthRotated(r, size.cx, turns);
+    f.left = r.left;
+    f.top = r.top;
+    f.right = r.right;
+    f.bottom = r.bottom;
+}
+
 // Fixed, prompted, linked or database data of a text or barcode; the
 // data printed comes back in text. false: the field is not printed.
 bool ResolveSource(tg::FieldRecord& f, std::string& text) {
     text = FieldValue(f);
     switch (FieldMarker(f)) {
     case tg::kSourcePrompted:
+        FieldCall(0, DQ_FIELD_VARIABLE, f);
+        FilterPromptedText(f, text);
+        return true;
     case tg::kSourceExpression:
         FieldCall(0, DQ_FIELD_VARIABLE, f);
         return true;
@@ -150,6 +196,13 @@ void OutputText(tg::FieldRecord& f, int index, const RECT& rect, std::string tex
     Output().Text(r);
 }
 
+// The readable line of a GS1-128 content, from behind its leading function
+// character.
+std::string Gs1ReadableText(const std::string& content) {
+    const bool leadingFunction = !content.empty() && tg::IsSpecialCode(static_cast<unsigned char>(content[0]));
+    return Host().HumanReadableGs1(leadingFunction ? content.substr(1) : content);
+}
+
 void OutputBarcode(tg::FieldRecord& f, int index, const RECT& rect, std::string text, bool counter) {
     tg::BarcodeKindData& b = f.kd.barcode;
     if (counter) {
@@ -159,12 +212,18 @@ void OutputBarcode(tg::FieldRecord& f, int index, const RECT& rect, std::string 
     if (!PrepareDateCodesForPrinter(DC_DATE_CODES_2, 1, text)) FieldCall(0, DQ_FIELD_VARIABLE, f);
     if (IsDisabled(f)) return;
     SendColour(f);
+    // An add-on the printer draws beside its main code is not output alone.
+    if (IsAddOnPrintedWithMainCode(index)) return;
     QueryPtr(f.kd.raw, DQ_SET_FIELD);
     const std::string mask = FieldMask(f);
     QueryPtr(mask.c_str(), DQ_FIELD_MASK);
     // A date the printer writes itself is checked as it will print.
     std::string printed = text;
     tg::ExpandDateCodes(printed);
+    if (b.barType == BC_AI_EAN128 && !b.asBitmap) {
+        const std::string readable = Gs1ReadableText(printed);
+        QueryPtr(readable.c_str(), DQ_SET_HUMAN_READABLE);
+    }
     if (!RunShell().BarcodeContentPrintable(b.barType, printed, b.symbologyOptions)) {
         RunShell().ReportRefusedBarcode(Slot(f.kd.common.name));
         InterlockedExchange(&RunState().cancel, 1);
@@ -193,7 +252,8 @@ void OutputKind(tg::FieldRecord& f, int index) {
     case tg::kKindBarcode: {
         std::string text;
         if (!ResolveSource(f, text)) return;
-        if (f.kind == tg::kKindText) OutputText(f, index, rect, text, false);
+        // The data may have changed the field's size.
+        if (f.kind == tg::kKindText) OutputText(f, index, DeviceRect(f), text, false);
         else OutputBarcode(f, index, rect, text, false);
         return;
     }
@@ -236,6 +296,8 @@ void OutputKind(tg::FieldRecord& f, int index) {
 }
 
 }  // namespace
+
+POINT CurrentLabelOrigin() { return POINT{g_origin.x, g_origin.y}; }
 
 int pDrawLabel(int x, int y, int /*repaint*/) {
     tg::ModelState& m = tg::Model();

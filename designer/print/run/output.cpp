@@ -44,9 +44,7 @@ namespace {
 
 // The text's extent along its direction, in dots.
 int MeasuredAlong(const TextOutputRequest& r, int width) {
-    SIZE extent{0, 0};
-    DrvFieldCharStep(nullptr, r.font, width, r.height, r.style, &extent, r.text.c_str(), r.spacing);
-    return XToDots(extent.cx);
+    return XToDots(MeasureFieldText(nullptr, r.font, width, r.height, r.style, r.text, r.spacing, 0, "").cx);
 }
 
 int Along(const RECT& rect, int rotation) {
@@ -54,6 +52,20 @@ int Along(const RECT& rect, int rotation) {
 }
 
 }  // namespace
+
+SIZE MeasureFieldText(HDC dc, int font, int width, int height, int style, const std::string& text, int spacing,
+                      int rotation, const std::string& face) {
+    // Measured in label units: the driver's scalable font by GDI too.
+    if (!dc) {
+        MeasureContext measure;
+        if (measure.get()) return MeasureFieldText(measure.get(), font, width, height, style, text, spacing, rotation, face);
+    }
+    SIZE extent{0, 0};
+    // A printer font is measured by the driver that prints it.
+    if (font != 0) DrvFieldCharStep(dc, font, width, height, style, &extent, text.c_str(), spacing);
+    else tg::MeasureStyledText(dc, font, width, height, style, &extent, text.c_str(), spacing, rotation, face.c_str());
+    return extent;
+}
 
 void FitPrinterText(TextOutputRequest& r) {
     const int turns = r.rotation & 3;
@@ -96,7 +108,9 @@ std::string FontRequestBytes(const TextOutputRequest& r) {
 }
 
 bool AsksForFont(const TextOutputRequest& r) {
-    return !r.face.empty() && r.font == 0 && (r.kind == tg::kKindText || r.kind == tg::kKindCounterText);
+    if (r.font != 0) return false;
+    // A multi-line text asks for its Windows font with or without an override.
+    return r.kind == tg::kKindMultiText || (!r.face.empty() && (r.kind == tg::kKindText || r.kind == tg::kKindCounterText));
 }
 
 bool SendFontRequest(const TextOutputRequest& r) {
@@ -130,19 +144,28 @@ void FieldOutput::Text(const TextOutputRequest& request) {
                                                     : RequestFieldFontDownload(request);
     }
     if ((request.font != 0 || downloaded) && request.rotation >= 0) {
-        TextOutputRequest r = request;
-        FitPrinterText(r);
-        rect = r.rect;
-        DrvText(&rect, r.text.c_str(), r.inverse ? kTextInverse : 0, r.style, r.width, r.height, r.font, r.rotation,
-                r.spacing, nullptr);
+        SendPrinterText(request);
         return;
     }
     const TextOutputRequest& r = request;
     if (SendHeldBitmap(rect)) return;
     HBITMAP b = Bitmaps().TextBitmap(r);
     if (!b) return;
+    const tg::ModelState& m = tg::Model();
+    if (m.tablePtr && r.index >= 0 && r.index < m.slotCount) {
+        const tg::FieldRecord& f = m.tablePtr[r.index];
+        SendSeparationColour(f, f.kd.text.dialogColour);
+    }
     DrawBitmapInRect(rect, b, nullptr, false, nullptr, false, r.inverse);
     DeleteObject(b);
+}
+
+void SendPrinterText(const TextOutputRequest& request) {
+    TextOutputRequest r = request;
+    FitPrinterText(r);
+    RECT rect = r.rect;
+    DrvText(&rect, r.text.c_str(), r.inverse ? kTextInverse : 0, r.style, r.width, r.height, r.font, r.rotation,
+            r.spacing, nullptr);
 }
 
 void FieldOutput::Barcode(const BarcodeOutputRequest& r) {
@@ -199,11 +222,19 @@ void FieldOutput::Circle(const RECT& r, int w, const tg::FieldRecord& f, int) {
     DeleteObject(b);
 }
 
-void FieldOutput::Other(const tg::FieldRecord& f, int, const RECT& rect) {
+void FieldOutput::Other(const tg::FieldRecord& f, int index, const RECT& rect) {
     switch (f.kind) {
     case tg::kKindPdf417: case tg::kKindDataMatrix: case tg::kKindQrCode: case tg::kKindMaxiCode:
     case tg::kKindCodablock:
         PrintSymbolField(f, rect);
+        return;
+    case tg::kKindMultiText:
+        // Database links are not opened by this run: the field is left out.
+        if (f.kd.multi.marker == tg::kSourceDatabase) {
+            FieldCall(0, DQ_FIELD_VARIABLE, f);
+            return;
+        }
+        DrawParagraphText(index, rect, CurrentLabelOrigin().x, CurrentLabelOrigin().y);
         return;
     case tg::kKindBitmap: {
         // A picture at a free angle prints its turned copy.

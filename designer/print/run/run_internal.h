@@ -10,6 +10,7 @@
 #include "tg_print_run.h"
 #include "tg_references.h"
 #include "tg_refresh.h"
+#include "tg_text_style.h"
 
 namespace tgprint {
 
@@ -115,6 +116,32 @@ void PumpMessagesSoon();
 // Symbols: natively or as bitmaps; the MaxiCode text of pBarCode.
 void PrintSymbolField(const tg::FieldRecord& f, const RECT& rect);
 std::string MaxiCodeText(const tg::MaxiCodeKindData& m, const std::string& data);
+
+constexpr int kLabelRealSize = 140;  // the view mode of label units at real size
+// A memory context under the label mapping, for measuring.
+class MeasureContext {
+public:
+    MeasureContext() : dc_(CreateCompatibleDC(nullptr)) {
+        if (dc_) tg::TextMeasureServices().SetLabelMapping(dc_, kLabelRealSize);
+    }
+    ~MeasureContext() {
+        if (dc_) DeleteDC(dc_);
+    }
+    MeasureContext(const MeasureContext&) = delete;
+    MeasureContext& operator=(const MeasureContext&) = delete;
+    HDC get() const { return dc_; }
+
+private:
+    HDC dc_;
+};
+
+// A line of text in label units: a printer font measured by the driver, a
+// Windows font through GDI on dc.
+SIZE MeasureFieldText(HDC dc, int font, int width, int height, int style, const std::string& text, int spacing,
+                      int rotation, const std::string& face);
+
+// The origin of the label being drawn on the page, in dots.
+POINT CurrentLabelOrigin();
 
 // Label units to dots through the driver.
 RECT ToDots(const RECT& r);

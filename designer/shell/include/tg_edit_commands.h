@@ -23,6 +23,12 @@ void ToolbarWantedCommand(HWND window, int id, LPARAM lp);
 void DockCommand(HWND window, int id, LPARAM lp);
 void LockCommand(HWND window, int id, LPARAM lp);
 void NewFieldByKind(HWND window, int id, LPARAM lp);
+// 600: the INFOAUTONUM dialog.
+void AutoNumInfoCommand(HWND window, int id, LPARAM lp);
+// Rotate field (quarter turn, or the free-angle dialog) and the label turns
+// (flip, rotate label, rotate all fields).
+void RotateFieldCommand(HWND window, int id, LPARAM lp);
+void TurnLabelCommand(HWND window, int id, LPARAM lp);
 // Destroys only the print run's own cancel window (the handle in lParam
 // comes from anywhere).
 void KillCancelCommand(HWND window, int id, LPARAM lp);

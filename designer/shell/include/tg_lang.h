@@ -56,6 +56,15 @@ HWND CreateDialogLang(HINSTANCE instance, const char* name, HWND owner, DLGPROC 
 // windows are disabled; the owner gets the focus back afterwards.
 INT_PTR DialogBoxNested(HINSTANCE instance, const char* name, HWND owner, DLGPROC proc, LPARAM param);
 INT_PTR RunModalDialog(HINSTANCE instance, const char* name, HWND owner, DLGPROC proc);
+// Counts a modal dialog shown by other means among the nested ones for its
+// lifetime.
+class NestedDialogScope {
+public:
+    NestedDialogScope();
+    ~NestedDialogScope();
+    NestedDialogScope(const NestedDialogScope&) = delete;
+    NestedDialogScope& operator=(const NestedDialogScope&) = delete;
+};
 HWND CreateDialogPlain(HINSTANCE instance, const char* name, HWND owner, DLGPROC proc, LPARAM param);
 HMENU LoadMenuByName(HINSTANCE instance, const char* name);
 HACCEL LoadAcceleratorsRes(HINSTANCE instance, const char* name);

@@ -125,6 +125,9 @@ int ReadOptionSettings(const char* iniPath);
 int WriteOptionSettings(const char* iniPath);
 void ReadViewSettings(const char* iniPath);
 void SaveViewSettings(const char* iniPath);
+// CommandToolPos, CommandToolColumns, ViewToolPos and ViewToolColumns of
+// the own toolbars the settings view knows; also written at shut-down.
+void SaveToolbarArrangement(const char* iniPath);
 void ReadFlagKey(const char* section, const char* key, std::uint32_t* flag, const char* iniPath,
                  const char* def = "0");
 void WriteFlagKey(const char* section, const char* key, std::uint32_t value, const char* iniPath);

@@ -55,6 +55,12 @@ public:
     virtual void TurnLabelQuarter(int /*redraw*/) {}
     virtual void TurnLabelHalf(int /*redraw*/) {}
     virtual void TurnLabelOrientationInverse(int /*redraw*/) {}
+    virtual void TurnLabelOrientation(int /*redraw*/) {}
+    // Field turns: a quarter of one field or of the first count selected
+    // ones; the free-angle dialog (0 when it did nothing).
+    virtual void RotateFieldQuarter(int /*field*/) {}
+    virtual void RotateSelectedFields(int /*count*/) {}
+    virtual int RotateFieldDialog(int /*field*/) { return 0; }
     virtual void SetLabelMapping(HDC) {}
     virtual void CopyLabelPictureToClipboard(HDC, const RECT& /*view*/, int /*withFrame*/) {}
     // Mouse and scrolling.

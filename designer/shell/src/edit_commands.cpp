@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "tg_app_state.h"
+#include "tg_counter_info_port.h"
 #include "tg_field_dialog_port.h"
+#include "tg_field_templates.h"
 #include "tg_label_doc.h"
 #include "tg_label_toolbar.h"
 #include "tg_main_window.h"
@@ -104,11 +106,19 @@ void ReleaseModeButton(std::uint32_t mode) {
 }
 
 int AddFromTemplate(int kind) {
-    KindData kd = WorkingBlock(kind);
+    KindData kd = NewFieldTemplate(kind);
+    // Without its picture or data block the label file would drop the field.
+    const std::uint32_t longData = NewFieldLongData(kind);
+    ModelState& m = Model();
+    m.lastAdded = -1;
     AddField(kTemplateFieldLeft, kTemplateFieldTop, kTemplateFieldLeft + kTemplateFieldWidth,
-             kTemplateFieldTop + kTemplateFieldHeight, &kd, static_cast<std::uint16_t>(kind), 0, 0, 0, 0);
+             kTemplateFieldTop + kTemplateFieldHeight, &kd, static_cast<std::uint16_t>(kind), 0, longData, 0, 0);
+    if (m.lastAdded < 0) {
+        FreeNewFieldLongData(kind, longData);
+        return -1;
+    }
     SetLabelChanged(true);
-    return Model().lastAdded;
+    return m.lastAdded;
 }
 
 }  // namespace
@@ -290,9 +300,13 @@ void NewFieldByKind(HWND window, int id, LPARAM) {
     const int addedBefore = m.lastAdded;
     // The field's dialog creates the field itself when the operator confirms it.
     const bool dialog = FieldDialogs().NewField(window, id);
-    if (!dialog && edited < 0) edited = AddFromTemplate(entry->kind);
+    int made = -1;
+    if (!dialog && edited < 0) made = edited = AddFromTemplate(entry->kind);
     else if (edited < 0 && m.lastAdded != addedBefore && m.lastAdded >= 0 && GetFieldKind(m.lastAdded) == entry->kind)
-        edited = m.lastAdded;
+        made = edited = m.lastAdded;
+    // A new counter the printer cannot count itself is explained.
+    const bool counter = entry->kind == kKindCounterText || entry->kind == kKindCounterBarcode;
+    if (counter && made >= 0 && CounterInfo().AnalyseLabelForPrint() == 0) CounterInfo().ShowAutoNumInfo(window);
     // A stripe without tracks and an RFID field without data are dropped.
     if (edited >= 0 && GetFieldKind(edited) == entry->kind) {
         const std::vector<FieldRecord> table = TableCopy();
@@ -308,6 +322,8 @@ void NewFieldByKind(HWND window, int id, LPARAM) {
     BreakReferenceLoop(-1);
     InvalidateRect(window, nullptr, TRUE);
 }
+
+void AutoNumInfoCommand(HWND window, int, LPARAM) { CounterInfo().ShowAutoNumInfo(window); }
 
 void KillCancelCommand(HWND, int, LPARAM lp) {
     HWND target = reinterpret_cast<HWND>(lp);

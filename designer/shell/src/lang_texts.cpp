@@ -140,17 +140,27 @@ HWND CreateDialogLang(HINSTANCE instance, const char* name, HWND owner, DLGPROC 
     return CreateDialogParamA(instance, LangTemplateName(name).c_str(), owner, proc, param);
 }
 
+namespace {
+void EnableOwnToolbars(BOOL on) {
+    const ToolbarLayout& bars = Toolbars();
+    for (HWND w : {bars.commandWindow, bars.viewWindow})
+        if (w && IsWindow(w)) EnableWindow(w, on);
+}
+}  // namespace
+
+NestedDialogScope::NestedDialogScope() {
+    if (App().nestedDialogs++ == 0) EnableOwnToolbars(FALSE);
+}
+
+NestedDialogScope::~NestedDialogScope() {
+    if (--App().nestedDialogs == 0) EnableOwnToolbars(TRUE);
+}
+
 INT_PTR DialogBoxNested(HINSTANCE instance, const char* name, HWND owner, DLGPROC proc, LPARAM param) {
-    AppState& app = App();
-    ToolbarLayout& bars = Toolbars();
-    if (app.nestedDialogs++ == 0) {
-        for (HWND w : {bars.commandWindow, bars.viewWindow})
-            if (w && IsWindow(w)) EnableWindow(w, FALSE);
-    }
-    const INT_PTR result = DialogBoxParamA(instance, LangTemplateName(name).c_str(), owner, proc, param);
-    if (--app.nestedDialogs == 0) {
-        for (HWND w : {bars.commandWindow, bars.viewWindow})
-            if (w && IsWindow(w)) EnableWindow(w, TRUE);
+    INT_PTR result = 0;
+    {
+        NestedDialogScope nested;
+        result = DialogBoxParamA(instance, LangTemplateName(name).c_str(), owner, proc, param);
     }
     if (owner && IsWindow(owner)) SetFocus(owner);
     return result;

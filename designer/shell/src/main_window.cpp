@@ -317,6 +317,8 @@ int ExitProgram(HWND hwnd) {
     DeleteTempFile();
     QuitServerProgram();
     CloseLabel();
+    // Their placement stays in the layout for the shut-down to write.
+    DestroyOwnToolbars(Program().instance);
     SetMainMenu(hwnd, nullptr);
     DestroyPrintMenu();
     DestroyEditMenu();

@@ -109,12 +109,14 @@ void ViewRotation(HWND, int id, LPARAM) {
         view.HideSelectionMarks();
         Model().selection = Selection{};
     }
-    if (id == CMD_VIEW_ROTATE90) {
-        view.TurnLabelQuarter(1);
-        app.viewRotation = (app.viewRotation + 1) % 4;
-    } else if (id == CMD_VIEW_ROTATE180) {
-        view.TurnLabelHalf(1);
-        app.viewRotation = (app.viewRotation + 2) % 4;
+    if (id == CMD_VIEW_ROTATE90 || id == CMD_VIEW_ROTATE180) {
+        FieldTableLock(Model().table);
+        EnterBothPages();
+        if (id == CMD_VIEW_ROTATE90) view.TurnLabelQuarter(1);
+        else view.TurnLabelHalf(1);
+        LeaveBothPages();
+        FieldTableUnlock(Model().table);
+        app.viewRotation = (app.viewRotation + (id == CMD_VIEW_ROTATE90 ? 1 : 2)) % 4;
     } else {
         view.TurnLabelOrientationInverse(1);
         app.viewRotation = 0;
@@ -259,6 +261,8 @@ void CommandOptions(HWND window, int, LPARAM) {
 void SaveScreenPosition(HWND, int, LPARAM) {
     OptionsRecord& o = Options();
     o.saveScreenPos = o.saveScreenPos ? 0 : 1;
+    // The view settings write and read the window record's copy.
+    SavedWindowRect().saveScreenPos = o.saveScreenPos;
     CheckEditItem(CMD_SAVE_SCREEN_POS, o.saveScreenPos != 0);
 }
 
@@ -417,6 +421,10 @@ const CommandEntry kEditCommands[] = {
     {CMD_UNLOCK_ALL, CMD_LOCK_ALL, LockCommand},
     {CMD_UNLOCK_FIELD, CMD_LOCK_FIELD, LockCommand},
     {CMD_NEW_TEXT, CMD_NEW_RFID, NewFieldByKind},
+    {CMD_ROTATE_FIELD, CMD_ROTATE_FIELD, RotateFieldCommand},
+    {CMD_ROTATE_DIALOG, CMD_ROTATE_DIALOG, RotateFieldCommand},
+    {CMD_FLIP_LABEL, CMD_ROTATE_LABEL, TurnLabelCommand},
+    {CMD_ROTATE_ALL, CMD_ROTATE_ALL, TurnLabelCommand},
     {kDockCommandFirst, kDockCommandLast, DockCommand},
     {CMD_SAVE_SCREEN_POS, CMD_SAVE_SCREEN_POS, SaveScreenPosition},
     {CMD_SAVE_VIEW_MODES, CMD_SAVE_VIEW_MODES, SaveViewModes},
@@ -433,6 +441,7 @@ const CommandEntry kEditCommands[] = {
     {CMD_EDIT_FIELD, CMD_EDIT_FIELD, EditFieldDialog},
     {kEditFieldCommand, kEditFieldCommand, EditFieldDialog},
     {kDriverCommand, kDriverCommand, DriverCommand},
+    {CMD_AUTONUM_INFO, CMD_AUTONUM_INFO, AutoNumInfoCommand},
 };
 
 // Edit-mode commands whose neighbour is not built into the program yet:
@@ -446,13 +455,8 @@ const PendingCommand kPendingEditCommands[] = {
     {CMD_SETUP, CMD_SETUP, "the options property sheet"},
     {CMD_FORMULA_SETUP, CMD_FORMULA_SETUP, "the formula dialog's template in the resources"},
     {CMD_CLEAR, CMD_CLEAR, "the field clipboard"},
-    {CMD_ROTATE_FIELD, CMD_ROTATE_FIELD, "the label view's field rotation"},
     {CMD_CUT, CMD_PASTE, "the field clipboard"},
-    {CMD_FLIP_LABEL, CMD_ROTATE_LABEL, "the label view's label turns"},
-    {CMD_ROTATE_DIALOG, CMD_ROTATE_DIALOG, "the label view's rotation dialog"},
-    {CMD_ROTATE_ALL, CMD_ROTATE_ALL, "the label view's label turns"},
     {CMD_PAGE_SWITCH, CMD_PAGE_BOTH, "the two-sided label view"},
-    {CMD_AUTONUM_INFO, CMD_AUTONUM_INFO, "the numbering dialog's template in the resources"},
 };
 
 const CommandEntry kPrintCommands[] = {

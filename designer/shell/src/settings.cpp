@@ -409,6 +409,8 @@ int WriteOptionSettings(const char* iniPath) {
     std::uint32_t commandToolbar = o.commandToolbar, viewToolbar = o.viewToolbar;
     g_view.Get().SetViewToolbarButton(147, o.showRuler);
     WriteSettingsTable(iniPath, SettingsTable(), nullptr);
+    // The view keys write the window record's copy: it follows the sheet.
+    g_windowRect.saveScreenPos = o.saveScreenPos;
     o.commandToolbar = commandToolbar;
     o.viewToolbar = viewToolbar;
     WritePrivateProfileStringA("Directories", "GraphicDirectory", o.graphicDirectory, iniPath);
@@ -501,16 +503,20 @@ void SaveViewSettings(const char* iniPath) {
     WritePrivateProfileStringA("VIEW", "ViewMode", app.viewMode == kViewWholeLabel ? "ALL" : "REALSIZE", iniPath);
     for (const ViewFlagKey& k : ViewFlagKeys()) WriteFlagKey("VIEW", k.key, *k.flag, iniPath);
     WriteFlagKey("VIEW", "Metric", app.unit == kUnitMillimetre, iniPath);
-    if (!g_windowRect.saveScreenPos) return;
-    char buf[64];
     RECT r;
-    if (app.mainWindow && IsWindow(app.mainWindow) && !IsIconic(app.mainWindow) && GetWindowRect(app.mainWindow, &r) &&
-        r.left > -50) {
+    if (g_windowRect.saveScreenPos && app.mainWindow && IsWindow(app.mainWindow) && !IsIconic(app.mainWindow) &&
+        GetWindowRect(app.mainWindow, &r) && r.left > -50) {
+        char buf[64];
         std::snprintf(buf, sizeof buf, "%ld,%ld,%ld,%ld", r.left, r.top, r.right, r.bottom);
         WriteKey("VIEW", "ScreenPos", buf, iniPath);
     }
+    SaveToolbarArrangement(iniPath);
+}
+
+void SaveToolbarArrangement(const char* iniPath) {
     const char* posKeys[2] = {"CommandToolPos", "ViewToolPos"};
     const char* colKeys[2] = {"CommandToolColumns", "ViewToolColumns"};
+    char buf[64];
     for (int which = 0; which < 2; ++which) {
         int x = 0, y = 0, cols = 0;
         if (!g_view.Get().ToolbarPlacement(which, &x, &y, &cols)) continue;

@@ -198,6 +198,7 @@ void ShutDown() {
         app.workBlockPtr = nullptr;
     }
     DestroyAllLabelToolbars(Program().instance);
+    SaveToolbarArrangement(ini.c_str());
     DeleteShellBitmaps();
     Ports().server->CloseAllServerLinks();
     Ports().server->Stop();

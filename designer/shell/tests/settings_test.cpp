@@ -190,6 +190,14 @@ TEST_F(Settings, OptionSettingsDeriveUnitAndViewMode) {
     EXPECT_EQ(Key(p, "VIEW", "Metric"), "0");
     EXPECT_EQ(Key(p, "VIEW", "ViewMode"), "ALL");
     EXPECT_EQ(Key(p, "Directories", "LabelDirectory"), "C:\\L");
+    // SaveScreenPos switched in the options stays switched when the view
+    // keys are written next.
+    for (std::uint32_t on : {1u, 0u}) {
+        tg::Options().saveScreenPos = on;
+        tg::WriteOptionSettings(p.c_str());
+        tg::SaveViewSettings(p.c_str());
+        EXPECT_EQ(Key(p, "VIEW", "SaveScreenPos"), on ? "1" : "0");
+    }
 }
 
 TEST_F(Settings, ViewSettingsAndScreenPosition) {

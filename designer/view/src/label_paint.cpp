@@ -6,6 +6,7 @@
 #include "tg_model.h"
 #include "tg_seam.h"
 #include "tg_settings.h"
+#include "tg_screen_marks.h"
 #include "tg_view.h"
 
 namespace tgview {
@@ -302,6 +303,10 @@ void PaintLabelView(HWND, HDC hdc, const RECT& clip) {
     RECT kept{};
     SaveLabelDeviceRect(hdc, &kept);
     DrawFieldsClipped(hdc, clip);
+    if (tg::Options().showFieldBorder) {
+        DrawFieldBorders(hdc);
+        DrawLockedFieldFrames(hdc);
+    }
     SetLabelMapping(hdc, 0);
     if (!g_paint.renderToBitmap) PaintLabelOutline(hdc, 0);
     RestoreDC(hdc, saved);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tg_label_file.h"
 #include "tg_model.h"
@@ -74,6 +75,11 @@ public:
     virtual void ShowFieldStatus() {}  // after a load, when the view option is on
     virtual int WhiteColorIndex() { return 0; }
     virtual void SetPictureDither(std::uint8_t /*options*/, std::uint8_t /*value*/) {}
+    // A colour picture's packed DIB (checked by the reader) as a bitmap,
+    // with a palette from it when one is asked for; and a bitmap as the
+    // packed DIB the writer stores. The defaults need no view.
+    virtual HBITMAP BitmapFromPackedDib(const std::vector<std::uint8_t>& dib, HPALETTE* palette);
+    virtual bool PackedDibFromBitmap(HBITMAP bitmap, HPALETTE palette, std::vector<std::uint8_t>& dib);
 };
 
 // What they ask of the print engine: the label's printer and its sizes, the

@@ -343,8 +343,9 @@ void CommitField(ParsedField& p) {
         HPALETTE pal = nullptr;
         if (ph.planes * ph.bitsPixel < 2)
             bmp = files::MonoBitmapFromRows(ph.width, ph.height, ph.widthBytes, p.data.data(), p.data.size());
-        else
-            bmp = files::BitmapFromPackedDib(p.data.data(), p.data.size(), rec.kd.picture.paletteValid ? &pal : nullptr);
+        else if (const std::vector<std::uint8_t> dib = files::CheckedPackedDib(p.data.data(), p.data.size());
+                 !dib.empty())
+            bmp = FilesViewServices().BitmapFromPackedDib(dib, rec.kd.picture.paletteValid ? &pal : nullptr);
         if (!bmp) {
             FreeParsed(p);
             return;

@@ -104,7 +104,7 @@ void WriteBitmap(ImageWriter& w, LabelDirEntry& e, FieldRecord& rec) {
         if (!files::MonoBits(bmp, bm, bits)) throw SaveError{"bitmap:getbits"};
     } else {
         HPALETTE pal = rec.kd.picture.paletteValid ? static_cast<HPALETTE>(SlotToHandle(rec.kd.picture.palette)) : nullptr;
-        if (!files::PackedDibFromBitmap(bmp, pal, bits)) throw SaveError{"bitmap:getbits"};
+        if (!FilesViewServices().PackedDibFromBitmap(bmp, pal, bits)) throw SaveError{"bitmap:getbits"};
     }
     w.Append(bits, "bitmap:write");
     e.size = static_cast<std::uint32_t>(bits.size());

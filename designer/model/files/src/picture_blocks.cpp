@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "tg_label_doc.h"
+
 namespace tg {
 namespace files {
 
@@ -154,26 +156,38 @@ bool PackedDibFromBitmap(HBITMAP bmp, HPALETTE palette, std::vector<std::uint8_t
     return lines == bm.bmHeight;
 }
 
-HBITMAP BitmapFromPackedDib(const std::uint8_t* p, std::size_t size, HPALETTE* palette) {
-    if (palette) *palette = nullptr;
-    if (size < sizeof(BITMAPINFOHEADER)) return nullptr;
+std::vector<std::uint8_t> CheckedPackedDib(const std::uint8_t* p, std::size_t size) {
+    if (size < sizeof(BITMAPINFOHEADER)) return {};
     BITMAPINFOHEADER h;
     std::memcpy(&h, p, sizeof h);
     if (h.biSize != sizeof h || h.biPlanes != 1 || h.biWidth <= 0 || h.biWidth > kMaxSide || h.biHeight == 0 ||
         h.biHeight > kMaxSide || h.biHeight < -kMaxSide)
-        return nullptr;
+        return {};
     int bits = h.biBitCount;
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return nullptr;
-    if (h.biCompression != BI_RGB && !(h.biCompression == BI_BITFIELDS && (bits == 16 || bits == 32))) return nullptr;
-    if (bits <= 8 && h.biClrUsed > (1u << bits)) return nullptr;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return {};
+    if (h.biCompression != BI_RGB && !(h.biCompression == BI_BITFIELDS && (bits == 16 || bits == 32))) return {};
+    if (bits <= 8 && h.biClrUsed > (1u << bits)) return {};
     int colours = DibColours(h);
     int height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
     std::uint64_t stride = ((static_cast<std::uint64_t>(h.biWidth) * bits + 31) / 32) * 4;
     std::uint64_t head = sizeof h + static_cast<std::uint64_t>(colours) * 4;
-    if (head + stride * height > size) return nullptr;
+    if (head + stride * height > size) return {};
     // A copy that owns its header: the stored image size is not trusted.
     std::vector<std::uint8_t> dib(p, p + head + stride * height);
     reinterpret_cast<BITMAPINFOHEADER*>(dib.data())->biSizeImage = 0;
+    return dib;
+}
+
+HBITMAP BitmapFromCheckedDib(const std::vector<std::uint8_t>& dib, HPALETTE* palette) {
+    if (palette) *palette = nullptr;
+    if (dib.size() < sizeof(BITMAPINFOHEADER)) return nullptr;
+    BITMAPINFOHEADER h;
+    std::memcpy(&h, dib.data(), sizeof h);
+    const int bits = h.biBitCount;
+    const int colours = DibColours(h);
+    const int height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+    const std::uint64_t stride = ((static_cast<std::uint64_t>(h.biWidth) * bits + 31) / 32) * 4;
+    const std::uint64_t head = sizeof h + static_cast<std::uint64_t>(colours) * 4;
     const auto* info = reinterpret_cast<const BITMAPINFO*>(dib.data());
     ScreenDc screen;
     HPALETTE pal = nullptr, old = nullptr;
@@ -205,4 +219,13 @@ HBITMAP BitmapFromPackedDib(const std::uint8_t* p, std::size_t size, HPALETTE* p
 }
 
 }  // namespace files
+
+HBITMAP FilesView::BitmapFromPackedDib(const std::vector<std::uint8_t>& dib, HPALETTE* palette) {
+    return files::BitmapFromCheckedDib(dib, palette);
+}
+
+bool FilesView::PackedDibFromBitmap(HBITMAP bitmap, HPALETTE palette, std::vector<std::uint8_t>& dib) {
+    return files::PackedDibFromBitmap(bitmap, palette, dib);
+}
+
 }  // namespace tg

@@ -22,9 +22,12 @@ bool MonoBits(HBITMAP bmp, const BITMAP& bm, std::vector<std::uint8_t>& out);
 HBITMAP MonoBitmapFromRows(int width, int height, int stride, const std::uint8_t* p, std::size_t size);
 
 bool PackedDibFromBitmap(HBITMAP bmp, HPALETTE palette, std::vector<std::uint8_t>& out);
-// Checks the header, colour table and bits against size. palette (may be
-// null) receives a palette made from the colour table when asked for.
-HBITMAP BitmapFromPackedDib(const std::uint8_t* p, std::size_t size, HPALETTE* palette);
+// The packed DIB of the first size bytes at p, header, colour table and
+// bits checked against size; empty when they do not fit.
+std::vector<std::uint8_t> CheckedPackedDib(const std::uint8_t* p, std::size_t size);
+// A bitmap from a checked packed DIB; palette (may be null) receives a
+// palette made from the colour table when asked for.
+HBITMAP BitmapFromCheckedDib(const std::vector<std::uint8_t>& dib, HPALETTE* palette);
 
 }  // namespace files
 }  // namespace tg

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace tg {
 
@@ -54,6 +55,10 @@ int DrawDib(HDC dc, const RECT& rect, HGLOBAL dib, bool transparent, COLORREF ke
 // other pixel becomes other.
 void ReplaceDibColour(HGLOBAL dib, COLORREF from, COLORREF to, bool replaceOthers, COLORREF other);
 HGLOBAL CopyGlobalBlock(HGLOBAL block);
+// The bytes of a packed DIB block, as long as its header says (a block may
+// be larger); empty for none. And a new block holding such bytes.
+std::vector<std::uint8_t> PackedDibBytes(HGLOBAL dib);
+HGLOBAL PackedDibBlock(const std::vector<std::uint8_t>& bytes);
 // The part of dest inside clip, scaled from the DIB, with SRCAND; 1 when
 // StretchDIBits failed, else 0 (also when go is 0).
 int StretchDibClipped(HDC dc, const RECT& dest, const RECT& clip, int unused, int go,

@@ -347,6 +347,36 @@ HGLOBAL CopyGlobalBlock(HGLOBAL block) {
     return copy;
 }
 
+std::vector<std::uint8_t> PackedDibBytes(HGLOBAL dib) {
+    Locked p(dib);
+    const SIZE_T have = dib ? GlobalSize(dib) : 0;
+    if (!p || have < kDibCoreHeaderSize) return {};
+    const auto* info = static_cast<const BITMAPINFOHEADER*>(p.get());
+    const DWORD headerSize = info->biSize;
+    if (headerSize != kDibCoreHeaderSize && (headerSize != kDibInfoHeaderSize || have < kDibInfoHeaderSize)) return {};
+    const LONG height = DibHeight(p.get());
+    SIZE_T image = static_cast<SIZE_T>(DibStride(DibWidth(p.get()), DibBitCount(p.get()))) *
+                   static_cast<SIZE_T>(height < 0 ? -height : height);
+    if (headerSize == kDibInfoHeaderSize && info->biCompression != BI_RGB) image = info->biSizeImage;
+    const SIZE_T size = headerSize + DibColorTableSize(p.get()) + image;
+    if (size > have) return {};
+    const auto* bytes = static_cast<const std::uint8_t*>(p.get());
+    return std::vector<std::uint8_t>(bytes, bytes + size);
+}
+
+HGLOBAL PackedDibBlock(const std::vector<std::uint8_t>& bytes) {
+    if (bytes.empty()) return nullptr;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    if (!block) return nullptr;
+    Locked p(block);
+    if (!p) {
+        GlobalFree(block);
+        return nullptr;
+    }
+    std::memcpy(p.get(), bytes.data(), bytes.size());
+    return block;
+}
+
 int StretchDibClipped(HDC dc, const RECT& dest, const RECT& clip, int /*unused*/, int go,
                       const BITMAPINFOHEADER* header, const void* bits) {
     if (!go) return 0;

@@ -8,6 +8,7 @@
 
 #include "pixels.h"
 #include "tg_dib.h"
+#include "tg_picture_files.h"
 
 namespace {
 
@@ -199,6 +200,54 @@ TEST(CreateDibPalette, TakesTheColourTableOrTheHalftonePalette) {
     EXPECT_EQ(RGB(halftone[0].peRed, halftone[0].peGreen, halftone[0].peBlue), RGB(0, 0, 0));
     EXPECT_EQ(RGB(halftone[255].peRed, halftone[255].peGreen, halftone[255].peBlue), RGB(255, 255, 255));
     EXPECT_EQ(halftone[100].peFlags, PC_NOCOLLAPSE);
+}
+
+TEST(PackedDibBytes, AreAsLongAsTheHeaderSaysAndNoneForAShortBlock) {
+    HGLOBAL dib = Dib24(5, 3, std::vector<COLORREF>(15, RGB(1, 2, 3)));
+    EXPECT_EQ(tg::PackedDibBytes(dib).size(), 40u + 16u * 3u);  // rows of 15 bytes padded to 16
+    auto* h = static_cast<BITMAPINFOHEADER*>(GlobalLock(dib));
+    h->biHeight = 300;  // more rows than the block holds
+    GlobalUnlock(dib);
+    EXPECT_TRUE(tg::PackedDibBytes(dib).empty());
+    GlobalFree(dib);
+    EXPECT_TRUE(tg::PackedDibBytes(nullptr).empty());
+    EXPECT_EQ(tg::PackedDibBlock({}), nullptr);
+}
+
+// The label files' colour pictures through the view's DIB functions.
+TEST(ViewPictureFiles, AnEightBitPictureKeepsItsPixelsAndGetsItsTableAsPalette) {
+    constexpr int kW = 3, kH = 2;
+    const RGBQUAD table[3] = {{0, 0, 255, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}};  // red, green, blue
+    std::vector<std::uint8_t> dib(40 + sizeof table + 4 * kH, 0);
+    BITMAPINFOHEADER h{40, kW, kH, 1, 8, BI_RGB, 0, 0, 0, 3, 0};
+    std::memcpy(dib.data(), &h, sizeof h);
+    std::memcpy(dib.data() + 40, table, sizeof table);
+    const std::uint8_t rows[2][4] = {{2, 1, 0, 0}, {0, 1, 2, 0}};  // bottom row first
+    std::memcpy(dib.data() + 40 + sizeof table, rows, sizeof rows);
+    tg::ViewPictureFiles files;
+    HPALETTE palette = nullptr;
+    HBITMAP bitmap = files.BitmapFromPackedDib(dib, &palette);
+    ASSERT_NE(bitmap, nullptr);
+    ASSERT_NE(palette, nullptr);
+    PALETTEENTRY e[3] = {};
+    EXPECT_EQ(GetPaletteEntries(palette, 0, 3, e), 3u);
+    EXPECT_EQ(RGB(e[0].peRed, e[0].peGreen, e[0].peBlue), RGB(255, 0, 0));
+    EXPECT_EQ(RGB(e[2].peRed, e[2].peGreen, e[2].peBlue), RGB(0, 0, 255));
+    const tgtest::Pixels p = tgtest::ReadPixels(bitmap);
+    ASSERT_EQ(p.width, kW);
+    EXPECT_EQ(p.Rgb(0, 0), 0xFF0000u);  // top row: red, green, blue
+    EXPECT_EQ(p.Rgb(2, 0), 0x0000FFu);
+    EXPECT_EQ(p.Rgb(0, 1), 0x0000FFu);  // bottom row: blue, green, red
+
+    // Stored again with the bitmap's own bit count, the same pixels.
+    std::vector<std::uint8_t> stored;
+    ASSERT_TRUE(files.PackedDibFromBitmap(bitmap, palette, stored));
+    HBITMAP again = files.BitmapFromPackedDib(stored, nullptr);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(tgtest::ReadPixels(again).rgb, p.rgb);
+    DeleteObject(again);
+    DeleteObject(bitmap);
+    DeleteObject(palette);
 }
 
 TEST(StretchDibClipped, DrawsOnlyInsideTheClipAndNothingWithoutGo) {

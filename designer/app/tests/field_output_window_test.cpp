@@ -1,0 +1,311 @@
+// Tagdesk.exe prints through the ZPL driver to a file: multi-line texts in
+// a printer font (line by line) and in a Windows font (one bitmap), drawn
+// by an outside ZPL renderer, have each line where the view's own picture
+// of the label (EXSCREEN2DIB) has it; an EAN-13 with a five-digit add-on
+// beside it decodes with an outside decoder; and with the recording driver
+// a GS1-128 barcode hands over the readable line the barcode library made.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host_process.h"
+#include "kormin_print.h"
+#include "oracle.h"
+#include "remote_tagdesk.h"
+#include "tg_command_interp.h"
+#include "tg_font_sizes.h"
+#include "tg_kind_layout.h"
+#include "tg_paragraphs.h"
+#include "tg_text_dialog_res.h"
+#include "tg_text_style.h"
+
+namespace tgtest_app {
+namespace {
+
+constexpr int kLongWait = 30000;
+constexpr int kPoll = 100;
+constexpr int kLabelWidth = 800, kLabelLength = 480;  // 0.1 mm
+constexpr int kDotsPerMm = 8;
+constexpr int kDotsPerTenth = 10;                     // 0.1 mm per dot at 8 dots/mm: x 8 / 10
+constexpr int kTolerance = kDotsPerMm;                // 1 mm
+constexpr std::uint8_t kDark = 128;
+
+// A picture as grey bytes, one a pixel, top row first.
+struct Grey {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> px;
+    bool Dark(int x, int y) const {
+        return x >= 0 && y >= 0 && x < width && y < height &&
+               px[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] < kDark;
+    }
+};
+
+Grey FromPng(const std::string& png, int width, int height) {
+    const std::string raw = png + ".gray";
+    tgtest::RunUnix("convert " + tgtest::ShellQuote(tgtest::UnixPath(png)) + " -colorspace gray -depth 8 gray:" +
+                    tgtest::ShellQuote(tgtest::UnixPath(raw)));
+    const std::string bytes = ReadText(raw);
+    Grey g;
+    if (bytes.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) return g;
+    g.width = width;
+    g.height = height;
+    g.px.assign(bytes.begin(), bytes.end());
+    return g;
+}
+
+// A 24-bit bottom-up DIB as grey bytes.
+Grey FromDib(const std::string& dib) {
+    Grey g;
+    BITMAPINFOHEADER bi{};
+    if (dib.size() < sizeof bi) return g;
+    std::memcpy(&bi, dib.data(), sizeof bi);
+    if (bi.biBitCount != 24 || bi.biWidth <= 0 || bi.biHeight <= 0) return g;
+    const std::size_t stride = (static_cast<std::size_t>(bi.biWidth) * 3 + 3) & ~std::size_t{3};
+    if (dib.size() < sizeof bi + stride * static_cast<std::size_t>(bi.biHeight)) return g;
+    g.width = bi.biWidth;
+    g.height = bi.biHeight;
+    g.px.resize(static_cast<std::size_t>(g.width) * static_cast<std::size_t>(g.height));
+    for (int y = 0; y < g.height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint8_t*>(dib.data()) + sizeof bi +
+                          stride * static_cast<std::size_t>(g.height - 1 - y);
+        for (int x = 0; x < g.width; ++x) {
+            const std::uint8_t* p = row + 3 * x;
+            g.px[static_cast<std::size_t>(y) * static_cast<std::size_t>(g.width) + static_cast<std::size_t>(x)] =
+                static_cast<std::uint8_t>((p[0] * 11 + p[1] * 59 + p[2] * 30) / 100);
+        }
+    }
+    return g;
+}
+
+// The first rows of the runs of inked rows between columns x0 and x1 and
+// rows y0 and y1: one a line of text.
+std::vector<int> LineTops(const Grey& g, int x0, int x1, int y0, int y1) {
+    std::vector<int> tops;
+    bool inLine = false;
+    for (int y = y0; y < y1; ++y) {
+        bool ink = false;
+        for (int x = x0; x < x1 && !ink; ++x) ink = g.Dark(x, y);
+        if (ink && !inLine) tops.push_back(y);
+        inLine = ink;
+    }
+    return tops;
+}
+
+int Dots(int tenths) { return tenths * kDotsPerMm / kDotsPerTenth; }
+
+// The lines of a field's rectangle (0.1 mm) in the view's picture and on the
+// printed label: as many, each within 1 mm of the other.
+void ExpectLinesAlike(const Grey& view, const Grey& printed, const char* name, const RECT& r, std::size_t lines) {
+    const int x0 = Dots(r.left), x1 = Dots(r.right), y0 = Dots(r.top) - kTolerance, y1 = Dots(r.bottom) + kTolerance;
+    const std::vector<int> shown = LineTops(view, x0, x1, y0, y1);
+    const std::vector<int> inked = LineTops(printed, x0, x1, y0, y1);
+    ASSERT_EQ(shown.size(), lines) << name << " in the view";
+    ASSERT_EQ(inked.size(), lines) << name << " on the printed label";
+    for (std::size_t k = 0; k < shown.size(); ++k)
+        EXPECT_LE(std::abs(shown[k] - inked[k]), kTolerance)
+            << name << " line " << k << ": view " << shown[k] << ", printed " << inked[k];
+}
+
+// A multi-line text with a fixed line spacing (label units).
+void AddParagraph(const char* name, const RECT& r, const char* text, int font, std::uint16_t width,
+                  std::uint16_t height, int spacing, const char* face) {
+    tg::KindData kd{};
+    std::memcpy(kd.common.name, name, std::strlen(name));
+    kd.multi.alignment = 1561;
+    kd.multi.style = 0x1000;
+    kd.multi.fontNumber = static_cast<std::int16_t>(font);
+    kd.multi.widthSize = width;
+    kd.multi.heightSize = height;
+    kd.multi.driverSizeCode = 400;
+    kd.multi.marker = tg::kSourceFixed;
+    kd.raw[tg::kMultiLinePitch] = static_cast<std::uint8_t>(spacing);
+    tg::AddField(r.left, r.top, r.right, r.bottom, &kd, tg::kKindMultiText, 0, 0, 0, 0);
+    tg::ModelState& m = tg::Model();
+    tg::StoreFieldDataBlock(m.tablePtr[m.lastAdded], text);
+    if (face) tg::SetFieldFontOverride(m.lastAdded, face);
+}
+
+class TagdeskFieldOutput : public RemoteTagdesk {
+protected:
+    // Tagdesk with its command server in a folder whose printer slot 0 is
+    // Kormin, or the recording driver.
+    void Start(const std::string& folder, bool recording = false) {
+        service_ = cmdtest::UniqueName("tgo");
+        topic_ = "OUT";
+        const std::string server = "[DDEserver]\r\nServerName=" + service_ + "\r\nServerTopic=" + topic_ + "\r\n";
+        if (recording) {
+            FolderOptions o;
+            o.moreIni = server;
+            dir_ = MakeProgramFolder(folder, o);
+        } else {
+            dir_ = KorminPrintFolder(folder, server);
+        }
+        CharUpperA(&service_[0]);
+        StartAndWaitForPipe(dir_);
+        port_ = dir_ + "\\out.prn";
+        DeleteFileA(port_.c_str());
+    }
+    void Open(const std::string& label) {
+        ASSERT_EQ(Pipe({"-x", "LABEL " + label}).output, "1\n");
+        const DWORD start = GetTickCount();
+        while (Pipe({"-r", "PRNSTAT", "-r", "GETLABELNAME"}).output != "READY\n" + label + "\n") {
+            ASSERT_LT(GetTickCount() - start, static_cast<DWORD>(kLongWait)) << "the label was not opened";
+            Sleep(kPoll);
+        }
+    }
+    // The view's picture of the whole label at w x h pixels, chunk by chunk.
+    std::string ViewDib(int w, int h) {
+        const std::string file = dir_ + "\\view.bin";
+        DeleteFileA(file.c_str());
+        Pipe({"-o", file, "-r", "EXSCREEN2DIB " + std::to_string(w) + "," + std::to_string(h)});
+        std::string bytes = ReadText(file);
+        if (bytes.size() < tgcmd::kDibChunkHeader) return {};
+        tgcmd::DibChunkHeader head{};
+        std::memcpy(&head, bytes.data(), sizeof head);
+        const std::uint32_t chunks = (head.total + tgcmd::kDibChunkMax - 1) / tgcmd::kDibChunkMax;
+        std::vector<std::string> more = {"-o", file};
+        for (std::uint32_t i = 1; i < chunks; ++i) more.insert(more.end(), {"-r", "MORE_SCREEN2DIB"});
+        DeleteFileA(file.c_str());
+        if (chunks > 1) Pipe(more);
+        std::string dib = bytes.substr(tgcmd::kDibChunkHeader);
+        const std::string rest = chunks > 1 ? ReadText(file) : std::string();
+        for (std::size_t at = 0; at + tgcmd::kDibChunkHeader <= rest.size();) {
+            std::memcpy(&head, rest.data() + at, sizeof head);
+            dib += rest.substr(at + tgcmd::kDibChunkHeader, head.chunk);
+            at += tgcmd::kDibChunkHeader + head.chunk;
+        }
+        return dib;
+    }
+    std::string PrintOne() {
+        EXPECT_EQ(Pipe({"-x", "PRINT 1"}).output, "1\n");
+        return WaitForZplLabels(port_, 1);
+    }
+
+    std::string dir_, port_;
+};
+
+TEST_F(TagdeskFieldOutput, EveryLineOfAMultiLineTextPrintsWhereTheViewShowsIt) {
+    Start("out_paragraphs");
+    const std::string label = dir_ + "\\PARA.LBL";
+    BeginModelLabel();
+    // Printer font 102, 5 mm between the lines; Arial of 3 mm, 6 mm apart.
+    AddParagraph("PFONT", RECT{40, 40, 600, 190}, "FIRST LINE\r\nSECOND\r\nTHIRD ONE", 102, 301, 351, 50, nullptr);
+    AddParagraph("WFONT", RECT{40, 240, 600, 420}, "Alpha beta\r\nGamma\r\nDelta", 0, tg::kFontSizeAbsolute,
+                 tg::kFontSizeAbsolute | 30, 60, "Arial");
+    ASSERT_TRUE(EndModelLabel(label, kLabelWidth, kLabelLength));
+    Open(label);
+    const int w = Dots(kLabelWidth), h = Dots(kLabelLength);
+    const Grey view = FromDib(ViewDib(w, h));
+    ASSERT_EQ(view.width, w);
+    ASSERT_EQ(view.height, h);
+    // Kept beside the printed picture for a reader comparing the two.
+    tgtest::SavePixels(w, h, [&](int x, int y) { return view.Dark(x, y); }, dir_ + "\\view.bmp");
+
+    const std::string zpl = PrintOne();
+    const std::vector<std::string> labels = printtest::ZplLabels(zpl);
+    ASSERT_EQ(labels.size(), 1u) << zpl;
+    EXPECT_NE(labels[0].find("^FDFIRST LINE^FS"), std::string::npos) << "the printer-font lines as text";
+    EXPECT_NE(labels[0].find("^FDTHIRD ONE^FS"), std::string::npos);
+    EXPECT_EQ(labels[0].find("^FDAlpha"), std::string::npos) << "the Windows-font text as a bitmap";
+    const std::string png = dir_ + "\\para.png";
+    ASSERT_TRUE(tgtest::RenderZpl(printtest::ZplForRenderer(labels[0]), kLabelWidth / 10.0, kLabelLength / 10.0,
+                                  kDotsPerMm, png));
+    const Grey printed = FromPng(png, w, h);
+    ASSERT_EQ(printed.width, w);
+
+    ExpectLinesAlike(view, printed, "PFONT", RECT{40, 40, 600, 190}, 3);
+    ExpectLinesAlike(view, printed, "WFONT", RECT{40, 240, 600, 420}, 3);
+}
+
+TEST_F(TagdeskFieldOutput, AMultiLineTextMadeInItsDialogPrintsWhereTheViewShowsIt) {
+    Start("out_para_dialog");
+    const std::string label = dir_ + "\\MADE.LBL";
+    BeginModelLabel();
+    ASSERT_TRUE(EndModelLabel(label, kLabelWidth, kLabelLength));
+    Open(label);
+    PostMessageA(main_, WM_COMMAND, CMD_NEW_MULTITEXT, 0);
+    HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_TXT_DATA, kLongWait);
+    ASSERT_NE(dialog, nullptr) << "the new multi-line text command opened no dialog";
+    tgui::SetItemText(dialog, IDC_TXT_NAME, "MADE");
+    // Capitals only: lines one font height apart keep a gap between them.
+    tgui::SetItemText(dialog, IDC_TXT_DATA, "MADE HERE\r\nIN THE DIALOG\r\nTHREE LINES");
+    tgui::Press(dialog, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dialog, kLongWait));
+    const std::string fields = Pipe({"-r", "ENUMFIELDS 1 0"}).output;
+    ASSERT_NE(fields.find("\"MADE\""), std::string::npos) << fields;
+
+    const int w = Dots(kLabelWidth), h = Dots(kLabelLength);
+    const Grey view = FromDib(ViewDib(w, h));
+    ASSERT_EQ(view.width, w);
+    tgtest::SavePixels(w, h, [&](int x, int y) { return view.Dark(x, y); }, dir_ + "\\view.bmp");
+    const std::vector<std::string> labels = printtest::ZplLabels(PrintOne());
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_NE(labels[0].find("^FDIN THE DIALOG^FS"), std::string::npos) << labels[0].substr(0, 600);
+    const std::string png = dir_ + "\\made.png";
+    ASSERT_TRUE(tgtest::RenderZpl(printtest::ZplForRenderer(labels[0]), kLabelWidth / 10.0, kLabelLength / 10.0,
+                                  kDotsPerMm, png));
+    // Wherever the dialog put the field: the whole label is compared.
+    ExpectLinesAlike(view, FromPng(png, w, h), "MADE", RECT{0, 0, kLabelWidth, kLabelLength}, 3);
+}
+
+tg::KindData Barcode(const char* name, const char* value, int type, bool asBitmap) {
+    tg::KindData kd = printtest::Code128(name, value, "", 303);
+    kd.barcode.barType = static_cast<std::uint16_t>(type);
+    kd.barcode.asBitmap = asBitmap ? 1 : 0;
+    return kd;
+}
+
+TEST_F(TagdeskFieldOutput, AnEan13WithItsFiveDigitAddOnDecodesFromThePrintedLabel) {
+    Start("out_addon");
+    const std::string label = dir_ + "\\ADDON.LBL";
+    BeginModelLabel();
+    tg::KindData main = Barcode("MAIN", "4006381333931", 103, false);
+    tg::AddField(80, 60, 440, 260, &main, tg::kKindBarcode, 0, 0, 0, 0);
+    // The renderer draws no add-on command: the add-on goes as the view's bitmap.
+    tg::KindData addOn = Barcode(">MAIN", "12345", 112, true);
+    tg::AddField(470, 60, 620, 260, &addOn, tg::kKindBarcode, 0, 0, 0, 0);
+    // A typed value under a format mask goes to the driver's filter first.
+    tg::KindData typed = printtest::PrinterText("TYPED", "LOT 42", "______", 102);
+    typed.text.marker = tg::kSourcePrompted;
+    tg::AddField(80, 320, 400, 360, &typed, tg::kKindText, 0, 0, 0, 0);
+    ASSERT_TRUE(EndModelLabel(label, kLabelWidth, kLabelLength));
+    Open(label);
+    const std::vector<std::string> labels = printtest::ZplLabels(PrintOne());
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_NE(labels[0].find("^BE"), std::string::npos) << "the main code in the printer's command";
+    EXPECT_NE(labels[0].find("LOT 42^FS"), std::string::npos) << labels[0].substr(0, 400);
+    const std::string png = dir_ + "\\addon.png";
+    ASSERT_TRUE(tgtest::RenderZpl(printtest::ZplForRenderer(labels[0]), kLabelWidth / 10.0, kLabelLength / 10.0,
+                                  kDotsPerMm, png));
+    const tgtest::UnixResult read =
+        tgtest::RunUnix("zbarimg -q --nodbus -Sean5.enable " + tgtest::ShellQuote(tgtest::UnixPath(png)));
+    EXPECT_NE(read.output.find("EAN-13:4006381333931"), std::string::npos) << read.output;
+    EXPECT_NE(read.output.find("12345"), std::string::npos) << "the add-on: " << read.output;
+}
+
+TEST_F(TagdeskFieldOutput, AGs1BarcodeHandsTheDriverTheReadableLineOfTheBarcodeLibrary) {
+    Start("out_gs1", true);
+    const std::string label = dir_ + "\\GS1.LBL";
+    BeginModelLabel();
+    tg::KindData gs1 = Barcode("GS1", "\xAA" "0109501101530009" "10LOT7", 120, false);
+    tg::AddField(40, 40, 700, 200, &gs1, tg::kKindBarcode, 0, 0, 0, 0);
+    ASSERT_TRUE(EndModelLabel(label, kLabelWidth, kLabelLength));
+    Open(label);
+    EXPECT_EQ(Pipe({"-x", "PRINT 1"}).output, "1\n");
+    const std::string log = dir_ + "\\driver.log";
+    std::string text = ReadText(log);
+    for (int waited = 0; waited < kLongWait && text.find("EndPrintLabel") == std::string::npos; waited += kPoll) {
+        Sleep(kPoll);
+        text = ReadText(log);
+    }
+    EXPECT_NE(text.find("code=189 DQ_SET_HUMAN_READABLE value=0x"), std::string::npos) << text.substr(0, 2000);
+    EXPECT_NE(text.find("text=\"(01)09501101530009(10)LOT7\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tgtest_app

@@ -1,0 +1,99 @@
+// The barcode dialog's host defaults (millimetres, text menus) and the
+// small rules of the dialog that need no window.
+#include <windows.h>
+#include <commdlg.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+#include "tg_barcode_dialog.h"
+#include "tg_seam.h"
+#include "tg_text_style.h"
+
+namespace tg {
+namespace {
+
+Seam<BarcodeDialogHost> g_host;
+constexpr int kMaxDisplay = 0x7FFF;
+constexpr int kNoCountingDifference = 100;  // pixels
+constexpr int kCustomColours = 16;
+
+}  // namespace
+
+void SetBarcodeDialogHost(BarcodeDialogHost* host) { g_host.Install(host); }
+BarcodeDialogHost& BarcodeDialogHostServices() { return g_host.Get(); }
+
+std::string BarcodeDialogHost::FormatDisplay(int display) {
+    char s[24];
+    std::snprintf(s, sizeof s, "%d.%d", display / 10, display % 10);
+    return s;
+}
+
+bool BarcodeDialogHost::ParseDisplay(const std::string& text, int* display) {
+    int whole = 0, tenth = 0, digits = 0;
+    size_t i = 0;
+    while (i < text.size() && text[i] == ' ') ++i;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i, ++digits) {
+        whole = whole * 10 + (text[i] - '0');
+        if (whole > kMaxDisplay) return false;
+    }
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        if (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) tenth = text[i++] - '0';
+    }
+    while (i < text.size() && text[i] == ' ') ++i;
+    if (!digits || i != text.size()) return false;
+    *display = whole * 10 + tenth;
+    return true;
+}
+
+std::string ResolveMaskEscapes(const std::string& mask, const std::string& content) {
+    std::string out = mask;
+    for (size_t i = 0; i < out.size() && i < content.size(); ++i) ResolveEscapedCode(&out[i], &mask[i], &content[i]);
+    return out;
+}
+
+int BarcodeDialogHost::ChooseColour(HWND owner, const std::vector<COLORREF>& colours, int current) {
+    if (colours.empty()) return -1;
+    COLORREF custom[kCustomColours];
+    for (int i = 0; i < kCustomColours; ++i)
+        custom[i] = i < static_cast<int>(colours.size()) ? colours[static_cast<size_t>(i)] : RGB(255, 255, 255);
+    CHOOSECOLORA cc{};
+    cc.lStructSize = sizeof cc;
+    cc.hwndOwner = owner;
+    cc.rgbResult = colours[current >= 0 && current < static_cast<int>(colours.size()) ? static_cast<size_t>(current) : 0];
+    cc.lpCustColors = custom;
+    cc.Flags = CC_RGBINIT | CC_FULLOPEN;
+    if (!ChooseColorA(&cc)) return -1;
+    return NearestColourIndex(colours, cc.rgbResult);
+}
+
+int NearestColourIndex(const std::vector<COLORREF>& colours, COLORREF rgb) {
+    int best = -1;
+    long bestDistance = 0;
+    for (size_t i = 0; i < colours.size(); ++i) {
+        const long dr = GetRValue(colours[i]) - GetRValue(rgb), dg = GetGValue(colours[i]) - GetGValue(rgb),
+                   db = GetBValue(colours[i]) - GetBValue(rgb);
+        const long distance = dr * dr + dg * dg + db * db;
+        if (best < 0 || distance < bestDistance) {
+            best = static_cast<int>(i);
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+int ChooseMenuBitmapSize(const int heights[kMenuBitmapSizes], int menuHeight) {
+    int best = 0, bestDifference = kNoCountingDifference;
+    for (int i = 0; i < kMenuBitmapSizes; ++i) {
+        const int difference = std::abs(heights[i] - menuHeight);
+        if (difference < bestDifference) {
+            best = i;
+            bestDifference = difference;
+        }
+    }
+    return best;
+}
+
+}  // namespace tg

@@ -1,0 +1,279 @@
+// Field output against the recording driver: multi-line texts line by line
+// or as one bitmap, typed values the driver converts under their mask, EAN
+// add-ons printed with their main code, and the readable line of GS1-128.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "driver_log.h"
+#include "print_labels.h"
+#include "tg_label_doc.h"
+#include "tg_model.h"
+#include "tg_print_output.h"
+#include "tg_print_run.h"
+
+using namespace tgprint;
+
+namespace {
+
+constexpr std::size_t kLinePitch = 22;  // multi-line kind data: line spacing, label units
+
+struct HumanReadableHost : drvtest::FakeHost {
+    std::string HumanReadableGs1(const std::string& content) override { return "HR[" + content + "]"; }
+};
+
+class FieldOutputTest : public drvtest::DriverTest {
+protected:
+    void SetUp() override {
+        drvtest::DriverTest::SetUp();
+        drvtest::SetEnv("TAGMARO_TESTDRV_ANSWERS", nullptr);
+        drvtest::SetEnv("TAGMARO_TESTDRV_UPPER", nullptr);
+        SetPrintHost(&host);
+        ResetRunState();
+        ASSERT_EQ(LoadPrinterDriverByName("TESTORD"), 1);
+        tg::ResetModel();
+        tg::ResetDoc();
+        tg::NewLabel();
+        tg::LabelSettings& s = tg::Model().settings;
+        s.width = 800;
+        s.height = 400;
+        s.across = s.down = 1;
+        s.pitchX = 800;
+        s.pitchY = 400;
+        s.flags = 0x01;
+    }
+    void TearDown() override {
+        drvtest::SetEnv("TAGMARO_TESTDRV_UPPER", nullptr);
+        ResetRunState();
+        SetBitmapSource(nullptr);
+        tg::ResetModel();
+        drvtest::DriverTest::TearDown();
+    }
+    void Print() {
+        drvtest::StartLog(::testing::UnitTest::GetInstance()->current_test_info()->name() + std::to_string(++runs_));
+        PrintLabels("OUT.PRN", "LABEL.LBL", tg::Model().settings, 0, "OPTS");
+    }
+    // A multi-line text in printer font 101 with its text block.
+    static void AddMultiText(const RECT& r, const char* text, int alignment = 1561, int font = 101, int pitch = 0) {
+        tg::KindData kd{};
+        std::memcpy(kd.common.name, "PARA", 4);
+        kd.multi.alignment = static_cast<std::uint16_t>(alignment);
+        kd.multi.style = 0x1000;
+        kd.multi.fontNumber = static_cast<std::int16_t>(font);
+        kd.multi.widthSize = 301;
+        kd.multi.heightSize = 351;
+        kd.multi.driverSizeCode = 400;
+        kd.raw[kLinePitch] = static_cast<std::uint8_t>(pitch);
+        tg::AddField(r.left, r.top, r.right, r.bottom, &kd, tg::kKindMultiText, 0, 0, 0, 0);
+        tg::ModelState& m = tg::Model();
+        ASSERT_TRUE(tg::StoreFieldDataBlock(m.tablePtr[m.lastAdded], text));
+    }
+    // The rectangles of the pText calls, "(l,t,r,b) text".
+    static std::vector<std::string> Texts() {
+        std::vector<std::string> out;
+        for (const std::string& line : drvtest::LinesWith({"pText"})) {
+            const std::size_t r = line.find("rect=") + 5, t = line.find("text=");
+            out.push_back(line.substr(r, line.find(' ', r) - r) + " " + line.substr(t + 5, line.find(' ', t) - t - 5));
+        }
+        return out;
+    }
+    static std::vector<int> Codes() {
+        std::vector<int> out;
+        for (const std::string& line : drvtest::LinesWith({"GetPrinterName"})) {
+            const std::size_t at = line.find("code=");
+            out.push_back(std::atoi(line.c_str() + at + 5));
+        }
+        return out;
+    }
+    HumanReadableHost host;
+    int runs_ = 0;
+};
+
+// The recording driver measures 10 label units a character and 20 across;
+// label units become dots at 8/10.
+
+TEST_F(FieldOutputTest, AParagraphPrintsLineByLineOnePitchApartBetweenItsQueries) {
+    struct Case { int pitch; int step; } cases[] = {{0, 16}, {40, 32}};
+    for (const Case& c : cases) {
+        tg::ResetModel();
+        tg::NewLabel();
+        AddMultiText(RECT{100, 50, 500, 250}, "AB\r\nCD\r\nEF\r\n", 1561, 101, c.pitch);
+        Print();
+        const int top = 40;
+        const std::vector<std::string> expected = {
+            "(80," + std::to_string(top) + ",96," + std::to_string(top + c.step) + ") \"AB\"",
+            "(80," + std::to_string(top + c.step) + ",96," + std::to_string(top + 2 * c.step) + ") \"CD\"",
+            "(80," + std::to_string(top + 2 * c.step) + ",96," + std::to_string(top + 3 * c.step) + ") \"EF\""};
+        EXPECT_EQ(Texts(), expected) << "pitch " << c.pitch << ": no empty line for CR LF";
+        const std::vector<int> codes = Codes();
+        const auto begin = std::find(codes.begin(), codes.end(), static_cast<int>(DQ_BEGIN_PARAGRAPH));
+        ASSERT_NE(begin, codes.end());
+        EXPECT_NE(std::find(begin, codes.end(), static_cast<int>(DQ_END_PARAGRAPH)), codes.end());
+        EXPECT_EQ(drvtest::CountLinesWith({"code=131 ", "value=0x"}), 1);
+    }
+    // From a database, whose links this run does not open: left out.
+    tg::Model().tablePtr[tg::Model().lastAdded].kd.multi.marker = tg::kSourceDatabase;
+    Print();
+    EXPECT_EQ(Texts().size(), 0u);
+    EXPECT_EQ(drvtest::CountLinesWith({"code=76 "}), 1);
+}
+
+TEST_F(FieldOutputTest, ParagraphLinesAreAlignedOnTheirOwnAndTabsMoveThePieceAfterThem) {
+    // A 400-unit field (320 dots) from 80 dots; "ABCD" is 40 units (32 dots).
+    AddMultiText(RECT{100, 50, 500, 250}, "ABCD\rA\tB", 1563);
+    Print();
+    const std::vector<std::string> texts = Texts();
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0], "(368,40,400,56) \"ABCD\"") << "right-aligned";
+    // The tabbed line measures as "A B" (30 units, 24 dots) and ends at the
+    // right edge; without tab stops the piece after the tab follows "A ".
+    EXPECT_EQ(texts[1].substr(0, texts[1].find(',')), "(" + std::to_string(400 - 24)) << texts[1];
+    EXPECT_EQ(texts[2].substr(0, texts[2].find(',')), "(" + std::to_string(400 - 24 + 16)) << texts[2];
+}
+
+TEST(ParagraphPitch, AWindowsFontsPitchIsAMultipleOfEightDots) {
+    EXPECT_EQ(ParagraphPitchDots(13, true), 16);
+    EXPECT_EQ(ParagraphPitchDots(3, true), 8);
+    EXPECT_EQ(ParagraphPitchDots(12, true), 16);
+    EXPECT_EQ(ParagraphPitchDots(13, false), 13);
+}
+
+TEST(ParagraphAlignment, TheStartEdgeMovesForCentreAndRight) {
+    struct Case { int rotation, align; RECT expected; } cases[] = {
+        {0, 1562, {30, 0, 100, 10}}, {0, 1563, {60, 0, 100, 10}}, {1, 1563, {0, 60, 10, 100}},
+        {2, 1563, {0, 0, 40, 10}},   {3, 1562, {0, 0, 10, 70}},   {0, 1561, {0, 0, 100, 10}},
+    };
+    for (const Case& c : cases) {
+        RECT r = (c.rotation & 1) ? RECT{0, 0, 10, 100} : RECT{0, 0, 100, 10};
+        AlignRectInRect(r, 40, c.rotation, c.align);
+        EXPECT_TRUE(EqualRect(&r, &c.expected)) << c.rotation << " " << c.align << ": " << r.left << "," << r.top
+                                                << "," << r.right << "," << r.bottom;
+    }
+}
+
+// One 8 x 8 picture for a whole multi-line text.
+struct MultiBitmaps : BitmapSource {
+    int made = 0;
+    HBITMAP MultiTextBitmap(tg::FieldRecord&, const RECT&) override {
+        ++made;
+        return CreateBitmap(8, 8, 1, 1, nullptr);
+    }
+    int SeparationColour(int colourIndex) override { return 0x100 + colourIndex; }
+};
+
+constexpr std::size_t kMultiOptions = 17;          // multi-line kind data
+constexpr std::uint8_t kOptionTransparent = 0x10;
+constexpr std::size_t kMultiColour = 18;
+
+TEST_F(FieldOutputTest, AWindowsFontParagraphGoesAsOneBitmapUnlessThePrinterTakesTheFont) {
+    MultiBitmaps bitmaps;
+    SetBitmapSource(&bitmaps);
+    AddMultiText(RECT{100, 50, 500, 250}, "One\r\nTwo", 1561, 0);
+    Print();
+    EXPECT_EQ(bitmaps.made, 1);
+    EXPECT_EQ(drvtest::CountLinesWith({"pBitBlt", "x=0x50 y=0x28 "}), 1);
+    EXPECT_EQ(drvtest::CountLinesWith({"code=108 "}), 1) << "the font was asked for";
+    EXPECT_EQ(drvtest::CountLinesWith({"code=131 "}), 0);
+    EXPECT_EQ(drvtest::CountLinesWith({"pText"}), 0);
+    EXPECT_EQ(drvtest::CountLinesWith({"code=207 "}), 0);
+
+    // A transparent one: the driver hears the colour to leave out first.
+    tg::FieldRecord& para = tg::Model().tablePtr[tg::Model().lastAdded];
+    para.kd.raw[kMultiOptions] |= kOptionTransparent;
+    para.kd.raw[kMultiColour] = 3;
+    Print();
+    EXPECT_EQ(drvtest::CountLinesWith({"code=207 ", "value=0x103"}), 1);
+    para.kd.raw[kMultiOptions] = 0;
+
+    // Taken: line by line as text, on a raster of 8 dots.
+    drvtest::SetEnv("TAGMARO_TESTDRV_ANSWERS", "108=1");
+    bitmaps.made = 0;
+    Print();
+    EXPECT_EQ(bitmaps.made, 0);
+    const std::vector<std::string> lines = drvtest::LinesWith({"pText"});
+    ASSERT_EQ(lines.size(), 2u);
+    auto top = [](const std::string& l) { return std::atoi(l.c_str() + l.find(',', l.find("rect=")) + 1); };
+    EXPECT_EQ(top(lines[0]), 40);
+    EXPECT_GT(top(lines[1]), 40);
+    EXPECT_EQ((top(lines[1]) - top(lines[0])) % 8, 0) << lines[1];
+}
+
+TEST_F(FieldOutputTest, ATypedValueUnderAFormatMaskIsConvertedByTheDriverAndSizesTheField) {
+    tg::KindData t = printtest::PrinterText("TYPED", "abc", "___");
+    t.text.marker = tg::kSourcePrompted;
+    tg::AddField(100, 50, 500, 100, &t, tg::kKindText, 0, 0, 0, 0);
+    tg::KindData plain = printtest::PrinterText("PLAIN", "xyz", "^^^");
+    plain.text.marker = tg::kSourcePrompted;
+    tg::AddField(100, 150, 500, 200, &plain, tg::kKindText, 0, 0, 0, 0);
+    drvtest::SetEnv("TAGMARO_TESTDRV_UPPER", "1");
+    Print();
+    EXPECT_EQ(drvtest::CountLinesWith({"code=51 ", "font=101 flag=1 text=\"abc\""}), 1);
+    EXPECT_EQ(drvtest::CountLinesWith({"code=51 "}), 1) << "only under a mask of format characters";
+    const std::vector<std::string> lines = drvtest::LinesWith({"code=85 ", "\"___\""});
+    ASSERT_GE(lines.size(), 1u) << "the mask goes before the text";
+    // "ABC" is 30 units long: the field now ends 24 dots after its start.
+    const std::vector<std::string> texts = Texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "(80,40,104,80) \"ABC\"");
+    EXPECT_EQ(texts[1], "(80,120,400,160) \"xyz\"");
+}
+
+tg::KindData Ean(const char* name, const char* value, int type) {
+    tg::KindData kd = printtest::Code128(name, value, "", 302);
+    kd.barcode.barType = static_cast<std::uint16_t>(type);
+    return kd;
+}
+
+TEST_F(FieldOutputTest, AnAddOnGoesWithItsMainCodeWhenTheDriverPrintsThemTogether) {
+    struct Case {
+        const char* answers;
+        bool withMain;  // the main code has an add-on: the add-on's name is ">MAIN"
+        int addOnTexts, addOnCodes;
+    } cases[] = {
+        {"80=1;81=0", true, 1, 0},   // together: the add-on is not drawn alone
+        {"80=0", true, 0, 1},        // the driver cannot: each on its own
+        {"80=1;81=1", true, 1, 1},   // it takes the digits but draws add-ons alone too
+        {"80=1;81=0", false, 0, 1},  // no main code of that name
+    };
+    for (const Case& c : cases) {
+        tg::ResetModel();
+        tg::NewLabel();
+        tg::KindData main = Ean("MAIN", "400638133393", BC_EAN13);
+        tg::AddField(100, 50, 500, 150, &main, tg::kKindBarcode, 0, 0, 0, 0);
+        tg::KindData addOn = Ean(c.withMain ? ">MAIN" : ">OTHER", "12345", BC_ADDON5);
+        tg::AddField(520, 50, 700, 150, &addOn, tg::kKindBarcode, 0, 0, 0, 0);
+        drvtest::SetEnv("TAGMARO_TESTDRV_ANSWERS", c.answers);
+        Print();
+        EXPECT_EQ(drvtest::CountLinesWith({"code=82 ", "text=\"12345\""}), c.addOnTexts) << c.answers << c.withMain;
+        EXPECT_EQ(drvtest::CountLinesWith({"pBarCode", "type=112"}), c.addOnCodes) << c.answers << c.withMain;
+        EXPECT_EQ(drvtest::CountLinesWith({"pBarCode", "type=103"}), 1);
+        if (c.addOnTexts) {
+            // The digits reach the driver before the main code itself.
+            const std::vector<std::string> log = drvtest::LogLines();
+            std::size_t text = 0, code = 0;
+            for (std::size_t i = 0; i < log.size(); ++i) {
+                if (log[i].find("code=82 ") != std::string::npos) text = i;
+                if (log[i].find("pBarCode") != std::string::npos && log[i].find("type=103") != std::string::npos)
+                    code = i;
+            }
+            EXPECT_LT(text, code);
+        }
+    }
+}
+
+TEST_F(FieldOutputTest, AGs1BarcodeSendsItsReadableLineUnlessPrintedAsABitmap) {
+    tg::KindData gs1 = Ean("GS1", "\xAA" "0109501101530009", BC_AI_EAN128);
+    tg::AddField(100, 50, 700, 150, &gs1, tg::kKindBarcode, 0, 0, 0, 0);
+    Print();
+    EXPECT_EQ(drvtest::CountLinesWith({"code=189 ", "text=\"HR[0109501101530009]\""}), 1)
+        << "from behind the leading function character";
+    tg::Model().tablePtr[tg::Model().lastAdded].kd.barcode.asBitmap = 1;
+    Print();
+    EXPECT_EQ(drvtest::CountLinesWith({"code=189 "}), 0);
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+// What the new counter commands and command 600 ask of the print engine and
+// the counter dialogs: the pre-print analysis of the open label and the
+// INFOAUTONUM dialog. The defaults accept every label and show nothing.
+#pragma once
+#include <windows.h>
+
+namespace tg {
+
+class CounterInfoPort {
+public:
+    virtual ~CounterInfoPort() = default;
+    // AnalyseLabelForPrint on the label's settings with force; 0 when the
+    // label cannot be printed as requested.
+    virtual int AnalyseLabelForPrint() { return 1; }
+    // INFOAUTONUM, modal over the main window.
+    virtual void ShowAutoNumInfo(HWND /*main*/) {}
+};
+// Null restores the default; not owned.
+void SetCounterInfoPort(CounterInfoPort* port);
+CounterInfoPort& CounterInfo();
+
+}  // namespace tg

@@ -1,0 +1,56 @@
+#include "tg_app_state.h"
+#include "tg_bitmap_rotate.h"
+#include "tg_field_turns.h"
+#include "tg_model.h"
+#include "tg_screen_marks.h"
+#include "tg_view.h"
+
+#include <windowsx.h>
+
+#include "tg_label_doc.h"
+
+namespace tgview {
+
+void EditViewPort::TurnLabelQuarter(int redraw) { tgview::TurnLabelQuarter(redraw); }
+void EditViewPort::TurnLabelHalf(int redraw) { tgview::TurnLabelHalf(redraw); }
+void EditViewPort::TurnLabelOrientationInverse(int redraw) { tgview::TurnLabelOrientationInverse(redraw); }
+void EditViewPort::TurnLabelOrientation(int redraw) { tgview::TurnLabelOrientation(redraw); }
+void EditViewPort::RotateFieldQuarter(int index) { tgview::RotateFieldQuarter(index); }
+void EditViewPort::RotateSelectedFields(int count) { tgview::RotateSelectedFields(count); }
+int EditViewPort::RotateFieldDialog(int index) { return tgview::RotateFieldDialog(index); }
+void EditViewPort::SuspendCursorMarks() { tgview::SuspendCursorMarks(); }
+void EditViewPort::ResumeCursorMarks() { tgview::ResumeCursorMarks(); }
+
+void EditViewPort::HideCursorMarks() {
+    HideCrosshair();
+    HideCursorCoordinates();
+}
+
+void EditViewPort::OnMouse(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    // The marks belong to the edit-mode view.
+    const bool move = msg == WM_MOUSEMOVE && tg::App().mode == tg::kModeEdit;
+    if (move) HideCursorMarks();
+    ViewFramePort::OnMouse(hwnd, msg, wp, lp);
+    if (move) {
+        ShowCrosshair(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+        ShowCursorCoordinates(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+    }
+}
+
+void TurningFilesView::TurnLabelUpright() { TurnLabelOrientationInverse(0); }
+void TurningFilesView::TurnLabelBack() { TurnLabelOrientation(0); }
+
+void TurningFilesView::RotateTextFree(int index) {
+    tg::ModelState& m = tg::Model();
+    if (!tg::FieldTableLock(m.table)) return;
+    const tg::FieldRecord* t = tg::FieldTableAddress();
+    if (t && index >= 0 && index < m.slotCount && tg::IsFreeAngle(t[index].rotation))
+        tgview::RotateTextFree(index, tg::FreeAngleDegrees(t[index].rotation), nullptr);
+    tg::FieldTableUnlock(m.table);
+}
+
+HBITMAP TurningFilesView::RotateBitmap(HBITMAP bitmap, int degrees, HPALETTE palette) {
+    return tg::RotateBitmap(bitmap, degrees, palette ? tg::HandleToSlot(palette) : 0);
+}
+
+}  // namespace tgview
