@@ -12,6 +12,7 @@
 #include "tg_shell_res.h"
 #include "tg_startup.h"
 #include "tg_units.h"
+#include "tg_field_editing.h"
 #include "tg_view.h"
 #include "tg_view_driver.h"
 
@@ -77,6 +78,11 @@ void TextDialogLayout::SetFormatCharsOnControl(HWND dialog, int control, const c
     tg::SetFormatCharsOnControl(dialog, control, mask);
 }
 
+void TextDialogLayout::PlaceAddOnBarcodes(int index) {
+    tgview::PlaceNamedAddOn(index);
+    tgview::RealignAddOnBarcodes(index);
+}
+
 bool TextFieldDialogs::NewField(HWND main, int command) {
     if (command == CMD_NEW_TEXT) return tg::RunTextFieldDialog(main, tg::kKindText, -1) >= 0;
     if (command == CMD_NEW_MULTITEXT) return tg::RunTextFieldDialog(main, tg::kKindMultiText, -1) >= 0;
@@ -85,6 +91,7 @@ bool TextFieldDialogs::NewField(HWND main, int command) {
 
 bool TextFieldDialogs::EditField(HWND main, int index) {
     const int kind = tg::GetFieldKind(index);
+    if (tgview::EditSymbolWithoutEncoder(index)) return true;
     if (kind != tg::kKindText && kind != tg::kKindMultiText && kind != tg::kKindCounterText) return false;
     tg::RunTextFieldDialog(main, kind, index);
     return true;

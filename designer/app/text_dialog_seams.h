@@ -34,6 +34,7 @@ public:
     int ApplyTextFieldToLabel(int index, const char* text, tg::KindData& kd, int rotation, std::uint8_t noPrint,
                               RECT* outRect, const char* fontName) override;
     void SetFormatCharsOnControl(HWND dialog, int control, const char* mask) override;
+    void PlaceAddOnBarcodes(int index) override;
 };
 
 // The text kinds' dialogs; other kinds wait for their dialogs.

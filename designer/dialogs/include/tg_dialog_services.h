@@ -72,6 +72,10 @@ public:
     // Whether the barcode size menu offers module width size (1..40) for the
     // barcode working attribute block.
     virtual bool BarcodeSizeEnabled(int /*size*/) { return true; }
+    // After a barcode field is built: an add-on named ">" and its main
+    // symbol's name is placed beside that symbol, and the add-ons named
+    // after this field are placed beside it again.
+    virtual void PlaceAddOnBarcodes(int /*index*/) {}
 };
 
 // The command server's database links: the column names of a link.

@@ -880,6 +880,7 @@ bool OnOk(HWND d) {
             t[index].kd.barcode.flags = b.flags;
         }
         FieldTableUnlock(Model().table);
+        FieldLayoutServices().PlaceAddOnBarcodes(index);
     }
     g.lastIndex = index;
     return true;

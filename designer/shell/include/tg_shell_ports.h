@@ -41,6 +41,10 @@ public:
     virtual void TrackFieldMove(HWND, int /*field*/, POINT from, POINT to, RECT* tracked) {
         OffsetRect(tracked, to.x - from.x, to.y - from.y);
     }
+    // Where that tracking left the field in label units, when the view
+    // keeps it finer than its pixels (one unit a step); false: take the
+    // tracked rectangle.
+    virtual bool TrackedFieldLabelRect(RECT* /*label*/) { return false; }
     virtual void InvalidateFieldRect(const RECT&) {}
     // A picture field made a bitmap field (for free rotation).
     virtual bool ConvertPictureToBitmap(int /*field*/) { return false; }
@@ -62,6 +66,10 @@ public:
     // Mouse and scrolling.
     virtual void OnMouse(HWND, UINT, WPARAM, LPARAM) {}
     virtual void Scroll(HWND, bool /*vertical*/, int /*code*/, int /*position*/) {}
+    // The align commands (191-196) on the selected fields, the focused one
+    // the reference; the selection emptied.
+    virtual void AlignSelectedFields(HWND, int /*command*/) {}
+    virtual void ClearSelection(HWND) {}
 };
 
 class PrintRunPort {

@@ -1,4 +1,6 @@
 // Moving the selection with the arrow keys.
+#include <algorithm>
+
 #include "tg_app_state.h"
 #include "tg_driver_contract.h"
 #include "tg_label_doc.h"
@@ -43,8 +45,9 @@ bool OnShownSide(int index) {
 }
 
 // Moves one edge pair by the distance the tracking gave, at least one label
-// unit in the key's direction, as the driver allows.
-void MoveAxis(std::int32_t& low, std::int32_t& high, std::int32_t trackedLow, int dir, int query) {
+// unit in the key's direction, as the driver allows, never past the label's
+// far edge (extent 0: no limit).
+void MoveAxis(std::int32_t& low, std::int32_t& high, std::int32_t trackedLow, int dir, int query, std::int32_t extent) {
     const std::int32_t size = high - low;
     std::int32_t distance = trackedLow - low;
     if (Sign(distance) != dir) distance = dir;
@@ -52,6 +55,7 @@ void MoveAxis(std::int32_t& low, std::int32_t& high, std::int32_t trackedLow, in
     std::int32_t to = low + distance;
     if (to <= 0) to = 0;
     else tgprint::DrvQuery(reinterpret_cast<tg::PtrWord>(&to), query);
+    if (extent > 0 && to + size > extent) to = std::max<std::int32_t>(low, extent - size);
     low = to;
     high = to + size;
 }
@@ -69,16 +73,19 @@ void MoveOneField(HWND hwnd, int focused, POINT centre, POINT step, const RECT& 
     RECT tracked = device;
     app.trackedRect = Rect32{tracked.left, tracked.top, tracked.right, tracked.bottom};
     view.TrackFieldMove(hwnd, focused, centre, POINT{centre.x + step.x, centre.y + step.y}, &tracked);
-    const RECT trackedLabel = view.DeviceToLabel(tracked);
+    RECT trackedLabel = view.DeviceToLabel(tracked);
+    view.TrackedFieldLabelRect(&trackedLabel);
     FieldRecord* table = FieldTableLock(m.table);
     if (table) {
         FieldRecord& rec = table[focused];
         const RECT before{rec.left, rec.top, rec.right, rec.bottom};
         const POINT dir{Sign(step.x), Sign(step.y)};
-        if (dir.y) MoveAxis(rec.top, rec.bottom, trackedLabel.top, dir.y, DQ_ADJUST_Y_POSITION);
+        const bool sideBySide = (m.settings.flags & kLabelTwoSided) && m.frontShown && m.backShown;
+        const std::int32_t width = sideBySide ? 0 : m.settings.width, length = m.settings.height;
+        if (dir.y) MoveAxis(rec.top, rec.bottom, trackedLabel.top, dir.y, DQ_ADJUST_Y_POSITION, length);
         if (dir.x) {
             if (HasPrinterFont(rec, focused)) tgprint::DrvQuery(GetFieldFontNumber(focused), DQ_IS_FIXED_FONT);
-            MoveAxis(rec.left, rec.right, trackedLabel.left, dir.x, DQ_ADJUST_X_POSITION);
+            MoveAxis(rec.left, rec.right, trackedLabel.left, dir.x, DQ_ADJUST_X_POSITION, width);
         }
         const RECT after{rec.left, rec.top, rec.right, rec.bottom};
         if (!EqualRect(&before, &after)) {

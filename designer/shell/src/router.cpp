@@ -279,6 +279,13 @@ void AlignOnLabel(HWND window, int id, LPARAM) {
     AlignSelectionToLabel(window, id, s.indices.data(), s.count, s.focused);
 }
 
+void AlignFields(HWND window, int id, LPARAM) {
+    if (!LabelOpen() || Model().selection.count < 2) return;
+    Ports().view->AlignSelectedFields(window, id);
+}
+
+void UnselectAll(HWND window, int, LPARAM) { Ports().view->ClearSelection(window); }
+
 void Help(HWND, int, LPARAM) {
     std::string language = Program().languageFile;
     language = language.substr(0, language.find('.'));
@@ -423,6 +430,8 @@ const CommandEntry kEditCommands[] = {
     {CMD_SAVE_VIEW_MODES, CMD_SAVE_VIEW_MODES, SaveViewModes},
     {CMD_COMMAND_OPTIONS, CMD_COMMAND_OPTIONS, CommandOptions},
     {CMD_ALIGNLABEL_LEFT, CMD_ALIGNLABEL_VCENTER, AlignOnLabel},
+    {CMD_ALIGN_LEFT, CMD_ALIGN_VCENTER, AlignFields},
+    {CMD_UNSELECT_ALL, CMD_UNSELECT_ALL, UnselectAll},
     {CMD_HELP, CMD_HELP, Help},
     {CMD_LANGUAGE, CMD_LANGUAGE, Language},
     {CMD_START_SCREEN, CMD_START_SCREEN, StartScreen},
@@ -448,8 +457,6 @@ const PendingCommand kPendingEditCommands[] = {
     {CMD_CLEAR, CMD_CLEAR, "the field clipboard"},
     {CMD_CUT, CMD_PASTE, "the field clipboard"},
     {CMD_PAGE_SWITCH, CMD_PAGE_BOTH, "the two-sided label view"},
-    {CMD_ALIGN_LEFT, CMD_ALIGN_VCENTER, "the label view's alignment"},
-    {CMD_UNSELECT_ALL, CMD_UNSELECT_ALL, "the label view's selection"},
 };
 
 const CommandEntry kPrintCommands[] = {

@@ -25,6 +25,15 @@ public:
     void InvalidateFieldRect(const RECT& label) override;
     void SetLabelMapping(HDC hdc) override;
     void CopyLabelPictureToClipboard(HDC hdc, const RECT& view, int withFrame) override;
+    // Editing fields with the mouse and the keys.
+    void InitTrackHandleSize() override;
+    void HideSelectionMarks() override;
+    void ShowSelectionMarks() override;
+    void TrackFieldMove(HWND hwnd, int field, POINT from, POINT to, RECT* tracked) override;
+    bool TrackedFieldLabelRect(RECT* label) override;
+    void OnMouse(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) override;
+    void AlignSelectedFields(HWND hwnd, int command) override;
+    void ClearSelection(HWND hwnd) override;
 };
 
 class ViewModelServices : public tg::ModelView {
@@ -33,6 +42,10 @@ public:
     void InvalidateAll() override;
     void UpdateMainWindow() override;
     RECT LabelToDevice(const RECT& labelRect) override;
+    void HideSelectionMarks() override;
+    void ShowSelectionMarks() override;
+    void SelectionScreenRect() override;
+    void OffsetFieldRectBy(tg::FieldRecord& rec, int dx, int dy, int index) override;
 };
 
 class ViewFilesServices : public tg::FilesView {

@@ -10,31 +10,6 @@
 #include "tg_label_doc.h"
 
 namespace tgview {
-namespace {
-
-// Until the view's own selection is built, a click on an unlocked field
-// with nothing selected makes it the one selected field, so that the
-// field commands have a field to work on.
-void SelectFieldUnderClick(LPARAM lp) {
-    tg::ModelState& m = tg::Model();
-    if (!tg::Doc().labelOpen || !m.table || m.selection.count) return;
-    const RECT device{GET_X_LPARAM(lp), GET_Y_LPARAM(lp), GET_X_LPARAM(lp) + 1, GET_Y_LPARAM(lp) + 1};
-    RECT label{};
-    DeviceToLabel(&label, &device);
-    const std::vector<tg::FieldRecord> table = tg::TableCopy();
-    for (int i = static_cast<int>(table.size()) - 1; i >= 0; --i) {
-        const tg::FieldRecord& r = table[static_cast<std::size_t>(i)];
-        const bool inside = label.left >= r.left && label.left <= r.right && label.top >= r.top && label.top <= r.bottom;
-        if (!r.inUse || !inside) continue;
-        if (tg::IsFieldLocked(i)) return;
-        m.selection.count = 1;
-        m.selection.indices = {i};
-        m.selection.focused = i;
-        return;
-    }
-}
-
-}  // namespace
 
 void EditViewPort::TurnLabelQuarter(int redraw) { tgview::TurnLabelQuarter(redraw); }
 void EditViewPort::TurnLabelHalf(int redraw) { tgview::TurnLabelHalf(redraw); }
@@ -56,7 +31,6 @@ void EditViewPort::OnMouse(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     const bool move = msg == WM_MOUSEMOVE && tg::App().mode == tg::kModeEdit;
     if (move) HideCursorMarks();
     ViewFramePort::OnMouse(hwnd, msg, wp, lp);
-    if (msg == WM_LBUTTONDOWN) SelectFieldUnderClick(lp);
     if (move) {
         ShowCrosshair(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
         ShowCursorCoordinates(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));

@@ -1,5 +1,11 @@
 #include "tg_label_view.h"
 
+#include "tg_field_editing.h"
+#include "tg_model.h"
+
+#include <algorithm>
+#include <vector>
+
 #include "view_shell.h"
 #include "tg_text_style.h"
 #include "tg_view.h"
@@ -35,7 +41,10 @@ public:
 void ViewFramePort::LoadFontTable() { tgview::LoadFontTable(); }
 void ViewFramePort::FreeFontTable() { tgview::FreeFontTable(); }
 void ViewFramePort::InitScrollSteps(HWND hwnd) { tgview::InitScrollSteps(hwnd); }
-void ViewFramePort::PaintLabelView(HWND hwnd, HDC hdc, const RECT& clip) { tgview::PaintLabelView(hwnd, hdc, clip); }
+void ViewFramePort::PaintLabelView(HWND hwnd, HDC hdc, const RECT& clip) {
+    tgview::PaintLabelView(hwnd, hdc, clip);
+    PaintSelectionMarks(hdc);
+}
 void ViewFramePort::RecalcView() { tgview::RecalcView(); }
 
 RECT ViewFramePort::LabelToDevice(const RECT& label) {
@@ -62,6 +71,39 @@ void ViewFramePort::SetLabelMapping(HDC hdc) { tgview::SetLabelMapping(hdc, 0); 
 void ViewFramePort::CopyLabelPictureToClipboard(HDC hdc, const RECT&, int withFrame) {
     // The picture has the label's own aspect: its rectangle on the view.
     tgview::CopyLabelPictureToClipboard(shell::MainWindow(), hdc, Mapping().labelDevice, withFrame);
+}
+
+void ViewFramePort::InitTrackHandleSize() { tgview::InitTrackHandleSize(); }
+void ViewFramePort::HideSelectionMarks() { tgview::HideSelectionMarks(); }
+void ViewFramePort::ShowSelectionMarks() { tgview::ShowSelectionMarks(); }
+
+void ViewFramePort::TrackFieldMove(HWND hwnd, int field, POINT from, POINT to, RECT* tracked) {
+    DragFieldFrame(hwnd, from.x, from.y, 1, field, tracked);
+    DragFieldFrame(hwnd, to.x, to.y, 2, field, tracked);
+    DragFieldFrame(hwnd, to.x, to.y, 3, field, tracked);
+}
+
+bool ViewFramePort::TrackedFieldLabelRect(RECT* label) {
+    *label = LastDraggedLabelRect();
+    return true;
+}
+
+void ViewFramePort::OnMouse(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { OnViewMouse(hwnd, msg, wp, lp); }
+
+void ViewFramePort::AlignSelectedFields(HWND hwnd, int command) {
+    const tg::Selection& s = tg::Model().selection;
+    const std::vector<int> list(s.indices.begin(), s.indices.begin() + std::min<int>(s.count, static_cast<int>(s.indices.size())));
+    tgview::AlignSelectedFields(hwnd, command, list, s.focused);
+}
+
+void ViewFramePort::ClearSelection(HWND hwnd) { tgview::ClearSelection(hwnd); }
+
+void ViewModelServices::HideSelectionMarks() { tgview::HideSelectionMarks(); }
+void ViewModelServices::ShowSelectionMarks() { tgview::ShowSelectionMarks(); }
+void ViewModelServices::SelectionScreenRect() { Selecting().frame = GetSelectionScreenRect(); }
+
+void ViewModelServices::OffsetFieldRectBy(tg::FieldRecord& rec, int dx, int dy, int index) {
+    tgview::OffsetFieldRectBy(rec, dx, dy, index);
 }
 
 void ViewModelServices::InvalidateFieldRect(const RECT& labelRect) { InvalidateLabelRect(labelRect); }

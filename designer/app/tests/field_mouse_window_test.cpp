@@ -1,0 +1,458 @@
+// Tagdesk.exe edited with the mouse and the keys: a text field clicked and
+// dragged ten millimetres right, undone, redone and saved; the saved file
+// and the screen have it there; undo and redo of a move and of a lock give
+// back the saved records byte for byte; the arrow keys stop at the label's
+// edge; the align command lines two fields up on the focused one.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "pixels.h"
+#include "program_folder.h"
+#include "tg_barcode_res.h"
+#include "tg_driver_contract.h"
+#include "tg_label_doc.h"
+#include "tg_model.h"
+#include "tg_shell_res.h"
+#include "ui_driver.h"
+
+namespace tgtest_app {
+namespace {
+
+constexpr int kLongWait = 30000;
+constexpr int kPaintWait = 15000;
+constexpr int kLabelWidth = 600, kLabelLength = 200;  // label units
+constexpr RECT kText{50, 40, 250, 110};
+constexpr RECT kBox{60, 130, 160, 190};
+constexpr int kTenMillimetres = 100;
+// The text dialog's content edit and its "disable printing" box.
+constexpr int kTextDialogData = 1461, kTextDialogDisablePrint = 1455;
+// A control only the barcode dialog has.
+constexpr int kBarcodeDialogCheckDigit = IDC_BAR_CHECKDIGIT;
+
+// A label file of width x kLabelLength with the fields addFields adds; the
+// model is left empty.
+void WriteLabelOf(const std::string& path, int width, void (*addFields)()) {
+    tg::ResetModel();
+    tg::ResetDoc();
+    tg::UndoInit();
+    tg::ResetLinkDefaults();
+    tg::NewLabel();
+    tg::Model().settings.width = static_cast<std::uint16_t>(width);
+    tg::Model().settings.height = kLabelLength;
+    addFields();
+    ASSERT_EQ(tg::WriteLabelFileLocked(path.c_str(), tg::kSaveNew), 1);
+    tg::UndoFree();
+    tg::ResetModel();
+    tg::ResetDoc();
+}
+
+void AddTextAndBox() {
+    tg::KindData kd{};
+    std::memcpy(kd.common.name, "T1", 2);
+    std::strcpy(kd.text.value, "HELLO");
+    kd.text.marker = ' ';
+    kd.text.alignment = 1561;
+    kd.text.style = 0x1000;
+    kd.text.widthSize = 0x4000;
+    kd.text.heightSize = 0x4000 | 70;
+    kd.text.driverSizeCode = 400;
+    tg::AddField(kText.left, kText.top, kText.right, kText.bottom, &kd, tg::kKindText, 0, 0, 0, 0);
+    tg::KindData box{};
+    std::memcpy(box.common.name, "B1", 2);
+    tg::AddField(kBox.left, kBox.top, kBox.right, kBox.bottom, &box, tg::kKindRectangle, 0, 0, 0, 0);
+}
+
+void WriteMouseLabel(const std::string& path) { WriteLabelOf(path, kLabelWidth, AddTextAndBox); }
+
+std::vector<tg::FieldRecord> ReadFields(const std::string& path) {
+    tg::ResetModel();
+    tg::ResetDoc();
+    std::vector<tg::FieldRecord> used;
+    if (tg::ReadLabelFile(path.c_str(), "MOUSE.LBL") == 1)
+        for (const tg::FieldRecord& r : tg::TableCopy())
+            if (r.inUse) used.push_back(r);
+    tg::ResetModel();
+    tg::ResetDoc();
+    return used;
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+LRESULT Send(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(w, msg, wp, lp, SMTO_NORMAL, kLongWait, &result);
+    return static_cast<LRESULT>(result);
+}
+
+void Mouse(HWND main, UINT msg, POINT p) {
+    Send(main, msg, msg == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(p.x, p.y));
+}
+
+void Key(HWND main, WPARAM vk) {
+    Send(main, WM_KEYDOWN, vk, 1);
+    Send(main, WM_KEYUP, vk, 0xC0000001);
+}
+
+tgui::Pixels Client(HWND main) {
+    RECT c{};
+    GetClientRect(main, &c);
+    POINT corner{0, 0};
+    ClientToScreen(main, &corner);
+    OffsetRect(&c, corner.x, corner.y);
+    return tgui::CaptureScreen(c);
+}
+
+bool Dark(COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128; }
+
+// The bounding box of the dark pixels inside area; empty when none.
+RECT DarkBox(const tgui::Pixels& p, const RECT& area) {
+    RECT box{LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
+    for (int y = std::max<LONG>(area.top, 0); y < area.bottom && y < p.height; ++y)
+        for (int x = std::max<LONG>(area.left, 0); x < area.right && x < p.width; ++x)
+            if (Dark(p.At(x, y))) {
+                box.left = std::min<LONG>(box.left, x);
+                box.top = std::min<LONG>(box.top, y);
+                box.right = std::max<LONG>(box.right, x + 1);
+                box.bottom = std::max<LONG>(box.bottom, y + 1);
+            }
+    return box.left == LONG_MAX ? RECT{} : box;
+}
+
+int Px(int units) { return tgtest::RealSizePixels(units); }
+
+// The text's ink on the screen, inside the band of rows of the text field.
+RECT TextInk(HWND main, int fieldLeftUnits) {
+    const RECT band{Px(fieldLeftUnits) + 2, Px(kText.top) + 2, Px(fieldLeftUnits + kText.right - kText.left) - 1,
+                    Px(kText.bottom) - 1};
+    // Once two looks in a row agree: the window has painted.
+    RECT ink{}, previous{};
+    const DWORD until = GetTickCount() + kPaintWait;
+    do {
+        previous = ink;
+        Sleep(100);
+        ink = DarkBox(Client(main), band);
+    } while ((IsRectEmpty(&ink) || !EqualRect(&ink, &previous)) && GetTickCount() < until);
+    return ink;
+}
+
+class TagdeskFieldMouse : public ::testing::Test {
+protected:
+    HWND Start(const std::string& name, void (*write)(const std::string&) = WriteMouseLabel) {
+        dir_ = MakeProgramFolder(name);
+        label_ = dir_ + "\\MOUSE.LBL";
+        write(label_);
+        if (!tgui::Start(program_, dir_ + "\\Tagdesk.exe", "\"" + label_ + "\" -E", dir_)) return nullptr;
+        HWND main = tgui::WaitForWindow(program_.Id(), "Tagmaro32", "", kLongWait);
+        // Above the windows other test programs show meanwhile.
+        if (main) SetWindowPos(main, HWND_TOPMOST, 0, 0, 900, 600, SWP_SHOWWINDOW);
+        return main;
+    }
+    std::string Save(HWND main) {
+        Send(main, WM_COMMAND, CMD_SAVE, 0);
+        return FileBytes(label_);
+    }
+    void Close(HWND main) {
+        Send(main, WM_COMMAND, CMD_SAVE, 0);
+        PostMessageA(main, WM_CLOSE, 0, 0);
+        EXPECT_EQ(program_.Wait(kLongWait), 0u);
+    }
+    std::string dir_, label_;
+    tgui::Process program_;
+};
+
+// Saving empties the undo history, so every undo and redo is checked by a
+// save after it, against a save of the same records made before.
+TEST_F(TagdeskFieldMouse, AFieldDraggedTenMillimetresRightIsSavedThereAfterUndoAndRedo) {
+    HWND main = Start("field_mouse_drag");
+    ASSERT_NE(main, nullptr);
+    const RECT before = TextInk(main, kText.left);
+    ASSERT_FALSE(IsRectEmpty(&before)) << "the text on the screen";
+    const int step = tgtest::RealSizePixels(kTenMillimetres);
+    POINT at{(before.left + before.right) / 2, (before.top + before.bottom) / 2};
+    auto drag = [&](int dx) {
+        Mouse(main, WM_LBUTTONDOWN, at);
+        Mouse(main, WM_MOUSEMOVE, POINT{at.x + dx / 2, at.y});
+        Mouse(main, WM_MOUSEMOVE, POINT{at.x + dx, at.y});
+        Mouse(main, WM_LBUTTONUP, POINT{at.x + dx, at.y});
+        at.x += dx;
+    };
+    Mouse(main, WM_LBUTTONDOWN, at);
+    Mouse(main, WM_LBUTTONUP, at);
+
+    // Drag, undo, redo, save: the field is ten millimetres right (as near as
+    // the screen's pixels reach) and nothing else changed.
+    drag(step);
+    Send(main, WM_COMMAND, CMD_UNDO, 0);
+    Send(main, WM_COMMAND, CMD_REDO, 0);
+    const std::string moved = Save(main);
+    std::vector<tg::FieldRecord> f = ReadFields(label_);
+    ASSERT_EQ(f.size(), 2u);
+    const int units = f[0].left - kText.left;
+    EXPECT_NEAR(units, kTenMillimetres, 3) << "within a pixel of 10 mm";
+    EXPECT_EQ(f[0].right - f[0].left, kText.right - kText.left);
+    EXPECT_EQ(f[0].top, kText.top);
+    EXPECT_EQ(f[1].left, kBox.left) << "the box stays";
+
+    // Without the selection's marks, which are dark too.
+    const POINT empty{Px(kLabelWidth - 50), Px(kLabelLength - 20)};
+    Mouse(main, WM_LBUTTONDOWN, empty);
+    Mouse(main, WM_LBUTTONUP, empty);
+    const RECT after = TextInk(main, f[0].left);
+    ASSERT_FALSE(IsRectEmpty(&after)) << "the text at its new place on the screen";
+    EXPECT_NEAR(after.left - before.left, step, 2);
+    EXPECT_EQ(after.top, before.top);
+    Mouse(main, WM_LBUTTONDOWN, at);
+    Mouse(main, WM_LBUTTONUP, at);
+
+    // Undo of a move gives back the records byte for byte.
+    drag(step);
+    Send(main, WM_COMMAND, CMD_UNDO, 0);
+    EXPECT_EQ(Save(main), moved) << "undo of the move";
+    at.x -= step;
+    // Redo of a move: one unit right and back by the keys, undo, redo.
+    Send(main, WM_KEYDOWN, VK_SHIFT, 1);
+    Key(main, VK_RIGHT);
+    Save(main);
+    Key(main, VK_LEFT);
+    Send(main, WM_KEYUP, VK_SHIFT, 0xC0000001);
+    Send(main, WM_COMMAND, CMD_UNDO, 0);
+    Send(main, WM_COMMAND, CMD_REDO, 0);
+    EXPECT_EQ(Save(main), moved) << "redo of the move";
+
+    // An attribute change in the field's dialog, opened by a double click:
+    // printing disabled, then enabled again.
+    auto togglePrinting = [&]() {
+        PostMessageA(main, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), kTextDialogData, kLongWait);
+        ASSERT_NE(dialog, nullptr) << "the double click opened the field's dialog";
+        Send(GetDlgItem(dialog, kTextDialogDisablePrint), BM_CLICK, 0, 0);
+        tgui::Press(dialog, IDOK);
+        ASSERT_TRUE(tgui::WaitGone(dialog, kLongWait));
+        Send(main, WM_NULL, 0, 0);
+    };
+    togglePrinting();
+    Send(main, WM_COMMAND, CMD_UNDO, 0);
+    EXPECT_EQ(Save(main), moved) << "undo of the attribute change";
+    togglePrinting();
+    Save(main);
+    EXPECT_EQ(ReadFields(label_).at(0).noPrint, 1) << "printing disabled";
+    togglePrinting();
+    Send(main, WM_COMMAND, CMD_UNDO, 0);
+    Send(main, WM_COMMAND, CMD_REDO, 0);
+    const std::string redone = Save(main);
+    EXPECT_EQ(ReadFields(label_).at(0).noPrint, 0);
+    togglePrinting();
+    togglePrinting();
+    EXPECT_EQ(Save(main), redone) << "redo of the attribute change: as the change made again";
+    Close(main);
+}
+
+TEST_F(TagdeskFieldMouse, ArrowKeysStopAtTheLabelsEdgeAndAlignLeftKeepsTheFocusedField) {
+    HWND main = Start("field_mouse_keys");
+    ASSERT_NE(main, nullptr);
+    const RECT ink = TextInk(main, kText.left);
+    ASSERT_FALSE(IsRectEmpty(&ink));
+    const POINT onText{(ink.left + ink.right) / 2, (ink.top + ink.bottom) / 2};
+    Mouse(main, WM_LBUTTONDOWN, onText);
+    Mouse(main, WM_LBUTTONUP, onText);
+    // With Shift every step is one label unit, whatever a pixel holds.
+    Send(main, WM_KEYDOWN, VK_SHIFT, 1);
+    for (int i = 0; i < 3; ++i) Key(main, VK_RIGHT);
+    Save(main);
+    std::vector<tg::FieldRecord> f = ReadFields(label_);
+    ASSERT_EQ(f.size(), 2u);
+    EXPECT_EQ(f[0].left, kText.left + 3) << "one label unit a press";
+    const int toEdge = kLabelWidth - kText.right;
+    for (int i = 0; i < toEdge + 10; ++i) Key(main, VK_RIGHT);
+    Send(main, WM_KEYUP, VK_SHIFT, 0xC0000001);
+    Save(main);
+    f = ReadFields(label_);
+    ASSERT_EQ(f.size(), 2u);
+    EXPECT_EQ(f[0].right, kLabelWidth) << "never past the label's edge";
+    EXPECT_EQ(f[0].right - f[0].left, kText.right - kText.left);
+
+    // Shift-click the box too, focusing it; align left moves only the text.
+    const POINT onBox{Px(kBox.left) + 1, (Px(kBox.top) + Px(kBox.bottom)) / 2};
+    Send(main, WM_KEYDOWN, VK_SHIFT, 1);
+    Mouse(main, WM_LBUTTONDOWN, onBox);
+    Mouse(main, WM_LBUTTONUP, onBox);
+    Send(main, WM_KEYUP, VK_SHIFT, 0xC0000001);
+    Send(main, WM_COMMAND, CMD_ALIGN_LEFT, 0);
+    Save(main);
+    f = ReadFields(label_);
+    ASSERT_EQ(f.size(), 2u);
+    EXPECT_EQ(f[1].left, kBox.left) << "the focused box stays";
+    EXPECT_EQ(f[0].left, kBox.left) << "the text on the box's left edge";
+    EXPECT_EQ(f[0].right - f[0].left, kText.right - kText.left);
+    Close(main);
+}
+
+TEST_F(TagdeskFieldMouse, AHandleResizesTheBoxARubberBandSelectsBothAndTabStepsToTheNext) {
+    HWND main = Start("field_mouse_resize");
+    ASSERT_NE(main, nullptr);
+    const RECT ink = TextInk(main, kText.left);
+    ASSERT_FALSE(IsRectEmpty(&ink));
+    const POINT onBox{(Px(kBox.left) + Px(kBox.right)) / 2, (Px(kBox.top) + Px(kBox.bottom)) / 2};
+    Mouse(main, WM_LBUTTONDOWN, onBox);
+    Mouse(main, WM_LBUTTONUP, onBox);
+    // The bottom-right handle, 20 pixels right and 5 down.
+    const LONG px = 20, py = 5;
+    const POINT corner{Px(kBox.right), Px(kBox.bottom)};
+    Mouse(main, WM_LBUTTONDOWN, corner);
+    Mouse(main, WM_MOUSEMOVE, POINT{corner.x + px, corner.y + py});
+    Mouse(main, WM_LBUTTONUP, POINT{corner.x + px, corner.y + py});
+    Save(main);
+    std::vector<tg::FieldRecord> f = ReadFields(label_);
+    ASSERT_EQ(f.size(), 2u);
+    EXPECT_EQ(f[1].left, kBox.left) << "the opposite corner stays";
+    EXPECT_EQ(f[1].top, kBox.top);
+    EXPECT_NEAR(f[1].right, kBox.right + px * kTenMillimetres / Px(kTenMillimetres), 4);
+    EXPECT_NEAR(f[1].bottom, kBox.bottom + py * kTenMillimetres / Px(kTenMillimetres), 4);
+    const RECT resized{f[1].left, f[1].top, f[1].right, f[1].bottom};
+
+    // A band from empty space over both fields selects them; the first
+    // listed, the text, is focused: align top brings the box up to it.
+    Mouse(main, WM_LBUTTONDOWN, POINT{Px(5), Px(5)});
+    Mouse(main, WM_MOUSEMOVE, POINT{Px(300), Px(100)});
+    Mouse(main, WM_MOUSEMOVE, POINT{Px(kLabelWidth - 5), Px(kLabelLength - 2)});
+    Mouse(main, WM_LBUTTONUP, POINT{Px(kLabelWidth - 5), Px(kLabelLength - 2)});
+    Send(main, WM_COMMAND, CMD_ALIGN_TOP, 0);
+    Save(main);
+    f = ReadFields(label_);
+    ASSERT_EQ(f.size(), 2u);
+    EXPECT_EQ(f[0].top, kText.top) << "the focused text stays";
+    EXPECT_EQ(f[1].top, kText.top) << "the box on the text's top edge";
+    EXPECT_EQ(f[1].bottom - f[1].top, resized.bottom - resized.top);
+
+    // Tab selects the box alone; a Shift+Right moves only it.
+    Key(main, VK_TAB);
+    Send(main, WM_KEYDOWN, VK_SHIFT, 1);
+    Key(main, VK_RIGHT);
+    Send(main, WM_KEYUP, VK_SHIFT, 0xC0000001);
+    Save(main);
+    f = ReadFields(label_);
+    ASSERT_EQ(f.size(), 2u);
+    EXPECT_EQ(f[1].left, kBox.left + 1);
+    EXPECT_EQ(f[0].left, kText.left);
+    Close(main);
+}
+
+// An EAN-13 "EAN" and its add-on ">EAN" apart from it; the driver measures
+// every barcode 380 units wide (a module of 4).
+constexpr RECT kEan{50, 40, 430, 140};
+constexpr RECT kAddOn{100, 150, 160, 190};
+constexpr int kBarWidth = 380, kAddOnGap = 36;
+
+void AddEanAndAddOn() {
+    auto add = [](const char* name, int type, const char* value, const RECT& r) {
+        tg::KindData kd{};
+        std::memcpy(kd.barcode.name, name, std::strlen(name));
+        std::strcpy(kd.barcode.value, value);
+        kd.barcode.marker = ' ';
+        kd.barcode.barType = static_cast<std::uint16_t>(type);
+        kd.barcode.barHeight = 100;
+        kd.barcode.moduleWidth = 304;
+        kd.barcode.ratio = 200;
+        tg::AddField(r.left, r.top, r.right, r.bottom, &kd, tg::kKindBarcode, 0, 0, 0, 0);
+    };
+    add("EAN", 103, "590123412345", kEan);
+    add(">EAN", 112, "12345", kAddOn);
+}
+
+void WriteBarcodeLabel(const std::string& path) { WriteLabelOf(path, 1000, AddEanAndAddOn); }
+
+TEST_F(TagdeskFieldMouse, AnAddOnDroppedOnItsEan13AndEditedInItsDialogLandsNineModulesBesideIt) {
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_WIDTH", std::to_string(kBarWidth).c_str());
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_ANSWERS", "80=1");  // the printer keeps counters
+    HWND main = Start("field_mouse_addon", WriteBarcodeLabel);
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_WIDTH", nullptr);
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_ANSWERS", nullptr);
+    ASSERT_NE(main, nullptr);
+    POINT at{(Px(kAddOn.left) + Px(kAddOn.right)) / 2, (Px(kAddOn.top) + Px(kAddOn.bottom)) / 2};
+    Mouse(main, WM_LBUTTONDOWN, at);
+    Mouse(main, WM_LBUTTONUP, at);
+    // Dropped onto the symbol.
+    const POINT onEan{at.x, Px(kEan.bottom) - 5};
+    Mouse(main, WM_LBUTTONDOWN, at);
+    Mouse(main, WM_MOUSEMOVE, onEan);
+    Mouse(main, WM_LBUTTONUP, onEan);
+    Save(main);
+    std::vector<tg::FieldRecord> f = ReadFields(label_);
+    ASSERT_EQ(f.size(), 2u);
+    EXPECT_EQ(f[1].left, kEan.right + kAddOnGap);
+    EXPECT_EQ(f[1].top, kEan.top);
+    EXPECT_EQ(f[1].bottom, kEan.bottom) << "the symbol's height";
+    EXPECT_EQ(f[1].kd.barcode.moduleWidth, f[0].kd.barcode.moduleWidth);
+
+    // The add-on moved away by the keys, then confirmed in its dialog:
+    // placed beside its symbol again.
+    for (int i = 0; i < 20; ++i) Key(main, VK_DOWN);
+    Save(main);
+    const tg::FieldRecord away = ReadFields(label_).at(1);
+    ASSERT_NE(away.top, kEan.top);
+    at = POINT{(Px(away.left) + Px(away.right)) / 2, (Px(away.top) + Px(away.bottom)) / 2};
+    PostMessageA(main, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), kBarcodeDialogCheckDigit, kLongWait);
+    ASSERT_NE(dialog, nullptr) << "the add-on's dialog";
+    tgui::Press(dialog, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dialog, kLongWait)) << "the dialog took the add-on";
+    Save(main);
+    f = ReadFields(label_);
+    ASSERT_EQ(f.size(), 2u);
+    EXPECT_EQ(f[1].left, kEan.right + kAddOnGap);
+    EXPECT_EQ(f[1].top, kEan.top);
+    Close(main);
+}
+
+// A driver that prints barcodes and pictures only as bitmaps lets the view
+// select neither.
+TEST_F(TagdeskFieldMouse, WhenTheDriverForbidsBarcodesARubberBandOverOneAndATextSelectsTheTextAlone) {
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_CAPS2", std::to_string(DC2_NO_BITMAPS | DC2_BARCODES_AS_BITMAPS).c_str());
+    HWND main = Start("field_mouse_caps", [](const std::string& path) {
+        WriteLabelOf(path, kLabelWidth, [] {
+            tg::KindData bar{};
+            std::memcpy(bar.barcode.name, "B1", 2);
+            std::strcpy(bar.barcode.value, "12345");
+            bar.barcode.barType = BC_CODE128;
+            bar.barcode.barHeight = 60;
+            bar.barcode.moduleWidth = 302;
+            tg::AddField(300, 40, 500, 110, &bar, tg::kKindBarcode, 0, 0, 0, 0);
+            tg::KindData box{};
+            std::memcpy(box.common.name, "T1", 2);
+            tg::AddField(kText.left, kText.top, kText.right, kText.bottom, &box, tg::kKindRectangle, 0, 0, 0, 0);
+        });
+    });
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_CAPS2", nullptr);
+    ASSERT_NE(main, nullptr);
+    Mouse(main, WM_LBUTTONDOWN, POINT{Px(10), Px(10)});
+    Mouse(main, WM_MOUSEMOVE, POINT{Px(kLabelWidth - 10), Px(kLabelLength - 10)});
+    Mouse(main, WM_LBUTTONUP, POINT{Px(kLabelWidth - 10), Px(kLabelLength - 10)});
+    // What is selected moves with the keys.
+    Send(main, WM_KEYDOWN, VK_SHIFT, 1);
+    Key(main, VK_DOWN);
+    Send(main, WM_KEYUP, VK_SHIFT, 0xC0000001);
+    Save(main);
+    const std::vector<tg::FieldRecord> f = ReadFields(label_);
+    ASSERT_EQ(f.size(), 2u);
+    EXPECT_EQ(f[0].top, 40) << "the barcode was not selected";
+    EXPECT_EQ(f[1].top, kText.top + 1) << "the box was";
+    // Unselect all: the keys move nothing.
+    Send(main, WM_COMMAND, CMD_UNSELECT_ALL, 0);
+    Key(main, VK_DOWN);
+    Save(main);
+    EXPECT_EQ(ReadFields(label_).at(1).top, kText.top + 1);
+    Close(main);
+}
+
+}  // namespace
+}  // namespace tgtest_app
