@@ -185,9 +185,8 @@ Composition::Composition() {
     tgview::SetViewDriver(&viewDriver_);
     tgview::SetFieldArtPainter(&fieldArt_);
     // The label files turn the label back around a save.
-    tg::SetFilesView(&turningFiles_);
+    tg::SetFilesView(&labelFiles_);
     tg::SetTextBitmapPainter(&textBitmaps_);
-    tg::SetFilesView(&pictureFiles_);
     tg::ShellPorts ports = tg::Ports();
     ports.view = &viewPort_;
     ports.server = &commandServer_;
@@ -224,7 +223,6 @@ Composition::~Composition() {
     tg::SetFilesView(nullptr);
     tg::SetTextBitmapPainter(nullptr);
     tgview::SetFieldArtPainter(nullptr);
-    tg::SetFilesView(nullptr);
     tgview::SetViewDriver(nullptr);
     tg::SetFieldLayout(nullptr);
     tg::SetTextDialogShell(nullptr);

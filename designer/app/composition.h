@@ -124,6 +124,21 @@ public:
     void PaintPrintModeView(HDC hdc) override;
 };
 
+// The label files' view services: the label turned upright around a save
+// and its colour pictures made and stored through the view's packed DIBs.
+class LabelFilesView : public tgview::TurningFilesView {
+public:
+    HBITMAP BitmapFromPackedDib(const std::vector<std::uint8_t>& dib, HPALETTE* palette) override {
+        return pictures_.BitmapFromPackedDib(dib, palette);
+    }
+    bool PackedDibFromBitmap(HBITMAP bitmap, HPALETTE palette, std::vector<std::uint8_t>& dib) override {
+        return pictures_.PackedDibFromBitmap(bitmap, palette, dib);
+    }
+
+private:
+    tg::ViewPictureFiles pictures_;
+};
+
 class Composition {
 public:
     Composition();   // installs every seam
@@ -154,11 +169,10 @@ private:
     EncoderSymbolSizes symbolSizes_;
     PrintViewDriver viewDriver_;
     tgview::LabelView view_;
-    tg::ViewPictureFiles pictureFiles_;  // in place of the view's own label-file services
     tg::BitmapFieldArt fieldArt_;
     tg::ViewTextBitmapPainter textBitmaps_;
     TagdeskViewPort viewPort_;
-    tgview::TurningFilesView turningFiles_;
+    LabelFilesView labelFiles_;  // in place of the view's own label-file services
     BarcodeFieldDialogs barcodeDialogs_{&textFieldDialogs_};  // passes other kinds on
     ShellBarcodeDialogHost barcodeDialogHost_;
     EnginePrintRun printRun_;

@@ -2,6 +2,7 @@
 
 #include "tg_date_macros.h"
 #include "tg_formula.h"
+#include "tg_kind_layout.h"
 #include "tg_model.h"
 #include "tg_values_model.h"
 
@@ -15,6 +16,13 @@ public:
         char buf[512] = "";
         GetFieldSourceName(r.kind, r.kd, buf);
         return std::string(buf);
+    }
+    // A linked text takes its source from its own start position, as it
+    // prints; 0 counts as the first character.
+    int StartPosition(const FieldRecord& r) override {
+        if (r.kind != kKindText && r.kind != kKindCounterText) return 1;
+        const int start = r.kd.raw[kTextStartPosition];
+        return start < 1 ? 1 : start;
     }
 };
 

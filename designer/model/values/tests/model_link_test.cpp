@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tg_common.h"
+#include "tg_kind_layout.h"
 #include "tg_model.h"
 #include "tg_references.h"
 #include "tg_values_model.h"
@@ -186,4 +187,15 @@ TEST(ModelLink, MaxiCodeStripeAndRfidPartsAreStoredInTheModel) {
     EXPECT_EQ(GetMagstripeTrack(recs[static_cast<size_t>(stripeField)].longData, 1), "");
     EXPECT_EQ(FieldTextBlock(recs[static_cast<size_t>(rfidField)].longData), "27612345");
     EXPECT_EQ(Model().lockNesting, 0);
+}
+
+TEST(ModelLink, ALinkedTextTakesItsSourceFromItsStartPosition) {
+    LinkedModel model;
+    const int source = Add(kKindText, Text("SRC", "ABX4Y2"));
+    KindData lot = Text("LOT", "LOT-ABX4", '"', "SRC");
+    std::strcpy(lot.text.mask, "LOT-****");
+    lot.raw[kTextStartPosition] = 3;
+    const int linked = Add(kKindText, lot);
+    RecalcFieldFromReferences(1, source, true);
+    EXPECT_STREQ(TableCopy()[static_cast<size_t>(linked)].kd.text.value, "LOT-X4Y2");
 }
