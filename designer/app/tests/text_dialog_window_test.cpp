@@ -680,5 +680,41 @@ TEST_F(TagdeskTextDialogs, TheMultiLineColourButtonsStoreTheChosenColours) {
     EXPECT_EQ(fields[0].kd.multi.colourIndex, 2) << "the blue background";
 }
 
+// A printer font changed to a Windows face through the TrueType chooser:
+// the size typed into the points entry, once "Size in points" is on, is
+// the size saved (the entry counts only while the box is checked).
+TEST_F(TagdeskTextDialogs, APointSizeTypedAfterChoosingATrueTypeFaceIsSaved) {
+    const struct {
+        const char* folder;
+        const char* answers;  // the driver's answers: "" none, or points for its fonts
+    } cases[] = {{"text_truetype_points", ""}, {"text_truetype_points134", "134=1"}};
+    for (const auto& c : cases) {
+        HWND dialog = NewTextWithDriver(c.folder, "TAGMARO_TESTDRV_ANSWERS", c.answers, "P1");
+        ASSERT_NE(dialog, nullptr);
+        HWND main = main_;
+        PostMessageA(dialog, WM_COMMAND, kFirstTestFont, 0);
+        PostMessageA(dialog, WM_COMMAND, IDM_TXT_TTFONT, 0);
+        HWND chooser = tgui::WaitForDialogWithItem(program_.Id(), kTrueTypeFaceList, kLongWait);
+        ASSERT_NE(chooser, nullptr);
+        SendMessageA(GetDlgItem(chooser, kTrueTypeFaceList), CB_SETCURSEL, 0, 0);
+        tgui::Press(chooser, IDOK);
+        ASSERT_TRUE(tgui::WaitGone(chooser, 10000));
+        HWND inPoints = GetDlgItem(dialog, kSizeInPoints);
+        for (int waited = 0; waited < 10000 && !IsWindowVisible(inPoints); waited += 100) Sleep(100);
+        ASSERT_TRUE(IsWindowVisible(inPoints)) << c.folder << ": a Windows face offers points";
+        if (IsDlgButtonChecked(dialog, kSizeInPoints) != BST_CHECKED) SendMessageA(inPoints, BM_CLICK, 0, 0);
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, kPoints))) << c.folder;
+        tgui::SetItemText(dialog, kPoints, "14");
+        TypeAndAccept(dialog, "Points");
+        ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
+        const auto fields = SaveAndClose(main);
+        const tg::FieldRecord* made = Named(fields, "P1");
+        ASSERT_NE(made, nullptr) << c.folder;
+        EXPECT_EQ(made->kd.text.fontNumber, 0) << c.folder << ": a Windows face";
+        EXPECT_EQ(made->kd.text.heightSize, 0x4000 + 49) << c.folder << ": 14 points";
+        EXPECT_EQ(made->kd.text.flags & 0x08, 0x08) << c.folder << ": the size is given in points";
+    }
+}
+
 }  // namespace
 }  // namespace tgtest_app
