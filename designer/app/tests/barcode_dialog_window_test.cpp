@@ -269,17 +269,7 @@ TEST_F(TagdeskBarcodeDialog, TheColourButtonChoosesOneOfTheDriversColours) {
     tgui::Press(chooser, IDOK);
     ASSERT_TRUE(tgui::WaitGone(chooser, 10000));
     // The button's face shows the driver's blue.
-    RECT r;
-    GetWindowRect(button, &r);
-    const RECT middle{(r.left + r.right) / 2 - 2, (r.top + r.bottom) / 2 - 1, (r.left + r.right) / 2 + 2,
-                      (r.top + r.bottom) / 2 + 1};
-    COLORREF face = 0;
-    for (int waited = 0; waited < 5000; waited += 100) {
-        face = tgui::CaptureScreen(middle).At(0, 0);
-        if (face == RGB(0, 0, 255)) break;
-        Sleep(100);
-    }
-    EXPECT_EQ(face, RGB(0, 0, 255));
+    EXPECT_EQ(tgui::MiddleColour(button, RGB(0, 0, 255)), RGB(0, 0, 255));
     ASSERT_TRUE(Accept(dialog, 101, "BLUE"));
 
     const std::vector<tg::FieldRecord> bars = SaveAndRead(main, tg::kKindBarcode);

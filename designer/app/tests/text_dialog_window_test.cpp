@@ -1,7 +1,7 @@
 // Tagdesk.exe's text field dialogs driven from outside: a new single-line
 // text typed into the labfield control and saved, the points rule on OK,
 // Cancel keeping the field, "Fixed field length" by source, and a
-// multi-line field's TAB mask kept through its dialog.
+// multi-line field's TAB mask kept through its dialog, the colour buttons.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -611,6 +611,108 @@ TEST_F(TagdeskTextDialogs, EditingACounterTextOpensTheTextDialogInCounterMode) {
         EXPECT_EQ(fields[0].kd.text.heightSize, 0x4027) << "11 points";
         EXPECT_EQ(std::memcmp(fields[0].kd.text.sourceHead, head, sizeof head), 0)
             << "the parameters of " << c.name << " changed";
+    }
+}
+
+}  // namespace
+}  // namespace tgtest_app
+
+namespace tgtest_app {
+namespace {
+
+const char kFiveColours[] = "000000,FF0000,0000FF,008000,FFFFFF";
+constexpr int kTextColour = 3801;
+
+// The system colour dialog opened by a colour button, given a colour.
+bool ChooseColour(DWORD program, HWND dialog, int button, int red, int green, int blue) {
+    constexpr int kRed = 706, kGreen = 707, kBlue = 708;  // the colour dialog's value edits
+    tgui::Press(dialog, button);
+    HWND chooser = tgui::WaitForDialogWithItem(program, kBlue, 10000);
+    if (!chooser) return false;
+    tgui::SetItemText(chooser, kRed, std::to_string(red));
+    tgui::SetItemText(chooser, kGreen, std::to_string(green));
+    tgui::SetItemText(chooser, kBlue, std::to_string(blue));
+    tgui::Press(chooser, IDOK);
+    return tgui::WaitGone(chooser, 10000);
+}
+
+// The colour buttons show the field's colours and take the driver colour
+// nearest to the one chosen in the colour dialog.
+TEST_F(TagdeskTextDialogs, TheColourButtonsChooseTheNearestDriverColours) {
+    HWND dialog = NewTextWithDriver("text_colours", "TAGMARO_TESTDRV_COLOURS", kFiveColours, "C1");
+    ASSERT_NE(dialog, nullptr);
+    HWND main = main_;
+    HWND text = GetDlgItem(dialog, kTextColour), back = GetDlgItem(dialog, kBackground);
+    ASSERT_TRUE(IsWindowVisible(text));
+    ASSERT_TRUE(IsWindowVisible(back));
+    EXPECT_EQ(tgui::MiddleColour(text, RGB(0, 0, 0)), RGB(0, 0, 0)) << "a new text is black";
+    EXPECT_EQ(tgui::MiddleColour(back, RGB(255, 255, 255)), RGB(255, 255, 255)) << "on the driver's white";
+    ASSERT_TRUE(ChooseColour(program_.Id(), dialog, kTextColour, 10, 20, 240));
+    EXPECT_EQ(tgui::MiddleColour(text, RGB(0, 0, 255)), RGB(0, 0, 255));
+    ASSERT_TRUE(ChooseColour(program_.Id(), dialog, kBackground, 30, 150, 20));
+    EXPECT_EQ(tgui::MiddleColour(back, RGB(0, 128, 0)), RGB(0, 128, 0));
+    TypeAndAccept(dialog, "Colours");
+    ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
+    const auto fields = SaveAndClose(main);
+    const tg::FieldRecord* made = Named(fields, "C1");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->kd.text.dialogColour, 2) << "black, red, blue, ...";
+    EXPECT_EQ(made->kd.text.colourIndex, 3) << "the green background";
+}
+
+// The multi-line dialog's colour buttons store their colours on OK too.
+TEST_F(TagdeskTextDialogs, TheMultiLineColourButtonsStoreTheChosenColours) {
+    constexpr std::size_t kMultiTextColourByte = 18;  // of the multi-line kind data
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_COLOURS", kFiveColours);
+    HWND dialog = EditMultiLine("text_multi_colours", 0, "ONE\r\nTWO");
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_COLOURS", nullptr);
+    ASSERT_NE(dialog, nullptr);
+    HWND text = GetDlgItem(dialog, kTextColour);
+    ASSERT_TRUE(IsWindowVisible(text));
+    ASSERT_TRUE(ChooseColour(program_.Id(), dialog, kTextColour, 240, 10, 10));
+    EXPECT_EQ(tgui::MiddleColour(text, RGB(255, 0, 0)), RGB(255, 0, 0));
+    ASSERT_TRUE(ChooseColour(program_.Id(), dialog, kBackground, 0, 0, 200));
+    tgui::Press(dialog, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
+    const auto fields = SaveAndClose(main_);
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_EQ(fields[0].kd.raw[kMultiTextColourByte], 1) << "the red text";
+    EXPECT_EQ(fields[0].kd.multi.colourIndex, 2) << "the blue background";
+}
+
+// A printer font changed to a Windows face through the TrueType chooser:
+// the size typed into the points entry, once "Size in points" is on, is
+// the size saved (the entry counts only while the box is checked).
+TEST_F(TagdeskTextDialogs, APointSizeTypedAfterChoosingATrueTypeFaceIsSaved) {
+    const struct {
+        const char* folder;
+        const char* answers;  // the driver's answers: "" none, or points for its fonts
+    } cases[] = {{"text_truetype_points", ""}, {"text_truetype_points134", "134=1"}};
+    for (const auto& c : cases) {
+        HWND dialog = NewTextWithDriver(c.folder, "TAGMARO_TESTDRV_ANSWERS", c.answers, "P1");
+        ASSERT_NE(dialog, nullptr);
+        HWND main = main_;
+        PostMessageA(dialog, WM_COMMAND, kFirstTestFont, 0);
+        PostMessageA(dialog, WM_COMMAND, IDM_TXT_TTFONT, 0);
+        HWND chooser = tgui::WaitForDialogWithItem(program_.Id(), kTrueTypeFaceList, kLongWait);
+        ASSERT_NE(chooser, nullptr);
+        SendMessageA(GetDlgItem(chooser, kTrueTypeFaceList), CB_SETCURSEL, 0, 0);
+        tgui::Press(chooser, IDOK);
+        ASSERT_TRUE(tgui::WaitGone(chooser, 10000));
+        HWND inPoints = GetDlgItem(dialog, kSizeInPoints);
+        for (int waited = 0; waited < 10000 && !IsWindowVisible(inPoints); waited += 100) Sleep(100);
+        ASSERT_TRUE(IsWindowVisible(inPoints)) << c.folder << ": a Windows face offers points";
+        if (IsDlgButtonChecked(dialog, kSizeInPoints) != BST_CHECKED) SendMessageA(inPoints, BM_CLICK, 0, 0);
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, kPoints))) << c.folder;
+        tgui::SetItemText(dialog, kPoints, "14");
+        TypeAndAccept(dialog, "Points");
+        ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
+        const auto fields = SaveAndClose(main);
+        const tg::FieldRecord* made = Named(fields, "P1");
+        ASSERT_NE(made, nullptr) << c.folder;
+        EXPECT_EQ(made->kd.text.fontNumber, 0) << c.folder << ": a Windows face";
+        EXPECT_EQ(made->kd.text.heightSize, 0x4000 + 49) << c.folder << ": 14 points";
+        EXPECT_EQ(made->kd.text.flags & 0x08, 0x08) << c.folder << ": the size is given in points";
     }
 }
 

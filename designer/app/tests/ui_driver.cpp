@@ -121,6 +121,20 @@ Pixels CaptureScreen(const RECT& rect) {
     return out;
 }
 
+COLORREF MiddleColour(HWND window, COLORREF want) {
+    RECT r;
+    GetWindowRect(window, &r);
+    const RECT middle{(r.left + r.right) / 2 - 2, (r.top + r.bottom) / 2 - 1, (r.left + r.right) / 2 + 2,
+                      (r.top + r.bottom) / 2 + 1};
+    COLORREF face = 0;
+    for (int waited = 0; waited < 5000; waited += 100) {
+        face = CaptureScreen(middle).At(0, 0);
+        if (face == want) break;
+        Sleep(100);
+    }
+    return face;
+}
+
 bool Dark(COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128; }
 
 int DarkIn(const Pixels& p, const RECT& r) {

@@ -55,6 +55,9 @@ struct Pixels {
     COLORREF At(int x, int y) const { return rgb[static_cast<std::size_t>(y) * width + x]; }
 };
 Pixels CaptureScreen(const RECT& rect);
+// The colour the screen shows in the middle of a window, read until it is
+// `want` or 5 seconds passed.
+COLORREF MiddleColour(HWND window, COLORREF want);
 // Pixels of a window's client area as the screen shows them.
 Pixels CaptureClient(HWND window);
 // Dark as a decoder sees it: below half of full brightness.

@@ -70,8 +70,6 @@ INT_PTR RunInterleaveWarning(HWND owner, const std::string& content);
 // special code of the content takes that code.
 std::string ResolveMaskEscapes(const std::string& mask, const std::string& content);
 
-// The index of the colour nearest (in RGB distance) to rgb; -1 for none.
-int NearestColourIndex(const std::vector<COLORREF>& colours, COLORREF rgb);
 
 // The menu bar's bitmap titles: the size whose height is nearest the menu
 // height is shown, a difference of 100 pixels or more does not count, and

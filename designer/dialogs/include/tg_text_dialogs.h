@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tg_colour_choice.h"
 #include "tg_field_record.h"
 #include "tg_format_chars.h"
 
@@ -58,6 +59,11 @@ public:
     // A stored face (12 bytes) and its check byte as a face of the font
     // table; the default takes the stored name, "Arial" when empty.
     virtual std::string MapFontFace(const char* stored, std::uint8_t hash);
+    // The colour chooser over the driver's colours: the chosen colour's
+    // index, or -1 when cancelled (the system's colour dialog by default).
+    virtual int ChooseColour(HWND owner, const std::vector<COLORREF>& colours, int current) {
+        return ChooseDriverColour(owner, colours, current);
+    }
     // The index of the driver's white in its colour table 1; 0 without one.
     virtual int WhiteColourIndex() { return 0; }
     // The [VIEW] SmallMenu option.

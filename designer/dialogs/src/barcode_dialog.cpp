@@ -13,6 +13,7 @@
 #include "dialog_common.h"
 #include "tg_barcode_res.h"
 #include "tg_barcode_rules.h"
+#include "tg_colour_choice.h"
 #include "tg_counters.h"
 #include "tg_date_macros.h"
 #include "tg_field_dialogs.h"
@@ -98,15 +99,7 @@ void AdjustDialog(HWND d) {
 
 // The driver's colours for this field (entries of three bytes, red, green
 // and blue); a barcode printed as a bitmap takes the drawing colours.
-std::vector<COLORREF> DriverColours() {
-    Query(Work().asBitmap ? 1 : 0, DQ_SELECT_COLOR_TABLE);
-    const std::uint8_t* table = nullptr;
-    const int count = QueryPtr(&table, DQ_COLOR_TABLE);
-    std::vector<COLORREF> colours;
-    for (int i = 0; table && i < count && i < kMaxColours; ++i)
-        colours.push_back(RGB(table[3 * i], table[3 * i + 1], table[3 * i + 2]));
-    return colours;
-}
+std::vector<COLORREF> DriverColours() { return DriverColourTable(Work().asBitmap ? 1 : 0); }
 
 // A counter barcode's colour list holds the driver's colours, the field's
 // selected (the first when it is beyond the list).
@@ -145,23 +138,6 @@ void DrawColourItem(const DRAWITEMSTRUCT& item) {
     HBRUSH brush = CreateSolidBrush(colours[item.itemID]);
     FillRect(item.hDC, &r, brush);
     DeleteObject(brush);
-}
-
-// The button's face in the field's colour (an index beyond the list reads
-// the first entry).
-void DrawColourButton(const DRAWITEMSTRUCT& item) {
-    const std::vector<COLORREF> colours = DriverColours();
-    if (colours.empty()) return;
-    const size_t index = BarColourIndex(Work()) < colours.size() ? BarColourIndex(Work()) : 0;
-    RECT r = item.rcItem;
-    HBRUSH brush = CreateSolidBrush(colours[index]);
-    FillRect(item.hDC, &r, brush);
-    DeleteObject(brush);
-    DrawEdge(item.hDC, &r, (item.itemState & ODS_SELECTED) ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
-    if (item.itemState & ODS_FOCUS) {
-        InflateRect(&r, -3, -3);
-        DrawFocusRect(item.hDC, &r);
-    }
 }
 
 void ChooseFieldColour(HWND d) {
@@ -1128,7 +1104,7 @@ INT_PTR CALLBACK BarcodeDlgProc(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DRAWITEM:
         if (wp != IDC_BAR_COLOR) return FALSE;
         if (g.counterMode) DrawColourItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
-        else DrawColourButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
+        else DrawColourButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp), DriverColours(), BarColourIndex(Work()));
         return TRUE;
     case WM_MEASUREITEM:
         if (wp != IDC_BAR_COLOR) return FALSE;

@@ -1,13 +1,13 @@
 // The barcode dialog's host defaults (millimetres, text menus) and the
 // small rules of the dialog that need no window.
 #include <windows.h>
-#include <commdlg.h>
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
 #include "tg_barcode_dialog.h"
+#include "tg_colour_choice.h"
 #include "tg_seam.h"
 #include "tg_text_style.h"
 
@@ -17,7 +17,6 @@ namespace {
 Seam<BarcodeDialogHost> g_host;
 constexpr int kMaxDisplay = 0x7FFF;
 constexpr int kNoCountingDifference = 100;  // pixels
-constexpr int kCustomColours = 16;
 
 }  // namespace
 
@@ -55,33 +54,7 @@ std::string ResolveMaskEscapes(const std::string& mask, const std::string& conte
 }
 
 int BarcodeDialogHost::ChooseColour(HWND owner, const std::vector<COLORREF>& colours, int current) {
-    if (colours.empty()) return -1;
-    COLORREF custom[kCustomColours];
-    for (int i = 0; i < kCustomColours; ++i)
-        custom[i] = i < static_cast<int>(colours.size()) ? colours[static_cast<size_t>(i)] : RGB(255, 255, 255);
-    CHOOSECOLORA cc{};
-    cc.lStructSize = sizeof cc;
-    cc.hwndOwner = owner;
-    cc.rgbResult = colours[current >= 0 && current < static_cast<int>(colours.size()) ? static_cast<size_t>(current) : 0];
-    cc.lpCustColors = custom;
-    cc.Flags = CC_RGBINIT | CC_FULLOPEN;
-    if (!ChooseColorA(&cc)) return -1;
-    return NearestColourIndex(colours, cc.rgbResult);
-}
-
-int NearestColourIndex(const std::vector<COLORREF>& colours, COLORREF rgb) {
-    int best = -1;
-    long bestDistance = 0;
-    for (size_t i = 0; i < colours.size(); ++i) {
-        const long dr = GetRValue(colours[i]) - GetRValue(rgb), dg = GetGValue(colours[i]) - GetGValue(rgb),
-                   db = GetBValue(colours[i]) - GetBValue(rgb);
-        const long distance = dr * dr + dg * dg + db * db;
-        if (best < 0 || distance < bestDistance) {
-            best = static_cast<int>(i);
-            bestDistance = distance;
-        }
-    }
-    return best;
+    return ChooseDriverColour(owner, colours, current);
 }
 
 int ChooseMenuBitmapSize(const int heights[kMenuBitmapSizes], int menuHeight) {

@@ -36,9 +36,7 @@ enum TextQuery : int {
     kDqInputMask = 85,
     kDqFixedSizes = 86,
     kDqCapabilities2 = 91,
-    kDqColourTable = 92,
     kDqSetColour = 93,
-    kDqSelectColourTable = 117,
     kDqSpacingIsCount = 130,
     kDqPointSizes = 134,
     kDqSetInverse = 172,
@@ -93,6 +91,8 @@ bool InsertSourceValue(HWND dialog, int id, int code);
 // counter text's dialog puts up itself.
 void LocaliseSingleLineDialog(HWND dialog);
 void LoadTextMenu(HWND dialog);
+// The colour buttons after a change of face (their colours follow it).
+void RefreshTextColourControls(HWND dialog);
 // Taller by the menu bar's caption height, centred on the work area.
 void GrowForMenuAndCentre(HWND dialog);
 INT_PTR CALLBACK CounterTextDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);

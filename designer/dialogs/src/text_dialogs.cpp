@@ -12,6 +12,7 @@
 #include "dialog_common.h"
 #include "labfield.h"
 #include "text_dialog_common.h"
+#include "tg_colour_choice.h"
 #include "tg_common.h"
 #include "tg_date_macros.h"
 #include "tg_field_dialogs.h"
@@ -120,16 +121,38 @@ void SetDialogFont(HWND dialog, int id) {
 
 int DriverWhiteIndex() { return TextDialogShellServices().WhiteColourIndex(); }
 
-// Driver colours: with fewer than two the colour controls stay hidden.
-int DriverColourCount(int selector) {
-    Query(selector, kDqSelectColourTable);
-    std::uint8_t* table = nullptr;
-    return DialogPrintServices().DrvQueryPtr(&table, kDqColourTable);
+// The driver's colours of the current face: its drawing colours for a
+// Windows face, its printer colours otherwise.
+std::vector<COLORREF> TextColours() { return DriverColourTable(HasWindowsFont() ? 1 : 0); }
+
+std::uint8_t& TextColourIndex() { return g_state.textDialogKind == 0 ? Single().dialogColour : MultiByte(kMultiTextColour); }
+std::uint8_t& BackgroundColourIndex() {
+    return g_state.textDialogKind == 0 ? Single().colourIndex : Multi().colourIndex;
+}
+std::uint8_t& ColourIndexOf(int button) {
+    return button == IDC_TXT_COLOUR ? TextColourIndex() : BackgroundColourIndex();
+}
+
+// The colour buttons choose among the driver's colours; the nearest one
+// to the operator's choice becomes the field's.
+void ChooseButtonColour(HWND dialog, int button) {
+    if (g_state.counterTextMode) return;
+    const int chosen = TextDialogShellServices().ChooseColour(dialog, TextColours(), ColourIndexOf(button));
+    if (chosen < 0) return;
+    ColourIndexOf(button) = static_cast<std::uint8_t>(chosen);
+    InvalidateRect(GetDlgItem(dialog, button), nullptr, TRUE);
+}
+
+bool DrawColourButtonItem(const DRAWITEMSTRUCT& item) {
+    if (item.CtlID != IDC_TXT_COLOUR && item.CtlID != IDC_TXT_BACKCOLOUR) return false;
+    DrawColourButton(item, TextColours(), ColourIndexOf(static_cast<int>(item.CtlID)));
+    return true;
 }
 
 void ShowColourControls(HWND dialog) {
-    const bool colours = DriverColourCount(HasWindowsFont() ? 1 : 0) >= 2;
+    const bool colours = TextColours().size() >= 2;
     for (int id : {IDC_TXT_COLOUR, IDC_TXT_BACKCOLOUR, IDC_TXT_BACKLABEL}) ShowItemIf(dialog, id, colours);
+    for (int id : {IDC_TXT_COLOUR, IDC_TXT_BACKCOLOUR}) InvalidateRect(GetDlgItem(dialog, id), nullptr, TRUE);
     const bool transparentAllowed =
         colours && HasWindowsFont() && (Query(0, kDqCapabilities2) & static_cast<int>(kCaps2Transparent)) != 0;
     ShowItemIf(dialog, IDC_TXT_TRANSPARENT, transparentAllowed);
@@ -226,6 +249,8 @@ bool StatusCommand(HWND dialog, int id) {
         return true;
     case IDC_TXT_LOCKED: Toggle(kDlgLocked); return true;
     case IDC_TXT_INVERSE: Toggle(kDlgInverse); return true;
+    case IDC_TXT_COLOUR:
+    case IDC_TXT_BACKCOLOUR: ChooseButtonColour(dialog, id); return true;
     default: return false;
     }
 }
@@ -735,10 +760,14 @@ int ApplyTextFieldToLabel(int index, const char* text, KindData& kd, int rotatio
             DialogPrintServices().DrvQueryPtr(mask.data(), kDqInputMask);
             std::vector<char> buffer(shown.begin(), shown.end());
             buffer.resize(shown.size() + kMaxDataChars + 1, '\0');
-            struct {
-                PtrWord font, width, height, spacing, text, one;
-            } record{static_cast<PtrWord>(t.fontNumber), t.widthSize, t.heightSize, t.driverSizeCode,
-                     reinterpret_cast<PtrWord>(buffer.data()), 1};
+            // The driver reads the text where the contract's record has it.
+            DriverTextRecord record{};
+            record.font = static_cast<PtrWord>(t.fontNumber);
+            record.reserved[0] = t.widthSize;
+            record.reserved[1] = t.heightSize;
+            record.reserved[2] = t.driverSizeCode;
+            record.text = reinterpret_cast<PtrWord>(buffer.data());
+            record.flag = 1;
             DialogPrintServices().DrvQueryPtr(&record, kDqRewriteText);
             shown = buffer.data();
             if (shown.empty()) {
@@ -1001,6 +1030,7 @@ INT_PTR CALLBACK SingleLineTextDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM 
         g_state.initialising = false;
         return FALSE;
     case WM_COMMAND: SingleLineTextDlgCommand(dialog, LOWORD(wp), HIWORD(wp)); return TRUE;
+    case WM_DRAWITEM: return DrawColourButtonItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp)) ? TRUE : FALSE;
     default: return FALSE;
     }
 }
@@ -1057,6 +1087,7 @@ INT_PTR CALLBACK MultiLineTextDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM l
         ToggleTabAtPoint(dialog, static_cast<int>(wp), static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp)));
         return TRUE;
     case WM_COMMAND: MultiLineTextDlgCommand(dialog, LOWORD(wp), HIWORD(wp)); return TRUE;
+    case WM_DRAWITEM: return DrawColourButtonItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp)) ? TRUE : FALSE;
     default: return FALSE;
     }
 }
@@ -1081,6 +1112,10 @@ int RunTextFieldDialog(HWND owner, int kind, int index) {
         return 1;
     }
     return 0;
+}
+
+void RefreshTextColourControls(HWND dialog) {
+    if (!g_state.counterTextMode) ShowColourControls(dialog);
 }
 
 }  // namespace tg

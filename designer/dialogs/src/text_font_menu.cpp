@@ -103,6 +103,7 @@ void PrinterFontCommand(HWND dialog, int font) {
     const TextWords w = CurrentTextWords();
     const int old = *w.font;
     st.chosenWindowsFont.clear();
+    RefreshTextColourControls(dialog);
     ShowFontPreview(dialog, 0, "", *w.style, st.textDialogKind);
     if (IsWindowsOrScalableFont(font)) {
         *w.flags &= static_cast<std::uint8_t>(~kTextFlagPoints);
@@ -170,6 +171,7 @@ void TrueTypeCommand(HWND dialog) {
         CheckStyleItems(style, *w.style);
         if (!(*w.height & kFontSizeAbsolute)) *w.height = DefaultCharHeight();
         if (!(*w.width & kFontSizeAbsolute)) *w.width = DefaultCharWidth(*w.height);
+        RefreshTextColourControls(dialog);
     }
     RefreshPreview(dialog);
     AfterFontChange(dialog, *w.font);

@@ -14,6 +14,7 @@
 
 #include "model_fixture.h"
 #include "tg_barcode_dialog.h"
+#include "tg_colour_choice.h"
 #include "tg_barcode_res.h"
 #include "tg_barcode_rules.h"
 #include "tg_dialog_services.h"
