@@ -93,9 +93,9 @@ HBITMAP ViewPrintBitmaps::TextBitmap(const tgprint::TextOutputRequest& r) {
     if (!m.tablePtr || r.index < 0 || r.index >= m.slotCount) return nullptr;
     tg::FieldRecord& f = m.tablePtr[r.index];
     RECT rect{f.left, f.top, f.right, f.bottom};
-    char face[sizeof f.fontName + 1] = {};
-    if (f.overrideFlags & 0x01) std::memcpy(face, f.fontName, sizeof f.fontName);
-    return tg::RenderTextFieldBitmap(f, f.kd, &rect, r.text.c_str(), 0, face);
+    // The installed face, as the view measures it: the stored name holds
+    // only its first 12 characters.
+    return tg::RenderTextFieldBitmap(f, f.kd, &rect, r.text.c_str(), 0, r.face.c_str());
 }
 
 HBITMAP ViewPrintBitmaps::BarcodeBitmap(const tgprint::BarcodeOutputRequest& r) {

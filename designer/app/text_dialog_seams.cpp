@@ -28,6 +28,12 @@ INT_PTR ShellTextDialogs::TrueTypeFontDialog(HWND owner, char* face) {
     return IDOK;
 }
 
+// A field's stored 12 characters and check byte name the installed face of
+// the font table, as the view draws it; the print run measures with it too.
+std::string ShellTextDialogs::MapFontFace(const char* stored, std::uint8_t hash) {
+    return tgview::MapFontFace(stored, hash);
+}
+
 INT_PTR ShellTextDialogs::RunDialog(const char* name, HWND owner, DLGPROC proc, LPARAM param) {
     return tg::RunModalDialog(tg::Program().instance, name, owner, proc, param);
 }

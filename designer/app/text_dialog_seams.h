@@ -23,6 +23,7 @@ public:
     bool ParseLength(const char* text, int* labelUnits) override;
     void LabelChanged() override;
     INT_PTR TrueTypeFontDialog(HWND owner, char* face) override;
+    std::string MapFontFace(const char* stored, std::uint8_t hash) override;
     int WhiteColourIndex() override;
 };
 

@@ -61,5 +61,34 @@ TEST(TagdeskViewAndPrint, ATextABoxAndALineLieWhereTheViewShowsThem) {
     EXPECT_EQ(wrong, "") << got.zpl;
 }
 
+// A Windows-font text lies where the view shows it whatever the face's
+// metrics: a face whose cell is far taller than its letters included.
+class TagdeskFaceViewAndPrint : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(TagdeskFaceViewAndPrint, AWindowsFontTextLiesWhereTheViewShowsIt) {
+    std::string name = GetParam();
+    for (char& c : name)
+        if (c == ' ') c = '_';
+    const std::string dir = KorminViewFolder("view_print_" + name);
+    const std::string label = dir + "\\FACE.LBL";
+    BeginModelLabel();
+    tg::KindData text = printtest::PrinterText("WIN", "Tagmaro", "", 0);
+    text.text.flags = kSizeInPoints;
+    text.text.heightSize = 0x4000 | 48;  // 12 points
+    text.text.widthSize = 0x4000;
+    tg::AddField(30, 100, 260, 180, &text, tg::kKindText, 0, 0, 0, 0);
+    tg::SetFieldFontOverride(tg::Model().lastAdded, GetParam());
+    ASSERT_TRUE(EndModelLabel(label, kLabelWidth, kLabelLength));
+
+    const ShownAndPrinted got = ShowAndPrint(dir, label, kLabelWidth, kLabelLength, kDotsPerMm);
+    ASSERT_EQ(got.view.width, kLabelWidth * kDotsPerMm / 10) << "no view came over the pipe";
+    ASSERT_FALSE(got.print.Empty()) << got.zpl;
+    const std::vector<FieldRegion> fields = {{"WIN", {0, 0, kLabelWidth, kLabelLength}}};
+    EXPECT_EQ(PositionDisagreements(got.view, got.print, fields, kDotsPerMm, kMillimetre), "") << got.png;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faces, TagdeskFaceViewAndPrint,
+                         ::testing::Values("DejaVu Sans", "DejaVu Math TeX Gyre", "DejaVu Serif"));
+
 }  // namespace
 }  // namespace tgtest_app

@@ -194,7 +194,7 @@ void OutputText(tg::FieldRecord& f, int index, const RECT& rect, std::string tex
     r.index = index;
     r.kind = f.kind;
     r.fixedSize = (f.kd.text.flags & kTextFixedSize) != 0;
-    if (f.overrideFlags & kWindowsFontOverride) r.face.assign(f.fontName, strnlen(f.fontName, sizeof f.fontName));
+    if (f.overrideFlags & kWindowsFontOverride) r.face = WindowsFace(f);
     r.mirrored = (f.kd.text.attributes & kTextMirrored) != 0;
     Output().Text(r);
 }

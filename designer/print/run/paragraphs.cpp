@@ -167,13 +167,13 @@ std::vector<std::string> SplitLines(const std::string& text) {
     return lines;
 }
 
+}  // namespace
+
 std::string WindowsFace(const tg::FieldRecord& f) {
     char face[64] = {};
     tg::GetFieldFontName(face, f);
     return face;
 }
-
-}  // namespace
 
 int FontValueWithFlag(int font, int value, int flags) {
     if (!(flags & kMultiInverse)) return value;

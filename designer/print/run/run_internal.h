@@ -151,6 +151,8 @@ int YToDots(int y);
 // The fields' value and mask texts (texts, barcodes and their counters).
 std::string FieldValue(const tg::FieldRecord& f);
 std::string FieldMask(const tg::FieldRecord& f);
+// The installed face a field's stored 12-byte font name stands for.
+std::string WindowsFace(const tg::FieldRecord& f);
 char FieldMarker(const tg::FieldRecord& f);
 bool IsDisabled(const tg::FieldRecord& f);
 
