@@ -1,5 +1,6 @@
 // Field rotation: quarter turns of any kind the driver can print in the new
 // orientation, and free angles of texts in a Windows font and of bitmaps.
+#include "tg_field_editing.h"
 #include "tg_field_turns.h"
 
 #include <algorithm>
@@ -278,6 +279,9 @@ void RotateFieldQuarter(int index) {
     if (turnRect || ((n - o) & 1)) rect = QuarterTurnRect(rect);
     FitSizeToOrientation(*r, rect);
     MoveFieldRect(index, rect.left, rect.top, rect.right, rect.bottom);
+    // A named main barcode takes its add-ons along.
+    r = Field(index);
+    if (r && r->kind == tg::kKindBarcode && r->kd.barcode.name[0]) RealignAddOnBarcodes(index);
     tg::ModelViewServices().UpdateFieldStatus(index);
     m.labelChanged = true;
 }

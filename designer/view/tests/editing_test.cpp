@@ -13,6 +13,7 @@
 #include "tg_barcode_rules.h"
 #include "tg_driver_contract.h"
 #include "tg_field_editing.h"
+#include "tg_field_turns.h"
 #include "tg_label_doc.h"
 #include "tg_label_view.h"
 #include "tg_main_window.h"
@@ -383,6 +384,20 @@ TEST_F(Editing, ANamedAddOnFollowsItsSymbolAndOverlappingTwoGoesToTheLowerIndex)
     tg::FieldTableUnlock(tg::Model().table);
     tgview::RealignAddOnBarcodes(first);
     EXPECT_EQ(RectOf(add).left, 480) << "no gap";
+}
+
+TEST_F(Editing, AnAddOnFollowsItsSymbolThroughAQuarterTurn) {
+    const int ean = Barcode(BC_EAN13, {100, 100, 480, 280}, "EAN");
+    const int add = Barcode(BC_ADDON5, {200, 250, 320, 350}, ">EAN");
+    RECT r = RectOf(add);
+    ASSERT_EQ(tgview::AttachAddOnBarcode(add, r), 1);
+    const RECT before = RectOf(add);
+    tgview::RotateFieldQuarter(ean);
+    ASSERT_EQ(Rec(ean).rotation, 1);
+    const RECT turned = RectOf(add);
+    EXPECT_FALSE(Same(turned, before)) << "the add-on stayed where the symbol was";
+    tgview::RealignAddOnBarcodes(ean);
+    EXPECT_TRUE(Same(RectOf(add), turned)) << "the turn left the add-on where a realignment puts it";
 }
 
 TEST_F(Editing, TheRealWidthCalculationGivesTheGap) {
