@@ -573,6 +573,10 @@ TEST_F(TagdeskToolbars, ANewCounterTheSoftwareNumbersIsExplained) {
             // The counter barcode is made in its dialog first.
             HWND made = tgui::WaitForDialogWithItem(program_.Id(), IDC_BAR_COUNTER_STEP, kLongWait);
             ASSERT_NE(made, nullptr);
+            constexpr int kCode128 = 108;  // the type menu's command
+            PostMessageA(made, WM_COMMAND, kCode128, 0);
+            Sleep(200);
+            tgui::SetItemText(made, IDC_BAR_CONTENT, "N0010");
             tgui::Press(made, IDOK);
             ASSERT_TRUE(tgui::WaitGone(made, kLongWait));
         }
