@@ -17,10 +17,12 @@ public:
     std::string Text(int number) override;
 };
 
-// The counter dialogs' reset question goes to the shell's reset schedule.
+// The counter dialogs' reset question goes to the shell's reset schedule;
+// a new counter text is added to the label.
 class ShellCounterServices : public tg::CounterFieldServices {
 public:
     bool ResetDue() override;
+    bool Apply(const tg::CounterDialogSetup& setup, const tg::CounterDialogResult& result, int* index) override;
 };
 
 }  // namespace tagdesk

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "counter_text_dialog.h"
 #include "shell_bridge.h"
 #include "tg_app_state.h"
 #include "tg_lang.h"
@@ -92,6 +93,10 @@ void TextDialogLayout::PlaceAddOnBarcodes(int index) {
 bool TextFieldDialogs::NewField(HWND main, int command) {
     if (command == CMD_NEW_TEXT) return tg::RunTextFieldDialog(main, tg::kKindText, -1) >= 0;
     if (command == CMD_NEW_MULTITEXT) return tg::RunTextFieldDialog(main, tg::kKindMultiText, -1) >= 0;
+    if (command == CMD_NEW_COUNTER_TEXT) {
+        RunNewCounterTextDialog(main);
+        return true;
+    }
     return false;
 }
 

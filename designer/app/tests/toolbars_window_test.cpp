@@ -14,6 +14,7 @@
 #include "oracle.h"
 #include "program_folder.h"
 #include "tg_barcode_res.h"
+#include "tg_bytes.h"
 #include "tg_label_doc.h"
 #include "tg_label_file.h"
 #include "tg_model.h"
@@ -553,6 +554,9 @@ TEST_F(TagdeskToolbars, FloatingToolbarsComeBackWhereTheyWereLeft) {
 
 TEST_F(TagdeskToolbars, ANewCounterTheSoftwareNumbersIsExplained) {
     constexpr int kNoAutoField = 3100, kPrinterCounts = 3101, kSoftwareCounts = 3102, kNoPrinterCounters = 3105;
+    // AUTOTEXT's controls, and the counter words Batch and Down.
+    constexpr int kGroup = 51, kStep = 52, kDown = 57, kName = 1451, kMask = 1460, kContent = 1461, kNoZeros = 3700;
+    constexpr int kBatch = 54;
     struct Case {
         int command;
         std::vector<int> checked;  // of the boxes below
@@ -567,16 +571,36 @@ TEST_F(TagdeskToolbars, ANewCounterTheSoftwareNumbersIsExplained) {
     };
     HWND main = nullptr, view = FloatingView("tb_autonum", &main);
     ASSERT_NE(view, nullptr);
+    const auto confirmCounterText = [this](const char* name) {
+        HWND made = tgui::WaitForDialogWithItem(program_.Id(), kNoZeros, kLongWait);
+        if (!made) return false;
+        tgui::SetItemText(made, kName, name);
+        tgui::SetItemText(made, kMask, "^^^^");
+        tgui::SetItemText(made, kContent, "0042");
+        tgui::SetItemText(made, kStep, "2");
+        tgui::SetItemText(made, kGroup, "3");
+        SendMessageA(GetDlgItem(made, kDown), BM_CLICK, 0, 0);
+        tgui::Press(made, IDOK);
+        return tgui::WaitGone(made, kLongWait);
+    };
+    // The counter text is made in AUTOTEXT; its Cancel adds nothing.
+    PostMessageA(main, WM_COMMAND, CMD_NEW_COUNTER_TEXT, 0);
+    HWND cancelled = tgui::WaitForDialogWithItem(program_.Id(), kNoZeros, kLongWait);
+    ASSERT_NE(cancelled, nullptr);
+    tgui::Press(cancelled, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(cancelled, kLongWait));
+    SendMessageA(main, WM_NULL, 0, 0);
     for (const Case& c : cases) {
         PostMessageA(main, WM_COMMAND, static_cast<WPARAM>(c.command), 0);
+        if (c.command == CMD_NEW_COUNTER_TEXT) {
+            ASSERT_TRUE(confirmCounterText("NUM"));
+        }
         if (c.command == CMD_NEW_COUNTER_BARCODE) {
             // The counter barcode is made in its dialog first.
             HWND made = tgui::WaitForDialogWithItem(program_.Id(), IDC_BAR_COUNTER_STEP, kLongWait);
             ASSERT_NE(made, nullptr);
-            constexpr int kCode128 = 108;  // the type menu's command
-            PostMessageA(made, WM_COMMAND, kCode128, 0);
-            Sleep(200);
-            tgui::SetItemText(made, IDC_BAR_CONTENT, "N0010");
+            // A new counter barcode starts without a content.
+            tgui::SetItemText(made, IDC_BAR_CONTENT, "0001");
             tgui::Press(made, IDOK);
             ASSERT_TRUE(tgui::WaitGone(made, kLongWait));
         }
@@ -593,8 +617,30 @@ TEST_F(TagdeskToolbars, ANewCounterTheSoftwareNumbersIsExplained) {
         EXPECT_TRUE(IsWindowEnabled(view));
     }
     const std::string saved = SaveAs(main, dir_ + "\\OUT.LBL");
-    EXPECT_EQ(Close(main), 0u);
     EXPECT_EQ(KindsInFile(saved), (std::vector<int>{tg::kKindText, tg::kKindCounterText, tg::kKindCounterBarcode}));
+    // The counter text is the dialog's: name, mask, content and counter words.
+    for (const tg::FieldRecord& r : FieldsInFile(saved)) {
+        if (r.kind != tg::kKindCounterText) continue;
+        const tg::TextKindData& t = r.kd.text;
+        EXPECT_STREQ(t.name, "NUM");
+        EXPECT_STREQ(t.mask, "^^^^");
+        EXPECT_STREQ(t.value, "0042");
+        EXPECT_EQ((std::vector<int>{tg::GetU16LE(t.sourceHead), tg::GetU16LE(t.sourceHead + 2),
+                                    tg::GetU16LE(t.sourceHead + 6), tg::GetU16LE(t.sourceHead + 8)}),
+                  (std::vector<int>{3, kBatch, 2, kDown}));
+        EXPECT_GT(r.right - r.left, 1) << "measured";
+    }
+    // A counter text goes in as one undo step.
+    PostMessageA(main, WM_COMMAND, CMD_NEW_COUNTER_TEXT, 0);
+    ASSERT_TRUE(confirmCounterText("NUM2"));
+    HWND info = tgui::WaitForDialogWithItem(program_.Id(), kSoftwareCounts, kLongWait);
+    ASSERT_NE(info, nullptr);
+    tgui::Press(info, IDOK);
+    EXPECT_TRUE(tgui::WaitGone(info, kLongWait));
+    Command(main, CMD_UNDO);
+    const std::string undone = SaveAs(main, dir_ + "\\OUT.LBL");
+    EXPECT_EQ(Close(main), 0u);
+    EXPECT_EQ(KindsInFile(undone), (std::vector<int>{tg::kKindText, tg::kKindCounterText, tg::kKindCounterBarcode}));
 }
 
 TEST_F(TagdeskToolbars, AlignFieldToFieldFromAnotherProgramKeepsTheSize) {

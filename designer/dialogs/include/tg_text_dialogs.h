@@ -130,6 +130,10 @@ int RunTextFieldDialog(HWND owner, int kind, int index);
 // field from the kind data; 1 and the field's index in *outIndex, or 0.
 int ApplyTextFieldToLabel(int index, const char* text, KindData& kd, int rotation, std::uint8_t noPrint,
                           int* outIndex, const char* windowsFace);
+// The font and size a new text takes before any text was made: the
+// driver's default font, else a Windows font sized to the label; the
+// Windows face, or empty for a printer font.
+std::string SetNewTextFont(TextKindData& t);
 void UpdateTextLayoutControls(HWND dialog, int fontNumber, int textFlags, char marker);
 void UpdateFixedLengthOption(HWND dialog, char marker, std::uint8_t* optionByte);
 int LabelUnitsToPoints(int units);

@@ -629,6 +629,11 @@ void InitMultiLineTextDlg(HWND dialog) {
 
 }  // namespace
 
+std::string SetNewTextFont(TextKindData& t) {
+    NewTextFont(t.fontNumber, t.widthSize, t.heightSize, t.driverSizeCode, t.flags);
+    return t.fontNumber ? std::string() : g_state.chosenWindowsFont;
+}
+
 // ---- Shell defaults ----
 
 std::string TextDialogShell::FormatLength(int labelUnits) {
