@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "run_internal.h"
+#include "tg_kind_layout.h"
 #include "tg_model.h"
 #include "tg_text_style.h"
 
 namespace tgprint {
 namespace {
 
-constexpr std::size_t kTextStartPosition = 199;  // KindData: 1-based start in the source's data
 constexpr std::size_t kSourceNameBuffer = 512;
 constexpr char kTakesData = '*';
 
@@ -49,7 +49,7 @@ void WithCountersOfThisLabel(Fn fn) {
 }
 
 int StartPosition(const tg::FieldRecord& f) {
-    const int start = IsTextKind(f.kind) ? f.kd.raw[kTextStartPosition] : 1;
+    const int start = IsTextKind(f.kind) ? f.kd.raw[tg::kTextStartPosition] : 1;
     return start < 1 ? 1 : start;
 }
 
