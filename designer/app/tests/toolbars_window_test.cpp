@@ -678,9 +678,13 @@ TEST_F(TagdeskToolbars, AlignFieldToFieldFromAnotherProgramKeepsTheSize) {
         }
         ASSERT_TRUE(aligned) << "the pipe does not answer";
         ASSERT_TRUE(pipe("SAVE 0 " + saved));
-        for (int waited = 0; waited < kLongWait && ReadText(saved).empty(); waited += 100) Sleep(100);
+        // The save is posted to the window: wait for a whole file, not its first bytes.
+        std::vector<tg::FieldRecord> fields;
+        for (int waited = 0; waited < 2 * kLongWait && fields.size() != 2; waited += 200) {
+            Sleep(200);
+            fields = FieldsInFile(saved);
+        }
         EXPECT_EQ(Close(main), 0u);
-        const std::vector<tg::FieldRecord> fields = FieldsInFile(saved);
         ASSERT_EQ(fields.size(), 2u);
         const tg::FieldRecord& f = fields[0];
         EXPECT_EQ((std::vector<int>{f.left, f.top, f.right, f.bottom}),
