@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host_process.h"
@@ -82,33 +83,38 @@ Grey FromDib(const std::string& dib) {
     return g;
 }
 
-// The first rows of the runs of inked rows between columns x0 and x1 and
-// rows y0 and y1: one a line of text.
-std::vector<int> LineTops(const Grey& g, int x0, int x1, int y0, int y1) {
-    std::vector<int> tops;
+// The runs of inked rows between columns x0 and x1 and rows y0 and y1, as
+// first and last row + 1: one a line of text.
+std::vector<std::pair<int, int>> LineRuns(const Grey& g, int x0, int x1, int y0, int y1) {
+    std::vector<std::pair<int, int>> runs;
     bool inLine = false;
     for (int y = y0; y < y1; ++y) {
         bool ink = false;
         for (int x = x0; x < x1 && !ink; ++x) ink = g.Dark(x, y);
-        if (ink && !inLine) tops.push_back(y);
+        if (ink && !inLine) runs.emplace_back(y, y1);
+        if (!ink && inLine) runs.back().second = y;
         inLine = ink;
     }
-    return tops;
+    return runs;
 }
 
 int Dots(int tenths) { return tenths * kDotsPerMm / kDotsPerTenth; }
 
 // The lines of a field's rectangle (0.1 mm) in the view's picture and on the
-// printed label: as many, each within 1 mm of the other.
+// printed label: as many, each within 1 mm of the other at its top and its
+// bottom.
 void ExpectLinesAlike(const Grey& view, const Grey& printed, const char* name, const RECT& r, std::size_t lines) {
     const int x0 = Dots(r.left), x1 = Dots(r.right), y0 = Dots(r.top) - kTolerance, y1 = Dots(r.bottom) + kTolerance;
-    const std::vector<int> shown = LineTops(view, x0, x1, y0, y1);
-    const std::vector<int> inked = LineTops(printed, x0, x1, y0, y1);
+    const std::vector<std::pair<int, int>> shown = LineRuns(view, x0, x1, y0, y1);
+    const std::vector<std::pair<int, int>> inked = LineRuns(printed, x0, x1, y0, y1);
     ASSERT_EQ(shown.size(), lines) << name << " in the view";
     ASSERT_EQ(inked.size(), lines) << name << " on the printed label";
-    for (std::size_t k = 0; k < shown.size(); ++k)
-        EXPECT_LE(std::abs(shown[k] - inked[k]), kTolerance)
-            << name << " line " << k << ": view " << shown[k] << ", printed " << inked[k];
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+        EXPECT_LE(std::abs(shown[k].first - inked[k].first), kTolerance)
+            << name << " line " << k << ": view top " << shown[k].first << ", printed " << inked[k].first;
+        EXPECT_LE(std::abs(shown[k].second - inked[k].second), kTolerance)
+            << name << " line " << k << ": view bottom " << shown[k].second << ", printed " << inked[k].second;
+    }
 }
 
 // A multi-line text with a fixed line spacing (label units).
@@ -181,6 +187,22 @@ protected:
         }
         return dib;
     }
+    // The view's picture of the whole label at the printer's resolution,
+    // kept beside the printed one for a reader comparing the two.
+    Grey ShownLabel() {
+        const int w = Dots(kLabelWidth), h = Dots(kLabelLength);
+        const Grey view = FromDib(ViewDib(w, h));
+        if (view.width == w) tgtest::SavePixels(w, h, [&](int x, int y) { return view.Dark(x, y); }, dir_ + "\\view.bmp");
+        return view;
+    }
+    // A printed label as the ZPL renderer draws it; empty when it cannot.
+    Grey Rendered(const std::string& zplLabel, const std::string& name) {
+        const std::string png = dir_ + "\\" + name + ".png";
+        if (!tgtest::RenderZpl(printtest::ZplForRenderer(zplLabel), kLabelWidth / 10.0, kLabelLength / 10.0,
+                               kDotsPerMm, png))
+            return {};
+        return FromPng(png, Dots(kLabelWidth), Dots(kLabelLength));
+    }
     std::string PrintOne() {
         EXPECT_EQ(Pipe({"-x", "PRINT 1"}).output, "1\n");
         return WaitForZplLabels(port_, 1);
@@ -222,6 +244,43 @@ TEST_F(TagdeskFieldOutput, EveryLineOfAMultiLineTextPrintsWhereTheViewShowsIt) {
     ExpectLinesAlike(view, printed, "WFONT", RECT{40, 240, 600, 420}, 3);
 }
 
+TEST_F(TagdeskFieldOutput, SmallLettersInATallBoxPrintWhereTheViewShowsThem) {
+    // Each field in a column of its own; the box much taller than its lines.
+    struct Case {
+        const char* name;
+        int font;
+        std::uint16_t height;
+        int spacing;  // 0.1 mm between the lines, 0: automatic
+        const char* face;
+        int boxHeight;  // 0.1 mm
+    } cases[] = {
+        {"P40", 102, 351, 40, nullptr, 420},
+        {"P0", 102, 351, 0, nullptr, 300},
+        {"W70", 0, tg::kFontSizeAbsolute | 20, 70, "Arial", 420},
+        {"W0", 0, tg::kFontSizeAbsolute | 20, 0, "Arial", 420},
+    };
+    Start("out_tall");
+    const std::string label = dir_ + "\\TALL.LBL";
+    BeginModelLabel();
+    std::vector<RECT> boxes;
+    int left = 20;
+    for (const Case& c : cases) {
+        boxes.push_back(RECT{left, 30, left + 170, 30 + c.boxHeight});
+        AddParagraph(c.name, boxes.back(), "AB\r\nCD\r\nEF", c.font,
+                     c.font ? std::uint16_t{301} : tg::kFontSizeAbsolute, c.height, c.spacing, c.face);
+        left += 190;
+    }
+    ASSERT_TRUE(EndModelLabel(label, kLabelWidth, kLabelLength));
+    Open(label);
+    const Grey view = ShownLabel();
+    ASSERT_EQ(view.width, Dots(kLabelWidth));
+    const std::vector<std::string> labels = printtest::ZplLabels(PrintOne());
+    ASSERT_EQ(labels.size(), 1u);
+    const Grey printed = Rendered(labels[0], "tall");
+    ASSERT_EQ(printed.width, Dots(kLabelWidth));
+    for (std::size_t i = 0; i < boxes.size(); ++i) ExpectLinesAlike(view, printed, cases[i].name, boxes[i], 3);
+}
+
 TEST_F(TagdeskFieldOutput, AMultiLineTextMadeInItsDialogPrintsWhereTheViewShowsIt) {
     Start("out_para_dialog");
     const std::string label = dir_ + "\\MADE.LBL";
@@ -239,18 +298,15 @@ TEST_F(TagdeskFieldOutput, AMultiLineTextMadeInItsDialogPrintsWhereTheViewShowsI
     const std::string fields = Pipe({"-r", "ENUMFIELDS 1 0"}).output;
     ASSERT_NE(fields.find("\"MADE\""), std::string::npos) << fields;
 
-    const int w = Dots(kLabelWidth), h = Dots(kLabelLength);
-    const Grey view = FromDib(ViewDib(w, h));
-    ASSERT_EQ(view.width, w);
-    tgtest::SavePixels(w, h, [&](int x, int y) { return view.Dark(x, y); }, dir_ + "\\view.bmp");
+    const Grey view = ShownLabel();
+    ASSERT_EQ(view.width, Dots(kLabelWidth));
     const std::vector<std::string> labels = printtest::ZplLabels(PrintOne());
     ASSERT_EQ(labels.size(), 1u);
     EXPECT_NE(labels[0].find("^FDIN THE DIALOG^FS"), std::string::npos) << labels[0].substr(0, 600);
-    const std::string png = dir_ + "\\made.png";
-    ASSERT_TRUE(tgtest::RenderZpl(printtest::ZplForRenderer(labels[0]), kLabelWidth / 10.0, kLabelLength / 10.0,
-                                  kDotsPerMm, png));
+    const Grey printed = Rendered(labels[0], "made");
+    ASSERT_EQ(printed.width, Dots(kLabelWidth)) << "the renderer drew the printed label";
     // Wherever the dialog put the field: the whole label is compared.
-    ExpectLinesAlike(view, FromPng(png, w, h), "MADE", RECT{0, 0, kLabelWidth, kLabelLength}, 3);
+    ExpectLinesAlike(view, printed, "MADE", RECT{0, 0, kLabelWidth, kLabelLength}, 3);
 }
 
 tg::KindData Barcode(const char* name, const char* value, int type, bool asBitmap) {

@@ -97,17 +97,23 @@ protected:
 // label units become dots at 8/10.
 
 TEST_F(FieldOutputTest, AParagraphPrintsLineByLineOnePitchApartBetweenItsQueries) {
-    struct Case { int pitch; int step; } cases[] = {{0, 16}, {40, 32}};
+    // The field is 160 dots high: without a spacing its three lines share it
+    // evenly, each one measured line (16 dots) high; a spacing of 40 units
+    // puts them 32 dots apart. A box no taller than its lines keeps them one
+    // line apart.
+    struct Case { RECT box; int pitch; int high; int step; } cases[] = {
+        {{100, 50, 500, 250}, 0, 16, 53}, {{100, 50, 500, 250}, 40, 32, 32}, {{100, 50, 500, 110}, 0, 16, 16}};
     for (const Case& c : cases) {
         tg::ResetModel();
         tg::NewLabel();
-        AddMultiText(RECT{100, 50, 500, 250}, "AB\r\nCD\r\nEF\r\n", 1561, 101, c.pitch);
+        AddMultiText(c.box, "AB\r\nCD\r\nEF\r\n", 1561, 101, c.pitch);
         Print();
         const int top = 40;
-        const std::vector<std::string> expected = {
-            "(80," + std::to_string(top) + ",96," + std::to_string(top + c.step) + ") \"AB\"",
-            "(80," + std::to_string(top + c.step) + ",96," + std::to_string(top + 2 * c.step) + ") \"CD\"",
-            "(80," + std::to_string(top + 2 * c.step) + ",96," + std::to_string(top + 3 * c.step) + ") \"EF\""};
+        std::vector<std::string> expected;
+        const char* texts[] = {"AB", "CD", "EF"};
+        for (int k = 0; k < 3; ++k)
+            expected.push_back("(80," + std::to_string(top + k * c.step) + ",96," +
+                               std::to_string(top + k * c.step + c.high) + ") \"" + texts[k] + "\"");
         EXPECT_EQ(Texts(), expected) << "pitch " << c.pitch << ": no empty line for CR LF";
         const std::vector<int> codes = Codes();
         const auto begin = std::find(codes.begin(), codes.end(), static_cast<int>(DQ_BEGIN_PARAGRAPH));
@@ -140,6 +146,17 @@ TEST(ParagraphPitch, AWindowsFontsPitchIsAMultipleOfEightDots) {
     EXPECT_EQ(ParagraphPitchDots(3, true), 8);
     EXPECT_EQ(ParagraphPitchDots(12, true), 16);
     EXPECT_EQ(ParagraphPitchDots(13, false), 13);
+}
+
+TEST(ParagraphPitch, LinesWithoutASpacingShareATallBoxEvenly) {
+    struct Case { int across, lines, pitch; bool windows; int step; } cases[] = {
+        {336, 3, 18, false, 112},  // a tall box: its third
+        {160, 3, 16, true, 56},    // a Windows font's step on its raster
+        {48, 3, 16, false, 16},    // the box holds its lines: one pitch
+        {30, 3, 16, false, 16},    // too short: still one pitch
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SpreadLineStep(c.across, c.lines, c.pitch, c.windows), c.step) << c.across << " " << c.lines;
 }
 
 TEST(ParagraphAlignment, TheStartEdgeMovesForCentreAndRight) {
