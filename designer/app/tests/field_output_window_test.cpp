@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "host_process.h"
 #include "kormin_print.h"
 #include "oracle.h"
+#include "pixels.h"
 #include "remote_tagdesk.h"
 #include "tg_command_interp.h"
 #include "tg_font_sizes.h"
@@ -307,6 +310,102 @@ TEST_F(TagdeskFieldOutput, AMultiLineTextMadeInItsDialogPrintsWhereTheViewShowsI
     ASSERT_EQ(printed.width, Dots(kLabelWidth)) << "the renderer drew the printed label";
     // Wherever the dialog put the field: the whole label is compared.
     ExpectLinesAlike(view, printed, "MADE", RECT{0, 0, kLabelWidth, kLabelLength}, 3);
+}
+
+// The pixels of a BMP file the recording driver wrote; empty without one.
+tgtest::Pixels BitmapFile(const std::string& path) {
+    constexpr std::size_t kFileHeader = 14;
+    const std::string bytes = ReadText(path);
+    return bytes.size() > kFileHeader ? tgtest::PixelsOfPackedDib(bytes.substr(kFileHeader)) : tgtest::Pixels{};
+}
+
+// How many pixels of a picture have each colour, and how many pass a test.
+std::map<std::uint32_t, int> ColourCounts(const tgtest::Pixels& p) {
+    std::map<std::uint32_t, int> counts;
+    for (std::uint32_t c : p.rgb) ++counts[c];
+    return counts;
+}
+template <class Test>
+int CountPixels(const tgtest::Pixels& p, Test test) {
+    return static_cast<int>(std::count_if(p.rgb.begin(), p.rgb.end(), test));
+}
+
+TEST_F(TagdeskFieldOutput, AColourMultiLineTextGoesAsOneBitmapInItsColours) {
+    // A driver of colour bitmaps with black, white, red and blue.
+    constexpr std::uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kWhite = 0xFFFFFF;
+    constexpr std::size_t kColourIndex = 18, kBackgroundIndex = 102, kOptions = 17;
+    constexpr std::uint8_t kTransparent = 0x10;
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_ANSWERS", "100=1");
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_COLOURS", "000000,FFFFFF,FF0000,0000FF");
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_BITMAPS", ".");
+    Start("out_colour_para", true);
+    for (const char* name : {"TAGMARO_TESTDRV_ANSWERS", "TAGMARO_TESTDRV_COLOURS", "TAGMARO_TESTDRV_BITMAPS"})
+        SetEnvironmentVariableA(name, nullptr);
+    const std::string label = dir_ + "\\COLOUR.LBL";
+    BeginModelLabel();
+    // Red on blue; below it red on nothing, the background left out.
+    AddParagraph("OPAQUE", RECT{40, 40, 600, 200}, "RED ON\r\nBLUE", 0, tg::kFontSizeAbsolute,
+                 tg::kFontSizeAbsolute | 40, 60, "Arial");
+    tg::ModelState& m = tg::Model();
+    m.tablePtr[m.lastAdded].kd.raw[kColourIndex] = 2;
+    m.tablePtr[m.lastAdded].kd.raw[kBackgroundIndex] = 3;
+    AddParagraph("CLEAR", RECT{40, 260, 600, 420}, "RED ON\r\nNOTHING", 0, tg::kFontSizeAbsolute,
+                 tg::kFontSizeAbsolute | 40, 60, "Arial");
+    m.tablePtr[m.lastAdded].kd.raw[kColourIndex] = 2;
+    m.tablePtr[m.lastAdded].kd.raw[kBackgroundIndex] = 3;
+    m.tablePtr[m.lastAdded].kd.raw[kOptions] |= kTransparent;
+    ASSERT_TRUE(EndModelLabel(label, kLabelWidth, kLabelLength));
+    Open(label);
+    EXPECT_EQ(Pipe({"-x", "PRINT 1"}).output, "1\n");
+    const std::string log = dir_ + "\\driver.log";
+    std::string text = ReadText(log);
+    for (int waited = 0; waited < kLongWait && text.find("EndPrintLabel") == std::string::npos; waited += kPoll) {
+        Sleep(kPoll);
+        text = ReadText(log);
+    }
+    // Each bitmap: the colour table chosen and read first; the transparent
+    // one's left-out colour (white: its text is not white) just before it.
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(text.substr(at, end - at));
+    std::vector<std::size_t> blits;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].find("pBitBlt") != std::string::npos) blits.push_back(i);
+    ASSERT_EQ(blits.size(), 2u) << text.substr(0, 3000);
+    auto lastBefore = [&](const char* piece, std::size_t end) {
+        for (std::size_t i = end; i-- > 0;)
+            if (lines[i].find(piece) != std::string::npos) return static_cast<long>(i);
+        return -1L;
+    };
+    for (std::size_t b : blits) {
+        const long select = lastBefore("code=117 ", b), table = lastBefore("code=92 ", b);
+        EXPECT_GE(select, 0);
+        EXPECT_GT(table, select) << "the table is read after it is chosen";
+    }
+    EXPECT_LT(lastBefore("code=207 ", blits[0]), 0) << "no colour is left out of the opaque field";
+    const long key = lastBefore("code=207 ", blits[1]);
+    ASSERT_GT(key, static_cast<long>(blits[0]));
+    EXPECT_NE(lines[static_cast<std::size_t>(key)].find("value=0xffffff"), std::string::npos) << lines[key];
+
+    const tgtest::Pixels opaque = BitmapFile(dir_ + "\\bitblt1.bmp"), clear = BitmapFile(dir_ + "\\bitblt2.bmp");
+    ASSERT_FALSE(opaque.Empty());
+    ASSERT_FALSE(clear.Empty());
+    // The field's device size (8 dots/mm here) and a little more.
+    EXPECT_EQ(opaque.width, MulDiv(Dots(560) + 1, 105, 100));
+    EXPECT_EQ(opaque.height, MulDiv(Dots(160) + 1, 103, 100));
+    std::map<std::uint32_t, int> counts = ColourCounts(opaque);
+    EXPECT_EQ(opaque.Rgb(0, 0), kBlue) << "the background colour behind the text";
+    EXPECT_GT(counts[kRed], 50) << "the text in its colour";
+    // Smoothed edges blend the two colours; nothing else is there.
+    auto green = [](std::uint32_t c) { return (c >> 8) & 0xFF; };
+    auto red = [](std::uint32_t c) { return (c >> 16) & 0xFF; };
+    auto blue = [](std::uint32_t c) { return c & 0xFF; };
+    EXPECT_EQ(CountPixels(opaque, [&](std::uint32_t c) { return green(c) != 0; }), 0) << "nothing but red and blue";
+    counts = ColourCounts(clear);
+    EXPECT_EQ(clear.Rgb(0, 0), kWhite) << "the colour the driver leaves out";
+    EXPECT_GT(counts[kRed], 50);
+    EXPECT_EQ(CountPixels(clear, [&](std::uint32_t c) { return red(c) != 0xFF || blue(c) != green(c); }), 0)
+        << "red and white only";
 }
 
 tg::KindData Barcode(const char* name, const char* value, int type, bool asBitmap) {
