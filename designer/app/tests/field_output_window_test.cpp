@@ -206,6 +206,18 @@ protected:
             return {};
         return FromPng(png, Dots(kLabelWidth), Dots(kLabelLength));
     }
+    // One label printed through the recording driver: its log once the job
+    // has ended.
+    std::string PrintToRecordingDriver() {
+        EXPECT_EQ(Pipe({"-x", "PRINT 1"}).output, "1\n");
+        const std::string log = dir_ + "\\driver.log";
+        std::string text = ReadText(log);
+        for (int waited = 0; waited < kLongWait && text.find("EndPrintLabel") == std::string::npos; waited += kPoll) {
+            Sleep(kPoll);
+            text = ReadText(log);
+        }
+        return text;
+    }
     std::string PrintOne() {
         EXPECT_EQ(Pipe({"-x", "PRINT 1"}).output, "1\n");
         return WaitForZplLabels(port_, 1);
@@ -356,13 +368,7 @@ TEST_F(TagdeskFieldOutput, AColourMultiLineTextGoesAsOneBitmapInItsColours) {
     m.tablePtr[m.lastAdded].kd.raw[kOptions] |= kTransparent;
     ASSERT_TRUE(EndModelLabel(label, kLabelWidth, kLabelLength));
     Open(label);
-    EXPECT_EQ(Pipe({"-x", "PRINT 1"}).output, "1\n");
-    const std::string log = dir_ + "\\driver.log";
-    std::string text = ReadText(log);
-    for (int waited = 0; waited < kLongWait && text.find("EndPrintLabel") == std::string::npos; waited += kPoll) {
-        Sleep(kPoll);
-        text = ReadText(log);
-    }
+    const std::string text = PrintToRecordingDriver();
     // Each bitmap: the colour table chosen and read first; the transparent
     // one's left-out colour (white: its text is not white) just before it.
     std::vector<std::string> lines;
@@ -451,13 +457,7 @@ TEST_F(TagdeskFieldOutput, AGs1BarcodeHandsTheDriverTheReadableLineOfTheBarcodeL
     tg::AddField(40, 40, 700, 200, &gs1, tg::kKindBarcode, 0, 0, 0, 0);
     ASSERT_TRUE(EndModelLabel(label, kLabelWidth, kLabelLength));
     Open(label);
-    EXPECT_EQ(Pipe({"-x", "PRINT 1"}).output, "1\n");
-    const std::string log = dir_ + "\\driver.log";
-    std::string text = ReadText(log);
-    for (int waited = 0; waited < kLongWait && text.find("EndPrintLabel") == std::string::npos; waited += kPoll) {
-        Sleep(kPoll);
-        text = ReadText(log);
-    }
+    const std::string text = PrintToRecordingDriver();
     EXPECT_NE(text.find("code=189 DQ_SET_HUMAN_READABLE value=0x"), std::string::npos) << text.substr(0, 2000);
     EXPECT_NE(text.find("text=\"(01)09501101530009(10)LOT7\""), std::string::npos);
 }

@@ -86,6 +86,8 @@ void SendSegment(const Paragraph& p, const RECT& line, int atUnits, const std::s
     r.spacing = m.driverSizeCode;
     r.kind = tg::kKindMultiText;
     r.face = p.face;
+    // Text from a database changes from label to label.
+    if (p.field->kd.multi.marker == tg::kSourceDatabase) FieldCall(0, DQ_FIELD_VARIABLE, *p.field);
     SendPrinterText(r);
 }
 

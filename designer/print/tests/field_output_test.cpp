@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "driver_log.h"
+#include "oracle.h"
+#include "pixels.h"
 #include "print_labels.h"
 #include "tg_label_doc.h"
 #include "tg_model.h"
@@ -125,7 +128,6 @@ TEST_F(FieldOutputTest, AParagraphPrintsLineByLineOnePitchApartBetweenItsQueries
     tg::Model().tablePtr[tg::Model().lastAdded].kd.multi.marker = tg::kSourceDatabase;
     Print();
     EXPECT_EQ(Texts().size(), 0u);
-    EXPECT_EQ(drvtest::CountLinesWith({"code=76 "}), 1);
 }
 
 TEST_F(FieldOutputTest, ParagraphLinesAreAlignedOnTheirOwnAndTabsMoveThePieceAfterThem) {
@@ -217,6 +219,124 @@ TEST_F(FieldOutputTest, AWindowsFontParagraphGoesAsOneBitmapUnlessThePrinterTake
     EXPECT_EQ(top(lines[0]), 40);
     EXPECT_GT(top(lines[1]), 40);
     EXPECT_EQ((top(lines[1]) - top(lines[0])) % 8, 0) << lines[1];
+}
+
+TEST_F(FieldOutputTest, ADatabaseParagraphIsVariableAndItsLongDataPrintsWhenItHasSome) {
+    MultiBitmaps bitmaps;
+    SetBitmapSource(&bitmaps);
+    AddMultiText(RECT{100, 50, 500, 250}, "AB\rCD", 1561, 101, 40);
+    tg::FieldRecord* para = &tg::Model().tablePtr[tg::Model().lastAdded];
+    para->kd.multi.marker = tg::kSourceDatabase;
+    // In a run, whose database links are not open, the field is left out
+    // after its name and colour; a variable mark would stay with the driver
+    // for the next field's text.
+    Print();
+    std::vector<std::string> after;  // the queries after its name, to the label's end
+    bool named = false;
+    for (const std::string& line : drvtest::LogLines()) {
+        if (line.find("EndPrintLabel") != std::string::npos) break;
+        if (named && line.find("GetPrinterName") != std::string::npos) after.push_back(line);
+        named = named || line.find("text=\"PARA\"") != std::string::npos;
+    }
+    ASSERT_EQ(after.size(), 1u) << after.back();
+    EXPECT_NE(after[0].find("code=93 "), std::string::npos) << after[0];
+    EXPECT_EQ(drvtest::CountLinesWith({"code=76 "}), 0);
+    EXPECT_EQ(drvtest::CountLinesWith({"pText"}), 0);
+    EXPECT_EQ(drvtest::CountLinesWith({"code=131 "}), 0);
+
+    // Given its text, each printed line is announced as variable first.
+    drvtest::StartLog("DatabaseParagraphLines");
+    para = &tg::Model().tablePtr[tg::Model().lastAdded];
+    DrawParagraphText(tg::Model().lastAdded, RECT{80, 40, 400, 200}, 80, 40);
+    const std::vector<std::string> log = drvtest::LogLines();
+    std::vector<std::string> calls;
+    for (const std::string& line : log) {
+        if (line.find("pText") != std::string::npos) calls.push_back("text");
+        else if (line.find("code=76 ") != std::string::npos) calls.push_back("76");
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"76", "text", "76", "text"}));
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"(80,40,96,72) \"AB\"", "(80,72,96,104) \"CD\""}));
+
+    // Not printed: nothing is announced.
+    para->noPrint = 1;
+    drvtest::StartLog("DatabaseParagraphOff");
+    DrawParagraphText(tg::Model().lastAdded, RECT{80, 40, 400, 200}, 80, 40);
+    EXPECT_EQ(drvtest::CountLinesWith({"code=76 "}), 0);
+    para->noPrint = 0;
+
+    // In a Windows font: the whole text as one bitmap.
+    para->kd.multi.fontNumber = 0;
+    drvtest::StartLog("DatabaseParagraphBitmap");
+    DrawParagraphText(tg::Model().lastAdded, RECT{80, 40, 400, 200}, 80, 40);
+    EXPECT_EQ(bitmaps.made, 1);
+    EXPECT_EQ(drvtest::CountLinesWith({"pBitBlt", "x=0x50 y=0x28 "}), 1);
+}
+
+// The driver's bitmap files of a test, each a 24-bit BMP.
+tgtest::Pixels SentBitmap(const std::string& line) {
+    const std::size_t at = line.find("file=");
+    if (at == std::string::npos) return {};
+    FILE* f = std::fopen(line.substr(at + 5).c_str(), "rb");
+    if (!f) return {};
+    std::string bytes;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
+    std::fclose(f);
+    constexpr std::size_t kFileHeader = 14;
+    return bytes.size() > kFileHeader ? tgtest::PixelsOfPackedDib(bytes.substr(kFileHeader)) : tgtest::Pixels{};
+}
+
+// A staircase that no mirror leaves unchanged, for a whole multi-line text.
+struct StaircaseBitmaps : MultiBitmaps {
+    HBITMAP MultiTextBitmap(tg::FieldRecord&, const RECT&) override {
+        ++made;
+        return tgtest::CreateStaircaseMono(24, 16);
+    }
+};
+
+TEST_F(FieldOutputTest, AParagraphBitmapFollowsItsColourTableAndGoesMirroredWhenTheFieldIs) {
+    constexpr std::size_t kMirrorFlags = 97;
+    constexpr std::uint8_t kMirrored = 0x40;
+    StaircaseBitmaps bitmaps;
+    SetBitmapSource(&bitmaps);
+    const std::string folder = tgtest::TempDir("paragraph_bitmaps");
+    drvtest::SetEnv("TAGMARO_TESTDRV_BITMAPS", folder.c_str());
+    tg::Model().enableMirror = true;
+    AddMultiText(RECT{100, 50, 500, 250}, "One\r\nTwo", 1561, 0);
+    tg::FieldRecord& para = tg::Model().tablePtr[tg::Model().lastAdded];
+    para.kd.raw[kMultiOptions] |= kOptionTransparent;
+    para.kd.raw[kMultiColour] = 2;
+    HBITMAP staircase = tgtest::CreateStaircaseMono(24, 16);
+    const tgtest::Pixels drawn = tgtest::ReadPixels(staircase);
+    DeleteObject(staircase);
+    for (bool mirrored : {false, true}) {
+        if (mirrored) para.kd.raw[kMirrorFlags] |= kMirrored;
+        Print();
+        // The colour table chosen and read, the colour left out, the bitmap.
+        std::vector<int> order;
+        tgtest::Pixels sent;
+        for (const std::string& line : drvtest::LogLines()) {
+            if (line.find("pBitBlt") != std::string::npos) {
+                order.push_back(0);
+                sent = SentBitmap(line);
+                continue;
+            }
+            for (int code : {117, 92, 207})
+                if (line.find("code=" + std::to_string(code) + " ") != std::string::npos) order.push_back(code);
+        }
+        const auto blit = std::find(order.begin(), order.end(), 0);
+        ASSERT_NE(blit, order.end());
+        EXPECT_EQ(std::vector<int>(blit - 3, blit + 1), (std::vector<int>{117, 92, 207, 0})) << mirrored;
+        ASSERT_EQ(sent.width, 24) << mirrored;
+        ASSERT_EQ(sent.height, 16);
+        int differing = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 24; ++x)
+                differing += sent.At(x, y) != drawn.At(mirrored ? 23 - x : x, y);
+        EXPECT_EQ(differing, 0) << (mirrored ? "mirrored left to right" : "as drawn");
+    }
+    drvtest::SetEnv("TAGMARO_TESTDRV_BITMAPS", nullptr);
+    tg::Model().enableMirror = false;
 }
 
 TEST_F(FieldOutputTest, ATypedValueUnderAFormatMaskIsConvertedByTheDriverAndSizesTheField) {
