@@ -346,7 +346,7 @@ TEST_F(TagdeskFieldOutput, AColourMultiLineTextGoesAsOneBitmapInItsColours) {
     // A driver of colour bitmaps with black, white, red and blue.
     constexpr std::uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kWhite = 0xFFFFFF;
     constexpr std::size_t kColourIndex = 18, kBackgroundIndex = 102, kOptions = 17;
-    constexpr std::uint8_t kTransparent = 0x10;
+    constexpr std::uint8_t kTransparent = 0x10, kInverse = 0x01;
     SetEnvironmentVariableA("TAGMARO_TESTDRV_ANSWERS", "100=1");
     SetEnvironmentVariableA("TAGMARO_TESTDRV_COLOURS", "000000,FFFFFF,FF0000,0000FF");
     SetEnvironmentVariableA("TAGMARO_TESTDRV_BITMAPS", ".");
@@ -366,6 +366,12 @@ TEST_F(TagdeskFieldOutput, AColourMultiLineTextGoesAsOneBitmapInItsColours) {
     m.tablePtr[m.lastAdded].kd.raw[kColourIndex] = 2;
     m.tablePtr[m.lastAdded].kd.raw[kBackgroundIndex] = 3;
     m.tablePtr[m.lastAdded].kd.raw[kOptions] |= kTransparent;
+    // Inverse: the text's colour behind the text, which takes the background's.
+    AddParagraph("INVERSE", RECT{620, 40, 780, 200}, "BLUE\r\nON RED", 0, tg::kFontSizeAbsolute,
+                 tg::kFontSizeAbsolute | 40, 60, "Arial");
+    m.tablePtr[m.lastAdded].kd.raw[kColourIndex] = 2;
+    m.tablePtr[m.lastAdded].kd.raw[kBackgroundIndex] = 3;
+    m.tablePtr[m.lastAdded].kd.multi.flags |= kInverse;
     ASSERT_TRUE(EndModelLabel(label, kLabelWidth, kLabelLength));
     Open(label);
     const std::string text = PrintToRecordingDriver();
@@ -377,7 +383,7 @@ TEST_F(TagdeskFieldOutput, AColourMultiLineTextGoesAsOneBitmapInItsColours) {
     std::vector<std::size_t> blits;
     for (std::size_t i = 0; i < lines.size(); ++i)
         if (lines[i].find("pBitBlt") != std::string::npos) blits.push_back(i);
-    ASSERT_EQ(blits.size(), 2u) << text.substr(0, 3000);
+    ASSERT_EQ(blits.size(), 3u) << text.substr(0, 3000);
     auto lastBefore = [&](const char* piece, std::size_t end) {
         for (std::size_t i = end; i-- > 0;)
             if (lines[i].find(piece) != std::string::npos) return static_cast<long>(i);
@@ -412,6 +418,12 @@ TEST_F(TagdeskFieldOutput, AColourMultiLineTextGoesAsOneBitmapInItsColours) {
     EXPECT_GT(counts[kRed], 50);
     EXPECT_EQ(CountPixels(clear, [&](std::uint32_t c) { return red(c) != 0xFF || blue(c) != green(c); }), 0)
         << "red and white only";
+    const tgtest::Pixels inverse = BitmapFile(dir_ + "\\bitblt3.bmp");
+    ASSERT_FALSE(inverse.Empty());
+    counts = ColourCounts(inverse);
+    EXPECT_EQ(inverse.Rgb(0, 0), kRed);
+    EXPECT_GT(counts[kBlue], 50);
+    EXPECT_EQ(CountPixels(inverse, [&](std::uint32_t c) { return green(c) != 0; }), 0) << "nothing but red and blue";
 }
 
 tg::KindData Barcode(const char* name, const char* value, int type, bool asBitmap) {
