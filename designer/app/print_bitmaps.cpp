@@ -48,12 +48,13 @@ constexpr int kAttributeInverse = 0x8000;
 // What goes behind the text: its own colour for an inverse field, its
 // background colour otherwise, on a printer of colour bitmaps; black or
 // white without colour. A transparent field's background is the colour the
-// driver leaves out.
+// driver leaves out (colour printing only).
 COLORREF MultiTextFill(const tg::FieldRecord& f, bool colour, bool inverse) {
-    if (tg::FieldIsTransparent(f.kd, f.kind) && !inverse)
-        return tg::SeparationColorRgb(f.kd.raw[kMultiColourIndex]);
-    if (colour && tg::UsesWindowsFont(f))
+    if (colour && tg::UsesWindowsFont(f)) {
+        if (tg::FieldIsTransparent(f.kd, f.kind) && !inverse)
+            return tg::SeparationColorRgb(f.kd.raw[kMultiColourIndex]);
         return tg::GetColorRgb(f.kd.raw[inverse ? kMultiColourIndex : kMultiBackgroundIndex]);
+    }
     return inverse ? RGB(0, 0, 0) : RGB(255, 255, 255);
 }
 
