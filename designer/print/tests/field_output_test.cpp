@@ -130,6 +130,16 @@ TEST_F(FieldOutputTest, AParagraphPrintsLineByLineOnePitchApartBetweenItsQueries
     EXPECT_EQ(Texts().size(), 0u);
 }
 
+TEST_F(FieldOutputTest, AQuarterTurnedParagraphSharesItsBoxFromTheRightEdge) {
+    // 200 units across the lines (160 dots): three lines 53 dots apart,
+    // the first at the right edge, each one measured line (16 dots) wide.
+    AddMultiText(RECT{100, 50, 300, 450}, "AB\rCD\rEF");
+    tg::Model().tablePtr[tg::Model().lastAdded].rotation = 1;
+    Print();
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"(224,40,240,56) \"AB\"", "(171,40,187,56) \"CD\"",
+                                                 "(118,40,134,56) \"EF\""}));
+}
+
 TEST_F(FieldOutputTest, ParagraphLinesAreAlignedOnTheirOwnAndTabsMoveThePieceAfterThem) {
     // A 400-unit field (320 dots) from 80 dots; "ABCD" is 40 units (32 dots).
     AddMultiText(RECT{100, 50, 500, 250}, "ABCD\rA\tB", 1563);
