@@ -8,10 +8,12 @@
 #include "tg_kind_layout.h"
 #include "tg_model.h"
 #include "tg_paragraphs.h"
+#include "tg_print_output.h"
 #include "tg_symbol_bitmaps.h"
 #include "tg_symbol_libs.h"
 #include "tg_text_bitmap.h"
 #include "tg_text_dialogs.h"
+#include "tg_text_style.h"
 #include "tg_view.h"
 #include "tg_view_driver.h"
 
@@ -39,7 +41,34 @@ int Turns(const tg::FieldRecord& f) { return f.rotation >= 0 ? (f.rotation & 3) 
 // that slanted and overhanging glyphs are not cut.
 constexpr int kMultiBitmapWidthPercent = 105, kMultiBitmapHeightPercent = 103;
 constexpr std::int64_t kMaxMultiBitmapPixels = std::int64_t{1} << 26;
-constexpr std::uint8_t kMultiInverse = 0x01;
+// Colour index bytes of a multi-line text (kind data): text and background.
+constexpr std::size_t kMultiColourIndex = 18, kMultiBackgroundIndex = 102;
+constexpr int kAttributeInverse = 0x8000;
+
+// What goes behind the text: its own colour for an inverse field, its
+// background colour otherwise, on a printer of colour bitmaps; black or
+// white without colour. A transparent field's background is the colour the
+// driver leaves out (colour printing only).
+COLORREF MultiTextFill(const tg::FieldRecord& f, bool colour, bool inverse) {
+    if (colour && tg::UsesWindowsFont(f)) {
+        if (tg::FieldIsTransparent(f.kd, f.kind) && !inverse)
+            return tg::SeparationColorRgb(f.kd.raw[kMultiColourIndex]);
+        return tg::GetColorRgb(f.kd.raw[inverse ? kMultiColourIndex : kMultiBackgroundIndex]);
+    }
+    return inverse ? RGB(0, 0, 0) : RGB(255, 255, 255);
+}
+
+// The view's current colour for one field's drawing, put back after.
+class CurrentColour {
+public:
+    explicit CurrentColour(int index) : saved_(tgview::CurrentColorIndex()) { tgview::SetCurrentColorIndex(index); }
+    ~CurrentColour() { tgview::SetCurrentColorIndex(saved_); }
+    CurrentColour(const CurrentColour&) = delete;
+    CurrentColour& operator=(const CurrentColour&) = delete;
+
+private:
+    int saved_;
+};
 
 // The words and rectangle of a field, put back when it goes.
 class SavedMultiText {
@@ -188,9 +217,14 @@ HBITMAP ViewPrintBitmaps::MultiTextBitmap(tg::FieldRecord& f, const RECT& dots) 
                                                   tg::kDriverHeightBase);
     m.widthSize = static_cast<std::uint16_t>(MulDiv(tg::FontSizeValue(m.widthSize, 0), along, measured.cx) |
                                              tg::kFontSizeAbsolute);
+    // The height keeps its value: the painter spreads the lines over the box
+    // itself and shows them at their own height, so scaling it as well would
+    // print larger letters than the view shows in a box taller than its lines.
     const int height = tg::FontSizeValue(m.heightSize, 0);
+    const bool spreadsItself = f.kd.raw[tg::kMultiLinePitch] == 0 && measured.cy < high;
     m.heightSize = static_cast<std::uint16_t>(
-        (f.kd.raw[tg::kMultiLinePitch] ? height : MulDiv(height, high, measured.cy)) | tg::kFontSizeAbsolute);
+        (f.kd.raw[tg::kMultiLinePitch] || spreadsItself ? height : MulDiv(height, high, measured.cy)) |
+        tg::kFontSizeAbsolute);
     const RECT box{0, 0, fieldW, fieldH};
     f.left = 0;
     f.top = 0;
@@ -200,11 +234,16 @@ HBITMAP ViewPrintBitmaps::MultiTextBitmap(tg::FieldRecord& f, const RECT& dots) 
     HGDIOBJ old = SelectObject(memory, bitmap);
     BITMAP bm{};
     GetObjectA(bitmap, sizeof bm, &bm);
-    const bool inverse = (m.flags & kMultiInverse) != 0;
+    const bool inverse = (tgprint::FontValueWithFlag(m.fontNumber, m.alignment, m.flags) & kAttributeInverse) != 0;
     const RECT all{0, 0, bm.bmWidth, bm.bmHeight};
-    FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(inverse ? BLACK_BRUSH : WHITE_BRUSH)));
-    SetTextColor(memory, inverse ? RGB(255, 255, 255) : RGB(0, 0, 0));
+    HBRUSH fill = CreateSolidBrush(MultiTextFill(f, colour, inverse));
+    FillRect(memory, &all, fill);
+    DeleteObject(fill);
+    const COLORREF window = GetSysColor(COLOR_WINDOW), windowText = GetSysColor(COLOR_WINDOWTEXT);
+    SetTextColor(memory, inverse ? window : windowText);
+    SetBkColor(memory, inverse ? windowText : window);
     SetBkMode(memory, TRANSPARENT);
+    CurrentColour current(tgview::FieldColourIndex(f));
     const int previous = tg::SetAnisotropicMapping(memory, box, RECT{0, 0, dotsW, dotsH}, 0, 0);
     tg::SetTextBitmapSwitch(true);
     tgview::DrawMultiTextField(memory, f, box);

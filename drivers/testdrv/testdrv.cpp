@@ -17,6 +17,8 @@
 //                          its port does, while the file exists
 //   TAGMARO_TESTDRV_PROGRESS "total:value": reported through the service
 //                          callback while a drawing call waits, and ended
+//   TAGMARO_TESTDRV_BITMAPS a folder: each bitmap of pBitBlt is written there
+//                          as a 24-bit BMP file, named in the log line
 //   A held call whose file holds "code:argument" first calls the host's
 //   service callback with them (a driver reporting its port, say).
 #include <windows.h>
@@ -229,6 +231,32 @@ void Drawing() {
     if (progress) g_callback(DS_PROGRESS_END, 0);
 }
 
+// The bitmap as a 24-bit BMP file; "" when it cannot be written.
+std::string SaveBitmap(HBITMAP bitmap, const std::string& path) {
+    BITMAP bm{};
+    if (!bitmap || !GetObjectA(bitmap, sizeof bm, &bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0) return {};
+    BITMAPINFO bi{};
+    bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), bm.bmWidth, bm.bmHeight, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    const std::size_t stride = (static_cast<std::size_t>(bm.bmWidth) * 3 + 3) & ~std::size_t{3};
+    std::vector<unsigned char> bits(stride * static_cast<std::size_t>(bm.bmHeight));
+    HDC screen = GetDC(nullptr);
+    const int rows = GetDIBits(screen, bitmap, 0, static_cast<UINT>(bm.bmHeight), bits.data(), &bi, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    if (rows != bm.bmHeight) return {};
+    BITMAPFILEHEADER head{};
+    head.bfType = 0x4D42;
+    head.bfOffBits = sizeof head + sizeof(BITMAPINFOHEADER);
+    head.bfSize = static_cast<DWORD>(head.bfOffBits + bits.size());
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return {};
+    DWORD written = 0;
+    bool ok = WriteFile(f, &head, sizeof head, &written, nullptr) &&
+              WriteFile(f, &bi.bmiHeader, sizeof bi.bmiHeader, &written, nullptr) &&
+              WriteFile(f, bits.data(), static_cast<DWORD>(bits.size()), &written, nullptr);
+    CloseHandle(f);
+    return ok ? path : std::string();
+}
+
 }  // namespace
 
 extern "C" {
@@ -255,7 +283,14 @@ int WINAPI NextLabel() {
 
 int WINAPI pBitBlt(tg::PtrWord x, tg::PtrWord y, HBITMAP bitmap) {
     Drawing();
-    Record("pBitBlt", "x=" + Hex(x) + " y=" + Hex(y) + " bitmap=" + Hex(reinterpret_cast<tg::PtrWord>(bitmap)));
+    std::string line = "x=" + Hex(x) + " y=" + Hex(y) + " bitmap=" + Hex(reinterpret_cast<tg::PtrWord>(bitmap));
+    static int saved = 0;
+    const std::string folder = Env("TAGMARO_TESTDRV_BITMAPS");
+    if (bitmap && !folder.empty()) {
+        const std::string file = SaveBitmap(bitmap, folder + "\\bitblt" + std::to_string(++saved) + ".bmp");
+        if (!file.empty()) line += " file=" + file;
+    }
+    Record("pBitBlt", line);
     return 1;
 }
 

@@ -7,15 +7,19 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host_process.h"
 #include "kormin_print.h"
 #include "oracle.h"
+#include "pixels.h"
 #include "remote_tagdesk.h"
 #include "tg_command_interp.h"
 #include "tg_font_sizes.h"
@@ -82,33 +86,38 @@ Grey FromDib(const std::string& dib) {
     return g;
 }
 
-// The first rows of the runs of inked rows between columns x0 and x1 and
-// rows y0 and y1: one a line of text.
-std::vector<int> LineTops(const Grey& g, int x0, int x1, int y0, int y1) {
-    std::vector<int> tops;
+// The runs of inked rows between columns x0 and x1 and rows y0 and y1, as
+// first and last row + 1: one a line of text.
+std::vector<std::pair<int, int>> LineRuns(const Grey& g, int x0, int x1, int y0, int y1) {
+    std::vector<std::pair<int, int>> runs;
     bool inLine = false;
     for (int y = y0; y < y1; ++y) {
         bool ink = false;
         for (int x = x0; x < x1 && !ink; ++x) ink = g.Dark(x, y);
-        if (ink && !inLine) tops.push_back(y);
+        if (ink && !inLine) runs.emplace_back(y, y1);
+        if (!ink && inLine) runs.back().second = y;
         inLine = ink;
     }
-    return tops;
+    return runs;
 }
 
 int Dots(int tenths) { return tenths * kDotsPerMm / kDotsPerTenth; }
 
 // The lines of a field's rectangle (0.1 mm) in the view's picture and on the
-// printed label: as many, each within 1 mm of the other.
+// printed label: as many, each within 1 mm of the other at its top and its
+// bottom.
 void ExpectLinesAlike(const Grey& view, const Grey& printed, const char* name, const RECT& r, std::size_t lines) {
     const int x0 = Dots(r.left), x1 = Dots(r.right), y0 = Dots(r.top) - kTolerance, y1 = Dots(r.bottom) + kTolerance;
-    const std::vector<int> shown = LineTops(view, x0, x1, y0, y1);
-    const std::vector<int> inked = LineTops(printed, x0, x1, y0, y1);
+    const std::vector<std::pair<int, int>> shown = LineRuns(view, x0, x1, y0, y1);
+    const std::vector<std::pair<int, int>> inked = LineRuns(printed, x0, x1, y0, y1);
     ASSERT_EQ(shown.size(), lines) << name << " in the view";
     ASSERT_EQ(inked.size(), lines) << name << " on the printed label";
-    for (std::size_t k = 0; k < shown.size(); ++k)
-        EXPECT_LE(std::abs(shown[k] - inked[k]), kTolerance)
-            << name << " line " << k << ": view " << shown[k] << ", printed " << inked[k];
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+        EXPECT_LE(std::abs(shown[k].first - inked[k].first), kTolerance)
+            << name << " line " << k << ": view top " << shown[k].first << ", printed " << inked[k].first;
+        EXPECT_LE(std::abs(shown[k].second - inked[k].second), kTolerance)
+            << name << " line " << k << ": view bottom " << shown[k].second << ", printed " << inked[k].second;
+    }
 }
 
 // A multi-line text with a fixed line spacing (label units).
@@ -181,6 +190,34 @@ protected:
         }
         return dib;
     }
+    // The view's picture of the whole label at the printer's resolution,
+    // kept beside the printed one for a reader comparing the two.
+    Grey ShownLabel() {
+        const int w = Dots(kLabelWidth), h = Dots(kLabelLength);
+        const Grey view = FromDib(ViewDib(w, h));
+        if (view.width == w) tgtest::SavePixels(w, h, [&](int x, int y) { return view.Dark(x, y); }, dir_ + "\\view.bmp");
+        return view;
+    }
+    // A printed label as the ZPL renderer draws it; empty when it cannot.
+    Grey Rendered(const std::string& zplLabel, const std::string& name) {
+        const std::string png = dir_ + "\\" + name + ".png";
+        if (!tgtest::RenderZpl(printtest::ZplForRenderer(zplLabel), kLabelWidth / 10.0, kLabelLength / 10.0,
+                               kDotsPerMm, png))
+            return {};
+        return FromPng(png, Dots(kLabelWidth), Dots(kLabelLength));
+    }
+    // One label printed through the recording driver: its log once the job
+    // has ended.
+    std::string PrintToRecordingDriver() {
+        EXPECT_EQ(Pipe({"-x", "PRINT 1"}).output, "1\n");
+        const std::string log = dir_ + "\\driver.log";
+        std::string text = ReadText(log);
+        for (int waited = 0; waited < kLongWait && text.find("EndPrintLabel") == std::string::npos; waited += kPoll) {
+            Sleep(kPoll);
+            text = ReadText(log);
+        }
+        return text;
+    }
     std::string PrintOne() {
         EXPECT_EQ(Pipe({"-x", "PRINT 1"}).output, "1\n");
         return WaitForZplLabels(port_, 1);
@@ -222,6 +259,43 @@ TEST_F(TagdeskFieldOutput, EveryLineOfAMultiLineTextPrintsWhereTheViewShowsIt) {
     ExpectLinesAlike(view, printed, "WFONT", RECT{40, 240, 600, 420}, 3);
 }
 
+TEST_F(TagdeskFieldOutput, SmallLettersInATallBoxPrintWhereTheViewShowsThem) {
+    // Each field in a column of its own; the box much taller than its lines.
+    struct Case {
+        const char* name;
+        int font;
+        std::uint16_t height;
+        int spacing;  // 0.1 mm between the lines, 0: automatic
+        const char* face;
+        int boxHeight;  // 0.1 mm
+    } cases[] = {
+        {"P40", 102, 351, 40, nullptr, 420},
+        {"P0", 102, 351, 0, nullptr, 300},
+        {"W70", 0, tg::kFontSizeAbsolute | 20, 70, "Arial", 420},
+        {"W0", 0, tg::kFontSizeAbsolute | 20, 0, "Arial", 420},
+    };
+    Start("out_tall");
+    const std::string label = dir_ + "\\TALL.LBL";
+    BeginModelLabel();
+    std::vector<RECT> boxes;
+    int left = 20;
+    for (const Case& c : cases) {
+        boxes.push_back(RECT{left, 30, left + 170, 30 + c.boxHeight});
+        AddParagraph(c.name, boxes.back(), "AB\r\nCD\r\nEF", c.font,
+                     c.font ? std::uint16_t{301} : tg::kFontSizeAbsolute, c.height, c.spacing, c.face);
+        left += 190;
+    }
+    ASSERT_TRUE(EndModelLabel(label, kLabelWidth, kLabelLength));
+    Open(label);
+    const Grey view = ShownLabel();
+    ASSERT_EQ(view.width, Dots(kLabelWidth));
+    const std::vector<std::string> labels = printtest::ZplLabels(PrintOne());
+    ASSERT_EQ(labels.size(), 1u);
+    const Grey printed = Rendered(labels[0], "tall");
+    ASSERT_EQ(printed.width, Dots(kLabelWidth));
+    for (std::size_t i = 0; i < boxes.size(); ++i) ExpectLinesAlike(view, printed, cases[i].name, boxes[i], 3);
+}
+
 TEST_F(TagdeskFieldOutput, AMultiLineTextMadeInItsDialogPrintsWhereTheViewShowsIt) {
     Start("out_para_dialog");
     const std::string label = dir_ + "\\MADE.LBL";
@@ -239,18 +313,117 @@ TEST_F(TagdeskFieldOutput, AMultiLineTextMadeInItsDialogPrintsWhereTheViewShowsI
     const std::string fields = Pipe({"-r", "ENUMFIELDS 1 0"}).output;
     ASSERT_NE(fields.find("\"MADE\""), std::string::npos) << fields;
 
-    const int w = Dots(kLabelWidth), h = Dots(kLabelLength);
-    const Grey view = FromDib(ViewDib(w, h));
-    ASSERT_EQ(view.width, w);
-    tgtest::SavePixels(w, h, [&](int x, int y) { return view.Dark(x, y); }, dir_ + "\\view.bmp");
+    const Grey view = ShownLabel();
+    ASSERT_EQ(view.width, Dots(kLabelWidth));
     const std::vector<std::string> labels = printtest::ZplLabels(PrintOne());
     ASSERT_EQ(labels.size(), 1u);
     EXPECT_NE(labels[0].find("^FDIN THE DIALOG^FS"), std::string::npos) << labels[0].substr(0, 600);
-    const std::string png = dir_ + "\\made.png";
-    ASSERT_TRUE(tgtest::RenderZpl(printtest::ZplForRenderer(labels[0]), kLabelWidth / 10.0, kLabelLength / 10.0,
-                                  kDotsPerMm, png));
+    const Grey printed = Rendered(labels[0], "made");
+    ASSERT_EQ(printed.width, Dots(kLabelWidth)) << "the renderer drew the printed label";
     // Wherever the dialog put the field: the whole label is compared.
-    ExpectLinesAlike(view, FromPng(png, w, h), "MADE", RECT{0, 0, kLabelWidth, kLabelLength}, 3);
+    ExpectLinesAlike(view, printed, "MADE", RECT{0, 0, kLabelWidth, kLabelLength}, 3);
+}
+
+// The pixels of a BMP file the recording driver wrote; empty without one.
+tgtest::Pixels BitmapFile(const std::string& path) {
+    constexpr std::size_t kFileHeader = 14;
+    const std::string bytes = ReadText(path);
+    return bytes.size() > kFileHeader ? tgtest::PixelsOfPackedDib(bytes.substr(kFileHeader)) : tgtest::Pixels{};
+}
+
+// How many pixels of a picture have each colour, and how many pass a test.
+std::map<std::uint32_t, int> ColourCounts(const tgtest::Pixels& p) {
+    std::map<std::uint32_t, int> counts;
+    for (std::uint32_t c : p.rgb) ++counts[c];
+    return counts;
+}
+template <class Test>
+int CountPixels(const tgtest::Pixels& p, Test test) {
+    return static_cast<int>(std::count_if(p.rgb.begin(), p.rgb.end(), test));
+}
+
+TEST_F(TagdeskFieldOutput, AColourMultiLineTextGoesAsOneBitmapInItsColours) {
+    // A driver of colour bitmaps with black, white, red and blue.
+    constexpr std::uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kWhite = 0xFFFFFF;
+    constexpr std::size_t kColourIndex = 18, kBackgroundIndex = 102, kOptions = 17;
+    constexpr std::uint8_t kTransparent = 0x10, kInverse = 0x01;
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_ANSWERS", "100=1");
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_COLOURS", "000000,FFFFFF,FF0000,0000FF");
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_BITMAPS", ".");
+    Start("out_colour_para", true);
+    for (const char* name : {"TAGMARO_TESTDRV_ANSWERS", "TAGMARO_TESTDRV_COLOURS", "TAGMARO_TESTDRV_BITMAPS"})
+        SetEnvironmentVariableA(name, nullptr);
+    const std::string label = dir_ + "\\COLOUR.LBL";
+    BeginModelLabel();
+    // Red on blue; below it red on nothing, the background left out.
+    AddParagraph("OPAQUE", RECT{40, 40, 600, 200}, "RED ON\r\nBLUE", 0, tg::kFontSizeAbsolute,
+                 tg::kFontSizeAbsolute | 40, 60, "Arial");
+    tg::ModelState& m = tg::Model();
+    m.tablePtr[m.lastAdded].kd.raw[kColourIndex] = 2;
+    m.tablePtr[m.lastAdded].kd.raw[kBackgroundIndex] = 3;
+    AddParagraph("CLEAR", RECT{40, 260, 600, 420}, "RED ON\r\nNOTHING", 0, tg::kFontSizeAbsolute,
+                 tg::kFontSizeAbsolute | 40, 60, "Arial");
+    m.tablePtr[m.lastAdded].kd.raw[kColourIndex] = 2;
+    m.tablePtr[m.lastAdded].kd.raw[kBackgroundIndex] = 3;
+    m.tablePtr[m.lastAdded].kd.raw[kOptions] |= kTransparent;
+    // Inverse: the text's colour behind the text, which takes the background's.
+    AddParagraph("INVERSE", RECT{620, 40, 780, 200}, "BLUE\r\nON RED", 0, tg::kFontSizeAbsolute,
+                 tg::kFontSizeAbsolute | 40, 60, "Arial");
+    m.tablePtr[m.lastAdded].kd.raw[kColourIndex] = 2;
+    m.tablePtr[m.lastAdded].kd.raw[kBackgroundIndex] = 3;
+    m.tablePtr[m.lastAdded].kd.multi.flags |= kInverse;
+    ASSERT_TRUE(EndModelLabel(label, kLabelWidth, kLabelLength));
+    Open(label);
+    const std::string text = PrintToRecordingDriver();
+    // Each bitmap: the colour table chosen and read first; the transparent
+    // one's left-out colour (white: its text is not white) just before it.
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(text.substr(at, end - at));
+    std::vector<std::size_t> blits;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].find("pBitBlt") != std::string::npos) blits.push_back(i);
+    ASSERT_EQ(blits.size(), 3u) << text.substr(0, 3000);
+    auto lastBefore = [&](const char* piece, std::size_t end) {
+        for (std::size_t i = end; i-- > 0;)
+            if (lines[i].find(piece) != std::string::npos) return static_cast<long>(i);
+        return -1L;
+    };
+    for (std::size_t b : blits) {
+        const long select = lastBefore("code=117 ", b), table = lastBefore("code=92 ", b);
+        EXPECT_GE(select, 0);
+        EXPECT_GT(table, select) << "the table is read after it is chosen";
+    }
+    EXPECT_LT(lastBefore("code=207 ", blits[0]), 0) << "no colour is left out of the opaque field";
+    const long key = lastBefore("code=207 ", blits[1]);
+    ASSERT_GT(key, static_cast<long>(blits[0]));
+    EXPECT_NE(lines[static_cast<std::size_t>(key)].find("value=0xffffff"), std::string::npos) << lines[key];
+
+    const tgtest::Pixels opaque = BitmapFile(dir_ + "\\bitblt1.bmp"), clear = BitmapFile(dir_ + "\\bitblt2.bmp");
+    ASSERT_FALSE(opaque.Empty());
+    ASSERT_FALSE(clear.Empty());
+    // The field's device size (8 dots/mm here) and a little more.
+    EXPECT_EQ(opaque.width, MulDiv(Dots(560) + 1, 105, 100));
+    EXPECT_EQ(opaque.height, MulDiv(Dots(160) + 1, 103, 100));
+    std::map<std::uint32_t, int> counts = ColourCounts(opaque);
+    EXPECT_EQ(opaque.Rgb(0, 0), kBlue) << "the background colour behind the text";
+    EXPECT_GT(counts[kRed], 50) << "the text in its colour";
+    // Smoothed edges blend the two colours; nothing else is there.
+    auto green = [](std::uint32_t c) { return (c >> 8) & 0xFF; };
+    auto red = [](std::uint32_t c) { return (c >> 16) & 0xFF; };
+    auto blue = [](std::uint32_t c) { return c & 0xFF; };
+    EXPECT_EQ(CountPixels(opaque, [&](std::uint32_t c) { return green(c) != 0; }), 0) << "nothing but red and blue";
+    counts = ColourCounts(clear);
+    EXPECT_EQ(clear.Rgb(0, 0), kWhite) << "the colour the driver leaves out";
+    EXPECT_GT(counts[kRed], 50);
+    EXPECT_EQ(CountPixels(clear, [&](std::uint32_t c) { return red(c) != 0xFF || blue(c) != green(c); }), 0)
+        << "red and white only";
+    const tgtest::Pixels inverse = BitmapFile(dir_ + "\\bitblt3.bmp");
+    ASSERT_FALSE(inverse.Empty());
+    counts = ColourCounts(inverse);
+    EXPECT_EQ(inverse.Rgb(0, 0), kRed);
+    EXPECT_GT(counts[kBlue], 50);
+    EXPECT_EQ(CountPixels(inverse, [&](std::uint32_t c) { return green(c) != 0; }), 0) << "nothing but red and blue";
 }
 
 tg::KindData Barcode(const char* name, const char* value, int type, bool asBitmap) {
@@ -296,13 +469,7 @@ TEST_F(TagdeskFieldOutput, AGs1BarcodeHandsTheDriverTheReadableLineOfTheBarcodeL
     tg::AddField(40, 40, 700, 200, &gs1, tg::kKindBarcode, 0, 0, 0, 0);
     ASSERT_TRUE(EndModelLabel(label, kLabelWidth, kLabelLength));
     Open(label);
-    EXPECT_EQ(Pipe({"-x", "PRINT 1"}).output, "1\n");
-    const std::string log = dir_ + "\\driver.log";
-    std::string text = ReadText(log);
-    for (int waited = 0; waited < kLongWait && text.find("EndPrintLabel") == std::string::npos; waited += kPoll) {
-        Sleep(kPoll);
-        text = ReadText(log);
-    }
+    const std::string text = PrintToRecordingDriver();
     EXPECT_NE(text.find("code=189 DQ_SET_HUMAN_READABLE value=0x"), std::string::npos) << text.substr(0, 2000);
     EXPECT_NE(text.find("text=\"(01)09501101530009(10)LOT7\""), std::string::npos);
 }

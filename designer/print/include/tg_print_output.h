@@ -132,6 +132,10 @@ void AlignRectInRect(RECT& rect, int extent, int rotation, int alignWord);
 // The distance between paragraph lines in dots; a Windows font's is a
 // multiple of 8 dots, at least 8.
 int ParagraphPitchDots(int pitch, bool windowsFont);
+// The distance between the lines of a paragraph without a line spacing, in
+// dots: its box's extent across the lines shared evenly, as the view lays
+// them out, or the pitch when the box is no taller than the lines.
+int SpreadLineStep(int across, int lines, int pitch, bool windowsFont);
 // A multi-line text field: line by line between DQ_BEGIN_PARAGRAPH and
 // DQ_END_PARAGRAPH, or as one bitmap when it is in a Windows font the driver
 // cannot take. rect in dots; (dx, dy) the label's origin on the page.

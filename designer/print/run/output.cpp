@@ -229,11 +229,9 @@ void FieldOutput::Other(const tg::FieldRecord& f, int index, const RECT& rect) {
         PrintSymbolField(f, rect);
         return;
     case tg::kKindMultiText:
-        // Database links are not opened by this run: the field is left out.
-        if (f.kd.multi.marker == tg::kSourceDatabase) {
-            FieldCall(0, DQ_FIELD_VARIABLE, f);
-            return;
-        }
+        // Database links are not opened by this run: the field is left out,
+        // and announces nothing that the driver would carry to the next one.
+        if (f.kd.multi.marker == tg::kSourceDatabase) return;
         DrawParagraphText(index, rect, CurrentLabelOrigin().x, CurrentLabelOrigin().y);
         return;
     case tg::kKindBitmap: {

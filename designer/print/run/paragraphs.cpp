@@ -86,6 +86,8 @@ void SendSegment(const Paragraph& p, const RECT& line, int atUnits, const std::s
     r.spacing = m.driverSizeCode;
     r.kind = tg::kKindMultiText;
     r.face = p.face;
+    // Text from a database changes from label to label.
+    if (p.field->kd.multi.marker == tg::kSourceDatabase) FieldCall(0, DQ_FIELD_VARIABLE, *p.field);
     SendPrinterText(r);
 }
 
@@ -206,6 +208,13 @@ int ParagraphPitchDots(int pitch, bool windowsFont) {
     return std::max(kWindowsPitchStep, (pitch + kWindowsPitchStep / 2) / kWindowsPitchStep * kWindowsPitchStep);
 }
 
+int SpreadLineStep(int across, int lines, int pitch, bool windowsFont) {
+    if (lines <= 0) return pitch;
+    // A box no taller than its lines keeps them one pitch apart.
+    const int spread = across / lines;
+    return spread > pitch ? ParagraphPitchDots(spread, windowsFont) : pitch;
+}
+
 void SendSeparationColour(const tg::FieldRecord& f, int colourIndex) {
     if (tg::FieldIsTransparent(f.kd, f.kind)) Query(Bitmaps().SeparationColour(colourIndex), DQ_BITMAP_COLOR_KEY);
 }
@@ -260,9 +269,15 @@ void DrawParagraphText(int index, const RECT& rect, int dx, int dy) {
         QueryPtr(&whole, DQ_END_PARAGRAPH);
         return;
     }
+    const std::vector<std::string> lines = SplitLines(text);
+    // Without a line spacing the view spreads the lines evenly over the box;
+    // they print where it shows them, each still one measured line high.
+    const int across = (p.rotation & 1) ? rect.right - rect.left : rect.bottom - rect.top;
+    const int step = spacing || lines.empty() ? pitch : SpreadLineStep(across, static_cast<int>(lines.size()), pitch,
+                                                                       m.fontNumber == 0);
     RECT line = FirstLineRect(rect, pitch, p.rotation);
     const RECT field{f.left, f.top, f.right, f.bottom};
-    for (const std::string& textLine : SplitLines(text)) {
+    for (const std::string& textLine : lines) {
         if (m.alignment == kAlignCentre || m.alignment == kAlignRight) {
             RECT aligned = field;
             AlignRectInRect(aligned, MeasureTabbedLine(p, textLine), p.rotation, m.alignment);
@@ -271,7 +286,7 @@ void DrawParagraphText(int index, const RECT& rect, int dx, int dy) {
             TakeStartEdge(line, aligned, p.rotation);
         }
         DrawTextLineWithTabs(p, line, textLine);
-        NextLine(line, pitch, p.rotation);
+        NextLine(line, step, p.rotation);
     }
     QueryPtr(&whole, DQ_END_PARAGRAPH);
 }

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "driver_log.h"
+#include "oracle.h"
+#include "pixels.h"
 #include "print_labels.h"
 #include "tg_label_doc.h"
 #include "tg_model.h"
@@ -97,17 +100,23 @@ protected:
 // label units become dots at 8/10.
 
 TEST_F(FieldOutputTest, AParagraphPrintsLineByLineOnePitchApartBetweenItsQueries) {
-    struct Case { int pitch; int step; } cases[] = {{0, 16}, {40, 32}};
+    // The field is 160 dots high: without a spacing its three lines share it
+    // evenly, each one measured line (16 dots) high; a spacing of 40 units
+    // puts them 32 dots apart. A box no taller than its lines keeps them one
+    // line apart.
+    struct Case { RECT box; int pitch; int high; int step; } cases[] = {
+        {{100, 50, 500, 250}, 0, 16, 53}, {{100, 50, 500, 250}, 40, 32, 32}, {{100, 50, 500, 110}, 0, 16, 16}};
     for (const Case& c : cases) {
         tg::ResetModel();
         tg::NewLabel();
-        AddMultiText(RECT{100, 50, 500, 250}, "AB\r\nCD\r\nEF\r\n", 1561, 101, c.pitch);
+        AddMultiText(c.box, "AB\r\nCD\r\nEF\r\n", 1561, 101, c.pitch);
         Print();
         const int top = 40;
-        const std::vector<std::string> expected = {
-            "(80," + std::to_string(top) + ",96," + std::to_string(top + c.step) + ") \"AB\"",
-            "(80," + std::to_string(top + c.step) + ",96," + std::to_string(top + 2 * c.step) + ") \"CD\"",
-            "(80," + std::to_string(top + 2 * c.step) + ",96," + std::to_string(top + 3 * c.step) + ") \"EF\""};
+        std::vector<std::string> expected;
+        const char* texts[] = {"AB", "CD", "EF"};
+        for (int k = 0; k < 3; ++k)
+            expected.push_back("(80," + std::to_string(top + k * c.step) + ",96," +
+                               std::to_string(top + k * c.step + c.high) + ") \"" + texts[k] + "\"");
         EXPECT_EQ(Texts(), expected) << "pitch " << c.pitch << ": no empty line for CR LF";
         const std::vector<int> codes = Codes();
         const auto begin = std::find(codes.begin(), codes.end(), static_cast<int>(DQ_BEGIN_PARAGRAPH));
@@ -119,7 +128,16 @@ TEST_F(FieldOutputTest, AParagraphPrintsLineByLineOnePitchApartBetweenItsQueries
     tg::Model().tablePtr[tg::Model().lastAdded].kd.multi.marker = tg::kSourceDatabase;
     Print();
     EXPECT_EQ(Texts().size(), 0u);
-    EXPECT_EQ(drvtest::CountLinesWith({"code=76 "}), 1);
+}
+
+TEST_F(FieldOutputTest, AQuarterTurnedParagraphSharesItsBoxFromTheRightEdge) {
+    // 200 units across the lines (160 dots): three lines 53 dots apart,
+    // the first at the right edge, each one measured line (16 dots) wide.
+    AddMultiText(RECT{100, 50, 300, 450}, "AB\rCD\rEF");
+    tg::Model().tablePtr[tg::Model().lastAdded].rotation = 1;
+    Print();
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"(224,40,240,56) \"AB\"", "(171,40,187,56) \"CD\"",
+                                                 "(118,40,134,56) \"EF\""}));
 }
 
 TEST_F(FieldOutputTest, ParagraphLinesAreAlignedOnTheirOwnAndTabsMoveThePieceAfterThem) {
@@ -140,6 +158,17 @@ TEST(ParagraphPitch, AWindowsFontsPitchIsAMultipleOfEightDots) {
     EXPECT_EQ(ParagraphPitchDots(3, true), 8);
     EXPECT_EQ(ParagraphPitchDots(12, true), 16);
     EXPECT_EQ(ParagraphPitchDots(13, false), 13);
+}
+
+TEST(ParagraphPitch, LinesWithoutASpacingShareATallBoxEvenly) {
+    struct Case { int across, lines, pitch; bool windows; int step; } cases[] = {
+        {336, 3, 18, false, 112},  // a tall box: its third
+        {160, 3, 16, true, 56},    // a Windows font's step on its raster
+        {48, 3, 16, false, 16},    // the box holds its lines: one pitch
+        {30, 3, 16, false, 16},    // too short: still one pitch
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SpreadLineStep(c.across, c.lines, c.pitch, c.windows), c.step) << c.across << " " << c.lines;
 }
 
 TEST(ParagraphAlignment, TheStartEdgeMovesForCentreAndRight) {
@@ -200,6 +229,124 @@ TEST_F(FieldOutputTest, AWindowsFontParagraphGoesAsOneBitmapUnlessThePrinterTake
     EXPECT_EQ(top(lines[0]), 40);
     EXPECT_GT(top(lines[1]), 40);
     EXPECT_EQ((top(lines[1]) - top(lines[0])) % 8, 0) << lines[1];
+}
+
+TEST_F(FieldOutputTest, ADatabaseParagraphIsVariableAndItsLongDataPrintsWhenItHasSome) {
+    MultiBitmaps bitmaps;
+    SetBitmapSource(&bitmaps);
+    AddMultiText(RECT{100, 50, 500, 250}, "AB\rCD", 1561, 101, 40);
+    tg::FieldRecord* para = &tg::Model().tablePtr[tg::Model().lastAdded];
+    para->kd.multi.marker = tg::kSourceDatabase;
+    // In a run, whose database links are not open, the field is left out
+    // after its name and colour; a variable mark would stay with the driver
+    // for the next field's text.
+    Print();
+    std::vector<std::string> after;  // the queries after its name, to the label's end
+    bool named = false;
+    for (const std::string& line : drvtest::LogLines()) {
+        if (line.find("EndPrintLabel") != std::string::npos) break;
+        if (named && line.find("GetPrinterName") != std::string::npos) after.push_back(line);
+        named = named || line.find("text=\"PARA\"") != std::string::npos;
+    }
+    ASSERT_EQ(after.size(), 1u) << after.back();
+    EXPECT_NE(after[0].find("code=93 "), std::string::npos) << after[0];
+    EXPECT_EQ(drvtest::CountLinesWith({"code=76 "}), 0);
+    EXPECT_EQ(drvtest::CountLinesWith({"pText"}), 0);
+    EXPECT_EQ(drvtest::CountLinesWith({"code=131 "}), 0);
+
+    // Given its text, each printed line is announced as variable first.
+    drvtest::StartLog("DatabaseParagraphLines");
+    para = &tg::Model().tablePtr[tg::Model().lastAdded];
+    DrawParagraphText(tg::Model().lastAdded, RECT{80, 40, 400, 200}, 80, 40);
+    const std::vector<std::string> log = drvtest::LogLines();
+    std::vector<std::string> calls;
+    for (const std::string& line : log) {
+        if (line.find("pText") != std::string::npos) calls.push_back("text");
+        else if (line.find("code=76 ") != std::string::npos) calls.push_back("76");
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"76", "text", "76", "text"}));
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"(80,40,96,72) \"AB\"", "(80,72,96,104) \"CD\""}));
+
+    // Not printed: nothing is announced.
+    para->noPrint = 1;
+    drvtest::StartLog("DatabaseParagraphOff");
+    DrawParagraphText(tg::Model().lastAdded, RECT{80, 40, 400, 200}, 80, 40);
+    EXPECT_EQ(drvtest::CountLinesWith({"code=76 "}), 0);
+    para->noPrint = 0;
+
+    // In a Windows font: the whole text as one bitmap.
+    para->kd.multi.fontNumber = 0;
+    drvtest::StartLog("DatabaseParagraphBitmap");
+    DrawParagraphText(tg::Model().lastAdded, RECT{80, 40, 400, 200}, 80, 40);
+    EXPECT_EQ(bitmaps.made, 1);
+    EXPECT_EQ(drvtest::CountLinesWith({"pBitBlt", "x=0x50 y=0x28 "}), 1);
+}
+
+// The driver's bitmap files of a test, each a 24-bit BMP.
+tgtest::Pixels SentBitmap(const std::string& line) {
+    const std::size_t at = line.find("file=");
+    if (at == std::string::npos) return {};
+    FILE* f = std::fopen(line.substr(at + 5).c_str(), "rb");
+    if (!f) return {};
+    std::string bytes;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
+    std::fclose(f);
+    constexpr std::size_t kFileHeader = 14;
+    return bytes.size() > kFileHeader ? tgtest::PixelsOfPackedDib(bytes.substr(kFileHeader)) : tgtest::Pixels{};
+}
+
+// A staircase that no mirror leaves unchanged, for a whole multi-line text.
+struct StaircaseBitmaps : MultiBitmaps {
+    HBITMAP MultiTextBitmap(tg::FieldRecord&, const RECT&) override {
+        ++made;
+        return tgtest::CreateStaircaseMono(24, 16);
+    }
+};
+
+TEST_F(FieldOutputTest, AParagraphBitmapFollowsItsColourTableAndGoesMirroredWhenTheFieldIs) {
+    constexpr std::size_t kMirrorFlags = 97;
+    constexpr std::uint8_t kMirrored = 0x40;
+    StaircaseBitmaps bitmaps;
+    SetBitmapSource(&bitmaps);
+    const std::string folder = tgtest::TempDir("paragraph_bitmaps");
+    drvtest::SetEnv("TAGMARO_TESTDRV_BITMAPS", folder.c_str());
+    tg::Model().enableMirror = true;
+    AddMultiText(RECT{100, 50, 500, 250}, "One\r\nTwo", 1561, 0);
+    tg::FieldRecord& para = tg::Model().tablePtr[tg::Model().lastAdded];
+    para.kd.raw[kMultiOptions] |= kOptionTransparent;
+    para.kd.raw[kMultiColour] = 2;
+    HBITMAP staircase = tgtest::CreateStaircaseMono(24, 16);
+    const tgtest::Pixels drawn = tgtest::ReadPixels(staircase);
+    DeleteObject(staircase);
+    for (bool mirrored : {false, true}) {
+        if (mirrored) para.kd.raw[kMirrorFlags] |= kMirrored;
+        Print();
+        // The colour table chosen and read, the colour left out, the bitmap.
+        std::vector<int> order;
+        tgtest::Pixels sent;
+        for (const std::string& line : drvtest::LogLines()) {
+            if (line.find("pBitBlt") != std::string::npos) {
+                order.push_back(0);
+                sent = SentBitmap(line);
+                continue;
+            }
+            for (int code : {117, 92, 207})
+                if (line.find("code=" + std::to_string(code) + " ") != std::string::npos) order.push_back(code);
+        }
+        const auto blit = std::find(order.begin(), order.end(), 0);
+        ASSERT_NE(blit, order.end());
+        EXPECT_EQ(std::vector<int>(blit - 3, blit + 1), (std::vector<int>{117, 92, 207, 0})) << mirrored;
+        ASSERT_EQ(sent.width, 24) << mirrored;
+        ASSERT_EQ(sent.height, 16);
+        int differing = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 24; ++x)
+                differing += sent.At(x, y) != drawn.At(mirrored ? 23 - x : x, y);
+        EXPECT_EQ(differing, 0) << (mirrored ? "mirrored left to right" : "as drawn");
+    }
+    drvtest::SetEnv("TAGMARO_TESTDRV_BITMAPS", nullptr);
+    tg::Model().enableMirror = false;
 }
 
 TEST_F(FieldOutputTest, ATypedValueUnderAFormatMaskIsConvertedByTheDriverAndSizesTheField) {

@@ -59,6 +59,33 @@ int MeasureAlong(const tg::FieldRecord& rec, const std::string& text) {
     return ext.cx;
 }
 
+// The height of one line of the field's font at real size.
+int MeasureLineHeight(const tg::FieldRecord& rec) {
+    const tg::MultiTextKindData& m = rec.kd.multi;
+    RealSizeContext real;
+    SIZE ext{};
+    const std::string face = GetFieldFontName(rec);
+    tg::MeasureStyledText(real.dc(), m.fontNumber, m.widthSize, m.heightSize, m.style, &ext, "X", m.driverSizeCode, 0,
+                          face.c_str());
+    return ext.cy;
+}
+
+// The part of the box its lines take, cut at the edge the text starts from:
+// a printer's start offset follows the height of its lines, not the box's.
+RECT LinesBox(const RECT& rect, int rotation, int lines, int lineHeight) {
+    RECT r = rect;
+    const int across = QuarterTurned(rotation) ? rect.right - rect.left : rect.bottom - rect.top;
+    const int used = lines * lineHeight;
+    if (lineHeight <= 0 || used >= across) return r;
+    switch (rotation) {
+    case 1: r.left = r.right - used; break;
+    case 2: r.top = r.bottom - used; break;
+    case 3: r.right = r.left + used; break;
+    default: r.bottom = r.top + used; break;
+    }
+    return r;
+}
+
 POINT Along(int rotation, int a) {
     switch (rotation) {
     case 1: return POINT{0, a};
@@ -212,7 +239,8 @@ void DrawMultiTextLines(HDC hdc, tg::FieldRecord& rec, const RECT& rect) {
     HGDIOBJ oldFont = font ? SelectObject(hdc, font) : nullptr;
     const int lines = CountCrLines(text.c_str());
     LONG x0 = 0, y0 = 0;
-    TextStartCorner(lines, m.fontNumber, rec.rotation, rect, &x0, &y0);
+    const RECT linesBox = m.fontNumber != 0 ? LinesBox(rect, rec.rotation, lines, MeasureLineHeight(rec)) : rect;
+    TextStartCorner(lines, m.fontNumber, rec.rotation, linesBox, &x0, &y0);
     SetTextFieldColours(hdc, tg::kKindMultiText, rec);
     const int step = tg::GetDriverFontHeight(m.fontNumber, m.widthSize, m.driverSizeCode);
     const int country = DbcsCountryOf(lf);
