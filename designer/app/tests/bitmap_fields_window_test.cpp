@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kormin_print.h"
 #include "oracle.h"
 #include "pixels.h"
 #include "program_folder.h"
@@ -46,19 +47,9 @@ void Mouse(HWND main, UINT msg, POINT p) {
 
 // A label file of the fields addFields adds; the model is left empty.
 bool WriteLabel(const std::string& path, void (*addFields)()) {
-    tg::ResetModel();
-    tg::ResetDoc();
-    tg::UndoInit();
-    tg::ResetLinkDefaults();
-    tg::NewLabel();
-    tg::Model().settings.width = kLabelWidth;
-    tg::Model().settings.height = kLabelLength;
+    BeginModelLabel();
     addFields();
-    const bool written = tg::WriteLabelFileLocked(path.c_str(), tg::kSaveNew) == 1;
-    tg::UndoFree();
-    tg::ResetModel();
-    tg::ResetDoc();
-    return written;
+    return EndModelLabel(path, kLabelWidth, kLabelLength);
 }
 
 std::vector<tg::FieldRecord> ReadFields(const std::string& path) {
