@@ -299,6 +299,21 @@ int RestoreStep(bool undo) {
         FieldRecord scratch = t[slot];
         t[slot] = stored;
         FieldRecord& restored = t[slot];
+        if (scratch.kind && scratch.kind != stored.kind) {
+            // A field that changed its kind (a picture made a bitmap): the
+            // current objects go, the stored record gets its own copies
+            // back, each in the slots of its kind.
+            for (const auto& s : HandleSlots(scratch, scratch.kind))
+                if (s.condition) DeleteCopy(GetHandle(scratch, s), s.type);
+            for (const auto& s : HandleSlots(stored, stored.kind))
+                if (s.condition)
+                    SetHandle(restored, s,
+                              TakeHandleCopy(stored.undoKeys[s.keyIndex], &list, static_cast<std::size_t>(e)));
+            list.index[e] = {-1, 0, 0};
+            any = true;
+            e = FindLatestUndoEntry(field, list, step);
+            continue;
+        }
         int kind = scratch.kind ? scratch.kind : stored.kind;
         for (const auto& s : HandleSlots(scratch.kind ? scratch : stored, kind)) {
             std::uint32_t key = stored.undoKeys[s.keyIndex];

@@ -169,6 +169,37 @@ TEST_F(UndoRedo, UndoRestoresMetafilePaletteAndSecondBitmap) {
     EXPECT_EQ(info.bmWidth, 3);
 }
 
+TEST_F(UndoRedo, AFieldThatChangedItsKindGetsItsOwnObjectsBackInItsOwnSlots) {
+    HDC rec = CreateMetaFileA(nullptr);
+    Rectangle(rec, 0, 0, 20, 10);
+    HMETAFILE mf = CloseMetaFile(rec);
+    tg::KindData kd = Named("PIC");
+    kd.picture.mapModeOrBitmap2 = MM_ANISOTROPIC;
+    const int pic = Add(tg::kKindPicture, kd, 0, 0, 20, 10, tg::HandleToSlot(mf));
+    tg::UndoClear();
+    // The picture made a bitmap in its slot, as one step.
+    tg::FieldRecord* t = tg::FieldTableLock(tg::Model().table);
+    t[pic].kind = tg::kKindBitmap;
+    t[pic].kd.picture.mapModeOrBitmap2 = tg::HandleToSlot(CreateBitmap(4, 2, 1, 1, nullptr));
+    t[pic].longData = tg::HandleToSlot(CreateBitmap(20, 10, 1, 1, nullptr));
+    DeleteMetaFile(mf);
+    tg::FieldTableUnlock(tg::Model().table);
+
+    ASSERT_EQ(tg::Undo(), 1);
+    tg::FieldRecord r = At(pic);
+    EXPECT_EQ(r.kind, tg::kKindPicture);
+    EXPECT_EQ(GetObjectType(tg::SlotToHandle(r.longData)), static_cast<DWORD>(OBJ_METAFILE));
+    EXPECT_EQ(r.kd.picture.mapModeOrBitmap2, static_cast<std::uint32_t>(MM_ANISOTROPIC));
+    ASSERT_EQ(tg::Redo(), 1);
+    r = At(pic);
+    EXPECT_EQ(r.kind, tg::kKindBitmap);
+    BITMAP own{}, copy{};
+    ASSERT_NE(GetObjectA(tg::SlotToHandle(r.longData), sizeof own, &own), 0);
+    ASSERT_NE(GetObjectA(tg::SlotToHandle(r.kd.picture.mapModeOrBitmap2), sizeof copy, &copy), 0);
+    EXPECT_EQ(own.bmWidth, 20);
+    EXPECT_EQ(copy.bmWidth, 4);
+}
+
 TEST_F(UndoRedo, UndoOfDeletedBlockFieldRestoresItsData) {
     tg::KindData kd = Named("M");
     kd.multi.marker = '"';

@@ -411,6 +411,8 @@ int AppRun(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int 
     // The label files look for bare names and pictures in these folders.
     Model().labelDirectory = options.labelDirectory;
     Model().graphicDirectory = options.graphicDirectory;
+    // Fields are drawn and printed mirrored only while the option is on.
+    Model().enableMirror = options.enableMirror != 0;
     LogStartStop(1);
     LoadShellBitmaps(instance);
     ReadViewSettings(ini.c_str());

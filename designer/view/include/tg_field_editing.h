@@ -127,6 +127,7 @@ void CenterRotatedBitmapRect(int index, const RECT& rect);
 
 // Resizing.
 int TrackFieldMouse(HWND view, int x, int y, int phase, int index, RECT* rect, unsigned handle);
+// A picture is turned into a bitmap field first, and resizable when it was.
 bool FieldResizable(int index);
 // A resized text's new character sizes as the driver offers them, shrunk
 // when the text would not fit the label.

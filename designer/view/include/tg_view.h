@@ -116,6 +116,11 @@ class FieldArtPainter {
 public:
     virtual ~FieldArtPainter() = default;
     virtual void PaintField(HDC hdc, tg::FieldRecord& record, int index, bool preprinted);
+    // A field's bitmap copied mirrored left to right onto rect (label units)
+    // and deleted; when transparent, its pixels of the background colour let
+    // what lies beneath show. The default copies it opaque.
+    virtual void BlitMirroredFieldBitmap(HDC hdc, const RECT& rect, HBITMAP bitmap, int disable, bool transparent,
+                                         COLORREF background);
 };
 void SetFieldArtPainter(FieldArtPainter* painter);  // null: the frames; not owned
 FieldArtPainter& ArtPainter();
@@ -174,6 +179,9 @@ void SetTextFieldColours(HDC hdc, int kind, const tg::FieldRecord& record);
 void ApplyFieldColours(HDC hdc, int flags, int disable, COLORREF colour);
 void SetFieldColours(HDC hdc, int flags, int disable);
 void SetFieldTextColour(HDC hdc, COLORREF colour, int disable);
+// The installed painter's mirrored copy of a field bitmap (deleted).
+void BlitMirroredFieldBitmap(HDC hdc, const RECT& rect, HBITMAP bitmap, int disable, bool transparent,
+                             COLORREF background);
 
 // A styled piece of a single-line text.
 struct StyledRun {

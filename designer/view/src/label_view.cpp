@@ -1,5 +1,6 @@
 #include "tg_label_view.h"
 
+#include "tg_bitmap_fields.h"
 #include "tg_field_editing.h"
 #include "tg_model.h"
 
@@ -45,7 +46,11 @@ void ViewFramePort::PaintLabelView(HWND hwnd, HDC hdc, const RECT& clip) {
     tgview::PaintLabelView(hwnd, hdc, clip);
     PaintSelectionMarks(hdc);
 }
-void ViewFramePort::RecalcView() { tgview::RecalcView(); }
+void ViewFramePort::RecalcView() {
+    tgview::RecalcView();
+    // The view's scale may have changed with it.
+    RescaleFieldBitmaps(-1);
+}
 
 RECT ViewFramePort::LabelToDevice(const RECT& label) {
     RECT out{};
@@ -66,6 +71,7 @@ POINT ViewFramePort::LabelStepToView(int dx, int dy) {
 }
 
 void ViewFramePort::InvalidateFieldRect(const RECT& label) { InvalidateLabelRect(label); }
+bool ViewFramePort::ConvertPictureToBitmap(int field) { return tgview::ConvertPictureToBitmap(field); }
 void ViewFramePort::SetLabelMapping(HDC hdc) { tgview::SetLabelMapping(hdc, 0); }
 
 void ViewFramePort::CopyLabelPictureToClipboard(HDC hdc, const RECT&, int withFrame) {

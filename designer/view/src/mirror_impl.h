@@ -1,4 +1,5 @@
-// The body of DrawFieldMirrored (a template: the painters pass lambdas).
+// The body of DrawFieldMirrored (a template: the painters pass lambdas); it
+// ends in the installed painter's mirrored blit, which deletes the bitmap.
 #pragma once
 #include "view_shell.h"
 #include "tg_view.h"
@@ -46,14 +47,11 @@ void DrawFieldMirrored(HDC hdc, tg::FieldRecord& record, const RECT& rect, bool 
     SetMapMode(mem, MM_TEXT);
     SetWindowOrgEx(mem, 0, 0, nullptr);
     SetViewportOrgEx(mem, 0, 0, nullptr);
-    SetTextColor(hdc, GetCurrentColorRgb());
-    SetBkColor(hdc, RGB(255, 255, 255));
-    // Mirrored: the copy starts at the right edge with a negative width.
-    StretchBlt(hdc, rect.right - 1, rect.top, rect.left - rect.right, rect.bottom - rect.top, mem, 0, 0, w, h,
-               static_cast<DWORD>(RasterOpForBitmap(bitmap)));
     SelectObject(mem, oldBitmap);
-    DeleteObject(bitmap);
     DeleteDC(mem);
+    // Only a colour copy can key its background away.
+    const bool transparent = colour && MirroredFieldTransparent(record);
+    BlitMirroredFieldBitmap(hdc, rect, bitmap, record.noPrint, transparent, MirroredFieldBackground(record));
 }
 
 }  // namespace tgview

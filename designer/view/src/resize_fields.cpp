@@ -6,6 +6,7 @@
 
 #include "editing_internal.h"
 #include "tg_barcode_rules.h"
+#include "tg_bitmap_fields.h"
 #include "tg_driver_contract.h"
 #include "tg_field_dialogs.h"
 #include "tg_model.h"
@@ -161,8 +162,10 @@ bool FieldResizable(int index) {
     }
     case tg::kKindMultiText:
         return r.kd.shape.lastInOrder == 0;
+    case tg::kKindPicture:
+        return ConvertPictureToBitmap(index);  // only its bitmap resizes
     default:
-        return false;  // pictures become bitmaps first; symbols keep their size
+        return false;  // symbols keep their size
     }
 }
 
@@ -328,6 +331,8 @@ int TrackFieldMouse(HWND view, int x, int y, int phase, int index, RECT* rect, u
         } else {
             changed = 0;
         }
+    } else if (f.kind == tg::kKindBitmap) {
+        RescaleFieldBitmap(f, LabelRectOf(f));
     } else if (f.kind == tg::kKindLine) {
         const int thickness = std::max(1, turned ? static_cast<int>(n.right - n.left) : static_cast<int>(n.bottom - n.top));
         const std::uint16_t word = static_cast<std::uint16_t>(thickness);

@@ -55,6 +55,10 @@ void DrawFieldMirrored(HDC hdc, tg::FieldRecord& record, const RECT& rect, bool 
 
 bool DriverPrintsColourBitmaps();
 int RasterOpForBitmap(HBITMAP bitmap);
+// The transparent bit and the background colour of a text or multi-line
+// text, as a mirrored copy of it keys them.
+bool MirroredFieldTransparent(const tg::FieldRecord& record);
+COLORREF MirroredFieldBackground(const tg::FieldRecord& record);
 
 }  // namespace tgview
 

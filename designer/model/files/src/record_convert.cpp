@@ -153,6 +153,9 @@ void KindDataToFile(int kind, std::uint8_t* out, KindData& kd) {
     case kKindBitmap: {
         const PictureKindData& p = kd.picture;
         std::memcpy(out, in, 15);
+        // A picture's mapping mode plays it back at its size; a bitmap's
+        // screen copy is made again after loading.
+        if (kind == kKindPicture) PutU16LE(out + 15, static_cast<std::uint16_t>(p.mapModeOrBitmap2));
         PackBitmapHeader(out + 17, p.bitmapHeader);
         PutU16LE(out + 31, p.marker);
         std::memcpy(out + 33, p.fileName, 50);

@@ -198,6 +198,7 @@ TEST_F(RoundTripTest, EveryKindComesBackAsSaved) {
         Ellipse(mdc, 10, 10, 40, 40);
         HMETAFILE mf = CloseMetaFile(mdc);
         tg::KindData kd = Named("Pic");
+        kd.picture.mapModeOrBitmap2 = MM_ANISOTROPIC;
         kd.picture.marker = '#';
         std::strcpy(kd.picture.fileName, "C:\\pictures\\logo.wmf");
         std::int32_t r[4] = {-1, -2, 300, 400};

@@ -12,6 +12,8 @@ namespace tg {
 class BitmapFieldArt : public tgview::FieldArtPainter {
 public:
     void PaintField(HDC hdc, FieldRecord& record, int index, bool preprinted) override;
+    void BlitMirroredFieldBitmap(HDC hdc, const RECT& rect, HBITMAP bitmap, int disable, bool transparent,
+                                 COLORREF background) override;
 };
 
 // Texts drawn into printer bitmaps with the view's own text painter.

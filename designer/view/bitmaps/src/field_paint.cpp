@@ -5,8 +5,10 @@
 #include <string>
 
 #include "tg_barcode_render.h"
+#include "tg_bitmap_fields.h"
 #include "tg_common.h"
 #include "tg_date_macros.h"
+#include "tg_dib.h"
 #include "tg_field_record.h"
 #include "tg_model.h"
 #include "tg_refresh.h"
@@ -29,6 +31,8 @@ constexpr std::uint32_t kBoxPattern = 0x10000;
 constexpr int kTextQueryHead = 20;  // DQ_TEXT_FONT_QUERY: the text at offset 20
 constexpr int kPointsPerInch = 72;
 constexpr int kTenthMmPerInch = 254;
+// A transparent copy is keyed on 24-bit pixels.
+constexpr WORD kTransparentBitCount = 24;
 
 // Kind data offsets (record offset - 8) the painters read.
 constexpr int kKdReadableSize = 180 - 8;
@@ -299,6 +303,58 @@ bool PaintSymbolField(HDC dc, FieldRecord& r) {
 
 // ---- Graphic fields.
 
+namespace {
+
+// A copy of the source's size and format; a colour one drawn through its
+// palette with BLACKONWHITE.
+HBITMAP CopiedBitmap(HBITMAP source, HPALETTE palette, bool mirror, DWORD rop) {
+    BITMAP bm{};
+    if (!source || !GetObjectA(source, sizeof bm, &bm)) return nullptr;
+    const bool throughPalette = palette && bm.bmPlanes * bm.bmBitsPixel > 1;
+    return tgview::StretchedCopy(source, SIZE{bm.bmWidth, bm.bmHeight}, bm.bmPlanes, bm.bmBitsPixel, palette, mirror,
+                                 rop, throughPalette ? BLACKONWHITE : 0);
+}
+
+}  // namespace
+
+HBITMAP MirrorBitmap(HBITMAP bitmap, HPALETTE palette) {
+    BITMAP bm{};
+    if (!bitmap || !GetObjectA(bitmap, sizeof bm, &bm)) return nullptr;
+    return CopiedBitmap(bitmap, palette, true, RasterOpForBitmap(bm));
+}
+
+HBITMAP InvertBitmap(HBITMAP bitmap, HPALETTE palette) { return CopiedBitmap(bitmap, palette, false, NOTSRCCOPY); }
+
+void BlitMirroredFieldBitmap(HDC dc, const RECT& rect, HBITMAP bitmap, int disable, bool transparent,
+                             COLORREF background) {
+    HBITMAP mirrored = MirrorBitmap(bitmap, nullptr);
+    if (bitmap) DeleteObject(bitmap);
+    BITMAP bm{};
+    if (!mirrored || !GetObjectA(mirrored, sizeof bm, &bm)) {
+        if (mirrored) DeleteObject(mirrored);
+        return;
+    }
+    const DWORD rop = RasterOpForBitmap(bm);
+    SetTextColor(dc, GetCurrentColorRgb());
+    SetBkColor(dc, RGB(255, 255, 255));
+    if (transparent) {
+        // The key colour lets what the view holds show through.
+        if (HGLOBAL dib = DibFromBitmap(mirrored, BI_RGB, kTransparentBitCount, nullptr)) {
+            DrawDib(dc, rect, dib, true, background, rop);
+            GlobalFree(dib);
+        }
+    } else if (HDC memory = CreateCompatibleDC(dc)) {
+        HGDIOBJ old = SelectObject(memory, mirrored);
+        SetTextColor(memory, disable && !IsCurrentFieldPreprinted() ? kDisabledGrey : GetCurrentColorRgb());
+        SetBkColor(memory, RGB(255, 255, 255));
+        StretchBlt(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, memory, 0, 0, bm.bmWidth,
+                   bm.bmHeight, rop);
+        SelectObject(memory, old);
+        DeleteDC(memory);
+    }
+    DeleteObject(mirrored);
+}
+
 void PaintBitmapField(HDC dc, HBITMAP bitmap, int left, int top, int right, int bottom, int paletteFlag,
                       HPALETTE palette, int /*disable*/, int mirrored, int /*adjustFlags*/, int /*brightness*/) {
     BITMAP bm{};
@@ -313,8 +369,11 @@ void PaintBitmapField(HDC dc, HBITMAP bitmap, int left, int top, int right, int 
         RealizePalette(dc);
         oldStretch = SetStretchBltMode(dc, COLORONCOLOR);
     }
-    Blit(dc, bitmap, RECT{left, top, right, bottom}, RECT{0, 0, bm.bmWidth, bm.bmHeight}, mirrored != 0,
-         RasterOpForBitmap(bm));
+    // A mirrored field is drawn from a mirrored copy.
+    HBITMAP copy = mirrored ? MirrorBitmap(bitmap, paletteFlag ? palette : nullptr) : nullptr;
+    Blit(dc, copy ? copy : bitmap, RECT{left, top, right, bottom}, RECT{0, 0, bm.bmWidth, bm.bmHeight},
+         mirrored && !copy, RasterOpForBitmap(bm));
+    if (copy) DeleteObject(copy);
     if (oldPalette) {
         SelectPalette(dc, oldPalette, FALSE);
         RealizePalette(dc);

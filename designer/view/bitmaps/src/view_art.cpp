@@ -106,6 +106,13 @@ void BitmapFieldArt::PaintField(HDC hdc, FieldRecord& r, int index, bool preprin
     }
 }
 
+void BitmapFieldArt::BlitMirroredFieldBitmap(HDC hdc, const RECT& rect, HBITMAP bitmap, int disable,
+                                             bool transparent, COLORREF background) {
+    // The text painters chose the colour on the view's side.
+    FollowView(tgview::IsCurrentFieldPreprinted());
+    tg::BlitMirroredFieldBitmap(hdc, rect, bitmap, disable, transparent, background);
+}
+
 void ViewTextBitmapPainter::MapForRealSize(HDC dc) { tgview::SetLabelMapping(dc, tgview::kViewRealSize); }
 
 void ViewTextBitmapPainter::DrawTextRuns(HDC dc, FieldRecord& record, const RECT& rect, const char* text) {

@@ -285,4 +285,79 @@ TEST(PaintBitmapField, MonochromeIsAndedOntoWhatLiesBeneathAndMirrorsWhenAsked) 
     DeleteObject(mono);
 }
 
+// ---- Mirrored and inverted copies.
+
+// A w x h colour bitmap of the screen's format whose column x has a colour
+// of its own.
+HBITMAP Columns(int w, int h) {
+    HDC screen = GetDC(nullptr);
+    HBITMAP b = CreateCompatibleBitmap(screen, w, h);
+    ReleaseDC(nullptr, screen);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, b);
+    for (int x = 0; x < w; ++x) {
+        HBRUSH brush = CreateSolidBrush(RGB(40 * x, 255 - 30 * x, 7 * x));
+        const RECT column{x, 0, x + 1, h};
+        FillRect(dc, &column, brush);
+        DeleteObject(brush);
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return b;
+}
+
+int BitsOf(HBITMAP b) {
+    BITMAP bm{};
+    GetObjectA(b, sizeof bm, &bm);
+    return bm.bmPlanes * bm.bmBitsPixel;
+}
+
+TEST(BitmapCopies, AMirrorReversesEveryRowAndAnInverseEveryPixelInTheSourcesFormat) {
+    for (HBITMAP source : {tgtest::CreateStaircaseMono(9, 5), Columns(6, 3)}) {
+        const tgtest::Pixels p = tgtest::ReadPixels(source);
+        HBITMAP mirror = tg::MirrorBitmap(source, nullptr), inverse = tg::InvertBitmap(source, nullptr);
+        ASSERT_NE(mirror, nullptr);
+        ASSERT_NE(inverse, nullptr);
+        EXPECT_EQ(BitsOf(mirror), BitsOf(source));
+        EXPECT_EQ(BitsOf(inverse), BitsOf(source));
+        const tgtest::Pixels m = tgtest::ReadPixels(mirror), i = tgtest::ReadPixels(inverse);
+        ASSERT_EQ(m.width, p.width);
+        ASSERT_EQ(m.height, p.height);
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                EXPECT_EQ(m.Rgb(x, y), p.Rgb(p.width - 1 - x, y)) << x << "," << y;
+                EXPECT_EQ(i.Rgb(x, y), ~p.Rgb(x, y) & 0xFFFFFFu) << x << "," << y;
+            }
+        for (HBITMAP b : {source, mirror, inverse}) DeleteObject(b);
+    }
+}
+
+// A colour field bitmap: white with black in its left third.
+HBITMAP InkOnTheLeft(int w, int h) {
+    HBITMAP b = Columns(w, h);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, b);
+    PatBlt(dc, 0, 0, w, h, WHITENESS);
+    PatBlt(dc, 0, 0, w / 3, h, BLACKNESS);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return b;
+}
+
+TEST(BlitMirroredFieldBitmap, TheBackgroundColourKeysTheBoxBeneathThroughOnlyWhenTransparent) {
+    for (bool transparent : {false, true}) {
+        Canvas c(100, 40);
+        HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+        const RECT box{0, 0, 100, 40};
+        FillRect(c.dc(), &box, red);
+        DeleteObject(red);
+        tg::BlitMirroredFieldBitmap(c.dc(), RECT{10, 5, 70, 35}, InkOnTheLeft(30, 15), 0, transparent,
+                                    RGB(255, 255, 255));
+        const tgtest::Pixels p = c.Pixels();
+        EXPECT_EQ(p.Rgb(60, 20), 0u) << "the ink mirrored to the right";
+        EXPECT_EQ(p.Rgb(20, 20), transparent ? 0xFF0000u : 0xFFFFFFu) << "transparent " << transparent;
+        EXPECT_EQ(p.Rgb(5, 20), 0xFF0000u) << "outside the field";
+    }
+}
+
 }  // namespace
