@@ -145,6 +145,7 @@ struct PrintRunState {
     std::string previousOutput;
     PrintAnalysis analysis;
     HWND cancelWindow = nullptr;
+    HCURSOR savedCursor = nullptr;   // before the batch's wait cursor
     int counterShown = 0, counterTotal = 0;
     bool counterSuspended = false;
     int baseLabelNumber = 0;
@@ -231,6 +232,15 @@ constexpr int IDC_PC_BITMAP_BAR = 3602;
 constexpr int IDC_PC_BITMAP_TEXT = 3603;
 HWND CreatePrintCancelWindow(HWND owner);
 void DestroyPrintCancelWindow();
+// KILLCANCEL: the run lets go of its window (a new job makes its own); the
+// window itself closes later, through ClosePrintCancelWindow.
+void ForgetPrintCancelWindow();
+// Closes window when it is the run's cancel window or one it forgot.
+void ClosePrintCancelWindow(HWND window);
+// Cancel pressed: the run's cancel and abort flags, and the shell's.
+void CancelPrintRun();
+// The cursor a batch replaced with the wait cursor, put back and forgotten.
+void RestoreSavedPrintCursor();
 INT_PTR CALLBACK PrintCancelDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 void ShowPrintProgress(HWND dialog, int done, int total, int copies, int sets);
 void StepPrintProgress(HWND dialog, int n);
