@@ -299,3 +299,49 @@ TEST_F(TagdeskRemoteRuns, AKeptCancelWindowTakesAPressAsACancelUntilKillCancel) 
 
 }  // namespace
 }  // namespace tgtest_app
+
+namespace tgtest_app {
+namespace {
+
+// The driver asks through its service callback whether the label holds
+// graphics that change from label to label (code 17): yes (2) for a
+// Windows-font text that takes its data from a counter, no (1) for one
+// that takes it from a fixed text. (The counter's label, changed by its run,
+// comes last: opening another label after it would ask to save it.)
+TEST_F(TagdeskRemoteRuns, TheDriverHearsWhetherTheLabelsGraphicsVary) {
+    constexpr int kVariableGraphics = 17;
+    struct Case {
+        const char* file;
+        bool counterSource;
+        const char* answer;
+    } cases[] = {{"FIXGFX.LBL", false, "answer=1"}, {"VARGFX.LBL", true, "answer=2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = dir_ + "\\" + c.file;
+        BeginModelLabel();
+        tg::KindData source = printtest::PrinterText("SRC", "0001", c.counterSource ? "^^^^" : "");
+        if (c.counterSource) printtest::SetCounter(source, printtest::kTextCounter);
+        tg::AddField(20, 20, 250, 60, &source, c.counterSource ? tg::kKindCounterText : tg::kKindText, 0, 0, 0, 0);
+        tg::KindData shown = printtest::PrinterText("SHOWN", "0001", "", 0);
+        shown.text.marker = tg::kSourceExpression;
+        tg::SetFieldSourceName(tg::kKindText, shown, "SRC", 1);
+        tg::AddField(20, 80, 250, 140, &shown, tg::kKindText, 0, 0, 0, 0);
+        ASSERT_TRUE(EndModelLabel(path, 500, 300));
+        DeleteFileA((dir_ + "\\driver.log").c_str());
+        ASSERT_EQ(Pipe({"-x", "LABEL " + path}).output, "1\n");
+        WaitFor("READY\n" + path + "\n", {"-r", "PRNSTAT", "-r", "GETLABELNAME"});
+        WriteText(hold_, std::to_string(kVariableGraphics) + ":0");
+        EXPECT_EQ(Pipe({"-x", "PRINT 2"}).output, "1\n");
+        const DWORD start = GetTickCount();
+        while (ReadText(dir_ + "\\driver.log").find("SERVICE code=17 ") == std::string::npos &&
+               GetTickCount() - start < static_cast<DWORD>(kRemoteWait))
+            Sleep(kRemotePoll);
+        DeleteFileA(hold_.c_str());
+        WaitFor("READY\n", {"-r", "PRNSTAT"});
+        const std::string log = ReadText(dir_ + "\\driver.log");
+        EXPECT_NE(log.find(std::string("SERVICE code=17 ") + c.answer), std::string::npos) << log;
+    }
+}
+
+}  // namespace
+}  // namespace tgtest_app
