@@ -52,11 +52,14 @@ RECT DeviceRect(const tg::FieldRecord& f) {
     return r;
 }
 
+constexpr char kDateMacroStart[] = "<<d";  // what every date macro opens with
 constexpr int kDriverCountsDateText = 2;  // a query 143 answer: the printer keeps the text's dates
 
 // Whether the printer may get the text with its date macros (1) or Tagdesk
 // must expand them (0); force asks the printer even without query 178.
 int PrinterHandlesDateCodes(unsigned capBit, int force, const std::string& text) {
+    // Most texts hold no date macro.
+    if (text.find(kDateMacroStart) == std::string::npos) return 1;
     std::string expanded = text;
     if (!tg::ExpandDateCodes(expanded)) return 1;
     if (capBit != DC_DATE_CODES_2 && !RunState().alwaysDownloadFonts && !force) return 0;
@@ -157,7 +160,7 @@ bool ResolveSource(int index, std::string& text, bool& linked) {
         return false;
     default:
         if (!(f.kd.common.flags & kFieldVariable) &&
-            (f.kind == tg::kKindText || text.find("<<d") == std::string::npos))
+            (f.kind == tg::kKindText || text.find(kDateMacroStart) == std::string::npos))
             Query(0, DQ_FIELD_FIXED);
         return true;
     }
