@@ -7,6 +7,9 @@
 //
 //   cmake --build build/x86_64 --target bench_print
 //   build/x86_64/wine-run build/x86_64/bin/bench_print.exe [labels]
+// TAGMARO_BENCH_PRINT_STATUS=2 runs the jobs with the print-cancel window
+// invisible (print status mode 2): under Wine without a window manager,
+// taking down a shown window waits about 2 s, which then leaves the figures.
 #include <windows.h>
 
 #include <algorithm>
@@ -54,6 +57,7 @@ struct BenchShell : tgprint::PrintRunShell {
     tgprint::PrintRunSettings Settings() override {
         tgprint::PrintRunSettings s;
         s.quantity = quantity;
+        if (const char* mode = std::getenv("TAGMARO_BENCH_PRINT_STATUS")) s.printStatusMode = std::atoi(mode);
         return s;
     }
 };
@@ -166,7 +170,7 @@ int main(int argc, char** argv) {
 
     // One label first: fonts, tables and the driver warm; then a job of one
     // label gives a job's fixed cost (the cancel window shown and taken
-    // down), and the best of two full runs counts, the machine being shared.
+    // down), and the best of five full runs counts, the machine being shared.
     auto run = [&](int quantity, const std::string& file) {
         shell.quantity = quantity;
         DeleteFileA(file.c_str());
@@ -177,7 +181,7 @@ int main(int argc, char** argv) {
     run(1, dir + "\\warm.prn");
     const double fixedMs = run(1, dir + "\\one.prn");
     double runMs = 1e30;
-    for (int round = 0; round < 2; ++round) runMs = std::min(runMs, run(labels, port));
+    for (int round = 0; round < 5; ++round) runMs = std::min(runMs, run(labels, port));
 
     const std::string bytes = ReadAll(port);
     const auto pieces = printtest::ZplFormats(bytes);

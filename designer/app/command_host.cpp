@@ -13,6 +13,7 @@
 #include "tg_main_window.h"
 #include "tg_model.h"
 #include "tg_print_driver.h"
+#include "tg_print_run.h"
 #include "tg_refresh.h"
 #include "tg_server_links.h"
 #include "tg_settings.h"
@@ -73,6 +74,10 @@ void ShellCommandShell::SetDriverCommandPort(const std::string& port) {
 }
 void ShellCommandShell::SetPrintReturnWindow(HWND window) { tg::App().requesterWindow = window; }
 void ShellCommandShell::SetNoMaximize(int value) { tg::App().print.noMaximize = static_cast<std::uint32_t>(value); }
+int ShellCommandShell::PrintStatusClickProperty() { return static_cast<int>(tg::App().printStatusClickProperty); }
+void ShellCommandShell::SetPrintStatusClickProperty(int value) {
+    tg::App().printStatusClickProperty = static_cast<std::uint32_t>(value);
+}
 void ShellCommandShell::StoreServerNames(const std::string& service, const std::string& topic) {
     CopyText(tg::Options().serverName, kServerNameSlot, service);
     CopyText(tg::Options().serverTopic, kServerNameSlot, topic);
@@ -203,6 +208,13 @@ void EngineCommandPrint::SetKeepOpenValue(int value) {
     tg::App().print.keepChannelOpen = static_cast<std::uint32_t>(value);
 }
 HWND EngineCommandPrint::PrintCancelWindow() { return tg::Ports().print->PrintCancelWindow(); }
+// KILLCANCEL: a kept abort flag ends with the keeping, unless a job runs.
+void EngineCommandPrint::SetKeepCancel(bool keep) {
+    tg::App().keepCancel = keep ? 1 : 0;
+    if (!keep && !tgprint::RunState().printing) InterlockedExchange(&tgprint::RunState().abort, 0);
+}
+void EngineCommandPrint::ForgetPrintCancelWindow() { tgprint::ForgetPrintCancelWindow(); }
+void EngineCommandPrint::RestoreSavedPrintCursor() { tgprint::RestoreSavedPrintCursor(); }
 
 // ---- The view ----
 

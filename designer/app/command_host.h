@@ -39,8 +39,8 @@ public:
     void SetPrintReturnWindow(HWND window) override;
     void SetNoMaximize(int value) override;
     void SetDriverCommandPort(const std::string& port) override;
-    int PrintStatusClickProperty() override { return clickProperty_; }
-    void SetPrintStatusClickProperty(int value) override { clickProperty_ = value; }
+    int PrintStatusClickProperty() override;
+    void SetPrintStatusClickProperty(int value) override;
     void StoreServerNames(const std::string& service, const std::string& topic) override;
 
     void SetNoSameCount(std::uint16_t count) override;
@@ -72,7 +72,6 @@ public:
 private:
     bool remoteControl_ = false;
     bool prefixedPrint_ = false;
-    int clickProperty_ = 0;
 };
 
 // The print engine's state that the commands set and read. The sheet
@@ -99,16 +98,16 @@ public:
     std::uint32_t PrintedLabelCount() override;
     void SetPrintedLabelCount(std::uint32_t count) override;
     void SetKeepOpenValue(int value) override;
-    void SetKeepCancel(bool keep) override { keepCancel_ = keep; }
+    void SetKeepCancel(bool keep) override;
     void SetNoEmptyValue(std::uint16_t value) override { noEmpty_ = value; }
     void SetNoDbErrorMessages(bool silent) override { noDbErrors_ = silent; }
     HWND PrintCancelWindow() override;
-    void ForgetPrintCancelWindow() override {}
-    void RestoreSavedPrintCursor() override {}
+    void ForgetPrintCancelWindow() override;
+    void RestoreSavedPrintCursor() override;
 
 private:
     int sheetSkip_ = 0, sheetStart_ = 0, sheetOption_ = 0;
-    bool keepCancel_ = false, noDbErrors_ = false;
+    bool noDbErrors_ = false;
     std::uint16_t noEmpty_ = 0;
     std::uint16_t batchKeys_[256] = {};
 };

@@ -184,7 +184,7 @@ private:
     TextFieldDialogs textFieldDialogs_;
     TextDialogLayout textLayout_;
     FrameSetupSheet setupSheet_;
-    SetupSheetPrintPort setupPort_;
+    CancelWindowPrintPort setupPort_;
     ShellSettingsView settingsView_;
     EngineCounterInfo counterInfo_;
 };

@@ -3,7 +3,10 @@
 // word that its job was cancelled.
 #include <windows.h>
 
+#include <vector>
+
 #include "print_progress.h"
+#include "strikod.h"
 #include "tg_dialog_colors.h"
 #include "tg_print_run.h"
 
@@ -61,6 +64,16 @@ void CancelWindowPrintHost::ClearCancelFlags() {
     tgprint::PrintRunState& s = tgprint::RunState();
     InterlockedExchange(&s.cancel, 0);
     InterlockedExchange(&s.abort, 0);
+}
+
+bool CancelWindowPrintHost::LabelHasVariableGraphics() { return tgprint::LabelHasVariableGraphics(); }
+
+int CancelWindowPrintHost::CalcGs1CheckDigits(std::string& content) {
+    std::vector<char> text(content.begin(), content.end());
+    text.push_back('\0');
+    const int offset = TgBar_CalcEAN128AIcheckDigits(text.data());
+    content = text.data();
+    return offset;
 }
 
 }  // namespace tagdesk

@@ -1,5 +1,6 @@
-// Tagdesk's print host with the print-cancel window behind it: the bars
-// the driver calls move and the driver's word that its job was cancelled.
+// Tagdesk's print host with the print-cancel window and the print run
+// behind it: the bars the driver calls move, the driver's word that its job
+// was cancelled, and what the run tells of the label.
 #pragma once
 #include "print_host.h"
 
@@ -15,6 +16,8 @@ public:
     void DriverProgressStop() override;
     void JobCancelled(bool setCancelFlag) override;
     void ClearCancelFlags() override;
+    bool LabelHasVariableGraphics() override;
+    int CalcGs1CheckDigits(std::string& content) override;
 };
 
 }  // namespace tagdesk

@@ -37,6 +37,8 @@ tgprint::PrintRunSettings ShellPrintRunShell::Settings() {
     s.labelReopened = app.remoteLabelReopened != 0;
     s.noSameCount = static_cast<std::int32_t>(app.noSameCount);
     s.testPrint = app.testPrint != 0;
+    s.keepCancel = app.keepCancel != 0;
+    s.printStatusMode = static_cast<int>(app.printStatusClickProperty);
     s.lastSlot = p.lastJob != 0 || !p.printerMask;
     return s;
 }
@@ -96,5 +98,13 @@ void ShellPrintRunShell::ReportRefusedBarcode(const std::string& fieldName) {
                              " holds a content its barcode type cannot print. Nothing more of this job is printed.";
     MessageBoxA(tg::App().mainWindow, text.c_str(), tg::MessageText(tg::IDS_NOTE), MB_OK | MB_ICONEXCLAMATION);
 }
+
+HWND CancelWindowPrintPort::PrintCancelWindow() {
+    HWND window = tgprint::RunState().cancelWindow;
+    return window && IsWindow(window) ? window : nullptr;
+}
+void CancelWindowPrintPort::DestroyPrintCancelWindow() { tgprint::DestroyPrintCancelWindow(); }
+void CancelWindowPrintPort::ClosePrintCancelWindow(HWND window) { tgprint::ClosePrintCancelWindow(window); }
+void CancelWindowPrintPort::CancelPrintRun() { tgprint::CancelPrintRun(); }
 
 }  // namespace tagdesk

@@ -1,6 +1,7 @@
 // The print engine's run as Tagdesk starts it: the shell's print options
 // read by the run, its cancel flag, and the view's turn of the label.
 #pragma once
+#include "setup_sheet_seams.h"
 #include "tg_print_job.h"
 #include "tg_print_run.h"
 
@@ -31,6 +32,16 @@ public:
     void RewriteLabelFile() override;
     bool BarcodeContentPrintable(int barType, const std::string& content, int options) override;
     void ReportRefusedBarcode(const std::string& fieldName) override;
+};
+
+// The shell's print port with the run's print-cancel window behind it: the
+// message loop and the command server see the window the run shows.
+class CancelWindowPrintPort : public SetupSheetPrintPort {
+public:
+    HWND PrintCancelWindow() override;
+    void DestroyPrintCancelWindow() override;
+    void ClosePrintCancelWindow(HWND window) override;
+    void CancelPrintRun() override;
 };
 
 }  // namespace tagdesk

@@ -12,6 +12,7 @@
 #include "host_process.h"
 #include "kormin_print.h"
 #include "oracle.h"
+#include "process_windows.h"
 #include "remote_tagdesk.h"
 #include "ui_driver.h"
 
@@ -120,6 +121,7 @@ namespace {
 
 // The driver's service code for a job it cancelled.
 constexpr int kJobCancelled = 12;
+constexpr int kCancelButton = 2;
 
 // Tagdesk printing for a pipe client on the recording driver, whose second
 // drawing call of a job (its label's one text on the second label) waits
@@ -153,6 +155,23 @@ protected:
         }
     }
     std::string Count() { return Pipe({"-r", "GETPRINTCOUNT"}).output; }
+    // The print-cancel window of the program under test (a captionless
+    // dialog), or nullptr.
+    HWND CancelWindow() {
+        for (HWND w : tgtest::ProcessWindows(program_.Id())) {
+            char cls[32] = {}, caption[32] = {};
+            GetClassNameA(w, cls, sizeof cls);
+            GetWindowTextA(w, caption, sizeof caption);
+            if (std::string(cls) == "#32770" && !caption[0] && GetDlgItem(w, kCancelButton)) return w;
+        }
+        return nullptr;
+    }
+    HWND WaitForCancelWindow() {
+        const DWORD start = GetTickCount();
+        HWND w;
+        while (!(w = CancelWindow()) && GetTickCount() - start < static_cast<DWORD>(kRemoteWait)) Sleep(kRemotePoll);
+        return w;
+    }
     // The driver's log of each job, from its first query (178) on.
     std::vector<std::string> Jobs() {
         const std::string log = ReadText(dir_ + "\\driver.log");
@@ -211,6 +230,117 @@ TEST_F(TagdeskRemoteRuns, ADriversCancelReachesTheServer) {
     WaitFor("READY\n", {"-r", "PRNSTAT"});
     EXPECT_EQ(Pipe({"-r", "ISCANCELLED", "-r", "ISCANCELLED"}).output, "1\n0\n");
     EXPECT_NE(ReadText(dir_ + "\\driver.log").find("SERVICE code=12 answer=1"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tgtest_app
+
+namespace tgtest_app {
+namespace {
+
+// PRNSTATPROPERTY sets the print-cancel window's mode for the jobs after
+// it: 1 shows it without Cancel, 2 hides it whole, and the job still prints.
+TEST_F(TagdeskRemoteRuns, PrnStatPropertyHidesTheCancelButtonOrTheWholeWindow) {
+    Open();
+    struct Case {
+        int property;
+        bool windowVisible, buttonVisible;
+    };
+    const Case cases[] = {{0, true, true}, {1, true, false}, {2, false, false}};
+    int printed = 0;
+    std::string previous = "0";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.property);
+        EXPECT_EQ(Pipe({"-r", "PRNSTATPROPERTY " + std::to_string(c.property)}).output, previous + "\n");
+        previous = std::to_string(c.property);
+        WriteText(hold_, "");
+        EXPECT_EQ(Pipe({"-x", "PRINT 2"}).output, "1\n");
+        WaitFor("BUSY\n", {"-r", "PRNSTAT"});
+        HWND cancel = WaitForCancelWindow();
+        ASSERT_NE(cancel, nullptr);
+        RECT r{};
+        GetWindowRect(cancel, &r);
+        const bool seen = IsWindowVisible(cancel) && r.right > r.left && r.bottom > r.top;
+        EXPECT_EQ(seen, c.windowVisible);
+        EXPECT_EQ(IsWindowVisible(GetDlgItem(cancel, kCancelButton)) != 0, c.buttonVisible);
+        DeleteFileA(hold_.c_str());
+        printed += 2;
+        WaitFor("READY\n" + std::to_string(printed) + "\n", {"-r", "PRNSTAT", "-r", "GETPRINTCOUNT"});
+        EXPECT_EQ(CancelWindow(), nullptr) << "the window outlived its job";
+    }
+}
+
+// KEEPCANCEL keeps the window past the job; while the property is 0 a
+// press on its Cancel (the button never released, so the button itself
+// never reports a click) cancels at once, and with the property 1 it does
+// not. KILLCANCEL closes the window and clears the cancel.
+TEST_F(TagdeskRemoteRuns, AKeptCancelWindowTakesAPressAsACancelUntilKillCancel) {
+    Open();
+    for (const int property : {1, 0}) {
+        SCOPED_TRACE(property);
+        ASSERT_EQ(Pipe({"-r", "PRNSTATPROPERTY " + std::to_string(property), "-x", "KEEPCANCEL"}).exitCode, 0u);
+        EXPECT_EQ(Pipe({"-x", "PRINT 1"}).output, "1\n");
+        WaitFor("READY\n", {"-r", "PRNSTAT"});
+        HWND cancel = WaitForCancelWindow();
+        ASSERT_NE(cancel, nullptr) << "KEEPCANCEL did not keep the window";
+        ASSERT_TRUE(PostMessageA(GetDlgItem(cancel, kCancelButton), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5)));
+        EXPECT_EQ(Pipe({"-r", "ISCANCELLED"}).output, property == 0 ? "1\n" : "0\n");
+        EXPECT_EQ(Pipe({"-x", "KILLCANCEL"}).output, "1\n");
+        const DWORD start = GetTickCount();
+        while (IsWindow(cancel) && GetTickCount() - start < static_cast<DWORD>(kRemoteWait)) Sleep(kRemotePoll);
+        EXPECT_FALSE(IsWindow(cancel)) << "KILLCANCEL did not close the window";
+        EXPECT_EQ(Pipe({"-r", "ISCANCELLED"}).output, "0\n");
+    }
+    // After KILLCANCEL a job prints again, and its window goes with it.
+    EXPECT_EQ(Pipe({"-x", "PRINT 1"}).output, "1\n");
+    WaitFor("READY\n", {"-r", "PRNSTAT"});
+    EXPECT_EQ(CancelWindow(), nullptr);
+}
+
+}  // namespace
+}  // namespace tgtest_app
+
+namespace tgtest_app {
+namespace {
+
+// The driver asks through its service callback whether the label holds
+// graphics that change from label to label (code 17): yes (2) for a
+// Windows-font text that takes its data from a counter, no (1) for one
+// that takes it from a fixed text. (The counter's label, changed by its run,
+// comes last: opening another label after it would ask to save it.)
+TEST_F(TagdeskRemoteRuns, TheDriverHearsWhetherTheLabelsGraphicsVary) {
+    constexpr int kVariableGraphics = 17;
+    struct Case {
+        const char* file;
+        bool counterSource;
+        const char* answer;
+    } cases[] = {{"FIXGFX.LBL", false, "answer=1"}, {"VARGFX.LBL", true, "answer=2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = dir_ + "\\" + c.file;
+        BeginModelLabel();
+        tg::KindData source = printtest::PrinterText("SRC", "0001", c.counterSource ? "^^^^" : "");
+        if (c.counterSource) printtest::SetCounter(source, printtest::kTextCounter);
+        tg::AddField(20, 20, 250, 60, &source, c.counterSource ? tg::kKindCounterText : tg::kKindText, 0, 0, 0, 0);
+        tg::KindData shown = printtest::PrinterText("SHOWN", "0001", "", 0);
+        shown.text.marker = tg::kSourceExpression;
+        tg::SetFieldSourceName(tg::kKindText, shown, "SRC", 1);
+        tg::AddField(20, 80, 250, 140, &shown, tg::kKindText, 0, 0, 0, 0);
+        ASSERT_TRUE(EndModelLabel(path, 500, 300));
+        DeleteFileA((dir_ + "\\driver.log").c_str());
+        ASSERT_EQ(Pipe({"-x", "LABEL " + path}).output, "1\n");
+        WaitFor("READY\n" + path + "\n", {"-r", "PRNSTAT", "-r", "GETLABELNAME"});
+        WriteText(hold_, std::to_string(kVariableGraphics) + ":0");
+        EXPECT_EQ(Pipe({"-x", "PRINT 2"}).output, "1\n");
+        const DWORD start = GetTickCount();
+        while (ReadText(dir_ + "\\driver.log").find("SERVICE code=17 ") == std::string::npos &&
+               GetTickCount() - start < static_cast<DWORD>(kRemoteWait))
+            Sleep(kRemotePoll);
+        DeleteFileA(hold_.c_str());
+        WaitFor("READY\n", {"-r", "PRNSTAT"});
+        const std::string log = ReadText(dir_ + "\\driver.log");
+        EXPECT_NE(log.find(std::string("SERVICE code=17 ") + c.answer), std::string::npos) << log;
+    }
 }
 
 }  // namespace

@@ -68,6 +68,9 @@ public:
     // The readable line of a GS1-128 content ("(01)0950..."); "" without the
     // barcode library.
     virtual std::string HumanReadableGs1(const std::string& /*content*/) { return {}; }
+    // The check digits of a GS1-128 data text's AI 00, 01 and 02 fields
+    // written in place; the offset of the data of the last one, -1 for none.
+    virtual int CalcGs1CheckDigits(std::string& /*content*/) { return -1; }
 
     // Dates.
     virtual bool ExpandDateCodes(std::string& /*text*/) { return false; }

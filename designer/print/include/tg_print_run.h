@@ -22,7 +22,6 @@ enum PrintRunQuery : int {
     DQ_NEEDS_DATA_PER_LABEL = 24,    // nonzero: symbols and pictures go label by label
     DQ_COUNTER_FONT_REFUSED = 118,   // a text counter in this printer font is refused
     DQ_SSCC_COUNTER = 200,           // the printer counts an SSCC in a GS1-128 counter
-    DQ_AI_CHECK_DIGIT_POS = 201,     // where a text shows a GS1-128 check digit
 };
 
 // The print settings the run reads, as the shell holds them.
@@ -145,6 +144,7 @@ struct PrintRunState {
     std::string previousOutput;
     PrintAnalysis analysis;
     HWND cancelWindow = nullptr;
+    HCURSOR savedCursor = nullptr;   // before the batch's wait cursor
     int counterShown = 0, counterTotal = 0;
     bool counterSuspended = false;
     int baseLabelNumber = 0;
@@ -169,6 +169,9 @@ int pDrawLabel(int x, int y, int repaint);
 void SendLabelSizesToDriver(const tg::LabelSettings& settings);
 void SetFieldPrintSide(int index);
 int CountPrintableFields();
+// Whether a printable field that Tagdesk draws as a graphic can change from
+// label to label (the driver's question DS_VARIABLE_GRAPHICS).
+bool LabelHasVariableGraphics();
 bool IsPlainAsciiChar(int c);
 int ExtractMarkedPart(int* outStart, int* outEnd, std::string* out, const std::string& text, const char* mask);
 void TrimTrailing(std::string& text);
@@ -178,6 +181,17 @@ std::string MergeMaskData(const std::string& mask, const std::string& data, int 
 // The mask the driver gets for field f linked to source: the source's mask
 // merged in from the field's start position on.
 std::string LinkedFieldMask(const tg::FieldRecord& f, const tg::FieldRecord& source);
+// Follows the data a text or barcode (kind) takes from other fields, from
+// its source name: the first field named (-1 for none), whether a source
+// further down is prompted or frozen, whether an expression joins several
+// fields, and the value when it changes per label or is variable. Nonzero
+// when the value counts as linked; a chain is followed 4 levels deep, a
+// longer one counts as fixed.
+int ResolveFieldLink(int kind, const std::string& source, int* outIndex, bool* outVariable, bool* outHasPlus,
+                     std::string* outValue);
+// Where a text from start position on shows the check digit of a GS1-128
+// data text: (digit << 16) | position, -1 when it shows none.
+int FindAiCheckDigitPos(const std::string& data, int start);
 
 // ---- Print bands: which horizontal stripes of the sheet hold fields.
 constexpr std::uint32_t kMaxPrintBands = 50;
@@ -231,6 +245,15 @@ constexpr int IDC_PC_BITMAP_BAR = 3602;
 constexpr int IDC_PC_BITMAP_TEXT = 3603;
 HWND CreatePrintCancelWindow(HWND owner);
 void DestroyPrintCancelWindow();
+// KILLCANCEL: the run lets go of its window (a new job makes its own); the
+// window itself closes later, through ClosePrintCancelWindow.
+void ForgetPrintCancelWindow();
+// Closes window when it is the run's cancel window or one it forgot.
+void ClosePrintCancelWindow(HWND window);
+// Cancel pressed: the run's cancel and abort flags, and the shell's.
+void CancelPrintRun();
+// The cursor a batch replaced with the wait cursor, put back and forgotten.
+void RestoreSavedPrintCursor();
 INT_PTR CALLBACK PrintCancelDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 void ShowPrintProgress(HWND dialog, int done, int total, int copies, int sets);
 void StepPrintProgress(HWND dialog, int n);

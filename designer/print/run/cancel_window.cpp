@@ -1,7 +1,9 @@
 // The modeless PRINT_CANCEL window: a label counter and Cancel, shown while
 // a job prints; the run lets messages through between fields so that
 // Cancel can be pressed.
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "run_internal.h"
 #include "tg_dialog_template.h"
@@ -57,9 +59,7 @@ INT_PTR CALLBACK PrintCancelDlgProc(HWND dialog, UINT message, WPARAM wParam, LP
     case WM_COMMAND:
         if (LOWORD(wParam) == IDCANCEL) {
             Query(0, DQ_ABORT);
-            InterlockedExchange(&RunState().cancel, 1);
-            InterlockedExchange(&RunState().abort, 1);
-            RunShell().SetCancelled(true);
+            CancelPrintRun();
         }
         return 0;
     default:
@@ -77,10 +77,46 @@ HWND CreatePrintCancelWindow(HWND owner) {
     return s.cancelWindow;
 }
 
+namespace {
+// Windows KILLCANCEL took from the run, until they are closed.
+std::vector<HWND> g_forgotten;
+}  // namespace
+
 void DestroyPrintCancelWindow() {
     PrintRunState& s = RunState();
     if (s.cancelWindow && IsWindow(s.cancelWindow)) DestroyWindow(s.cancelWindow);
     s.cancelWindow = nullptr;
+}
+
+void ForgetPrintCancelWindow() {
+    PrintRunState& s = RunState();
+    if (s.cancelWindow) g_forgotten.push_back(s.cancelWindow);
+    s.cancelWindow = nullptr;
+}
+
+void ClosePrintCancelWindow(HWND window) {
+    if (!window) return;
+    if (window == RunState().cancelWindow) {
+        DestroyPrintCancelWindow();
+        return;
+    }
+    const auto at = std::find(g_forgotten.begin(), g_forgotten.end(), window);
+    if (at == g_forgotten.end()) return;
+    g_forgotten.erase(at);
+    if (IsWindow(window)) DestroyWindow(window);
+}
+
+void CancelPrintRun() {
+    InterlockedExchange(&RunState().cancel, 1);
+    InterlockedExchange(&RunState().abort, 1);
+    RunShell().SetCancelled(true);
+}
+
+void RestoreSavedPrintCursor() {
+    PrintRunState& s = RunState();
+    if (!s.savedCursor) return;
+    SetCursor(s.savedCursor);
+    s.savedCursor = nullptr;
 }
 
 namespace {

@@ -52,11 +52,14 @@ RECT DeviceRect(const tg::FieldRecord& f) {
     return r;
 }
 
+constexpr char kDateMacroStart[] = "<<d";  // what every date macro opens with
 constexpr int kDriverCountsDateText = 2;  // a query 143 answer: the printer keeps the text's dates
 
 // Whether the printer may get the text with its date macros (1) or Tagdesk
 // must expand them (0); force asks the printer even without query 178.
 int PrinterHandlesDateCodes(unsigned capBit, int force, const std::string& text) {
+    // Most texts hold no date macro.
+    if (text.find(kDateMacroStart) == std::string::npos) return 1;
     std::string expanded = text;
     if (!tg::ExpandDateCodes(expanded)) return 1;
     if (capBit != DC_DATE_CODES_2 && !RunState().alwaysDownloadFonts && !force) return 0;
@@ -137,19 +140,19 @@ void FilterPromptedText(tg::FieldRecord& f, std::string& text) {
 }
 
 // Fixed, prompted, linked or database data of a text or barcode; the
-// data printed comes back in text, the mask for the driver in mask.
-// false: the field is not printed.
-bool ResolveSource(int index, std::string& text, std::string& mask) {
+// data printed comes back in text; linked is set for a field resolved as
+// linked, whose own mask is then not sent. false: the field is not printed.
+bool ResolveSource(int index, std::string& text, bool& linked) {
     tg::FieldRecord& f = tg::Model().tablePtr[index];
     text = FieldValue(f);
-    mask = FieldMask(f);
+    linked = false;
     switch (FieldMarker(f)) {
     case tg::kSourcePrompted:
         FieldCall(0, DQ_FIELD_VARIABLE, f);
         FilterPromptedText(f, text);
         return true;
     case tg::kSourceExpression:
-        ResolveLinkedField(index, text, mask);
+        linked = ResolveLinkedField(index, text);
         return true;
     case tg::kSourceDatabase:
         // Database links are not opened by this run: the field is left out.
@@ -157,14 +160,14 @@ bool ResolveSource(int index, std::string& text, std::string& mask) {
         return false;
     default:
         if (!(f.kd.common.flags & kFieldVariable) &&
-            (f.kind == tg::kKindText || text.find("<<d") == std::string::npos))
+            (f.kind == tg::kKindText || text.find(kDateMacroStart) == std::string::npos))
             Query(0, DQ_FIELD_FIXED);
         return true;
     }
 }
 
-void OutputText(tg::FieldRecord& f, int index, const RECT& rect, std::string text, const std::string& mask,
-                bool counter) {
+void OutputText(tg::FieldRecord& f, int index, const RECT& rect, std::string text, bool counter, bool sendMask) {
+    const std::string mask = FieldMask(f);
     if (counter) {
         SendColour(f);
         FieldCall(0, DQ_FIELD_VARIABLE, f);
@@ -174,7 +177,7 @@ void OutputText(tg::FieldRecord& f, int index, const RECT& rect, std::string tex
     if (!PrepareDateCodesForPrinter(DC_DATE_CODES, counter ? 1 : f.kd.text.fontNumber, text))
         FieldCall(0, DQ_FIELD_VARIABLE, f);
     if (counter && (RunState().analysis.result || f.kd.text.fontNumber == 0)) SendCounterRecord(PrinterCounterRecord());
-    QueryPtr(mask.c_str(), DQ_FIELD_MASK);
+    if (sendMask) QueryPtr(mask.c_str(), DQ_FIELD_MASK);
     if (counter && (f.kd.text.flags & kTextNoLeadingZeros)) {
         std::string plain(text);
         tg::StripLeadingZeros(&plain[0], mask.c_str());
@@ -206,8 +209,7 @@ std::string Gs1ReadableText(const std::string& content) {
     return Host().HumanReadableGs1(leadingFunction ? content.substr(1) : content);
 }
 
-void OutputBarcode(tg::FieldRecord& f, int index, const RECT& rect, std::string text, const std::string& mask,
-                   bool counter) {
+void OutputBarcode(tg::FieldRecord& f, int index, const RECT& rect, std::string text, bool counter, bool sendMask) {
     tg::BarcodeKindData& b = f.kd.barcode;
     if (counter) {
         FieldCall(0, DQ_FIELD_VARIABLE, f);
@@ -219,7 +221,7 @@ void OutputBarcode(tg::FieldRecord& f, int index, const RECT& rect, std::string 
     // An add-on the printer draws beside its main code is not output alone.
     if (IsAddOnPrintedWithMainCode(index)) return;
     QueryPtr(f.kd.raw, DQ_SET_FIELD);
-    QueryPtr(mask.c_str(), DQ_FIELD_MASK);
+    if (sendMask) QueryPtr(FieldMask(f).c_str(), DQ_FIELD_MASK);
     // A date the printer writes itself is checked as it will print.
     std::string printed = text;
     tg::ExpandDateCodes(printed);
@@ -253,12 +255,13 @@ void OutputKind(tg::FieldRecord& f, int index) {
     switch (f.kind) {
     case tg::kKindText:
     case tg::kKindBarcode: {
-        std::string text, mask;
-        if (!ResolveSource(index, text, mask)) return;
+        std::string text;
+        bool linked = false;
+        if (!ResolveSource(index, text, linked)) return;
         tg::FieldRecord& g = tg::Model().tablePtr[index];
         // The data may have changed the field's size.
-        if (g.kind == tg::kKindText) OutputText(g, index, DeviceRect(g), text, mask, false);
-        else OutputBarcode(g, index, rect, text, mask, false);
+        if (g.kind == tg::kKindText) OutputText(g, index, DeviceRect(g), text, false, !linked);
+        else OutputBarcode(g, index, rect, text, false, !linked);
         return;
     }
     case tg::kKindCounterText:
@@ -266,8 +269,8 @@ void OutputKind(tg::FieldRecord& f, int index) {
         const std::string text = CounterTextForLabel(f, index);
         tg::FieldRecord& g = tg::Model().tablePtr[index];
         if (!RunState().labelsDiffer && !(g.kd.common.flags & kFieldVariable)) Query(0, DQ_FIELD_FIXED);
-        if (g.kind == tg::kKindCounterText) OutputText(g, index, rect, text, FieldMask(g), true);
-        else OutputBarcode(g, index, rect, text, FieldMask(g), true);
+        if (g.kind == tg::kKindCounterText) OutputText(g, index, rect, text, true, true);
+        else OutputBarcode(g, index, rect, text, true, true);
         return;
     }
     case tg::kKindRectangle: {

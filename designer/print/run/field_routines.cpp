@@ -2,6 +2,7 @@
 // sent before a job, a field's print side, printable fields, conversions.
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 
 #include "run_internal.h"
 #include "tg_label_doc.h"
@@ -123,6 +124,80 @@ int ExtractMarkedPart(int* outStart, int* outEnd, std::string* out, const std::s
     if (outEnd) *outEnd = end;
     if (out) *out = text.substr(static_cast<std::size_t>(first), static_cast<std::size_t>(end - first + 1));
     return end - first + 1;
+}
+
+}  // namespace tgprint
+
+namespace tgprint {
+namespace {
+
+constexpr char kDb = tg::kSourceDatabase;
+bool IsDbWord(std::uint16_t marker) { return marker == static_cast<std::uint8_t>(kDb); }
+// A MaxiCode part or stripe track whose data comes from somewhere.
+bool SourceInUse(std::uint8_t marker) { return marker != 0 && marker < tg::kMarkerNoSource; }
+
+// Data taken from other fields that are prompted or change per label.
+bool LinkIsVariable(const tg::FieldRecord& f) {
+    char source[512] = {};
+    tg::GetFieldSourceName(f.kind, f.kd, source);
+    int from = -1;
+    bool variable = false, several = false;
+    // Multi-line texts and symbols read their sources as a text does.
+    const int kind = f.kind == tg::kKindBarcode ? tg::kKindBarcode : tg::kKindText;
+    return ResolveFieldLink(kind, source, &from, &variable, &several, nullptr) != 0 || variable;
+}
+
+// Prompted, from a database, or from other fields that vary.
+bool DataVaries(const tg::FieldRecord& f, char marker) {
+    if (marker == tg::kSourcePrompted || marker == kDb) return true;
+    return marker == tg::kSourceExpression && LinkIsVariable(f);
+}
+
+// Symbols drawn by Tagdesk from a database, or from varying fields when
+// their data block exists.
+bool SymbolVaries(const tg::FieldRecord& f, std::uint16_t marker, std::uint8_t asBitmap) {
+    if (!asBitmap) return false;
+    if (IsDbWord(marker)) return true;
+    return marker == static_cast<std::uint8_t>(tg::kSourceExpression) && f.longData && LinkIsVariable(f);
+}
+
+bool GraphicVaries(const tg::FieldRecord& f) {
+    const tg::KindData& kd = f.kd;
+    switch (f.kind) {
+    case tg::kKindText: return kd.text.fontNumber == 0 && DataVaries(f, kd.text.marker);
+    case tg::kKindBarcode: return kd.barcode.asBitmap && DataVaries(f, kd.barcode.marker);
+    case tg::kKindCounterText: return kd.text.fontNumber == 0;
+    case tg::kKindBitmap: return IsDbWord(kd.picture.marker);
+    case tg::kKindCounterBarcode: return kd.barcode.asBitmap != 0;
+    case tg::kKindMultiText:
+        if (kd.multi.fontNumber != 0) return false;
+        if (kd.multi.marker == kDb) return true;
+        return kd.multi.marker == tg::kSourceExpression && f.longData && LinkIsVariable(f);
+    case tg::kKindPdf417: return SymbolVaries(f, kd.pdf417.marker, kd.pdf417.asBitmap);
+    case tg::kKindDataMatrix: return SymbolVaries(f, kd.dataMatrix.marker, kd.dataMatrix.asBitmap);
+    case tg::kKindCodablock: return SymbolVaries(f, kd.codablock.marker, kd.codablock.asBitmap);
+    case tg::kKindQrCode: return SymbolVaries(f, kd.qr.marker, kd.qr.asBitmap);
+    case tg::kKindMaxiCode:
+        return kd.maxi.asBitmap && std::any_of(std::begin(kd.maxi.markers), std::end(kd.maxi.markers), SourceInUse);
+    case tg::kKindMagstripe:
+        for (std::size_t t = 0; t < std::size(kd.stripe.trackOn); ++t)
+            if (kd.stripe.trackOn[t] && SourceInUse(kd.stripe.markers[t])) return true;
+        return false;
+    case tg::kKindRfid: return IsDbWord(kd.rfid.marker);
+    default: return false;
+    }
+}
+
+}  // namespace
+
+bool LabelHasVariableGraphics() {
+    const tg::ModelState& m = tg::Model();
+    if (!m.tablePtr) return false;
+    for (int i = 0; i < m.slotCount; ++i) {
+        const tg::FieldRecord& f = m.tablePtr[i];
+        if (f.inUse && !IsDisabled(f) && GraphicVaries(f)) return true;
+    }
+    return false;
 }
 
 }  // namespace tgprint

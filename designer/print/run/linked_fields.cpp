@@ -1,10 +1,14 @@
 // Texts and barcodes whose data comes from other fields, resolved as they
 // print: the value made again from the sources as they stand for this
 // label, and the mask the driver gets with the source's mask merged in.
+#include <cctype>
 #include <utility>
 #include <vector>
 
 #include "run_internal.h"
+#include "tg_date_macros.h"
+#include "tg_formula.h"
+#include "tg_print_host.h"
 #include "tg_kind_layout.h"
 #include "tg_model.h"
 #include "tg_text_style.h"
@@ -81,27 +85,142 @@ std::string LinkedFieldMask(const tg::FieldRecord& f, const tg::FieldRecord& sou
     return merged;
 }
 
-void ResolveLinkedField(int index, std::string& text, std::string& mask) {
-    tg::FieldRecord& f = tg::Model().tablePtr[index];
+namespace {
+
+// Nesting of ResolveFieldLink: a chain is followed at most this deep.
+int g_linkDepth = 0;
+constexpr int kLinkDepthLimit = 5;
+constexpr std::size_t kLinkValueMax = 149;
+
+class LinkDepth {
+public:
+    LinkDepth() { ++g_linkDepth; }
+    ~LinkDepth() { --g_linkDepth; }
+    LinkDepth(const LinkDepth&) = delete;
+    LinkDepth& operator=(const LinkDepth&) = delete;
+};
+
+std::string SourceNameOf(const tg::FieldRecord& f) {
     char buffer[kSourceNameBuffer] = {};
     tg::GetFieldSourceName(f.kind, f.kd, buffer);
-    const std::string source = buffer;
+    return buffer;
+}
+
+// The frozen mark of a text or barcode (database values held for a job).
+bool IsFrozen(const tg::FieldRecord& f) { return (f.kd.common.flags & kFieldVariable) != 0; }
+
+// Data characters of a GS1 field whose check digit the barcode library
+// fills in: SSCC (00) 18, GTIN (01) and contained GTIN (02) 14.
+constexpr std::size_t kSsccLength = 18, kGtinLength = 14;
+
+}  // namespace
+
+int ResolveFieldLink(int kind, const std::string& source, int* outIndex, bool* outVariable, bool* outHasPlus,
+                     std::string* outValue) {
+    LinkDepth depth;
+    if (g_linkDepth == 1) {
+        *outVariable = false;
+        *outHasPlus = false;
+    }
+    if (g_linkDepth >= kLinkDepthLimit) return 0;
     const std::string expression = tg::SourceExpressionOf(source);
-    const int from = tg::FindFieldInExpression(expression);
-    FieldCall(0, DQ_FIELD_VARIABLE, f);
-    text = FieldValue(f);
-    mask = FieldMask(f);
-    if (from == index) return;
-    // The stored value may be older than its sources, or merged without the
-    // start position: the printed one is made now.
-    const std::string before = text;
-    WithCountersOfThisLabel([&] { tg::UpdateLinkedField(index, source.c_str()); });
+    if (expression.find('+') != std::string::npos) *outHasPlus = true;
+    const int index = tg::FindFieldInExpression(expression);
+    *outIndex = index;
+    int result = 0;
+    if (index >= 0 || tg::FormulaIsValid(kind, expression)) {
+        int changes = 0, variable = 0;
+        const std::string value =
+            tg::EvaluateFieldExpression(kind, kLinkValueMax, index, source, &changes, &variable);
+        result = changes || variable ? 1 : 0;
+        if (outValue && result) *outValue = value;
+    }
     tg::ModelState& m = tg::Model();
-    const tg::FieldRecord& now = m.tablePtr[index];
-    text = FieldValue(now);
-    if (text != before) tg::RecalcFieldFromReferences(0, index, false);
-    if (from >= 0 && from < m.slotCount && expression.find('+') == std::string::npos)
-        mask = LinkedFieldMask(m.tablePtr[index], m.tablePtr[from]);
+    if (index < 0 || index >= m.slotCount || result) return result;
+    const tg::FieldRecord& from = m.tablePtr[index];
+    if (IsFrozen(from)) *outVariable = true;
+    if (from.kind != tg::kKindText && from.kind != tg::kKindBarcode) return result;
+    if (FieldMarker(from) == tg::kSourceExpression)
+        return ResolveFieldLink(from.kind, SourceNameOf(from), outIndex, outVariable, outHasPlus, outValue);
+    if (FieldMarker(from) == tg::kSourcePrompted) *outVariable = true;
+    return result;
+}
+
+int FindAiCheckDigitPos(const std::string& data, int start) {
+    std::string plain;
+    for (const char c : data)
+        if (!IsSpecial(c)) plain += c;
+    std::string text = plain;
+    tg::ExpandDateCodes(text);
+    const long grown = static_cast<long>(text.size()) - static_cast<long>(plain.size());
+    const int offset = Host().CalcGs1CheckDigits(text);
+    if (offset < 2 || static_cast<std::size_t>(offset) > text.size()) return -1;
+    const std::size_t length = text.compare(static_cast<std::size_t>(offset) - 2, 2, "00") == 0 ? kSsccLength
+                                                                                               : kGtinLength;
+    std::size_t count = 0;
+    while (count < length && offset + count < text.size() &&
+           std::isdigit(static_cast<unsigned char>(text[offset + count])))
+        ++count;
+    if (count < 2) return -1;
+    long position = static_cast<long>(offset + count - 1);
+    const unsigned char digit = static_cast<unsigned char>(text[static_cast<std::size_t>(position)]);
+    const long first = start > 1 ? start - 1 : 0;
+    const std::size_t macro = plain.find("<<");
+    if (macro != std::string::npos && first > static_cast<long>(macro)) position -= grown;
+    position -= first;
+    if (position < 0) return -1;
+    return static_cast<int>((static_cast<unsigned>(digit) << 16) | static_cast<unsigned>(position));
+}
+
+bool ResolveLinkedField(int index, std::string& text) {
+    tg::ModelState& m = tg::Model();
+    const std::string source = SourceNameOf(m.tablePtr[index]);
+    const std::string expression = tg::SourceExpressionOf(source);
+    if (tg::FindFieldInExpression(expression) == index) {
+        // A field named by its own source: its stored value as it is.
+        FieldCall(0, DQ_FIELD_VARIABLE, m.tablePtr[index]);
+        text = FieldValue(m.tablePtr[index]);
+        return false;
+    }
+    bool linked = false;
+    // The sources as they stand for this label: counters at its number.
+    WithCountersOfThisLabel([&] {
+        tg::FieldRecord& f = m.tablePtr[index];
+        int from = -1;
+        bool variable = false, several = false;
+        std::string data;
+        const int answer = ResolveFieldLink(f.kind, source, &from, &variable, &several, &data);
+        if (variable && from >= 0) {
+            std::string value = FieldValue(f);
+            tg::MergeLinkedData(value, FieldMask(f), data, from, StartPosition(f));
+            if (f.kind == tg::kKindText) SetSlot(f.kd.text.value, value);
+            else SetSlot(f.kd.barcode.value, value);
+        }
+        if (from >= 0 && from < m.slotCount) {
+            if (answer) {
+                FieldCall(0, DQ_FIELD_VARIABLE, f);
+                linked = true;
+                if (several) QueryPtr("", DQ_FIELD_MASK);
+            } else {
+                if (variable && !IsDisabled(f)) QueryPtr(expression.c_str(), DQ_FIELD_VARIABLE);
+                if (!several) {
+                    const tg::FieldRecord& src = m.tablePtr[from];
+                    const std::string merged = LinkedFieldMask(f, src);
+                    QueryPtr(merged.c_str(), DQ_FIELD_MASK);
+                    if (src.kind == tg::kKindBarcode && src.kd.barcode.barType == BC_EAN128 &&
+                        (src.kd.barcode.symbologyOptions & kBarAiCheckDigits))
+                        Query(FindAiCheckDigitPos(FieldValue(src), StartPosition(f)), DQ_AI_CHECK_DIGIT_POS);
+                }
+            }
+        }
+        // The stored value may be older than its sources, or merged without
+        // the start position: the printed one is made now.
+        const std::string before = FieldValue(m.tablePtr[index]);
+        tg::UpdateLinkedField(index, source.c_str());
+        text = FieldValue(m.tablePtr[index]);
+        if (text != before) tg::RecalcFieldFromReferences(0, index, false);
+    });
+    return linked;
 }
 
 }  // namespace tgprint

@@ -397,6 +397,9 @@ void PreparePrintBatch(const RunArgs& a, JobSize job, int flag) {
         return;
     }
     shell.TurnLabelOrientationInverse();
+    HCURSOR wait = LoadCursor(nullptr, IDC_WAIT);
+    HCURSOR before = SetCursor(wait);
+    if (!s.savedCursor && before != wait) s.savedCursor = before;
     RunArgs turned = a;
     turned.settings = tg::Model().settings;
     tg::RecalcLinkedFields(0);
@@ -405,6 +408,7 @@ void PreparePrintBatch(const RunArgs& a, JobSize job, int flag) {
     const bool changed = shell.LabelChanged();
     RunPrintJob(turned, job, flag);
     shell.SetLabelChanged(changed);
+    if (!shell.Settings().keepCancel) RestoreSavedPrintCursor();
     s.batchInProgress = false;
     tg::RecalcLinkedFields(0);
     UpdateCounterFields();

@@ -157,8 +157,9 @@ char FieldMarker(const tg::FieldRecord& f);
 bool IsDisabled(const tg::FieldRecord& f);
 
 // A field whose data comes from other fields: its value made for this
-// label and the mask the driver gets.
-void ResolveLinkedField(int index, std::string& text, std::string& mask);
+// label, with the variable, mask and check digit queries its link asks
+// for; true when it was resolved as linked (its own mask is not sent).
+bool ResolveLinkedField(int index, std::string& text);
 // Whether a field of the label takes data from other fields: without one a
 // counter's value for a label has nobody to reach.
 bool LabelHasLinkedFields();

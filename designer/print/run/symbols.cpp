@@ -15,8 +15,8 @@ constexpr std::size_t kPdfRows = 77;
 constexpr std::size_t kPdfLevel = 79;
 constexpr std::size_t kPdfAsBitmap = 81;
 constexpr std::size_t kDmAsBitmap = 77;
-constexpr std::size_t kQrModel = 77, kQrLevel = 78, kQrCharMode = 79, kQrAsBitmap = 80, kQrRatio = 86;
 constexpr std::size_t kCodablockAsBitmap = 77;
+constexpr std::size_t kQrModel = 77, kQrLevel = 78, kQrCharMode = 79, kQrAsBitmap = 80, kQrRatio = 86;
 constexpr int kDegreesPerTurn = 90;
 
 std::string SymbolData(const tg::FieldRecord& f) {
@@ -34,6 +34,18 @@ void SendBitmap(const tg::FieldRecord& f, const RECT& rect) {
     DeleteObject(b);
 }
 
+bool SentAsBitmap(const tg::FieldRecord& f) {
+    const std::uint8_t* kd = f.kd.raw;
+    switch (f.kind) {
+    case tg::kKindPdf417: return kd[kPdfAsBitmap] != 0;
+    case tg::kKindDataMatrix: return kd[kDmAsBitmap] != 0;
+    case tg::kKindQrCode: return kd[kQrAsBitmap] != 0;
+    case tg::kKindMaxiCode: return f.kd.maxi.asBitmap != 0;
+    case tg::kKindCodablock: return kd[kCodablockAsBitmap] != 0;
+    default: return false;
+    }
+}
+
 int Turns(const tg::FieldRecord& f) { return f.rotation >= 0 ? (f.rotation & 3) : 0; }
 
 }  // namespace
@@ -49,10 +61,12 @@ void PrintSymbolField(const tg::FieldRecord& f, const RECT& r) {
     if (!f.longData && f.kind != tg::kKindMaxiCode) return;
     RECT rect = r;
     const std::uint8_t* kd = f.kd.raw;
+    // A symbol sent as a bitmap is drawn from its field; its data is read
+    // only for the driver's own symbols.
+    if (SentAsBitmap(f)) return SendBitmap(f, rect);
     const std::string data = SymbolData(f);
     switch (f.kind) {
     case tg::kKindPdf417: {
-        if (kd[kPdfAsBitmap]) return SendBitmap(f, rect);
         const int rows = ReadU16(kd + kPdfRows), level = ReadU16(kd + kPdfLevel);
         const int columns = Bitmaps().Pdf417DataColumns(data.c_str(), ReadU16(kd + kSymbolWord1),
                                                         ReadU16(kd + kSymbolWord2), rows, level,
@@ -64,26 +78,22 @@ void PrintSymbolField(const tg::FieldRecord& f, const RECT& r) {
         return;
     }
     case tg::kKindDataMatrix:
-        if (kd[kDmAsBitmap]) return SendBitmap(f, rect);
         DrvBarCode(&rect, NS_DATAMATRIX, 0, ReadU16(kd + kSymbolWord1), ReadU16(kd + kSymbolWord2), 0, Turns(f),
                    data.c_str(), 0);
         return;
     case tg::kKindQrCode:
-        if (kd[kQrAsBitmap]) return SendBitmap(f, rect);
         DrvBarCode(&rect, NS_QRCODE, kd[kQrRatio], ReadU16(kd + kSymbolWord1), ReadU16(kd + kSymbolWord2), 0,
                    Turns(f), data.c_str(),
                    static_cast<tg::PtrWord>(kd[kQrModel]) | static_cast<tg::PtrWord>(kd[kQrLevel]) << 8 |
                        static_cast<tg::PtrWord>(kd[kQrCharMode]) << 16);
         return;
     case tg::kKindMaxiCode: {
-        if (f.kd.maxi.asBitmap) return SendBitmap(f, rect);
         const std::string text = MaxiCodeText(f.kd.maxi, data);
         DrvBarCode(&rect, NS_MAXICODE, 0, 0, 0, 0, Turns(f), text.c_str(), 0);
         return;
     }
     case tg::kKindCodablock:
         // No driver prints Codablock F itself.
-        if (kd[kCodablockAsBitmap]) SendBitmap(f, rect);
         return;
     default:
         return;

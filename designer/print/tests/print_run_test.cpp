@@ -12,6 +12,7 @@
 #include "driver_log.h"
 #include "pixels.h"
 #include "print_labels.h"
+#include "strikod.h"
 #include "tg_label_doc.h"
 #include "tg_model.h"
 #include "tg_print_output.h"
@@ -928,8 +929,9 @@ TEST(PrintFieldRoutines, MasksTakeTheirDataInTurn) {
 }
 
 // A text taking characters 3 onward of another field prints them in its
-// mask, label by label, whatever value it was stored with; the driver gets
-// the mask with the source's own mask merged in.
+// mask, label by label, whatever value it was stored with. A text linked to
+// a fixed field gives the driver the mask with the source's own mask merged
+// in, then its own; one linked to a counter is variable and sends no mask.
 TEST_F(PrintRun, LinkedFieldsPrintTheirSourcesMergedIntoTheirMasks) {
     tg::ModelFieldTable table;
     tg::SetFieldTable(&table);
@@ -961,8 +963,204 @@ TEST_F(PrintRun, LinkedFieldsPrintTheirSourcesMergedIntoTheirMasks) {
     const std::vector<std::string> printed = {"0007", "LOT-0042", "N-0007", "AB0042",
                                               "0008", "LOT-0042", "N-0008", "AB0042"};
     EXPECT_EQ(texts, printed);
-    const std::vector<std::string> sent = {"^^^^", "LOT-****", "N-^^^^", "", "^^^^", "LOT-****", "N-^^^^", ""};
+    const std::vector<std::string> sent = {"^^^^", "LOT-****", "LOT-****", "", "^^^^", "LOT-****", "LOT-****", ""};
     EXPECT_EQ(masks, sent);
+}
+
+// The calls of the field named name on the first label: from its name
+// (the 176 and 172 before it are the same for every field) to the next
+// field, each query as its code, with the text of 76, 85 and the value of
+// 201 after a colon.
+std::vector<std::string> CallsOfField(const std::string& name) {
+    std::vector<std::string> out;
+    bool in = false;
+    for (const std::string& line : drvtest::LogLines()) {
+        if (line.find("code=128 ") != std::string::npos) {
+            if (in) break;
+            in = line.find("text=\"" + name + "\"") != std::string::npos;
+            continue;
+        }
+        if (!in) continue;
+        if (line.find("code=176 ") != std::string::npos || line.find("EndPrintLabel") != std::string::npos) break;
+        std::istringstream words(line);
+        std::string via, op;
+        words >> via >> op;
+        if (op != "GetPrinterName") {
+            if (op != "ActualToPrinter" && op != "PrinterToActual") out.push_back(op);
+            continue;
+        }
+        std::string code;
+        words >> code;
+        code = code.substr(5);
+        const std::size_t text = line.find("text=\"");
+        if (text != std::string::npos && (code == "76" || code == "85"))
+            code += ":" + line.substr(text + 6, line.find('"', text + 6) - text - 6);
+        else if (code == "201")
+            code += ":" + line.substr(line.find("value=") + 6);
+        out.push_back(code);
+    }
+    return out;
+}
+
+// A host whose GS1 check digits are the barcode library's.
+struct Gs1Host : drvtest::FakeHost {
+    int CalcGs1CheckDigits(std::string& content) override {
+        std::vector<char> text(content.begin(), content.end());
+        text.push_back('\0');
+        const int offset = TgBar_CalcEAN128AIcheckDigits(text.data());
+        content = text.data();
+        return offset;
+    }
+};
+
+tg::KindData LinkedText(const char* name, const char* source, const char* mask, int start = 1) {
+    tg::KindData kd = PrinterText(name, "old", mask);
+    kd.text.marker = tg::kSourceExpression;
+    kd.raw[199] = static_cast<std::uint8_t>(start);
+    tg::SetFieldSourceName(tg::kKindText, kd, source, 1);
+    return kd;
+}
+
+// A linked text tells the driver what its sources make of it: variable
+// (76) when a source is prompted or counts, with the empty mask when its
+// expression joins several fields and no mask of its own; fixed sources
+// give it the source's mask merged into its own, then its own, and a
+// GS1-128 source with check digits where the text shows the digit (201).
+TEST_F(PrintRun, ALinkedFieldsCallsFollowWhatItsSourcesAre) {
+    tg::ModelFieldTable table;
+    tg::SetFieldTable(&table);
+    Gs1Host gs1;
+    SetPrintHost(&gs1);
+    enum Source { kFixed, kPrompted, kCounter, kGs1 };
+    struct Case {
+        const char* what;
+        Source source;
+        const char* expression;
+        int start;
+        std::string calls;
+    } cases[] = {
+        {"fixed", kFixed, "S", 3, "85:LOT--*** 93 85:LOT-**** 87 pText"},
+        {"prompted", kPrompted, "S", 1, "76 93 87 pText"},
+        {"counter", kCounter, "S", 1, "76 93 87 pText"},
+        {"two fixed", kFixed, "S+T", 1, "93 85:LOT-**** 87 pText"},
+        {"prompted and fixed", kPrompted, "S+T", 1, "76 85: 93 87 pText"},
+        // The digit '6' (0x36) lies 13 characters on from the start.
+        {"gs1 check digit", kGs1, "S", 3, "85:LOT-**** 201:0x36000d 93 85:LOT-**** 87 pText"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tg::ResetModel();
+        tg::ResetDoc();
+        tg::NewLabel();
+        Sheet(1, 1);
+        tg::KindData s;
+        switch (c.source) {
+        case kFixed: s = PrinterText("S", "AB0042", "AB-****"); break;
+        case kPrompted:
+            s = PrinterText("S", "AB0042");
+            s.text.marker = tg::kSourcePrompted;
+            break;
+        case kCounter: s = CounterText("S", "0007", "^^^^"); break;
+        case kGs1:
+            s = Code128("S", "0100614141000030");
+            s.barcode.barType = BC_EAN128;
+            s.barcode.symbologyOptions = 0x02;  // its AI check digits computed
+            break;
+        }
+        const int kind = c.source == kCounter ? tg::kKindCounterText
+                         : c.source == kGs1   ? tg::kKindBarcode
+                                              : tg::kKindText;
+        tg::AddField(10, 10, 300, 60, &s, kind, 0, 0, 0, 0);
+        tg::KindData t = PrinterText("T", "CD");
+        tg::AddField(10, 70, 300, 120, &t, tg::kKindText, 0, 0, 0, 0);
+        tg::KindData l = LinkedText("L", c.expression, "LOT-****", c.start);
+        tg::AddField(10, 130, 300, 180, &l, tg::kKindText, 0, 0, 0, 0);
+        Print(1);
+        EXPECT_EQ(Join(CallsOfField("L")), c.calls);
+    }
+    SetPrintHost(&host);
+    tg::SetFieldTable(nullptr);
+}
+
+// A chain of links is followed four levels deep: a text five links away
+// from a prompted field counts as fixed, one four links away as variable.
+TEST_F(PrintRun, AChainOfFiveLinksCountsAsFixed) {
+    tg::ModelFieldTable table;
+    tg::SetFieldTable(&table);
+    tg::KindData p = PrinterText("P", "TYPED");
+    p.text.marker = tg::kSourcePrompted;
+    tg::AddField(10, 10, 300, 40, &p, tg::kKindText, 0, 0, 0, 0);
+    const char* names[] = {"L1", "L2", "L3", "L4", "L5"};
+    const char* sources[] = {"L2", "L3", "L4", "L5", "P"};
+    for (int i = 0; i < 5; ++i) {
+        tg::KindData l = LinkedText(names[i], sources[i], "");
+        tg::AddField(10, 50 + 40 * i, 300, 80 + 40 * i, &l, tg::kKindText, 0, 0, 0, 0);
+    }
+    int from = -1;
+    bool variable = true, several = true;
+    EXPECT_EQ(ResolveFieldLink(tg::kKindText, "L2", &from, &variable, &several, nullptr), 0);
+    EXPECT_FALSE(variable);
+    EXPECT_FALSE(several);
+    EXPECT_EQ(from, 5);  // L5: the last field looked at
+    std::string value;
+    EXPECT_EQ(ResolveFieldLink(tg::kKindText, "L3", &from, &variable, &several, &value), 1);
+    EXPECT_EQ(value, "TYPED");
+    Print(1);
+    const std::vector<std::string> first = CallsOfField("L1"), second = CallsOfField("L2");
+    EXPECT_EQ(std::count(first.begin(), first.end(), "76"), 0) << Join(first);
+    EXPECT_EQ(std::count(second.begin(), second.end(), "76"), 1) << Join(second);
+    tg::SetFieldTable(nullptr);
+}
+
+// Graphics that change from label to label: Windows-font texts with data
+// that is not fixed, bitmap barcodes so, counters drawn by Tagdesk, database
+// pictures; never a printer-font text, nor a field whose printing is off.
+TEST_F(PrintRun, VariableGraphicsAreThoseTagdeskDrawsWithChangingData) {
+    tg::ModelFieldTable table;
+    tg::SetFieldTable(&table);
+    struct Case {
+        const char* what;
+        int kind, font;
+        char marker;
+        const char* linkTo;  // a linked field's source: "C" a counter, "F" a fixed text
+        bool asBitmap, disabled, varies;
+    } cases[] = {
+        {"printer font prompted", tg::kKindText, 101, tg::kSourcePrompted, "", false, false, false},
+        {"windows font fixed", tg::kKindText, 0, tg::kSourceFixed, "", false, false, false},
+        {"windows font prompted", tg::kKindText, 0, tg::kSourcePrompted, "", false, false, true},
+        {"windows font prompted, off", tg::kKindText, 0, tg::kSourcePrompted, "", false, true, false},
+        {"windows font from a counter", tg::kKindText, 0, tg::kSourceExpression, "C", false, false, true},
+        {"windows font from a fixed text", tg::kKindText, 0, tg::kSourceExpression, "F", false, false, false},
+        {"bitmap barcode from a database", tg::kKindBarcode, 0, tg::kSourceDatabase, "", true, false, true},
+        {"printer barcode prompted", tg::kKindBarcode, 0, tg::kSourcePrompted, "", false, false, false},
+        {"windows font counter", tg::kKindCounterText, 0, tg::kSourceFixed, "", false, false, true},
+        {"bitmap counter barcode", tg::kKindCounterBarcode, 0, tg::kSourceFixed, "", true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tg::ResetModel();
+        tg::ResetDoc();
+        tg::NewLabel();
+        tg::KindData counter = CounterText("C", "0001", "^^^^");
+        tg::AddField(10, 10, 200, 40, &counter, tg::kKindCounterText, 0, 0, 0, 0);
+        tg::KindData fixed = PrinterText("F", "ABC");
+        tg::AddField(10, 50, 200, 80, &fixed, tg::kKindText, 0, 0, 0, 0);
+        EXPECT_FALSE(LabelHasVariableGraphics());
+        const bool barcode = c.kind == tg::kKindBarcode || c.kind == tg::kKindCounterBarcode;
+        tg::KindData kd = barcode ? Code128("X", "123") : PrinterText("X", "123", "", c.font);
+        if (c.kind == tg::kKindCounterText) printtest::SetCounter(kd, printtest::kTextCounter);
+        if (c.kind == tg::kKindCounterBarcode) printtest::SetCounter(kd, printtest::kBarcodeCounter);
+        if (barcode) {
+            kd.barcode.marker = c.marker;
+            kd.barcode.asBitmap = c.asBitmap ? 1 : 0;
+        } else {
+            kd.text.marker = c.marker;
+        }
+        if (*c.linkTo) tg::SetFieldSourceName(c.kind, kd, c.linkTo, 1);
+        tg::AddField(10, 90, 200, 140, &kd, c.kind, 0, 0, c.disabled ? 1 : 0, 0);
+        EXPECT_EQ(LabelHasVariableGraphics(), c.varies);
+    }
+    tg::SetFieldTable(nullptr);
 }
 
 // Another program's runs: the first on a port and the first after the label

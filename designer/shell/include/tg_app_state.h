@@ -146,6 +146,11 @@ struct AppState {
     // opened again (LABEL); the run keeps them up to date.
     std::uint32_t remoteNewOutput = 0, remotePortChanged = 0, remoteLabelReopened = 0;
     std::uint32_t printedLabelCount = 0;             // since OPENPRINT, for GETPRINTCOUNT
+    // PRNSTATPROPERTY, the print-cancel window's mode: 0 normal (a click on
+    // its Cancel cancels at once), 1 without Cancel, 2 invisible.
+    std::uint32_t printStatusClickProperty = 0;
+    // KEEPCANCEL: the cancel window and the abort flag outlive the job.
+    std::uint32_t keepCancel = 0;
     std::uint8_t setupSheetBytes[2] = {1, 1};
 };
 

@@ -79,6 +79,13 @@ public:
     virtual void SheetPrintFreePage() {}
     virtual HWND PrintCancelWindow() { return nullptr; }
     virtual void DestroyPrintCancelWindow() {}
+    // The window KILLCANCEL named, closed when it is a print-cancel window
+    // (also one the run has already forgotten).
+    virtual void ClosePrintCancelWindow(HWND window) {
+        if (window && window == PrintCancelWindow()) DestroyPrintCancelWindow();
+    }
+    // A press on the cancel window's Cancel: the running job stops.
+    virtual void CancelPrintRun() {}
     virtual void RebuildDataEntryWindows() {}
     virtual void LayoutDataEntryPanel() {}
     // The print-mode data entry panel PRINT_LABEL, owned by the main window;

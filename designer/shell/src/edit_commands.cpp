@@ -326,9 +326,7 @@ void NewFieldByKind(HWND window, int id, LPARAM) {
 void AutoNumInfoCommand(HWND window, int, LPARAM) { CounterInfo().ShowAutoNumInfo(window); }
 
 void KillCancelCommand(HWND, int, LPARAM lp) {
-    HWND target = reinterpret_cast<HWND>(lp);
-    PrintRunPort& print = *Ports().print;
-    if (target && target == print.PrintCancelWindow()) print.DestroyPrintCancelWindow();
+    Ports().print->ClosePrintCancelWindow(reinterpret_cast<HWND>(lp));
 }
 
 }  // namespace tg

@@ -155,10 +155,11 @@ int MessageLoop() {
             if (drop || !m.hwnd) continue;
         }
         HWND cancel = Ports().print->PrintCancelWindow();
-        if (cancel && m.message >= WM_LBUTTONDOWN && m.message <= WM_LBUTTONDBLCLK &&
-            m.hwnd == GetDlgItem(cancel, IDCANCEL)) {
+        if (cancel && !app.printStatusClickProperty && m.message >= WM_LBUTTONDOWN &&
+            m.message <= WM_LBUTTONDBLCLK && m.hwnd == GetDlgItem(cancel, IDCANCEL)) {
             app.print.cancel = 1;
             app.cancel2 = 1;
+            Ports().print->CancelPrintRun();
         }
         if (app.mode == kModePrint && app.dataEntryPanel && IsDialogMessageA(app.dataEntryPanel, &m)) continue;
         if (cancel && IsDialogMessageA(cancel, &m)) continue;

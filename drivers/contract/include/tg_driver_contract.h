@@ -365,6 +365,7 @@ typedef int(WINAPI* CircleFn)(RECT* rect, int lineWidth, tg::PtrWord unused, int
     X(DQ_RFID_BLOCK_COUNT, 197)                                                       \
     X(DQ_SHOW_RFID_TEST, 198)                                                         \
     X(DQ_RFID_READ_TEST, 199)                                                         \
+    X(DQ_AI_CHECK_DIGIT_POS, 201)    /* where a text shows a GS1-128 check digit */   \
     X(DQ_OUTPUT_GROUP, 202)                                                           \
     X(DQ_IS_2844_FAMILY, 203)                                                         \
     X(DQ_RFID_ANTENNA_OFFSET, 204)                                                    \
@@ -737,7 +738,7 @@ inline bool DriverQueryTakesText(int code) {
     case DQ_TEXT_HOOK: case DQ_SET_OPTIONS: case DQ_SET_PRINTER_NAME: case DQ_OUTPUT_NAME:
     case DQ_SET_EXTRA_FILE: case DQ_CAN_STOP_PRINTER: case DQ_STOP_PRINTER: case DQ_ADDON_TEXT:
     case DQ_FIELD_MASK: case DQ_SET_FIELD_NAME: case DQ_CLOCK_FIELD_TEST: case DQ_TEXT_END_CHECK:
-    case DQ_SET_HUMAN_READABLE: case DQ_DOWNLOAD_FONT:
+    case DQ_SET_HUMAN_READABLE: case DQ_DOWNLOAD_FONT: case DQ_FIELD_VARIABLE:
         return true;
     default:
         return false;
