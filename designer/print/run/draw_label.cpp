@@ -173,7 +173,6 @@ void OutputText(tg::FieldRecord& f, int index, const RECT& rect, std::string tex
         FieldCall(0, DQ_FIELD_VARIABLE, f);
     }
     if (IsDisabled(f)) return;
-    if (!counter) SendColour(f);
     if (!PrepareDateCodesForPrinter(DC_DATE_CODES, counter ? 1 : f.kd.text.fontNumber, text))
         FieldCall(0, DQ_FIELD_VARIABLE, f);
     if (counter && (RunState().analysis.result || f.kd.text.fontNumber == 0)) SendCounterRecord(PrinterCounterRecord());
@@ -217,7 +216,7 @@ void OutputBarcode(tg::FieldRecord& f, int index, const RECT& rect, std::string 
     }
     if (!PrepareDateCodesForPrinter(DC_DATE_CODES_2, 1, text)) FieldCall(0, DQ_FIELD_VARIABLE, f);
     if (IsDisabled(f)) return;
-    SendColour(f);
+    if (counter) SendColour(f);
     // An add-on the printer draws beside its main code is not output alone.
     if (IsAddOnPrintedWithMainCode(index)) return;
     QueryPtr(f.kd.raw, DQ_SET_FIELD);
@@ -257,6 +256,12 @@ void OutputKind(tg::FieldRecord& f, int index) {
     case tg::kKindBarcode: {
         std::string text;
         bool linked = false;
+        // A disabled barcode is resolved only when other fields may read its
+        // value; the colour goes before the data, a disabled text's too.
+        const bool barcode = f.kind == tg::kKindBarcode;
+        const char marker = FieldMarker(f);
+        if (barcode && IsDisabled(f) && marker != tg::kSourceExpression && marker != tg::kSourceDatabase) return;
+        if (!barcode || !IsDisabled(f)) SendColour(f);
         if (!ResolveSource(index, text, linked)) return;
         tg::FieldRecord& g = tg::Model().tablePtr[index];
         // The data may have changed the field's size.

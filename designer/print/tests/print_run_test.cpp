@@ -140,7 +140,7 @@ TEST_F(PrintRun, OneJobCallsTheDriverInTheContractsOrder) {
     const std::string expected =
         "178 30 133 35 173 29 98 36 66 84 109 112 121 135 91 172 1 91 24 14 172 "
         "37 46 60 97 96 137 138 65 70 74 113 StartPrintLabel 120 1 "
-        "172 176 172 128 188 93 85 87 pText "
+        "172 176 172 128 93 188 85 87 pText "
         "EndPrintLabel 172";
     EXPECT_EQ(calls, expected);
 }
@@ -157,6 +157,12 @@ TEST_F(PrintRun, EveryFieldSendsItsCallsInOrderAndDisabledOnesOnlyTheirName) {
     tg::KindData off{};
     std::memcpy(off.common.name, "OFF", 3);
     tg::AddField(0, 0, 100, 100, &off, tg::kKindRectangle, 0, 0, 1, 0);
+    // A disabled fixed text still sends its colour and its fixed mark; a
+    // disabled fixed barcode is skipped at once.
+    tg::KindData offText = PrinterText("OT", "X");
+    tg::AddField(0, 0, 100, 100, &offText, tg::kKindText, 0, 0, 1, 0);
+    tg::KindData offBar = Code128("OB", "X");
+    tg::AddField(0, 0, 100, 100, &offBar, tg::kKindBarcode, 0, 0, 1, 0);
     Print(1);
     const std::vector<std::string> all = Calls();
     // From the first field on.
@@ -164,12 +170,14 @@ TEST_F(PrintRun, EveryFieldSendsItsCallsInOrderAndDisabledOnesOnlyTheirName) {
     while (at < all.size() && all[at] != "176") ++at;
     const std::vector<std::string> label(all.begin() + static_cast<long>(at), all.end());
     EXPECT_EQ(Join(label),
-              "176 172 128 188 93 85 87 pText "
+              "176 172 128 93 188 85 87 pText "
               "176 172 128 93 76 85 87 pText "
-              "176 172 128 188 93 33 85 42 pBarCode "
+              "176 172 128 93 188 33 85 42 pBarCode "
               "176 172 128 93 91 pRectangle "
               "176 172 128 "
-              "EndPrintLabel 172 172 172 172 172");
+              "176 172 128 93 188 "
+              "176 172 128 "
+              "EndPrintLabel 172 172 172 172 172 172 172");
     EXPECT_EQ(drvtest::CountLinesWith({"pRectangle rect=(0,0,320,200) line=4"}), 1);
     EXPECT_EQ(drvtest::CountLinesWith({"pBarCode", "type=108 ratio=0 module=2 height=100", "data=\"ABC\""}), 1);
 }
@@ -1039,13 +1047,13 @@ TEST_F(PrintRun, ALinkedFieldsCallsFollowWhatItsSourcesAre) {
         int start;
         std::string calls;
     } cases[] = {
-        {"fixed", kFixed, "S", 3, "85:LOT--*** 93 85:LOT-**** 87 pText"},
-        {"prompted", kPrompted, "S", 1, "76 93 87 pText"},
-        {"counter", kCounter, "S", 1, "76 93 87 pText"},
+        {"fixed", kFixed, "S", 3, "93 85:LOT--*** 85:LOT-**** 87 pText"},
+        {"prompted", kPrompted, "S", 1, "93 76 87 pText"},
+        {"counter", kCounter, "S", 1, "93 76 87 pText"},
         {"two fixed", kFixed, "S+T", 1, "93 85:LOT-**** 87 pText"},
-        {"prompted and fixed", kPrompted, "S+T", 1, "76 85: 93 87 pText"},
+        {"prompted and fixed", kPrompted, "S+T", 1, "93 76 85: 87 pText"},
         // The digit '6' (0x36) lies 13 characters on from the start.
-        {"gs1 check digit", kGs1, "S", 3, "85:LOT-**** 201:0x36000d 93 85:LOT-**** 87 pText"},
+        {"gs1 check digit", kGs1, "S", 3, "93 85:LOT-**** 201:0x36000d 85:LOT-**** 87 pText"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
