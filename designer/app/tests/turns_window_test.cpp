@@ -165,6 +165,52 @@ TEST(TagdeskTurns, ABarcodeRotatedByTheMenuIsSavedTurnedAndDecodesFromTheScreen)
     EXPECT_EQ(program.Wait(kLongWait), 0u);
 }
 
+// The field at a point (label units) clicked and turned by the menu, and
+// the fields of the label then saved; none when the save did not come.
+std::vector<tg::FieldRecord> TurnedByTheMenu(HWND main, const std::string& label, POINT at) {
+    Click(main, tgtest::RealSizePixels(at.x), tgtest::RealSizePixels(at.y));
+    PostMessageA(main, WM_COMMAND, CMD_ROTATE_FIELD, 0);
+    if (!SaveAndWait(main, label)) return {};
+    return SavedFields(label);
+}
+
+// The dark pixels of a column (x) or a row (y) of the view between two
+// label-unit bounds, once the screen has settled.
+int DarkAcross(HWND main, bool column, int at, int from, int to) {
+    auto px = [](int units) { return tgtest::RealSizePixels(units); };
+    const RECT r = column ? RECT{px(at) - 1, px(from) + 3, px(at) + 2, px(to) - 3}
+                          : RECT{px(from) + 3, px(at) - 1, px(to) - 3, px(at) + 2};
+    const tgui::Pixels shown = SettledScreen(main, [](const tgui::Pixels& p) { return !p.rgb.empty(); });
+    return tgui::DarkIn(shown, r);
+}
+
+TEST(TagdeskTurns, ABoxTurnedByTheMenuShowsTheLabelWhereItWasAndItselfWhereItIs) {
+    const std::string dir = MakeProgramFolder("turns_repaint_window");
+    const std::string label = dir + "\\BOX.LBL";
+    BeginModelLabel();
+    tg::KindData box{};
+    std::memcpy(box.common.name, "B1", 2);
+    box.shape.params15[0] = 5;  // the frame's line width
+    tg::AddField(100, 100, 300, 160, &box, tg::kKindRectangle, 0, 0, 0, 0);
+    ASSERT_TRUE(EndModelLabel(label, 800, 500));
+
+    tgui::Process program;
+    HWND main = StartOn(program, dir, label);
+    ASSERT_NE(main, nullptr);
+    const std::vector<tg::FieldRecord> saved = TurnedByTheMenu(main, label, POINT{200, 102});
+    ASSERT_EQ(saved.size(), 1u);
+    ASSERT_EQ(saved[0].left, 170);
+    ASSERT_EQ(saved[0].top, 30);
+    // Without the selection's marks, which are dark too.
+    Click(main, tgtest::RealSizePixels(700), tgtest::RealSizePixels(450));
+    EXPECT_EQ(DarkAcross(main, true, 100, 100, 160), 0) << "the label where the left edge was";
+    EXPECT_EQ(DarkAcross(main, true, 300, 100, 160), 0) << "the label where the right edge was";
+    EXPECT_GT(DarkAcross(main, true, 170, 30, 230), tgtest::RealSizePixels(200) / 2) << "the turned box's left edge";
+    EXPECT_GT(DarkAcross(main, false, 30, 170, 230), tgtest::RealSizePixels(60) / 2) << "the turned box's top edge";
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.Wait(kLongWait), 0u);
+}
+
 TEST(TagdeskTurns, TheFreeAngleDialogGivesATextItsAngleAndTakesLargeAnglesModulo360) {
     const std::string dir = MakeProgramFolder("turns_dialog_window");
     const std::string label = dir + "\\ANGLE.LBL";
@@ -181,6 +227,22 @@ TEST(TagdeskTurns, TheFreeAngleDialogGivesATextItsAngleAndTakesLargeAnglesModulo
     HWND dialog = tgui::WaitForDialog(program.Id(), "Set field rotation", kLongWait);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(tgui::ItemText(dialog, IDC_ROTATION_ANGLE), "0");
+    // The arrow keys work the up-down control: one degree a press, never
+    // below 0 nor above 359.
+    HWND angle = GetDlgItem(dialog, IDC_ROTATION_ANGLE);
+    auto arrow = [&](WPARAM vk, int presses) {
+        for (int i = 0; i < presses; ++i) {
+            DWORD_PTR ignored = 0;
+            SendMessageTimeoutA(angle, WM_KEYDOWN, vk, 1, SMTO_NORMAL, kLongWait, &ignored);
+            SendMessageTimeoutA(angle, WM_KEYUP, vk, 0xC0000001, SMTO_NORMAL, kLongWait, &ignored);
+        }
+        return tgui::ItemText(dialog, IDC_ROTATION_ANGLE);
+    };
+    EXPECT_EQ(arrow(VK_DOWN, 1), "0");
+    EXPECT_EQ(arrow(VK_UP, 3), "3");
+    EXPECT_EQ(arrow(VK_DOWN, 1), "2");
+    tgui::SetItemText(dialog, IDC_ROTATION_ANGLE, "358");
+    EXPECT_EQ(arrow(VK_UP, 2), "359");
     // A text that is not a number keeps the dialog open.
     tgui::SetItemText(dialog, IDC_ROTATION_ANGLE, "4x");
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
@@ -264,10 +326,7 @@ TEST(TagdeskTurns, ABitmapFieldTurnedFourTimesByTheMenuGivesBackItsPixels) {
     tgui::Process program;
     HWND main = StartOn(program, dir, label);
     ASSERT_NE(main, nullptr);
-    Click(main, tgtest::RealSizePixels(400), tgtest::RealSizePixels(280));
-    PostMessageA(main, WM_COMMAND, CMD_ROTATE_FIELD, 0);
-    ASSERT_TRUE(SaveAndWait(main, label));
-    const std::vector<tg::FieldRecord> once = SavedFields(label);
+    const std::vector<tg::FieldRecord> once = TurnedByTheMenu(main, label, POINT{400, 280});
     ASSERT_EQ(once.size(), 1u);
     EXPECT_EQ(once[0].rotation, 0) << "the pixels carry the turn";
     EXPECT_EQ(once[0].right - once[0].left, 160);

@@ -23,6 +23,7 @@ public:
     RECT DeviceToLabel(const RECT& device) override;
     POINT LabelStepToView(int dx, int dy) override;
     void InvalidateFieldRect(const RECT& label) override;
+    void RepaintMovedField(int field, const RECT& before, const RECT& after) override;
     void SetLabelMapping(HDC hdc) override;
     void CopyLabelPictureToClipboard(HDC hdc, const RECT& view, int withFrame) override;
     // Editing fields with the mouse and the keys.

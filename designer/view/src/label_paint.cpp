@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "tg_app_state.h"
+#include "tg_field_editing.h"
 #include "tg_driver_contract.h"
 #include "tg_label_doc.h"
 #include "tg_model.h"
@@ -299,7 +300,8 @@ void PaintLabelView(HWND, HDC hdc, const RECT& clip) {
     if (Mapping().recalcRunning || tg::App().printing) return;
     const int saved = SaveDC(hdc);
     SetLabelMapping(hdc, static_cast<int>(tg::App().viewMode));
-    if (!g_paint.renderToBitmap) PaintLabelPaper(hdc);
+    // Drawing one field alone keeps what lies beneath it.
+    if (!g_paint.renderToBitmap && !g_paint.onlySingle) PaintLabelPaper(hdc);
     RECT kept{};
     SaveLabelDeviceRect(hdc, &kept);
     DrawFieldsClipped(hdc, clip);
@@ -311,6 +313,45 @@ void PaintLabelView(HWND, HDC hdc, const RECT& clip) {
     if (!g_paint.renderToBitmap) PaintLabelOutline(hdc, 0);
     RestoreDC(hdc, saved);
     Mapping().labelDevice = kept;
+}
+
+namespace {
+
+// Paints the invalid part of the view now, also inside a keyboard move,
+// which holds back the paints of its replayed mouse messages.
+void PaintViewNow(HWND hwnd) {
+    tg::AppState& app = tg::App();
+    const std::uint32_t stopped = app.paintStop;
+    app.paintStop = 0;
+    UpdateWindow(hwnd);
+    app.paintStop = stopped;
+}
+
+}  // namespace
+
+void RepaintMovedField(int index, const RECT& before, const RECT& after) {
+    HWND hwnd = tg::App().mainWindow;
+    if (!hwnd || tg::Model().loading) return;
+    tg::Selection& selection = tg::Model().selection;
+    const int selected = selection.count;
+    const std::uint32_t borders = tg::Options().showFieldBorder;
+    const PaintState kept = g_paint;
+    selection.count = 0;
+    tg::Options().showFieldBorder = 0;
+    g_paint.singleField = index;
+    g_paint.skipSingle = true;
+    g_paint.onlySingle = false;
+    InvalidateFieldRect(hwnd, before, true);
+    PaintViewNow(hwnd);
+    g_paint.skipSingle = false;
+    g_paint.onlySingle = true;
+    InvalidateFieldRect(hwnd, after, false);
+    PaintViewNow(hwnd);
+    g_paint.singleField = kept.singleField;
+    g_paint.skipSingle = kept.skipSingle;
+    g_paint.onlySingle = kept.onlySingle;
+    tg::Options().showFieldBorder = borders;
+    selection.count = selected;
 }
 
 void InvalidateLabelArea() {

@@ -66,6 +66,9 @@ POINT ViewFramePort::LabelStepToView(int dx, int dy) {
 }
 
 void ViewFramePort::InvalidateFieldRect(const RECT& label) { InvalidateLabelRect(label); }
+void ViewFramePort::RepaintMovedField(int field, const RECT& before, const RECT& after) {
+    tgview::RepaintMovedField(field, before, after);
+}
 void ViewFramePort::SetLabelMapping(HDC hdc) { tgview::SetLabelMapping(hdc, 0); }
 
 void ViewFramePort::CopyLabelPictureToClipboard(HDC hdc, const RECT&, int withFrame) {

@@ -228,19 +228,14 @@ std::uint32_t AnchorPoint(int left, int top, int right, int bottom, int alignmen
 
 void MoveFieldRect(int index, int left, int top, int right, int bottom) {
     if (!ValidIndex(index)) return;
-    tg::ModelView& view = tg::ModelViewServices();
     tg::FieldRecord* r = Field(index);
     if (!r) return;
-    // A label being read is painted once it is complete.
-    const bool repaint = !tg::Model().loading;
-    if (repaint) view.InvalidateFieldRect(RECT{r->left, r->top, r->right, r->bottom});
+    const RECT before{r->left, r->top, r->right, r->bottom};
     r->left = left;
     r->top = top;
     r->right = right;
     r->bottom = bottom;
-    if (!repaint) return;
-    view.InvalidateFieldRect(RECT{left, top, right, bottom});
-    view.UpdateMainWindow();
+    RepaintMovedField(index, before, RECT{left, top, right, bottom});
 }
 
 void RotateFieldQuarter(int index) {
