@@ -120,6 +120,17 @@ public:
 void SetFieldArtPainter(FieldArtPainter* painter);  // null: the frames; not owned
 FieldArtPainter& ArtPainter();
 
+// ---- The painter of a text at a free angle (the field loop has chosen its
+// colour table and colour index). The default leaves it to the field art
+// painter.
+class FreeAngleTextPainter {
+public:
+    virtual ~FreeAngleTextPainter() = default;
+    virtual void DrawFreeAngleText(HDC hdc, tg::FieldRecord& record, int index, int degrees);
+};
+void SetFreeAngleTextPainter(FreeAngleTextPainter* painter);  // null: the default; not owned
+FreeAngleTextPainter& FreeAngleTexts();
+
 // ---- Colours of the bound driver's table.
 void SetCurrentColorIndex(int index);
 int CurrentColorIndex();

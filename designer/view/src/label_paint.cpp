@@ -15,6 +15,7 @@ namespace {
 
 tg::Seam<ViewDriver> g_driver;
 tg::Seam<FieldArtPainter> g_art;
+tg::Seam<FreeAngleTextPainter> g_freeTexts;
 PaintState g_paint;
 int g_colorIndex = 0;
 
@@ -89,7 +90,7 @@ void PaintOneField(HDC hdc, tg::FieldRecord& rec, int index) {
     case tg::kKindCounterText:
         SelectTextColorTable(rec.kd.text.fontNumber);
         if (rec.kind == tg::kKindText && tg::IsFreeAngle(rec.rotation)) {
-            ArtPainter().PaintField(hdc, rec, index, g_paint.preprinted);
+            FreeAngleTexts().DrawFreeAngleText(hdc, rec, index, tg::FreeAngleDegrees(rec.rotation));
         } else {
             const std::string value = tg::FieldSlotText(rec.kd.text.value, sizeof rec.kd.text.value);
             PaintTextField(hdc, rec, rect, value.c_str());
@@ -122,6 +123,12 @@ void SetViewDriver(ViewDriver* driver) { g_driver.Install(driver); }
 ViewDriver& Driver() { return g_driver.Get(); }
 void SetFieldArtPainter(FieldArtPainter* painter) { g_art.Install(painter); }
 FieldArtPainter& ArtPainter() { return g_art.Get(); }
+void SetFreeAngleTextPainter(FreeAngleTextPainter* painter) { g_freeTexts.Install(painter); }
+FreeAngleTextPainter& FreeAngleTexts() { return g_freeTexts.Get(); }
+
+void FreeAngleTextPainter::DrawFreeAngleText(HDC hdc, tg::FieldRecord& record, int index, int) {
+    ArtPainter().PaintField(hdc, record, index, IsCurrentFieldPreprinted());
+}
 
 void FieldArtPainter::PaintField(HDC hdc, tg::FieldRecord& record, int, bool) {
     const bool grey = record.noPrint && !IsCurrentFieldPreprinted();
