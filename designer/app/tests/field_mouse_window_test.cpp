@@ -483,6 +483,44 @@ TEST_F(TagdeskFieldMouse, AnAddOnDroppedOnItsEan13AndEditedInItsDialogLandsNineM
     Close(main);
 }
 
+TEST_F(TagdeskFieldMouse, AnEan13DraggedTakesItsAddOnAlongAndOneUndoPutsBothBack) {
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_WIDTH", std::to_string(kBarWidth).c_str());
+    HWND main = Start("field_mouse_addon_undo", WriteBarcodeLabel);
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_WIDTH", nullptr);
+    ASSERT_NE(main, nullptr);
+    const POINT at{(Px(kEan.left) + Px(kEan.right)) / 2, (Px(kEan.top) + Px(kEan.bottom)) / 2};
+    const POINT to{at.x + Px(kTenMillimetres), at.y};
+    Mouse(main, WM_LBUTTONDOWN, at);
+    Mouse(main, WM_LBUTTONUP, at);
+    auto drag = [&]() {
+        Mouse(main, WM_LBUTTONDOWN, at);
+        Mouse(main, WM_MOUSEMOVE, to);
+        Mouse(main, WM_LBUTTONUP, to);
+    };
+    // Saving empties the undo history: the undo comes before the save. The
+    // move and the add-on's new place are one step, undone with nothing
+    // selected (with one field selected undo takes that field's records).
+    drag();
+    const POINT empty{Px(900), Px(180)};
+    Mouse(main, WM_LBUTTONDOWN, empty);
+    Mouse(main, WM_LBUTTONUP, empty);
+    Send(main, WM_COMMAND, CMD_UNDO, 0);
+    Save(main);
+    std::vector<tg::FieldRecord> f = ReadFields(label_);
+    ASSERT_EQ(f.size(), 2u);
+    EXPECT_EQ(f[0].left, kEan.left);
+    EXPECT_EQ(f[1].left, kAddOn.left);
+    EXPECT_EQ(f[1].top, kAddOn.top);
+    drag();
+    Save(main);
+    f = ReadFields(label_);
+    ASSERT_EQ(f.size(), 2u);
+    ASSERT_GT(f[0].left, kEan.left) << "the symbol moved";
+    EXPECT_EQ(f[1].left, f[0].right + kAddOnGap) << "its add-on beside it";
+    EXPECT_EQ(f[1].top, f[0].top);
+    Close(main);
+}
+
 // A driver that prints barcodes and pictures only as bitmaps lets the view
 // select neither.
 TEST_F(TagdeskFieldMouse, WhenTheDriverForbidsBarcodesARubberBandOverOneAndATextSelectsTheTextAlone) {
