@@ -483,7 +483,7 @@ TEST_F(TagdeskFieldMouse, AnAddOnDroppedOnItsEan13AndEditedInItsDialogLandsNineM
     Close(main);
 }
 
-TEST_F(TagdeskFieldMouse, AnEan13DraggedTakesItsAddOnAlongAndOneUndoPutsBothBack) {
+TEST_F(TagdeskFieldMouse, AnEan13DraggedOrMovedByTheKeysTakesItsAddOnAlongAndOneUndoPutsBothBack) {
     SetEnvironmentVariableA("TAGMARO_TESTDRV_WIDTH", std::to_string(kBarWidth).c_str());
     HWND main = Start("field_mouse_addon_undo", WriteBarcodeLabel);
     SetEnvironmentVariableA("TAGMARO_TESTDRV_WIDTH", nullptr);
@@ -518,6 +518,16 @@ TEST_F(TagdeskFieldMouse, AnEan13DraggedTakesItsAddOnAlongAndOneUndoPutsBothBack
     ASSERT_GT(f[0].left, kEan.left) << "the symbol moved";
     EXPECT_EQ(f[1].left, f[0].right + kAddOnGap) << "its add-on beside it";
     EXPECT_EQ(f[1].top, f[0].top);
+    const int dragged = f[0].left;
+    // The symbol, still selected alone, five units right by the keys.
+    Send(main, WM_KEYDOWN, VK_SHIFT, 1);
+    for (int i = 0; i < 5; ++i) Key(main, VK_RIGHT);
+    Send(main, WM_KEYUP, VK_SHIFT, 0xC0000001);
+    Save(main);
+    f = ReadFields(label_);
+    ASSERT_EQ(f.size(), 2u);
+    ASSERT_EQ(f[0].left, dragged + 5);
+    EXPECT_EQ(f[1].left, f[0].right + kAddOnGap) << "its add-on beside it";
     Close(main);
 }
 

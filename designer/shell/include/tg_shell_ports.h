@@ -52,6 +52,9 @@ public:
         InvalidateFieldRect(before);
         InvalidateFieldRect(after);
     }
+    // After a field moved by the keys: an EAN or UPC symbol takes its
+    // named add-ons along.
+    virtual void FieldMovedByKeys(int /*field*/) {}
     // A picture field made a bitmap field (for free rotation).
     virtual bool ConvertPictureToBitmap(int /*field*/) { return false; }
     virtual void UpdateFieldStatus(int /*field*/) {}

@@ -98,6 +98,7 @@ void MoveOneField(HWND hwnd, int focused, POINT centre, POINT step, const RECT& 
             if (rec.left >= m.secondPageOffset) rec.kd.common.flags |= kBackSideFlag;
             else rec.kd.common.flags &= static_cast<std::uint8_t>(~kBackSideFlag);
         }
+        if (!EqualRect(&before, &after)) view.FieldMovedByKeys(focused);
     }
     FieldTableUnlock(m.table);
     view.ShowSelectionMarks();

@@ -69,6 +69,7 @@ void ViewFramePort::InvalidateFieldRect(const RECT& label) { InvalidateLabelRect
 void ViewFramePort::RepaintMovedField(int field, const RECT& before, const RECT& after) {
     tgview::RepaintMovedField(field, before, after);
 }
+void ViewFramePort::FieldMovedByKeys(int field) { RealignAddOnBarcodes(field); }
 void ViewFramePort::SetLabelMapping(HDC hdc) { tgview::SetLabelMapping(hdc, 0); }
 
 void ViewFramePort::CopyLabelPictureToClipboard(HDC hdc, const RECT&, int withFrame) {
