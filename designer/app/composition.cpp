@@ -184,6 +184,7 @@ Composition::Composition() {
     // service and pipe) is started and stopped by the shell.
     tgview::SetViewDriver(&viewDriver_);
     tgview::SetFieldArtPainter(&fieldArt_);
+    tgview::SetFreeAngleTextPainter(&freeTexts_);
     // The label files turn the label back around a save.
     tg::SetFilesView(&labelFiles_);
     tg::SetTextBitmapPainter(&textBitmaps_);
@@ -222,6 +223,7 @@ Composition::~Composition() {
     tg::SetShellPorts(ports);
     tg::SetFilesView(nullptr);
     tg::SetTextBitmapPainter(nullptr);
+    tgview::SetFreeAngleTextPainter(nullptr);
     tgview::SetFieldArtPainter(nullptr);
     tgview::SetViewDriver(nullptr);
     tg::SetFieldLayout(nullptr);

@@ -170,6 +170,7 @@ private:
     PrintViewDriver viewDriver_;
     tgview::LabelView view_;
     tg::BitmapFieldArt fieldArt_;
+    tgview::TurnedTextPainter freeTexts_;
     tg::ViewTextBitmapPainter textBitmaps_;
     TagdeskViewPort viewPort_;
     LabelFilesView labelFiles_;  // in place of the view's own label-file services

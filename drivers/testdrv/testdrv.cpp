@@ -7,6 +7,7 @@
 //   TAGMARO_TESTDRV_INIT   answer to DQ_INIT (default TESTDRV_INIT_ANSWER)
 //   TAGMARO_TESTDRV_WIDTH  answer of GetBarCodeWidth (default 0)
 //   TAGMARO_TESTDRV_UPPER  nonempty: DQ_TEXT_FILTER makes its text upper case
+//   TAGMARO_TESTDRV_HOOK   nonempty: DQ_TEXT_HOOK replaces its text with this
 //   TAGMARO_TESTDRV_ANSWERS answers of other queries: "code=a,b,c;code=v",
 //                          a list answered in turn, its last answer kept
 //   TAGMARO_TESTDRV_COLOURS the colour table, RGB in hex ("000000,FFFFFF")
@@ -421,6 +422,11 @@ int WINAPI GetPrinterName(tg::PtrWord value, int code) {
                 " text=" + Str(text);
         if (text && !Env("TAGMARO_TESTDRV_UPPER").empty())
             for (char* c = text; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    }
+    if (value && code == DQ_TEXT_HOOK) {
+        // The caller's buffer holds more than the variable can.
+        const std::string hooked = Env("TAGMARO_TESTDRV_HOOK");
+        if (!hooked.empty()) std::memcpy(reinterpret_cast<char*>(value), hooked.c_str(), hooked.size() + 1);
     }
     Record("GetPrinterName", line);
     int listed = 0;

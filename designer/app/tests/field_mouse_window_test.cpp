@@ -71,6 +71,16 @@ void AddTextAndBox() {
 
 void WriteMouseLabel(const std::string& path) { WriteLabelOf(path, kLabelWidth, AddTextAndBox); }
 
+// The box drawn with a frame 5 units wide (its line width word).
+void AddTextAndFramedBox() {
+    AddTextAndBox();
+    tg::FieldRecord* t = tg::FieldTableLock(tg::Model().table);
+    if (t) t[1].kd.shape.params15[0] = 5;
+    tg::FieldTableUnlock(tg::Model().table);
+}
+
+void WriteFramedBoxLabel(const std::string& path) { WriteLabelOf(path, kLabelWidth, AddTextAndFramedBox); }
+
 std::vector<tg::FieldRecord> ReadFields(const std::string& path) {
     tg::ResetModel();
     tg::ResetDoc();
@@ -297,6 +307,68 @@ TEST_F(TagdeskFieldMouse, ArrowKeysStopAtTheLabelsEdgeAndAlignLeftKeepsTheFocuse
     Close(main);
 }
 
+// A rubber band from empty space over both fields of the label.
+void BandOverBoth(HWND main) {
+    Mouse(main, WM_LBUTTONDOWN, POINT{Px(5), Px(5)});
+    Mouse(main, WM_MOUSEMOVE, POINT{Px(300), Px(100)});
+    Mouse(main, WM_MOUSEMOVE, POINT{Px(kLabelWidth - 5), Px(kLabelLength - 2)});
+    Mouse(main, WM_LBUTTONUP, POINT{Px(kLabelWidth - 5), Px(kLabelLength - 2)});
+}
+
+// Dark pixels of the column x between the rows of a field (label units),
+// once the screen has settled: the frame of a box shows there.
+int DarkInColumn(HWND main, int xUnits, int topUnits, int bottomUnits) {
+    const RECT column{Px(xUnits) - 1, Px(topUnits) + 3, Px(xUnits) + 2, Px(bottomUnits) - 3};
+    int dark = -1, previous = -2;
+    const DWORD until = GetTickCount() + kPaintWait;
+    while (dark != previous && GetTickCount() < until) {
+        previous = dark;
+        Sleep(200);
+        dark = tgui::DarkIn(Client(main), column);
+    }
+    return dark;
+}
+
+TEST_F(TagdeskFieldMouse, ABoxMovedByTheKeysAndThenAlignedShowsTheLabelWhereItWasAndItselfWhereItIs) {
+    HWND main = Start("field_mouse_repaint", WriteFramedBoxLabel);
+    ASSERT_NE(main, nullptr);
+    const RECT text = TextInk(main, kText.left);
+    ASSERT_FALSE(IsRectEmpty(&text));
+    const POINT onBox{(Px(kBox.left) + Px(kBox.right)) / 2, (Px(kBox.top) + Px(kBox.bottom)) / 2};
+    const POINT empty{Px(kLabelWidth - 50), Px(kLabelLength - 20)};
+    Mouse(main, WM_LBUTTONDOWN, onBox);
+    Mouse(main, WM_LBUTTONUP, onBox);
+    for (int i = 0; i < 20; ++i) Key(main, VK_RIGHT);
+    Save(main);
+    std::vector<tg::FieldRecord> f = ReadFields(label_);
+    ASSERT_EQ(f.size(), 2u);
+    const int movedLeft = f[1].left;
+    ASSERT_GT(movedLeft, kBox.left + 20) << "the keys moved the box";
+    // Without the selection's marks, which are dark too.
+    Mouse(main, WM_LBUTTONDOWN, empty);
+    Mouse(main, WM_LBUTTONUP, empty);
+    EXPECT_EQ(DarkInColumn(main, kBox.left, kBox.top, kBox.bottom), 0) << "the label where the box was";
+    EXPECT_GT(DarkInColumn(main, movedLeft, kBox.top, kBox.bottom), Px(kBox.bottom - kBox.top) / 2)
+        << "the box's left edge at its new place";
+
+    // Both selected, the text focused: align left brings the box back under
+    // the text's left edge.
+    BandOverBoth(main);
+    Send(main, WM_COMMAND, CMD_ALIGN_LEFT, 0);
+    Save(main);
+    f = ReadFields(label_);
+    ASSERT_EQ(f.size(), 2u);
+    ASSERT_EQ(f[1].left, kText.left);
+    Mouse(main, WM_LBUTTONDOWN, empty);
+    Mouse(main, WM_LBUTTONUP, empty);
+    EXPECT_EQ(DarkInColumn(main, movedLeft, kBox.top, kBox.bottom), 0) << "the label where the box was";
+    EXPECT_GT(DarkInColumn(main, kText.left, kBox.top, kBox.bottom), Px(kBox.bottom - kBox.top) / 2)
+        << "the box's left edge under the text's";
+    const RECT still = TextInk(main, kText.left);
+    EXPECT_TRUE(EqualRect(&still, &text)) << "the text stays";
+    Close(main);
+}
+
 TEST_F(TagdeskFieldMouse, AHandleResizesTheBoxARubberBandSelectsBothAndTabStepsToTheNext) {
     HWND main = Start("field_mouse_resize");
     ASSERT_NE(main, nullptr);
@@ -322,10 +394,7 @@ TEST_F(TagdeskFieldMouse, AHandleResizesTheBoxARubberBandSelectsBothAndTabStepsT
 
     // A band from empty space over both fields selects them; the first
     // listed, the text, is focused: align top brings the box up to it.
-    Mouse(main, WM_LBUTTONDOWN, POINT{Px(5), Px(5)});
-    Mouse(main, WM_MOUSEMOVE, POINT{Px(300), Px(100)});
-    Mouse(main, WM_MOUSEMOVE, POINT{Px(kLabelWidth - 5), Px(kLabelLength - 2)});
-    Mouse(main, WM_LBUTTONUP, POINT{Px(kLabelWidth - 5), Px(kLabelLength - 2)});
+    BandOverBoth(main);
     Send(main, WM_COMMAND, CMD_ALIGN_TOP, 0);
     Save(main);
     f = ReadFields(label_);
@@ -411,6 +480,54 @@ TEST_F(TagdeskFieldMouse, AnAddOnDroppedOnItsEan13AndEditedInItsDialogLandsNineM
     ASSERT_EQ(f.size(), 2u);
     EXPECT_EQ(f[1].left, kEan.right + kAddOnGap);
     EXPECT_EQ(f[1].top, kEan.top);
+    Close(main);
+}
+
+TEST_F(TagdeskFieldMouse, AnEan13DraggedOrMovedByTheKeysTakesItsAddOnAlongAndOneUndoPutsBothBack) {
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_WIDTH", std::to_string(kBarWidth).c_str());
+    HWND main = Start("field_mouse_addon_undo", WriteBarcodeLabel);
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_WIDTH", nullptr);
+    ASSERT_NE(main, nullptr);
+    const POINT at{(Px(kEan.left) + Px(kEan.right)) / 2, (Px(kEan.top) + Px(kEan.bottom)) / 2};
+    const POINT to{at.x + Px(kTenMillimetres), at.y};
+    Mouse(main, WM_LBUTTONDOWN, at);
+    Mouse(main, WM_LBUTTONUP, at);
+    auto drag = [&]() {
+        Mouse(main, WM_LBUTTONDOWN, at);
+        Mouse(main, WM_MOUSEMOVE, to);
+        Mouse(main, WM_LBUTTONUP, to);
+    };
+    // Saving empties the undo history: the undo comes before the save. The
+    // move and the add-on's new place are one step, undone with nothing
+    // selected (with one field selected undo takes that field's records).
+    drag();
+    const POINT empty{Px(900), Px(180)};
+    Mouse(main, WM_LBUTTONDOWN, empty);
+    Mouse(main, WM_LBUTTONUP, empty);
+    Send(main, WM_COMMAND, CMD_UNDO, 0);
+    Save(main);
+    std::vector<tg::FieldRecord> f = ReadFields(label_);
+    ASSERT_EQ(f.size(), 2u);
+    EXPECT_EQ(f[0].left, kEan.left);
+    EXPECT_EQ(f[1].left, kAddOn.left);
+    EXPECT_EQ(f[1].top, kAddOn.top);
+    drag();
+    Save(main);
+    f = ReadFields(label_);
+    ASSERT_EQ(f.size(), 2u);
+    ASSERT_GT(f[0].left, kEan.left) << "the symbol moved";
+    EXPECT_EQ(f[1].left, f[0].right + kAddOnGap) << "its add-on beside it";
+    EXPECT_EQ(f[1].top, f[0].top);
+    const int dragged = f[0].left;
+    // The symbol, still selected alone, five units right by the keys.
+    Send(main, WM_KEYDOWN, VK_SHIFT, 1);
+    for (int i = 0; i < 5; ++i) Key(main, VK_RIGHT);
+    Send(main, WM_KEYUP, VK_SHIFT, 0xC0000001);
+    Save(main);
+    f = ReadFields(label_);
+    ASSERT_EQ(f.size(), 2u);
+    ASSERT_EQ(f[0].left, dragged + 5);
+    EXPECT_EQ(f[1].left, f[0].right + kAddOnGap) << "its add-on beside it";
     Close(main);
 }
 

@@ -165,6 +165,69 @@ TEST(TagdeskTurns, ABarcodeRotatedByTheMenuIsSavedTurnedAndDecodesFromTheScreen)
     EXPECT_EQ(program.Wait(kLongWait), 0u);
 }
 
+// The free-angle dialog of the field at a point (label units), clicked.
+HWND OpenRotationDialog(HWND main, const tgui::Process& program, POINT at) {
+    Click(main, tgtest::RealSizePixels(at.x), tgtest::RealSizePixels(at.y));
+    PostMessageA(main, WM_COMMAND, CMD_ROTATE_DIALOG, 0);
+    return tgui::WaitForDialog(program.Id(), "Set field rotation", kLongWait);
+}
+
+// The angle typed into the free-angle dialog and confirmed, and the fields
+// of the label then saved; none when the dialog stayed or the save did not
+// come.
+std::vector<tg::FieldRecord> AngleConfirmed(HWND main, HWND dialog, const char* angle, const std::string& label) {
+    tgui::SetItemText(dialog, IDC_ROTATION_ANGLE, angle);
+    tgui::Press(dialog, IDOK);
+    if (!tgui::WaitGone(dialog, kLongWait) || !SaveAndWait(main, label)) return {};
+    return SavedFields(label);
+}
+
+// The field at a point (label units) clicked and turned by the menu, and
+// the fields of the label then saved; none when the save did not come.
+std::vector<tg::FieldRecord> TurnedByTheMenu(HWND main, const std::string& label, POINT at) {
+    Click(main, tgtest::RealSizePixels(at.x), tgtest::RealSizePixels(at.y));
+    PostMessageA(main, WM_COMMAND, CMD_ROTATE_FIELD, 0);
+    if (!SaveAndWait(main, label)) return {};
+    return SavedFields(label);
+}
+
+// The dark pixels of a column (x) or a row (y) of the view between two
+// label-unit bounds, once the screen has settled.
+int DarkAcross(HWND main, bool column, int at, int from, int to) {
+    auto px = [](int units) { return tgtest::RealSizePixels(units); };
+    const RECT r = column ? RECT{px(at) - 1, px(from) + 3, px(at) + 2, px(to) - 3}
+                          : RECT{px(from) + 3, px(at) - 1, px(to) - 3, px(at) + 2};
+    const tgui::Pixels shown = SettledScreen(main, [](const tgui::Pixels& p) { return !p.rgb.empty(); });
+    return tgui::DarkIn(shown, r);
+}
+
+TEST(TagdeskTurns, ABoxTurnedByTheMenuShowsTheLabelWhereItWasAndItselfWhereItIs) {
+    const std::string dir = MakeProgramFolder("turns_repaint_window");
+    const std::string label = dir + "\\BOX.LBL";
+    BeginModelLabel();
+    tg::KindData box{};
+    std::memcpy(box.common.name, "B1", 2);
+    box.shape.params15[0] = 5;  // the frame's line width
+    tg::AddField(100, 100, 300, 160, &box, tg::kKindRectangle, 0, 0, 0, 0);
+    ASSERT_TRUE(EndModelLabel(label, 800, 500));
+
+    tgui::Process program;
+    HWND main = StartOn(program, dir, label);
+    ASSERT_NE(main, nullptr);
+    const std::vector<tg::FieldRecord> saved = TurnedByTheMenu(main, label, POINT{200, 102});
+    ASSERT_EQ(saved.size(), 1u);
+    ASSERT_EQ(saved[0].left, 170);
+    ASSERT_EQ(saved[0].top, 30);
+    // Without the selection's marks, which are dark too.
+    Click(main, tgtest::RealSizePixels(700), tgtest::RealSizePixels(450));
+    EXPECT_EQ(DarkAcross(main, true, 100, 100, 160), 0) << "the label where the left edge was";
+    EXPECT_EQ(DarkAcross(main, true, 300, 100, 160), 0) << "the label where the right edge was";
+    EXPECT_GT(DarkAcross(main, true, 170, 30, 230), tgtest::RealSizePixels(200) / 2) << "the turned box's left edge";
+    EXPECT_GT(DarkAcross(main, false, 30, 170, 230), tgtest::RealSizePixels(60) / 2) << "the turned box's top edge";
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.Wait(kLongWait), 0u);
+}
+
 TEST(TagdeskTurns, TheFreeAngleDialogGivesATextItsAngleAndTakesLargeAnglesModulo360) {
     const std::string dir = MakeProgramFolder("turns_dialog_window");
     const std::string label = dir + "\\ANGLE.LBL";
@@ -176,26 +239,111 @@ TEST(TagdeskTurns, TheFreeAngleDialogGivesATextItsAngleAndTakesLargeAnglesModulo
     tgui::Process program;
     HWND main = StartOn(program, dir, label);
     ASSERT_NE(main, nullptr);
-    Click(main, tgtest::RealSizePixels(200), tgtest::RealSizePixels(130));
-    PostMessageA(main, WM_COMMAND, CMD_ROTATE_DIALOG, 0);
-    HWND dialog = tgui::WaitForDialog(program.Id(), "Set field rotation", kLongWait);
+    HWND dialog = OpenRotationDialog(main, program, POINT{200, 130});
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(tgui::ItemText(dialog, IDC_ROTATION_ANGLE), "0");
+    // The arrow keys work the up-down control: one degree a press, never
+    // below 0 nor above 359.
+    HWND angle = GetDlgItem(dialog, IDC_ROTATION_ANGLE);
+    auto arrow = [&](WPARAM vk, int presses) {
+        for (int i = 0; i < presses; ++i) {
+            DWORD_PTR ignored = 0;
+            SendMessageTimeoutA(angle, WM_KEYDOWN, vk, 1, SMTO_NORMAL, kLongWait, &ignored);
+            SendMessageTimeoutA(angle, WM_KEYUP, vk, 0xC0000001, SMTO_NORMAL, kLongWait, &ignored);
+        }
+        return tgui::ItemText(dialog, IDC_ROTATION_ANGLE);
+    };
+    EXPECT_EQ(arrow(VK_DOWN, 1), "0");
+    EXPECT_EQ(arrow(VK_UP, 3), "3");
+    EXPECT_EQ(arrow(VK_DOWN, 1), "2");
+    tgui::SetItemText(dialog, IDC_ROTATION_ANGLE, "358");
+    EXPECT_EQ(arrow(VK_UP, 2), "359");
     // A text that is not a number keeps the dialog open.
     tgui::SetItemText(dialog, IDC_ROTATION_ANGLE, "4x");
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     ASSERT_TRUE(IsWindow(dialog));
-    tgui::SetItemText(dialog, IDC_ROTATION_ANGLE, "405");
-    tgui::Press(dialog, IDOK);
-    ASSERT_TRUE(tgui::WaitGone(dialog, kLongWait));
-    ASSERT_TRUE(SaveAndWait(main, label));
-
-    const std::vector<tg::FieldRecord> saved = SavedFields(label);
+    const std::vector<tg::FieldRecord> saved = AngleConfirmed(main, dialog, "405", label);
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(static_cast<std::uint16_t>(saved[0].rotation), 0x80B4) << "45 degrees";
     EXPECT_GT(saved[0].bottom - saved[0].top, 60) << "the turned text's box";
     PostMessageA(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(program.Wait(kLongWait), 0u);
+}
+
+// The dark pixels inside the label's outline of a print-mode view that
+// fits the label of width x length to the window, and their bounds.
+int DarkInsidePrintedLabel(const tgui::Pixels& shown, int width, int length, RECT* bounds) {
+    constexpr int kOutlineMargin = 3;
+    int outline = 0;
+    for (int x = shown.width - 1; x > 0 && !outline; --x)
+        if (tgui::Dark(shown.At(x, 10))) outline = x;
+    const RECT inside{kOutlineMargin, kOutlineMargin, outline - kOutlineMargin,
+                      MulDiv(length, outline, width) - kOutlineMargin};
+    if (bounds) *bounds = inside;
+    return outline ? tgui::DarkIn(shown, inside) : -1;
+}
+
+// The edit view draws a free-angle text's value in a turned font; the
+// turned bitmap made for printing, which print mode shows, carries the
+// text the driver's hook gave back.
+TEST(TagdeskTurns, AFreeAngleTextShowsItsValueTurnedAndItsPrintBitmapTheDriversHookedText) {
+    const std::string dir = MakeProgramFolder("turns_hooked_window");
+    const std::string label = dir + "\\HOOKED.LBL";
+    const int width = 800, length = 500;
+    BeginModelLabel();
+    const tg::KindData text = WindowsText("T1", "MMMMMM");
+    tg::AddField(200, 150, 500, 210, &text, tg::kKindText, 0, 0, 0, 0);
+    ASSERT_TRUE(EndModelLabel(label, width, length));
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_CAPS", "1");  // texts pass the driver's hook
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_HOOK", "------");
+
+    tgui::Process program;
+    HWND main = StartOn(program, dir, label);
+    ASSERT_NE(main, nullptr);
+    HWND dialog = OpenRotationDialog(main, program, POINT{350, 180});
+    ASSERT_NE(dialog, nullptr);
+    const std::vector<tg::FieldRecord> saved = AngleConfirmed(main, dialog, "45", label);
+    ASSERT_EQ(saved.size(), 1u);
+    ASSERT_EQ(static_cast<std::uint16_t>(saved[0].rotation), 0x80B4);
+    // Without the selection's marks, which are dark too.
+    Click(main, tgtest::RealSizePixels(750), tgtest::RealSizePixels(450));
+    const tgui::Pixels edited = SettledScreen(main, [](const tgui::Pixels& p) { return !p.rgb.empty(); });
+    const RECT box{tgtest::RealSizePixels(saved[0].left), tgtest::RealSizePixels(saved[0].top),
+                   tgtest::RealSizePixels(saved[0].right), tgtest::RealSizePixels(saved[0].bottom)};
+    const tgui::Pixels field = tgui::CropPixels(edited, box);
+    const std::string shots = tgtest::TempDir("turns_hooked_shown");
+    tgui::SavePixels(field, shots + "\\edit.bmp");
+    RECT ink{field.width, field.height, 0, 0};
+    for (int y = 0; y < field.height; ++y)
+        for (int x = 0; x < field.width; ++x)
+            if (tgui::Dark(field.At(x, y))) ink = RECT{std::min<LONG>(ink.left, x), std::min<LONG>(ink.top, y),
+                                                       std::max<LONG>(ink.right, x + 1), std::max<LONG>(ink.bottom, y + 1)};
+    ASSERT_LT(ink.left, ink.right) << "the text on the edit view";
+    EXPECT_GT(ink.bottom - ink.top, (ink.right - ink.left) / 2) << "turned down the diagonal";
+    const int valueInk = tgui::DarkIn(field, RECT{0, 0, field.width, field.height});
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    ASSERT_EQ(program.Wait(kLongWait), 0u);
+
+    tgui::Process printing;
+    ASSERT_TRUE(tgui::Start(printing, dir + "\\Tagdesk.exe", "\"" + label + "\" -P", dir));
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_CAPS", nullptr);
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_HOOK", nullptr);
+    main = tgui::WaitForWindow(printing.Id(), "Tagmaro32", "", kLongWait);
+    ASSERT_NE(main, nullptr);
+    SetWindowPos(main, HWND_TOPMOST, 0, 0, 1200, 1000, SWP_SHOWWINDOW);
+    const tgui::Pixels printed = SettledScreen(
+        main, [&](const tgui::Pixels& p) { return DarkInsidePrintedLabel(p, width, length, nullptr) > 0; });
+    RECT inside{};
+    const int hookedInk = DarkInsidePrintedLabel(printed, width, length, &inside);
+    tgui::SavePixels(tgui::CropPixels(printed, inside), shots + "\\print.bmp");
+    // The dashes ink the print bitmap far less than the Ms the edit view
+    // shows, once print mode's larger scale is taken out (ink grows with
+    // the square of the scale).
+    EXPECT_GT(hookedInk, 0) << shots;
+    const double scale = static_cast<double>(tgtest::RealSizePixels(width)) / (inside.right - inside.left);
+    EXPECT_LT(hookedInk * scale * scale * 2, valueInk) << shots;
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(printing.Wait(kLongWait), 0u);
 }
 
 TEST(TagdeskTurns, ALabelShownTurnedPrintsAndSavesAsItWasLaidOut) {
@@ -264,10 +412,7 @@ TEST(TagdeskTurns, ABitmapFieldTurnedFourTimesByTheMenuGivesBackItsPixels) {
     tgui::Process program;
     HWND main = StartOn(program, dir, label);
     ASSERT_NE(main, nullptr);
-    Click(main, tgtest::RealSizePixels(400), tgtest::RealSizePixels(280));
-    PostMessageA(main, WM_COMMAND, CMD_ROTATE_FIELD, 0);
-    ASSERT_TRUE(SaveAndWait(main, label));
-    const std::vector<tg::FieldRecord> once = SavedFields(label);
+    const std::vector<tg::FieldRecord> once = TurnedByTheMenu(main, label, POINT{400, 280});
     ASSERT_EQ(once.size(), 1u);
     EXPECT_EQ(once[0].rotation, 0) << "the pixels carry the turn";
     EXPECT_EQ(once[0].right - once[0].left, 160);

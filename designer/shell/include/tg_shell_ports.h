@@ -46,6 +46,15 @@ public:
     // tracked rectangle.
     virtual bool TrackedFieldLabelRect(RECT* /*label*/) { return false; }
     virtual void InvalidateFieldRect(const RECT&) {}
+    // A field moved from `before` to its stored rectangle `after` (label
+    // units) shown at its new place.
+    virtual void RepaintMovedField(int /*field*/, const RECT& before, const RECT& after) {
+        InvalidateFieldRect(before);
+        InvalidateFieldRect(after);
+    }
+    // After a field moved by the keys: an EAN or UPC symbol takes its
+    // named add-ons along.
+    virtual void FieldMovedByKeys(int /*field*/) {}
     // A picture field made a bitmap field (for free rotation).
     virtual bool ConvertPictureToBitmap(int /*field*/) { return false; }
     virtual void UpdateFieldStatus(int /*field*/) {}

@@ -89,8 +89,7 @@ void MoveOneField(HWND hwnd, int focused, POINT centre, POINT step, const RECT& 
         }
         const RECT after{rec.left, rec.top, rec.right, rec.bottom};
         if (!EqualRect(&before, &after)) {
-            view.InvalidateFieldRect(before);
-            view.InvalidateFieldRect(after);
+            view.RepaintMovedField(focused, before, after);
             const RECT shown = view.LabelToDevice(after);
             app.trackedRect = Rect32{shown.left, shown.top, shown.right, shown.bottom};
             view.UpdateFieldStatus(focused);
@@ -99,6 +98,7 @@ void MoveOneField(HWND hwnd, int focused, POINT centre, POINT step, const RECT& 
             if (rec.left >= m.secondPageOffset) rec.kd.common.flags |= kBackSideFlag;
             else rec.kd.common.flags &= static_cast<std::uint8_t>(~kBackSideFlag);
         }
+        if (!EqualRect(&before, &after)) view.FieldMovedByKeys(focused);
     }
     FieldTableUnlock(m.table);
     view.ShowSelectionMarks();

@@ -11,6 +11,7 @@
 
 #include "tg_label_doc.h"
 #include "tg_label_view.h"
+#include "tg_view.h"
 
 namespace tgview {
 
@@ -38,6 +39,12 @@ HFONT CreateRotatedFont(const char* face, int width, int height, bool bold, bool
 bool ParseRotationAngle(const char* text, int* degrees);
 // The free-angle dialog GETROTATION for the field; 0 when it does nothing.
 int RotateFieldDialog(int index);
+
+// The view's painter of a text at a free angle: its value in a turned font.
+class TurnedTextPainter : public FreeAngleTextPainter {
+public:
+    void DrawFreeAngleText(HDC hdc, tg::FieldRecord& record, int index, int degrees) override;
+};
 
 // ---- The whole label.
 void FreeAngleQuarterTurn(tg::FieldRecord& record);

@@ -24,6 +24,8 @@ public:
     POINT LabelStepToView(int dx, int dy) override;
     void InvalidateFieldRect(const RECT& label) override;
     bool ConvertPictureToBitmap(int field) override;
+    void RepaintMovedField(int field, const RECT& before, const RECT& after) override;
+    void FieldMovedByKeys(int field) override;
     void SetLabelMapping(HDC hdc) override;
     void CopyLabelPictureToClipboard(HDC hdc, const RECT& view, int withFrame) override;
     // Editing fields with the mouse and the keys.

@@ -125,6 +125,17 @@ public:
 void SetFieldArtPainter(FieldArtPainter* painter);  // null: the frames; not owned
 FieldArtPainter& ArtPainter();
 
+// ---- The painter of a text at a free angle (the field loop has chosen its
+// colour table and colour index). The default leaves it to the field art
+// painter.
+class FreeAngleTextPainter {
+public:
+    virtual ~FreeAngleTextPainter() = default;
+    virtual void DrawFreeAngleText(HDC hdc, tg::FieldRecord& record, int index, int degrees);
+};
+void SetFreeAngleTextPainter(FreeAngleTextPainter* painter);  // null: the default; not owned
+FreeAngleTextPainter& FreeAngleTexts();
+
 // ---- Colours of the bound driver's table.
 void SetCurrentColorIndex(int index);
 int CurrentColorIndex();
@@ -157,6 +168,12 @@ void NormaliseFieldRect(int index);
 void SelectTextColorTable(int fontNumber);
 void SelectShapeColorTable(int colourByte);
 void InvalidateLabelArea();
+// A field that moved from `before` to its stored rectangle `after` (label
+// units) repainted without flicker: with no marks and no field borders, the
+// old area painted at once without the field, then the field alone drawn
+// at its new place over what is there; the marks come back with the next
+// show of the selection.
+void RepaintMovedField(int index, const RECT& before, const RECT& after);
 // Preprinted bit and colour index of a record, by kind; false for a kind
 // without a preprinted bit (drawn in the second pass).
 bool FieldPreprintedBit(const tg::FieldRecord& record, bool* preprinted);

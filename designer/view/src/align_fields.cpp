@@ -62,14 +62,13 @@ std::string NameOf(const tg::BarcodeKindData& b) { return std::string(b.name, st
 }  // namespace
 
 void OffsetFieldRectBy(tg::FieldRecord& record, int dx, int dy, int index) {
-    (void)index;
     if (!dx && !dy) return;
-    InvalidateFieldRect(nullptr, LabelRectOf(record), true);
+    const RECT before = LabelRectOf(record);
     record.left += dx;
     record.right += dx;
     record.top += dy;
     record.bottom += dy;
-    InvalidateFieldRect(nullptr, LabelRectOf(record), false);
+    RepaintMovedField(index, before, LabelRectOf(record));
     MarkLabelChanged();
 }
 

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "tg_app_state.h"
+#include "tg_field_editing.h"
 #include "tg_driver_contract.h"
 #include "tg_label_doc.h"
 #include "tg_model.h"
@@ -14,6 +15,7 @@ namespace {
 
 tg::Seam<ViewDriver> g_driver;
 tg::Seam<FieldArtPainter> g_art;
+tg::Seam<FreeAngleTextPainter> g_freeTexts;
 PaintState g_paint;
 int g_colorIndex = 0;
 
@@ -88,7 +90,7 @@ void PaintOneField(HDC hdc, tg::FieldRecord& rec, int index) {
     case tg::kKindCounterText:
         SelectTextColorTable(rec.kd.text.fontNumber);
         if (rec.kind == tg::kKindText && tg::IsFreeAngle(rec.rotation)) {
-            ArtPainter().PaintField(hdc, rec, index, g_paint.preprinted);
+            FreeAngleTexts().DrawFreeAngleText(hdc, rec, index, tg::FreeAngleDegrees(rec.rotation));
         } else {
             const std::string value = tg::FieldSlotText(rec.kd.text.value, sizeof rec.kd.text.value);
             PaintTextField(hdc, rec, rect, value.c_str());
@@ -121,6 +123,12 @@ void SetViewDriver(ViewDriver* driver) { g_driver.Install(driver); }
 ViewDriver& Driver() { return g_driver.Get(); }
 void SetFieldArtPainter(FieldArtPainter* painter) { g_art.Install(painter); }
 FieldArtPainter& ArtPainter() { return g_art.Get(); }
+void SetFreeAngleTextPainter(FreeAngleTextPainter* painter) { g_freeTexts.Install(painter); }
+FreeAngleTextPainter& FreeAngleTexts() { return g_freeTexts.Get(); }
+
+void FreeAngleTextPainter::DrawFreeAngleText(HDC hdc, tg::FieldRecord& record, int index, int) {
+    ArtPainter().PaintField(hdc, record, index, IsCurrentFieldPreprinted());
+}
 
 void FieldArtPainter::PaintField(HDC hdc, tg::FieldRecord& record, int, bool) {
     const bool grey = record.noPrint && !IsCurrentFieldPreprinted();
@@ -299,7 +307,8 @@ void PaintLabelView(HWND, HDC hdc, const RECT& clip) {
     if (Mapping().recalcRunning || tg::App().printing) return;
     const int saved = SaveDC(hdc);
     SetLabelMapping(hdc, static_cast<int>(tg::App().viewMode));
-    if (!g_paint.renderToBitmap) PaintLabelPaper(hdc);
+    // Drawing one field alone keeps what lies beneath it.
+    if (!g_paint.renderToBitmap && !g_paint.onlySingle) PaintLabelPaper(hdc);
     RECT kept{};
     SaveLabelDeviceRect(hdc, &kept);
     DrawFieldsClipped(hdc, clip);
@@ -311,6 +320,45 @@ void PaintLabelView(HWND, HDC hdc, const RECT& clip) {
     if (!g_paint.renderToBitmap) PaintLabelOutline(hdc, 0);
     RestoreDC(hdc, saved);
     Mapping().labelDevice = kept;
+}
+
+namespace {
+
+// Paints the invalid part of the view now, also inside a keyboard move,
+// which holds back the paints of its replayed mouse messages.
+void PaintViewNow(HWND hwnd) {
+    tg::AppState& app = tg::App();
+    const std::uint32_t stopped = app.paintStop;
+    app.paintStop = 0;
+    UpdateWindow(hwnd);
+    app.paintStop = stopped;
+}
+
+}  // namespace
+
+void RepaintMovedField(int index, const RECT& before, const RECT& after) {
+    HWND hwnd = tg::App().mainWindow;
+    if (!hwnd || tg::Model().loading) return;
+    tg::Selection& selection = tg::Model().selection;
+    const int selected = selection.count;
+    const std::uint32_t borders = tg::Options().showFieldBorder;
+    const PaintState kept = g_paint;
+    selection.count = 0;
+    tg::Options().showFieldBorder = 0;
+    g_paint.singleField = index;
+    g_paint.skipSingle = true;
+    g_paint.onlySingle = false;
+    InvalidateFieldRect(hwnd, before, true);
+    PaintViewNow(hwnd);
+    g_paint.skipSingle = false;
+    g_paint.onlySingle = true;
+    InvalidateFieldRect(hwnd, after, false);
+    PaintViewNow(hwnd);
+    g_paint.singleField = kept.singleField;
+    g_paint.skipSingle = kept.skipSingle;
+    g_paint.onlySingle = kept.onlySingle;
+    tg::Options().showFieldBorder = borders;
+    selection.count = selected;
 }
 
 void InvalidateLabelArea() {

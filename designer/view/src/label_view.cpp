@@ -72,6 +72,10 @@ POINT ViewFramePort::LabelStepToView(int dx, int dy) {
 
 void ViewFramePort::InvalidateFieldRect(const RECT& label) { InvalidateLabelRect(label); }
 bool ViewFramePort::ConvertPictureToBitmap(int field) { return tgview::ConvertPictureToBitmap(field); }
+void ViewFramePort::RepaintMovedField(int field, const RECT& before, const RECT& after) {
+    tgview::RepaintMovedField(field, before, after);
+}
+void ViewFramePort::FieldMovedByKeys(int field) { RealignAddOnBarcodes(field); }
 void ViewFramePort::SetLabelMapping(HDC hdc) { tgview::SetLabelMapping(hdc, 0); }
 
 void ViewFramePort::CopyLabelPictureToClipboard(HDC hdc, const RECT&, int withFrame) {

@@ -31,6 +31,7 @@ constexpr int kSpacingBase = 400;
 constexpr std::size_t kTurnedTextMax = 4096;
 constexpr int kBoldWeight = 700, kNormalWeight = 400;
 constexpr std::uint8_t kFixedSizeFlag = 0x04;
+constexpr std::uint8_t kReverseFlag = 0x01;  // white on the drawing colour
 constexpr std::uint16_t kStyleBold = 0x1002, kStyleItalic = 0x1004, kStyleUnderline = 0x1008;
 
 bool Has(std::uint16_t style, std::uint16_t bits) { return (style & bits) == bits; }
@@ -228,19 +229,14 @@ std::uint32_t AnchorPoint(int left, int top, int right, int bottom, int alignmen
 
 void MoveFieldRect(int index, int left, int top, int right, int bottom) {
     if (!ValidIndex(index)) return;
-    tg::ModelView& view = tg::ModelViewServices();
     tg::FieldRecord* r = Field(index);
     if (!r) return;
-    // A label being read is painted once it is complete.
-    const bool repaint = !tg::Model().loading;
-    if (repaint) view.InvalidateFieldRect(RECT{r->left, r->top, r->right, r->bottom});
+    const RECT before{r->left, r->top, r->right, r->bottom};
     r->left = left;
     r->top = top;
     r->right = right;
     r->bottom = bottom;
-    if (!repaint) return;
-    view.InvalidateFieldRect(RECT{left, top, right, bottom});
-    view.UpdateMainWindow();
+    RepaintMovedField(index, before, RECT{left, top, right, bottom});
 }
 
 void RotateFieldQuarter(int index) {
@@ -357,10 +353,31 @@ TextSizes DotSizes(const tg::FieldRecord& r) {
     return s;
 }
 
+// The text of a turned text's bitmap: the value, cut to its room, through
+// the driver's text hook when it has one, then its dates expanded.
+std::string HookedText(const tg::FieldRecord& r) {
+    std::string text = tg::FieldSlotText(r.kd.text.value, sizeof r.kd.text.value);
+    if (text.size() > kTurnedTextMax) text.resize(kTurnedTextMax);
+    tg::ViewDriver& driver = tg::ViewDriverServices();
+    if (driver.Capabilities() & DC_TEXT_HOOK) {
+        text.resize(kTurnedTextMax + 1, '\0');
+        driver.Query(reinterpret_cast<tg::PtrWord>(text.data()), DQ_TEXT_HOOK);
+        text.resize(strnlen(text.c_str(), kTurnedTextMax));
+    }
+    tg::ExpandDateCodes(text);
+    return text;
+}
+
+HFONT TurnedTextFont(const tg::FieldRecord& r, int width, int height, int degrees) {
+    const std::string face = GetFieldFontName(r);
+    const std::uint16_t style = r.kd.text.style;
+    return CreateRotatedFont(face.c_str(), width, height, Has(style, kStyleBold), Has(style, kStyleItalic),
+                             Has(style, kStyleUnderline), degrees);
+}
+
 // The turned text drawn at (x, y) of a bitmap size.cx x size.cy.
 HBITMAP RenderRotatedTextBitmap(const tg::FieldRecord& r, POINT at, SIZE size, int degrees) {
-    std::string text = ValueWithDates(r);
-    if (text.size() > kTurnedTextMax) text.resize(kTurnedTextMax);
+    const std::string text = HookedText(r);
     TextSizes s = DotSizes(r);
     const int k = s.height > 0 && s.height < kSmallTextDots ? std::max(1, (s.height + kSmallTextDots - 1) / s.height) : 1;
     HDC screen = GetDC(nullptr);
@@ -372,7 +389,7 @@ HBITMAP RenderRotatedTextBitmap(const tg::FieldRecord& r, POINT at, SIZE size, i
     if (dc && big) {
         HGDIOBJ oldBitmap = SelectObject(dc, big);
         SetMapMode(dc, MM_TEXT);
-        const bool opaque = (r.kd.text.flags & 0x01) != 0;
+        const bool opaque = (r.kd.text.flags & kReverseFlag) != 0;
         const COLORREF ink = colour ? tg::GetCurrentColorRgb() : RGB(0, 0, 0);
         HBRUSH fill = CreateSolidBrush(opaque ? ink : RGB(255, 255, 255));
         RECT all{0, 0, bw, bh};
@@ -380,10 +397,7 @@ HBITMAP RenderRotatedTextBitmap(const tg::FieldRecord& r, POINT at, SIZE size, i
         DeleteObject(fill);
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, opaque ? RGB(255, 255, 255) : ink);
-        const std::string face = GetFieldFontName(r);
-        const std::uint16_t style = r.kd.text.style;
-        HFONT font = CreateRotatedFont(face.c_str(), s.width * k, s.height * k, Has(style, kStyleBold),
-                                       Has(style, kStyleItalic), Has(style, kStyleUnderline), degrees);
+        HFONT font = TurnedTextFont(r, s.width * k, s.height * k, degrees);
         HGDIOBJ oldFont = SelectObject(dc, font);
         SetTextCharacterExtra(dc, s.spacing * k);
         TextOutA(dc, at.x * k, at.y * k, text.c_str(), static_cast<int>(text.size()));
@@ -397,7 +411,9 @@ HBITMAP RenderRotatedTextBitmap(const tg::FieldRecord& r, POINT at, SIZE size, i
             HDC to = CreateCompatibleDC(screen);
             if (small && to) {
                 HGDIOBJ a = SelectObject(dc, big), b = SelectObject(to, small);
-                SetStretchBltMode(to, HALFTONE);
+                // Thin strokes of a one-bit picture survive the shrink only when
+                // black wins.
+                SetStretchBltMode(to, colour ? HALFTONE : BLACKONWHITE);
                 StretchBlt(to, 0, 0, w, h, dc, 0, 0, bw, bh, SRCCOPY);
                 SelectObject(dc, a);
                 SelectObject(to, b);
@@ -422,6 +438,29 @@ void ReplaceCachedBitmap(tg::FieldRecord& r, HBITMAP bitmap) {
 }
 
 }  // namespace
+
+void TurnedTextPainter::DrawFreeAngleText(HDC hdc, tg::FieldRecord& r, int, int degrees) {
+    const RECT t = UnturnedTextRect(r);
+    // The text is centred on the field: it turns about the field's centre.
+    POINT start{};
+    TurnedAboutCentre(t, degrees, &start);
+    SelectTextColorTable(0);
+    if (r.kd.text.flags & kReverseFlag) {
+        HBRUSH fill = CreateSolidBrush(GetCurrentColorRgb());
+        const RECT field{r.left, r.top, r.right, r.bottom};
+        FillRect(hdc, &field, fill);
+        DeleteObject(fill);
+    }
+    SetTextFieldColours(hdc, r.kind, r);
+    const std::string text = ValueWithDates(r);
+    HFONT font = TurnedTextFont(r, tg::FontSizeValue(r.kd.text.widthSize, 0), tg::FontSizeValue(r.kd.text.heightSize, 0),
+                                degrees);
+    HGDIOBJ oldFont = SelectObject(hdc, font);
+    SetTextCharacterExtra(hdc, r.kd.text.driverSizeCode - kSpacingBase);
+    TextOutA(hdc, start.x, start.y, text.c_str(), static_cast<int>(text.size()));
+    SelectObject(hdc, oldFont);
+    DeleteObject(font);
+}
 
 void RotateTextFree(int index, int degrees, RECT* rect) {
     tg::FieldRecord* r = Field(index);

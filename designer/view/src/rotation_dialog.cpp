@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tg_app_state.h"
+#include "tg_dialog_colors.h"
 #include "tg_field_turns.h"
 #include "tg_lang.h"
 #include "tg_model.h"
@@ -36,7 +37,15 @@ void PlaceDialog(HWND dialog) {
     SetWindowPos(dialog, nullptr, x, bottom - h, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// The arrows step the angle by one within 0 to 359 through the shell's
+// steppers; the control itself never changes the edit.
+void OnAngleSpin(HWND dialog, const NMUPDOWN* n) {
+    if (n->iDelta > 0) tg::SpinIntUp(dialog, IDC_ROTATION_SPIN, IDC_ROTATION_ANGLE, 0, kLargestAngle);
+    else if (n->iDelta < 0) tg::SpinIntDown(dialog, IDC_ROTATION_SPIN, IDC_ROTATION_ANGLE, 0);
+}
+
 INT_PTR CALLBACK RotationDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+    if (tg::HandleSpinMessage(dialog, msg, wp, lp)) return TRUE;
     switch (msg) {
     case WM_INITDIALOG:
         tg::LocaliseDialog(dialog, kTexts);
@@ -45,6 +54,15 @@ INT_PTR CALLBACK RotationDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
         SetDlgItemTextA(dialog, IDC_ROTATION_ANGLE, std::to_string(static_cast<int>(lp)).c_str());
         PlaceDialog(dialog);
         return TRUE;
+    case WM_NOTIFY: {
+        auto hdr = reinterpret_cast<const NMHDR*>(lp);
+        if (hdr && hdr->idFrom == IDC_ROTATION_SPIN && hdr->code == UDN_DELTAPOS) {
+            OnAngleSpin(dialog, reinterpret_cast<const NMUPDOWN*>(lp));
+            SetWindowLongPtrA(dialog, DWLP_MSGRESULT, TRUE);
+            return TRUE;
+        }
+        break;
+    }
     case WM_COMMAND:
         if (LOWORD(wp) == IDOK) {
             char text[16] = {};

@@ -521,13 +521,15 @@ void EndMouseSelection(HWND view, POINT point) {
         // as it was, add-ons included.
         if (g_selecting.lastPoint.x == g_selecting.anchorPoint.x && g_selecting.lastPoint.y == g_selecting.anchorPoint.y)
             return;
+        tg::ModelState& m = tg::Model();
+        // The move, its add-ons following and a change of page are one undo step.
+        tg::FieldTableLock(m.table);
         MoveSelectedFields(view, g_selecting.lastPoint.x - g_selecting.anchorPoint.x,
                            g_selecting.lastPoint.y - g_selecting.anchorPoint.y);
         RealignAllAddOnBarcodes();
         tg::ModelViewServices().UpdateFieldStatus(List().focused);
         if (List().count == 1) {
             const int only = List().indices[0];
-            tg::ModelState& m = tg::Model();
             tg::FieldRecord* t = tg::FieldTableLock(m.table);
             if (t && only >= 0 && only < m.slotCount) {
                 if ((m.settings.flags & tg::kLabelTwoSided) && m.frontShown && m.backShown) {
@@ -540,6 +542,7 @@ void EndMouseSelection(HWND view, POINT point) {
             tg::FieldTableUnlock(m.table);
             FollowMotherBarcode(view, only);
         }
+        tg::FieldTableUnlock(m.table);
         g_selecting.frame = SelectionFrameOfList(SelectedList());
         if (HWND w = ViewWindow(view)) UpdateWindow(w);
         return;

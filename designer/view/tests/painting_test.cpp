@@ -135,13 +135,18 @@ protected:
         if (b) DeleteObject(b);
         return p;
     }
-    // The edit view painted at real size on a bitmap of w x h.
-    tgtest::Pixels PaintReal(int w, int h) {
+    // The edit view painted at real size on a bitmap of w x h filled with
+    // `under` first.
+    tgtest::Pixels PaintReal(int w, int h, COLORREF under = RGB(255, 255, 255)) {
         tg::App().viewRect = tg::Rect32{0, 0, w, h};
         tg::App().viewMode = tgview::kViewRealSize;
         HBITMAP dib = tgtest::CreateWhiteDib(w, h);
         HDC mem = CreateCompatibleDC(nullptr);
         HGDIOBJ old = SelectObject(mem, dib);
+        HBRUSH fill = CreateSolidBrush(under);
+        const RECT all{0, 0, w, h};
+        FillRect(mem, &all, fill);
+        DeleteObject(fill);
         tgview::RecalcViewLayout(true, false);
         tgview::SetLabelMapping(mem, 0);
         tgview::SaveDcMapping(mem);
@@ -240,6 +245,30 @@ TEST_F(LabelPainting, APreprintedFieldLiesBeneathTheOthers) {
     EXPECT_EQ(painter.order, (std::vector<int>{1, 0})) << "preprinted first";
     EXPECT_EQ(p.Rgb(450, 300), 0xFF0000u) << "the overlap shows the field drawn later";
     EXPECT_EQ(p.Rgb(800, 420), 0x0000FFu);
+}
+
+TEST_F(LabelPainting, TheSingleFieldFiltersSkipThatFieldOrDrawItAloneOverWhatIsThere) {
+    FillPainter painter;
+    tgview::SetFieldArtPainter(&painter);
+    Label(1000, 500);
+    Box(100, 100, 400, 400, false);  // index 0, red
+    Box(500, 100, 800, 400, false);  // index 1, blue
+    tgview::PaintState& paint = tgview::Paint();
+    paint.singleField = 0;
+    paint.skipSingle = true;
+    const tgtest::Pixels skipped = PaintReal(500, 300);
+    EXPECT_EQ(painter.order, (std::vector<int>{1}));
+    EXPECT_EQ(skipped.Rgb(Px(250), Px(250)), kWhite) << "the label beneath the skipped field";
+    EXPECT_EQ(skipped.Rgb(Px(650), Px(250)), 0x0000FFu);
+
+    painter.order.clear();
+    paint.skipSingle = false;
+    paint.onlySingle = true;
+    const tgtest::Pixels alone = PaintReal(500, 300, RGB(0, 255, 0));
+    EXPECT_EQ(painter.order, (std::vector<int>{0}));
+    EXPECT_EQ(alone.Rgb(Px(250), Px(250)), 0xFF0000u);
+    EXPECT_EQ(alone.Rgb(Px(650), Px(250)), 0x00FF00u) << "no paper: what lay there stays";
+    paint = tgview::PaintState{};
 }
 
 TEST_F(LabelPainting, TheDefaultPainterDrawsTheFieldsFrame) {

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "oracle.h"
@@ -180,6 +181,56 @@ TEST_F(FieldTurns, AFreeAngleOfAWindowsFontTextGetsItsWordAndACachedBitmap) {
     tg::FieldTableUnlock(tg::Model().table);
     EXPECT_EQ(At(text).rotation, 1);
     EXPECT_EQ(At(text).cachedBitmap, 0u);
+}
+
+// A driver with a text hook that puts its own text in place of the value.
+class HookingDriver : public tg::ViewDriver {
+public:
+    explicit HookingDriver(const char* text) : text_(text) {}
+    std::uint32_t Capabilities() override { return DC_TEXT_HOOK; }
+    int Query(tg::PtrWord value, int code) override {
+        if (code == DQ_TEXT_HOOK && value) {
+            seen.push_back(reinterpret_cast<const char*>(value));
+            std::strcpy(reinterpret_cast<char*>(value), text_);
+        }
+        return 0;
+    }
+    std::vector<std::string> seen;
+
+private:
+    const char* text_;
+};
+
+// The dark pixels of a free-angle text's cached bitmap, the value turned
+// by 45 degrees under the driver installed.
+int TurnedTextInk(int text) {
+    EXPECT_TRUE(tg::FieldTableLock(tg::Model().table));
+    RECT turned{};
+    tgview::RotateTextFree(text, 45, &turned);
+    tg::FieldTableUnlock(tg::Model().table);
+    const tg::FieldRecord r = tg::TableCopy()[static_cast<std::size_t>(text)];
+    SIZE size{};
+    const tgtest::Pixels p = PixelsOf(r.cachedBitmap, &size);
+    int dark = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) dark += p.At(x, y);
+    EXPECT_LT(dark, p.width * p.height / 3) << "ink on white";
+    return dark;
+}
+
+TEST_F(FieldTurns, TheTurnedBitmapOfATextCarriesTheTextTheDriversHookGivesBack) {
+    tg::KindData kd = TextData(0);
+    std::strcpy(kd.text.value, "MMMMMM");
+    const int text = Add(RECT{200, 100, 600, 160}, tg::kKindText, 0, kd);
+    const int own = TurnedTextInk(text);
+    EXPECT_GT(own, 0);
+    HookingDriver hooking("------");
+    tg::SetViewDriver(&hooking);
+    const int hooked = TurnedTextInk(text);
+    ASSERT_FALSE(hooking.seen.empty());
+    EXPECT_EQ(hooking.seen.back(), "MMMMMM");
+    EXPECT_GT(hooked, 0);
+    EXPECT_LT(hooked * 2, own) << "dashes, not the value's Ms";
 }
 
 TEST_F(FieldTurns, TypedAnglesAreWholeNumbersAndLargeOnesAreTakenModulo360) {
