@@ -132,6 +132,12 @@ protected:
         return tgtest::PixelsOfPackedDib(reply.substr(at, length));
     }
 
+    void Quit() {
+        Pipe({"-x", "QUIT"});
+        EXPECT_EQ(program_.Wait(kLongWait), 0u);
+        main_ = nullptr;
+    }
+
     std::string dir_, pictures_, label_;
 };
 
@@ -155,6 +161,35 @@ TEST_F(TagdeskPictureFiles, APokedOneBitPictureIsPrintedAndABrokenOneLeavesItAsI
     ASSERT_NE(before.find("\"PIC\""), std::string::npos);
     ASSERT_EQ(Pipe({"-x", "POKE PIC BROKEN.BMP"}).output, "1\n");
     EXPECT_TRUE(BitmapFieldsOverThePipe() == before) << "the truncated file must not replace the picture";
+}
+
+// Imagrel beside the program reads GIF and JPEG files made by an outside
+// converter from the Code 128 picture; each is poked into the field of a
+// Tagdesk of its own, printed and its Code 128 read again.
+TEST_F(TagdeskPictureFiles, GifAndJpegPicturesAreReadThroughImagrelAndPrinted) {
+    struct Case {
+        const char* name;
+        const char* as;
+    } cases[] = {{"CODE.GIF", ""}, {"CODE.JPG", "-quality 100 "}, {"CODE24.BMP", "-type TrueColor BMP3:"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service_ = Upper(cmdtest::UniqueName("tgj"));
+        topic_ = "IMG";
+        const std::string dir = KorminPrintFolder(std::string("pic_") + c.name);
+        ASSERT_TRUE(CopyFileA((BinDir() + "\\Imagrel.dll").c_str(), (dir + "\\Imagrel.dll").c_str(), FALSE));
+        Start(dir, RECT{20, 20, 20 + kCodeW * 10 / kDotsPerMm, 20 + kCodeH * 10 / kDotsPerMm});
+        const std::string bmp = pictures_ + "\\CODE.BMP";
+        ASSERT_TRUE(bmpfix::WriteFileBytes(bmp, Code128Bmp(kCodeText)));
+        const tgtest::UnixResult made = tgtest::RunUnix("convert " + tgtest::ShellQuote(tgtest::UnixPath(bmp)) + " " +
+                                                        c.as + tgtest::ShellQuote(tgtest::UnixPath(pictures_ + "\\" + c.name)));
+        ASSERT_EQ(made.exitCode, 0) << made.output;
+        ASSERT_EQ(Pipe({"-x", std::string("POKE PIC ") + c.name}).output, "1\n");
+        const std::vector<tgtest::Decoded> found = PrintAndDecode(std::string(c.name) + ".png");
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].format, "Code128");
+        EXPECT_EQ(found[0].text, kCodeText);
+        Quit();
+    }
 }
 
 TEST_F(TagdeskPictureFiles, AnEightBitColourPictureKeepsItsColoursAndReachesTheDriverWithAPalette) {

@@ -122,6 +122,8 @@ std::string GetGraphicDirectory();
 // ---- Imagrel, the outside JPEG and GIF reader.
 constexpr char kImagrelFile[] = "Imagrel.dll";
 int LoadImagrel();
+// The same for a library of another name (1 when both entry points exist).
+int LoadImagrel(const char* file);
 void UnloadImagrel();
 int JpegReaderAvailable();
 int IsJpegFileName(const char* path);

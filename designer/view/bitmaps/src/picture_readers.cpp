@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tg_app_state.h"
+#include "imagrel.h"
 #include "tg_dib.h"
 #include "tg_driver_contract.h"
 #include "tg_model.h"
@@ -19,7 +20,7 @@ constexpr std::size_t kPictureFileMaxBytes = 256u << 20;
 
 HPALETTE g_currentPalette = nullptr;
 
-using ImagrelReader = HBITMAP(WINAPI*)(const char* path, std::uint32_t* value);
+using ImagrelReader = ImagrelReader_t;
 struct Imagrel {
     HMODULE module = nullptr;
     ImagrelReader jpeg = nullptr;
@@ -95,7 +96,7 @@ HBITMAP BitmapFromPackedBytes(const FileBytes& dib, HWND window, HPALETTE palett
 
 int LoadThroughImagrel(ImagrelReader reader, const std::string& path, HPALETTE palette, PictureSink& sink) {
     HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    std::uint32_t value = 0;
+    DWORD value = 0;
     HBITMAP bitmap = reader(path.c_str(), &value);
     SetCursor(old);
     return HandOn(bitmap, palette, sink);
@@ -264,9 +265,11 @@ int LoadGraphicFile(const char* pathIn, PictureSink& sink) {
 
 // ---- Imagrel.
 
-int LoadImagrel() {
+int LoadImagrel() { return LoadImagrel(kImagrelFile); }
+
+int LoadImagrel(const char* file) {
     if (g_imagrel.module) return 1;
-    HMODULE module = LoadLibraryA(kImagrelFile);
+    HMODULE module = LoadLibraryA(file);
     if (!module) return 0;
     auto jpeg = reinterpret_cast<ImagrelReader>(reinterpret_cast<void*>(GetProcAddress(module, "ImagrelLoadGraphic")));
     auto gif = reinterpret_cast<ImagrelReader>(reinterpret_cast<void*>(GetProcAddress(module, "ImagrelLoadGifGraphic")));

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -519,11 +520,60 @@ TEST_F(PictureReaders, MetafilesArePlayedIntoBitmapsOfTheirTargetSize) {
     EXPECT_EQ(Load("junk.wmf", Bytes(64, 0x21)), 0);
 }
 
-TEST(Imagrel, WithoutTheLibraryJpegAndGifAreNotRead) {
-    EXPECT_EQ(tg::LoadImagrel(), 0);
+TEST(Imagrel, AMissingLibraryReadsNoJpegOrGif) {
+    EXPECT_EQ(tg::LoadImagrel("NoSuchImagrel.dll"), 0);
     EXPECT_EQ(tg::JpegReaderAvailable(), 0);
     EXPECT_EQ(tg::IsJpegFileName("C:\\A.JPG"), 0);
     tg::UnloadImagrel();
+}
+
+// Red left half, blue right half, 32 x 16; converted by ImageMagick.
+bool WriteConverted(const std::string& dir, const std::string& name) {
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x) pixels.push_back(x < 16 ? kRed : kBlue);
+    const std::string bmp = dir + "\\source.bmp";
+    if (!bmpfix::WriteFileBytes(bmp, bmpfix::BmpFile(32, 16, 24, {}, pixels))) return false;
+    const tgtest::UnixResult r = tgtest::RunUnix("convert " + tgtest::ShellQuote(tgtest::UnixPath(bmp)) + " -quality 100 " +
+                                                 tgtest::ShellQuote(tgtest::UnixPath(dir + "\\" + name)));
+    return r.exitCode == 0;
+}
+
+bool Near(std::uint32_t a, std::uint32_t b) {
+    for (int shift : {0, 8, 16})
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 24) return false;
+    return true;
+}
+
+TEST_F(PictureReaders, WithImagrelGifIsKnownByItsSignatureAndJpegByItsName) {
+    ASSERT_EQ(tg::LoadImagrel(), 1);
+    EXPECT_EQ(tg::JpegReaderAvailable(), 1);
+    EXPECT_EQ(tg::IsJpegFileName("c:\\pics\\a.jif"), 1);
+    ASSERT_TRUE(WriteConverted(dir_, "real.gif"));
+    ASSERT_TRUE(WriteConverted(dir_, "real.jpg"));
+    // A GIF named .JPG is read as a GIF; a JPEG named .JPEG is not read.
+    ASSERT_TRUE(CopyFileA((dir_ + "\\real.gif").c_str(), (dir_ + "\\gif.jpg").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA((dir_ + "\\real.jpg").c_str(), (dir_ + "\\four.jpeg").c_str(), FALSE));
+    for (const char* name : {"real.gif", "gif.jpg"}) {
+        sink_.Clear();
+        ASSERT_EQ(tg::LoadGraphicFile((dir_ + "\\" + name).c_str(), sink_), 1) << name;
+        const tgtest::Pixels got = tgtest::ReadPixels(sink_.bitmap);
+        ASSERT_EQ(got.width, 32) << name;
+        EXPECT_EQ(got.Rgb(2, 8), kRed) << name;
+        EXPECT_EQ(got.Rgb(29, 8), kBlue) << name;
+        EXPECT_EQ(sink_.palette, nullptr) << name;
+    }
+    ASSERT_EQ(tg::LoadGraphicFile((dir_ + "\\real.jpg").c_str(), sink_), 1);
+    const tgtest::Pixels got = tgtest::ReadPixels(sink_.bitmap);
+    ASSERT_EQ(got.height, 16);
+    EXPECT_TRUE(Near(got.Rgb(4, 8), kRed)) << std::hex << got.Rgb(4, 8);
+    EXPECT_TRUE(Near(got.Rgb(27, 8), kBlue)) << std::hex << got.Rgb(27, 8);
+    EXPECT_NE(sink_.palette, nullptr) << "a JPEG goes on with the true-colour palette";
+    const int before = sink_.calls;
+    EXPECT_EQ(tg::LoadGraphicFile((dir_ + "\\four.jpeg").c_str(), sink_), 0);
+    EXPECT_EQ(sink_.calls, before);
+    tg::UnloadImagrel();
+    EXPECT_EQ(tg::JpegReaderAvailable(), 0);
 }
 
 }  // namespace
