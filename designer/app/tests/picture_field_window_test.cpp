@@ -55,14 +55,14 @@ bmpfix::Bytes Code128Bmp(const char* text) {
 }
 
 // A label with the bitmap field PIC (a small white picture) at rect.
-bool WritePictureLabel(const std::string& path, const RECT& rect) {
+bool WritePictureLabel(const std::string& path, const RECT& rect, std::int16_t rotation) {
     BeginModelLabel();
     std::vector<std::uint8_t> white(16, 0xFF);
     HBITMAP picture = CreateBitmap(8, 8, 1, 1, white.data());
     tg::KindData kd{};
     std::memcpy(kd.common.name, "PIC", 3);
     kd.picture.marker = ' ';
-    tg::AddField(rect.left, rect.top, rect.right, rect.bottom, &kd, tg::kKindBitmap, 0, tg::HandleToSlot(picture), 0, 0);
+    tg::AddField(rect.left, rect.top, rect.right, rect.bottom, &kd, tg::kKindBitmap, rotation, tg::HandleToSlot(picture), 0, 0);
     return EndModelLabel(path, kLabelWidth, kLabelLength);
 }
 
@@ -78,7 +78,7 @@ protected:
         SetEnvironmentVariableA("TAGMARO_TESTDRV_ANSWERS", nullptr);
     }
     // Tagdesk in a folder whose pictures live in PICS, on the label.
-    void Start(const std::string& dir, const RECT& field) {
+    void Start(const std::string& dir, const RECT& field, std::int16_t rotation = 0) {
         dir_ = dir;
         pictures_ = dir_ + "\\PICS";
         CreateDirectoryA(pictures_.c_str(), nullptr);
@@ -88,7 +88,7 @@ protected:
         WritePrivateProfileStringA("DDEserver", "ServerTopic", topic_.c_str(), ini.c_str());
         StartAndWaitForPipe(dir_);
         label_ = dir_ + "\\PICTURE.LBL";
-        ASSERT_TRUE(WritePictureLabel(label_, field));
+        ASSERT_TRUE(WritePictureLabel(label_, field, rotation));
         ASSERT_EQ(Pipe({"-x", "LABEL " + label_}).output, "1\n");
         const DWORD start = GetTickCount();
         while (Pipe({"-r", "PRNSTAT", "-r", "GETLABELNAME"}).output != "READY\n" + label_ + "\n") {
@@ -120,6 +120,16 @@ protected:
         DeleteFileA(file.c_str());
         EXPECT_EQ(Pipe({"-o", file, "-r", "ENUMFIELDS 1 5"}).exitCode, 0u);
         return ReadText(file);
+    }
+    // The size of PIC's picture as the server sends it.
+    SIZE PictureSizeOverThePipe() {
+        const std::string reply = BitmapFieldsOverThePipe();
+        const std::string head = "5 0 0 \"PIC\" ";
+        const std::size_t at = reply.find(' ', head.size()) + 1;
+        if (reply.compare(0, head.size(), head) != 0 || reply.size() < at + sizeof(BITMAPINFOHEADER)) return SIZE{};
+        BITMAPINFOHEADER h{};
+        std::memcpy(&h, reply.data() + at, sizeof h);
+        return SIZE{h.biWidth, h.biHeight < 0 ? -h.biHeight : h.biHeight};
     }
     // The picture of PIC as the server sends it (a packed 24-bit DIB).
     tgtest::Pixels PictureOverThePipe() {
@@ -190,6 +200,18 @@ TEST_F(TagdeskPictureFiles, GifAndJpegPicturesAreReadThroughImagrelAndPrinted) {
         EXPECT_EQ(found[0].text, kCodeText);
         Quit();
     }
+}
+
+// The picture turns with a field turned a quarter.
+TEST_F(TagdeskPictureFiles, APictureTurnsWithItsField) {
+    service_ = Upper(cmdtest::UniqueName("tgt"));
+    topic_ = "TRN";
+    Start(MakeProgramFolder("pic_turned"), RECT{20, 20, 20 + kCodeH * 10 / kDotsPerMm, 20 + kCodeW * 10 / kDotsPerMm}, 1);
+    ASSERT_TRUE(bmpfix::WriteFileBytes(pictures_ + "\\CODE.BMP", Code128Bmp(kCodeText)));
+    ASSERT_EQ(Pipe({"-x", "POKE PIC CODE.BMP"}).output, "1\n");
+    const SIZE size = PictureSizeOverThePipe();
+    EXPECT_EQ(size.cx, kCodeH);
+    EXPECT_EQ(size.cy, kCodeW);
 }
 
 TEST_F(TagdeskPictureFiles, AnEightBitColourPictureKeepsItsColoursAndReachesTheDriverWithAPalette) {
