@@ -173,14 +173,18 @@ TEST_F(TagdeskPictureFiles, APokedOneBitPictureIsPrintedAndABrokenOneLeavesItAsI
     EXPECT_TRUE(BitmapFieldsOverThePipe() == before) << "the truncated file must not replace the picture";
 }
 
-// Imagrel beside the program reads GIF and JPEG files made by an outside
-// converter from the Code 128 picture; each is poked into the field of a
-// Tagdesk of its own, printed and its Code 128 read again.
-TEST_F(TagdeskPictureFiles, GifAndJpegPicturesAreReadThroughImagrelAndPrinted) {
+// Pictures made by an outside converter from the Code 128 picture: GIF and
+// JPEG read by Imagrel beside the program, a 24-bit BMP and a 24-bit PCX;
+// each is poked into the field of a Tagdesk of its own, printed and its
+// Code 128 read again.
+TEST_F(TagdeskPictureFiles, ConvertedPicturesArePrintedAndTheirCodeIsReadAgain) {
     struct Case {
         const char* name;
         const char* as;
-    } cases[] = {{"CODE.GIF", ""}, {"CODE.JPG", "-quality 100 "}, {"CODE24.BMP", "-type TrueColor BMP3:"}};
+    } cases[] = {{"CODE.GIF", ""},
+                 {"CODE.JPG", "-quality 100 "},
+                 {"CODE24.BMP", "-type TrueColor BMP3:"},
+                 {"CODE.PCX", "-type TrueColor PCX:"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         service_ = Upper(cmdtest::UniqueName("tgj"));

@@ -528,13 +528,13 @@ TEST(Imagrel, AMissingLibraryReadsNoJpegOrGif) {
 }
 
 // Red left half, blue right half, 32 x 16; converted by ImageMagick.
-bool WriteConverted(const std::string& dir, const std::string& name) {
+bool WriteConverted(const std::string& dir, const std::string& name, const std::string& options = "-quality 100 ") {
     std::vector<std::uint32_t> pixels;
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 32; ++x) pixels.push_back(x < 16 ? kRed : kBlue);
     const std::string bmp = dir + "\\source.bmp";
     if (!bmpfix::WriteFileBytes(bmp, bmpfix::BmpFile(32, 16, 24, {}, pixels))) return false;
-    const tgtest::UnixResult r = tgtest::RunUnix("convert " + tgtest::ShellQuote(tgtest::UnixPath(bmp)) + " -quality 100 " +
+    const tgtest::UnixResult r = tgtest::RunUnix("convert " + tgtest::ShellQuote(tgtest::UnixPath(bmp)) + " " + options +
                                                  tgtest::ShellQuote(tgtest::UnixPath(dir + "\\" + name)));
     return r.exitCode == 0;
 }
@@ -543,6 +543,22 @@ bool Near(std::uint32_t a, std::uint32_t b) {
     for (int shift : {0, 8, 16})
         if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 24) return false;
     return true;
+}
+
+// PCX files written by an outside converter: 8 bits with the palette at the
+// end, and three planes of 8 bits.
+TEST_F(PictureReaders, PcxFilesOfAnOutsideWriterKeepTheirColours) {
+    for (const char* type : {"-type Palette PCX:", "-type TrueColor PCX:"}) {
+        SCOPED_TRACE(type);
+        ASSERT_TRUE(WriteConverted(dir_, "made.pcx", type));
+        sink_.Clear();
+        ASSERT_EQ(tg::LoadGraphicFile((dir_ + "\\made.pcx").c_str(), sink_), 1);
+        const tgtest::Pixels got = tgtest::ReadPixels(sink_.bitmap);
+        ASSERT_EQ(got.width, 32);
+        ASSERT_EQ(got.height, 16);
+        for (int y : {0, 8, 15})
+            for (int x : {0, 15, 16, 31}) EXPECT_EQ(got.Rgb(x, y), x < 16 ? kRed : kBlue) << x << "," << y;
+    }
 }
 
 TEST_F(PictureReaders, WithImagrelGifIsKnownByItsSignatureAndJpegByItsName) {
