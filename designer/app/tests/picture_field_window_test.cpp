@@ -27,14 +27,15 @@ namespace tgtest_app {
 namespace {
 
 constexpr int kLongWait = 30000;
-constexpr int kLabelWidth = 600, kLabelLength = 300;  // 0.1 mm
+// 0.1 mm; 90 % of the width is the 500 units a placeable metafile fills.
+constexpr int kLabelWidth = 556, kLabelLength = 300;
 constexpr int kDotsPerMm = 8;
 constexpr int kCodeW = 400, kCodeH = 120;             // pixels = dots at 8 a millimetre
 constexpr char kCodeText[] = "PIC-42";
 
 // A Code 128 of the text with quiet zones, drawn by the barcode library on a
-// white canvas, as a one-bit BMP.
-bmpfix::Bytes Code128Bmp(const char* text) {
+// white canvas: dark or not, row by row; empty when it cannot be drawn.
+std::vector<bool> Code128Dark(const char* text) {
     std::uint32_t* bits = nullptr;
     HBITMAP canvas = tgtest::CreateWhiteDib(kCodeW, kCodeH, &bits);
     HDC dc = CreateCompatibleDC(nullptr);
@@ -47,11 +48,47 @@ bmpfix::Bytes Code128Bmp(const char* text) {
     DeleteDC(dc);
     const tgtest::Pixels p = tgtest::ReadPixels(canvas);
     DeleteObject(canvas);
-    if (!drawn || p.Empty()) return {};
+    return drawn && !p.Empty() ? p.Dark() : std::vector<bool>{};
+}
+
+// That symbol as a one-bit BMP.
+bmpfix::Bytes Code128Bmp(const char* text) {
+    const std::vector<bool> dark = Code128Dark(text);
+    if (dark.empty()) return {};
     std::vector<std::uint32_t> pixels;
-    for (int y = 0; y < kCodeH; ++y)
-        for (int x = 0; x < kCodeW; ++x) pixels.push_back(p.At(x, y) ? 0u : 1u);
+    for (bool d : dark) pixels.push_back(d ? 0u : 1u);
     return bmpfix::BmpFile(kCodeW, kCodeH, 1, {0x000000, 0xFFFFFF}, pixels);
+}
+
+// That symbol as a placeable metafile of black rectangles, one a bar, in a
+// box of its pixels.
+bmpfix::Bytes Code128Metafile(const char* text) {
+    const std::vector<bool> dark = Code128Dark(text);
+    if (dark.empty()) return {};
+    HDC dc = CreateMetaFileA(nullptr);
+    SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    SelectObject(dc, GetStockObject(NULL_PEN));
+    const int y = kCodeH / 2;
+    for (int x = 0; x < kCodeW;) {
+        if (!dark[static_cast<std::size_t>(y * kCodeW + x)]) {
+            ++x;
+            continue;
+        }
+        int end = x;
+        while (end < kCodeW && dark[static_cast<std::size_t>(y * kCodeW + end)]) ++end;
+        Rectangle(dc, x, 0, end + 1, kCodeH + 1);  // a null pen leaves out the right and bottom edges
+        x = end;
+    }
+    HMETAFILE mf = CloseMetaFile(dc);
+    const UINT size = GetMetaFileBitsEx(mf, 0, nullptr);
+    bmpfix::Bytes file(22 + size, 0);
+    GetMetaFileBitsEx(mf, size, file.data() + 22);
+    DeleteMetaFile(mf);
+    bmpfix::Put32(file, 0, 0x9AC6CDD7u);
+    bmpfix::Put16(file, 10, kCodeW);
+    bmpfix::Put16(file, 12, kCodeH);
+    bmpfix::Put16(file, 14, 1440);
+    return file;
 }
 
 // A label with the bitmap field PIC (a small white picture) at rect.
@@ -204,6 +241,22 @@ TEST_F(TagdeskPictureFiles, ConvertedPicturesArePrintedAndTheirCodeIsReadAgain) 
         EXPECT_EQ(found[0].text, kCodeText);
         Quit();
     }
+}
+
+// A placeable metafile is played into a bitmap of 90 % of the label's width
+// (here the field's 400 dots) and printed.
+TEST_F(TagdeskPictureFiles, APlaceableMetafileIsPlayedIntoABitmapAndPrinted) {
+    service_ = Upper(cmdtest::UniqueName("tgw"));
+    topic_ = "WMF";
+    Start(KorminPrintFolder("pic_metafile"), RECT{20, 20, 20 + kCodeW * 10 / kDotsPerMm, 20 + kCodeH * 10 / kDotsPerMm});
+    const bmpfix::Bytes metafile = Code128Metafile(kCodeText);
+    ASSERT_FALSE(metafile.empty());
+    ASSERT_TRUE(bmpfix::WriteFileBytes(pictures_ + "\\CODE.WMF", metafile));
+    ASSERT_EQ(Pipe({"-x", "POKE PIC CODE.WMF"}).output, "1\n");
+    const std::vector<tgtest::Decoded> found = PrintAndDecode("metafile.png");
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].format, "Code128");
+    EXPECT_EQ(found[0].text, kCodeText);
 }
 
 // The picture turns with a field turned a quarter.

@@ -205,7 +205,11 @@ HBITMAP LoadMetafileBytesAsBitmap(const FileBytes& file, int colour) {
     HDC memory = screen ? CreateCompatibleDC(screen) : nullptr;
     if (bitmap && memory) {
         HGDIOBJ old = SelectObject(memory, bitmap);
-        PatBlt(memory, 0, 0, target.cx, target.cy, WHITENESS);
+        // A white brush rather than WHITENESS: the raster operation sets
+        // the spare byte of 32-bit pixels too, and such white is not white
+        // to a colour-to-monochrome copy.
+        const RECT all{0, 0, target.cx, target.cy};
+        FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
         SetMapMode(memory, MM_ANISOTROPIC);
         SetWindowExtEx(memory, windowW, windowH, nullptr);
         SetWindowOrgEx(memory, originX, originY, nullptr);
