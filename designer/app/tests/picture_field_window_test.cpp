@@ -151,6 +151,14 @@ protected:
         }
         return tgtest::ZXingRead(file, "-noscale");
     }
+    // The picture file of the Code 128 poked into PIC, printed and read.
+    void ExpectPokedCodePrints(const std::string& file) {
+        ASSERT_EQ(Pipe({"-x", "POKE PIC " + file}).output, "1\n");
+        const std::vector<tgtest::Decoded> found = PrintAndDecode(file + ".png");
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].format, "Code128");
+        EXPECT_EQ(found[0].text, kCodeText);
+    }
     // The bitmap fields as the server lists them, pictures included.
     std::string BitmapFieldsOverThePipe() {
         const std::string file = dir_ + "\\picture.bin";
@@ -198,11 +206,7 @@ TEST_F(TagdeskPictureFiles, APokedOneBitPictureIsPrintedAndABrokenOneLeavesItAsI
     ASSERT_TRUE(bmpfix::WriteFileBytes(pictures_ + "\\CODE.BMP", code));
     ASSERT_TRUE(bmpfix::WriteFileBytes(pictures_ + "\\BROKEN.BMP", bmpfix::Bytes(code.begin(), code.end() - 200)));
 
-    ASSERT_EQ(Pipe({"-x", "POKE PIC CODE.BMP"}).output, "1\n");
-    const std::vector<tgtest::Decoded> found = PrintAndDecode("code.png");
-    ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found[0].format, "Code128");
-    EXPECT_EQ(found[0].text, kCodeText);
+    ExpectPokedCodePrints("CODE.BMP");
 
     const std::string before = BitmapFieldsOverThePipe();
     ASSERT_NE(before.find("\"PIC\""), std::string::npos);
@@ -234,11 +238,7 @@ TEST_F(TagdeskPictureFiles, ConvertedPicturesArePrintedAndTheirCodeIsReadAgain) 
         const tgtest::UnixResult made = tgtest::RunUnix("convert " + tgtest::ShellQuote(tgtest::UnixPath(bmp)) + " " +
                                                         c.as + tgtest::ShellQuote(tgtest::UnixPath(pictures_ + "\\" + c.name)));
         ASSERT_EQ(made.exitCode, 0) << made.output;
-        ASSERT_EQ(Pipe({"-x", std::string("POKE PIC ") + c.name}).output, "1\n");
-        const std::vector<tgtest::Decoded> found = PrintAndDecode(std::string(c.name) + ".png");
-        ASSERT_EQ(found.size(), 1u);
-        EXPECT_EQ(found[0].format, "Code128");
-        EXPECT_EQ(found[0].text, kCodeText);
+        ExpectPokedCodePrints(c.name);
         Quit();
     }
 }
@@ -252,11 +252,7 @@ TEST_F(TagdeskPictureFiles, APlaceableMetafileIsPlayedIntoABitmapAndPrinted) {
     const bmpfix::Bytes metafile = Code128Metafile(kCodeText);
     ASSERT_FALSE(metafile.empty());
     ASSERT_TRUE(bmpfix::WriteFileBytes(pictures_ + "\\CODE.WMF", metafile));
-    ASSERT_EQ(Pipe({"-x", "POKE PIC CODE.WMF"}).output, "1\n");
-    const std::vector<tgtest::Decoded> found = PrintAndDecode("metafile.png");
-    ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found[0].format, "Code128");
-    EXPECT_EQ(found[0].text, kCodeText);
+    ExpectPokedCodePrints("CODE.WMF");
 }
 
 // The picture turns with a field turned a quarter.
