@@ -15,6 +15,7 @@ namespace {
 
 constexpr std::size_t kMaxFileBytes = 256u << 20;
 constexpr int kMaxSide = 32767;
+constexpr long long kMaxPixels = 1LL << 25;
 const std::uint8_t kJpegSignature[] = {0xFF, 0xD8};
 const std::uint8_t kGifSignature[] = {'G', 'I', 'F'};
 
@@ -58,7 +59,7 @@ private:
 HBITMAP CopyPictureBitmap(HBITMAP source) {
     BITMAP bm{};
     if (!GetObjectA(source, sizeof bm, &bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0 || bm.bmWidth > kMaxSide ||
-        bm.bmHeight > kMaxSide)
+        bm.bmHeight > kMaxSide || static_cast<long long>(bm.bmWidth) * bm.bmHeight > kMaxPixels)
         return nullptr;
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof bi.bmiHeader;

@@ -39,8 +39,11 @@ constexpr int kPlainMetafilePixels = 500;
 constexpr int kPlainMetafileExtent = 2000;
 // A placeable metafile takes this share (%) of the label's width or length.
 constexpr int kMetafileLabelShare = 90;
-// Sides beyond this many pixels are refused before GDI is asked.
+// Sides beyond this many pixels, and pictures of more pixels, are refused
+// before memory or GDI is asked: a display bitmap of that many pixels is
+// still well under the address space.
 constexpr int kPictureMaxSide = 32767;
+constexpr long long kPictureMaxPixels = 1LL << 25;
 
 enum class PictureFormat { None, Metafile, Bitmap, Gif, Jpeg, Pcx, BFormat, Paint };
 

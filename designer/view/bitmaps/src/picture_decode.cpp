@@ -48,7 +48,8 @@ std::int16_t I16(const FileBytes& f, std::size_t at) { return static_cast<std::i
 std::uint32_t Stride(std::uint32_t width, std::uint32_t bits) { return (width * bits + 31) / 32 * 4; }
 
 bool ValidSides(long width, long height) {
-    return width > 0 && width <= kPictureMaxSide && height > 0 && height <= kPictureMaxSide;
+    return width > 0 && width <= kPictureMaxSide && height > 0 && height <= kPictureMaxSide &&
+           static_cast<long long>(width) * height <= kPictureMaxPixels;
 }
 
 bool KnownBitCount(WORD bits) { return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32; }

@@ -2,6 +2,7 @@
 // and are handed on with their palettes.
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "tg_app_state.h"
 #include "imagrel.h"
@@ -195,7 +196,8 @@ HBITMAP LoadMetafileBytesAsBitmap(const FileBytes& file, int colour) {
         data += kPlaceableHeaderSize;
         size -= kPlaceableHeaderSize;
     }
-    if (target.cx <= 0 || target.cy <= 0 || target.cx > kPictureMaxSide || target.cy > kPictureMaxSide || !size)
+    if (target.cx <= 0 || target.cy <= 0 || target.cx > kPictureMaxSide || target.cy > kPictureMaxSide ||
+        static_cast<long long>(target.cx) * target.cy > kPictureMaxPixels || !size)
         return nullptr;
     HMETAFILE metafile = SetMetaFileBitsEx(static_cast<UINT>(size), data);
     if (!metafile) return nullptr;
@@ -235,8 +237,9 @@ HBITMAP LoadMetafileAsBitmap(const char* path, int colour) {
 
 // ---- The file as a whole.
 
-int LoadGraphicFile(const char* pathIn, PictureSink& sink) {
-    if (!pathIn || !*pathIn) return 0;
+namespace {
+
+int LoadGraphicFileOrThrow(const char* pathIn, PictureSink& sink) {
     std::string path = pathIn;
     if (!HasDirectory(path)) {
         const std::string& dir = Model().graphicDirectory;
@@ -264,6 +267,18 @@ int LoadGraphicFile(const char* pathIn, PictureSink& sink) {
     case PictureFormat::BFormat: return LoadBFormatFile(file, sink);
     case PictureFormat::Paint: return LoadPaintFile(file, sink);
     default: return 0;
+    }
+}
+
+}  // namespace
+
+int LoadGraphicFile(const char* path, PictureSink& sink) {
+    if (!path || !*path) return 0;
+    // A picture too large for memory is a file that cannot be read.
+    try {
+        return LoadGraphicFileOrThrow(path, sink);
+    } catch (const std::bad_alloc&) {
+        return 0;
     }
 }
 

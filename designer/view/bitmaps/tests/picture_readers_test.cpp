@@ -339,6 +339,8 @@ TEST(PcxFiles, ARunOverflowingItsLineStopsAtTheLineAndAMissingRowIsWhite) {
     Put16(backwards, 8, 0);
     Put16(backwards, 4, 5);  // Xmin beyond Xmax
     EXPECT_TRUE(tg::DecodePcx(backwards).empty());
+    // A tiny file that claims 30000 x 30000 pixels asks for no memory.
+    EXPECT_TRUE(tg::DecodePcx(PcxHeader(5, 8, 1, 30000, 30000, 30000)).empty());
 }
 
 TEST_F(PictureReaders, APcxFileBecomesABitmap) {
