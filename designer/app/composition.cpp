@@ -9,6 +9,7 @@
 #include "tg_file_commands.h"
 #include "tg_print_job.h"
 #include "tg_model.h"
+#include "tg_picture_readers.h"
 #include "tg_print_log.h"
 #include "tg_value_dialogs.h"
 #include "tg_router.h"
@@ -139,6 +140,8 @@ HFONT PrintViewDriver::FieldFont(HDC hdc, int font, int width, int height, int s
 }
 
 void TagdeskViewPort::PaintPrintModeView(HDC hdc) { tg::PaintPrintModeView(hdc); }
+void TagdeskViewPort::LoadPictureLibraries() { tg::LoadImagrel(); }
+void TagdeskViewPort::UnloadPictureLibraries() { tg::UnloadImagrel(); }
 
 Composition::Composition() {
     tgprint::SetPrintHost(&printHost_);

@@ -3,6 +3,7 @@
 // Seams without a real neighbour yet keep their libraries' defaults.
 #pragma once
 #include "print_progress.h"
+#include "print_services.h"
 #include "print_bitmaps.h"
 #include "print_run_seams.h"
 #include "command_host.h"
@@ -122,6 +123,9 @@ public:
 class TagdeskViewPort : public tgview::EditViewPort {
 public:
     void PaintPrintModeView(HDC hdc) override;
+    // The picture reader Imagrel, when it is there.
+    void LoadPictureLibraries() override;
+    void UnloadPictureLibraries() override;
 };
 
 // The label files' view services: the label turned upright around a save
@@ -147,7 +151,7 @@ public:
     Composition& operator=(const Composition&) = delete;
 
 private:
-    tgprint::BoundDriverServices print_;
+    TagdeskPrintServices print_;
     CancelWindowPrintHost printHost_;
     tg::ModelFieldTable fieldTable_;
     tg::ValueEngineFormulas formulas_;

@@ -1,0 +1,310 @@
+// Tagdesk.exe filling a bitmap field from a picture file that another
+// program names over the pipe: a one-bit BMP of a Code 128 printed through
+// the ZPL driver, drawn by an outside ZPL renderer and read by an outside
+// decoder; a broken file that leaves the picture as it was; and an 8-bit
+// colour BMP on a driver that prints colour bitmaps, which keeps its
+// colours and reaches the driver with its palette.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bmp_fixtures.h"
+#include "host_process.h"
+#include "kormin_print.h"
+#include "oracle.h"
+#include "pixels.h"
+#include "remote_tagdesk.h"
+#include "strikod.h"
+#include "tg_driver_contract.h"
+#include "tg_label_doc.h"
+#include "tg_model.h"
+
+namespace tgtest_app {
+namespace {
+
+constexpr int kLongWait = 30000;
+// 0.1 mm; 90 % of the width is the 500 units a placeable metafile fills.
+constexpr int kLabelWidth = 556, kLabelLength = 300;
+constexpr int kDotsPerMm = 8;
+constexpr int kCodeW = 400, kCodeH = 120;             // pixels = dots at 8 a millimetre
+constexpr char kCodeText[] = "PIC-42";
+
+// A Code 128 of the text with quiet zones, drawn by the barcode library on a
+// white canvas: dark or not, row by row; empty when it cannot be drawn.
+std::vector<bool> Code128Dark(const char* text) {
+    std::uint32_t* bits = nullptr;
+    HBITMAP canvas = tgtest::CreateWhiteDib(kCodeW, kCodeH, &bits);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, canvas);
+    RECT rect{0, 0, kCodeW - 1, kCodeH - 1};
+    char data[64] = {};
+    std::strcpy(data, text);
+    const int drawn = TgBar_DrawCode128(dc, &rect, 0, data, kCodeH, 30, 0, 0, 0, 10, 10);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    const tgtest::Pixels p = tgtest::ReadPixels(canvas);
+    DeleteObject(canvas);
+    return drawn && !p.Empty() ? p.Dark() : std::vector<bool>{};
+}
+
+// That symbol as a one-bit BMP.
+bmpfix::Bytes Code128Bmp(const char* text) {
+    const std::vector<bool> dark = Code128Dark(text);
+    if (dark.empty()) return {};
+    std::vector<std::uint32_t> pixels;
+    for (bool d : dark) pixels.push_back(d ? 0u : 1u);
+    return bmpfix::BmpFile(kCodeW, kCodeH, 1, {0x000000, 0xFFFFFF}, pixels);
+}
+
+// That symbol as a placeable metafile of black rectangles, one a bar, in a
+// box of its pixels.
+bmpfix::Bytes Code128Metafile(const char* text) {
+    const std::vector<bool> dark = Code128Dark(text);
+    if (dark.empty()) return {};
+    HDC dc = CreateMetaFileA(nullptr);
+    SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    SelectObject(dc, GetStockObject(NULL_PEN));
+    const int y = kCodeH / 2;
+    for (int x = 0; x < kCodeW;) {
+        if (!dark[static_cast<std::size_t>(y * kCodeW + x)]) {
+            ++x;
+            continue;
+        }
+        int end = x;
+        while (end < kCodeW && dark[static_cast<std::size_t>(y * kCodeW + end)]) ++end;
+        Rectangle(dc, x, 0, end + 1, kCodeH + 1);  // a null pen leaves out the right and bottom edges
+        x = end;
+    }
+    HMETAFILE mf = CloseMetaFile(dc);
+    const UINT size = GetMetaFileBitsEx(mf, 0, nullptr);
+    bmpfix::Bytes file(22 + size, 0);
+    GetMetaFileBitsEx(mf, size, file.data() + 22);
+    DeleteMetaFile(mf);
+    bmpfix::Put32(file, 0, 0x9AC6CDD7u);
+    bmpfix::Put16(file, 10, kCodeW);
+    bmpfix::Put16(file, 12, kCodeH);
+    bmpfix::Put16(file, 14, 1440);
+    return file;
+}
+
+// A label with the bitmap field PIC (a small white picture) at rect.
+bool WritePictureLabel(const std::string& path, const RECT& rect, std::int16_t rotation) {
+    BeginModelLabel();
+    std::vector<std::uint8_t> white(16, 0xFF);
+    HBITMAP picture = CreateBitmap(8, 8, 1, 1, white.data());
+    tg::KindData kd{};
+    std::memcpy(kd.common.name, "PIC", 3);
+    kd.picture.marker = ' ';
+    tg::AddField(rect.left, rect.top, rect.right, rect.bottom, &kd, tg::kKindBitmap, rotation, tg::HandleToSlot(picture), 0, 0);
+    return EndModelLabel(path, kLabelWidth, kLabelLength);
+}
+
+std::string Upper(std::string s) {
+    if (!s.empty()) CharUpperBuffA(&s[0], static_cast<DWORD>(s.size()));
+    return s;
+}
+
+class TagdeskPictureFiles : public RemoteTagdesk {
+protected:
+    void TearDown() override {
+        RemoteTagdesk::TearDown();
+        SetEnvironmentVariableA("TAGMARO_TESTDRV_ANSWERS", nullptr);
+    }
+    // Tagdesk in a folder whose pictures live in PICS, on the label.
+    void Start(const std::string& dir, const RECT& field, std::int16_t rotation = 0) {
+        dir_ = dir;
+        pictures_ = dir_ + "\\PICS";
+        CreateDirectoryA(pictures_.c_str(), nullptr);
+        const std::string ini = dir_ + "\\label.ini";
+        WritePrivateProfileStringA("Directories", "GraphicDirectory", pictures_.c_str(), ini.c_str());
+        WritePrivateProfileStringA("DDEserver", "ServerName", service_.c_str(), ini.c_str());
+        WritePrivateProfileStringA("DDEserver", "ServerTopic", topic_.c_str(), ini.c_str());
+        StartAndWaitForPipe(dir_);
+        label_ = dir_ + "\\PICTURE.LBL";
+        ASSERT_TRUE(WritePictureLabel(label_, field, rotation));
+        ASSERT_EQ(Pipe({"-x", "LABEL " + label_}).output, "1\n");
+        const DWORD start = GetTickCount();
+        while (Pipe({"-r", "PRNSTAT", "-r", "GETLABELNAME"}).output != "READY\n" + label_ + "\n") {
+            ASSERT_LT(GetTickCount() - start, static_cast<DWORD>(kLongWait)) << "the label was not opened";
+            Sleep(100);
+        }
+    }
+    // The one label printed to the port file, rendered; what the decoder reads.
+    std::vector<tgtest::Decoded> PrintAndDecode(const std::string& png) {
+        const std::string port = dir_ + "\\out.prn";
+        DeleteFileA(port.c_str());
+        EXPECT_EQ(Pipe({"-x", "PRINT 1"}).output, "1\n");
+        const std::vector<std::string> labels = printtest::ZplLabels(WaitForZplLabels(port, 1));
+        if (labels.size() != 1) {
+            ADD_FAILURE() << "labels printed: " << labels.size();
+            return {};
+        }
+        const std::string file = dir_ + "\\" + png;
+        if (!tgtest::RenderZpl(printtest::ZplForRenderer(labels[0]), kLabelWidth / 10.0, kLabelLength / 10.0,
+                               kDotsPerMm, file)) {
+            ADD_FAILURE() << "the renderer failed";
+            return {};
+        }
+        return tgtest::ZXingRead(file, "-noscale");
+    }
+    // The picture file of the Code 128 poked into PIC, printed and read.
+    void ExpectPokedCodePrints(const std::string& file) {
+        ASSERT_EQ(Pipe({"-x", "POKE PIC " + file}).output, "1\n");
+        const std::vector<tgtest::Decoded> found = PrintAndDecode(file + ".png");
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].format, "Code128");
+        EXPECT_EQ(found[0].text, kCodeText);
+    }
+    // The bitmap fields as the server lists them, pictures included.
+    std::string BitmapFieldsOverThePipe() {
+        const std::string file = dir_ + "\\picture.bin";
+        DeleteFileA(file.c_str());
+        EXPECT_EQ(Pipe({"-o", file, "-r", "ENUMFIELDS 1 5"}).exitCode, 0u);
+        return ReadText(file);
+    }
+    // The size of PIC's picture as the server sends it.
+    SIZE PictureSizeOverThePipe() {
+        const std::string reply = BitmapFieldsOverThePipe();
+        const std::string head = "5 0 0 \"PIC\" ";
+        const std::size_t at = reply.find(' ', head.size()) + 1;
+        if (reply.compare(0, head.size(), head) != 0 || reply.size() < at + sizeof(BITMAPINFOHEADER)) return SIZE{};
+        BITMAPINFOHEADER h{};
+        std::memcpy(&h, reply.data() + at, sizeof h);
+        return SIZE{h.biWidth, h.biHeight < 0 ? -h.biHeight : h.biHeight};
+    }
+    // The picture of PIC as the server sends it (a packed 24-bit DIB).
+    tgtest::Pixels PictureOverThePipe() {
+        const std::string reply = BitmapFieldsOverThePipe();
+        const std::string head = "5 0 0 \"PIC\" ";
+        if (reply.compare(0, head.size(), head) != 0) return {};
+        const std::size_t length = std::strtoul(reply.c_str() + head.size(), nullptr, 10);
+        const std::size_t at = reply.find(' ', head.size()) + 1;
+        if (reply.size() < at + length) return {};
+        return tgtest::PixelsOfPackedDib(reply.substr(at, length));
+    }
+
+    void Quit() {
+        Pipe({"-x", "QUIT"});
+        EXPECT_EQ(program_.Wait(kLongWait), 0u);
+        main_ = nullptr;
+    }
+
+    std::string dir_, pictures_, label_;
+};
+
+TEST_F(TagdeskPictureFiles, APokedOneBitPictureIsPrintedAndABrokenOneLeavesItAsItWas) {
+    service_ = Upper(cmdtest::UniqueName("tgb"));
+    topic_ = "PIC";
+    // 400 x 120 dots at 8 a millimetre: the picture prints at its own size.
+    Start(KorminPrintFolder("pic_kormin"), RECT{20, 20, 20 + kCodeW * 10 / kDotsPerMm, 20 + kCodeH * 10 / kDotsPerMm});
+    const bmpfix::Bytes code = Code128Bmp(kCodeText);
+    ASSERT_FALSE(code.empty());
+    ASSERT_TRUE(bmpfix::WriteFileBytes(pictures_ + "\\CODE.BMP", code));
+    ASSERT_TRUE(bmpfix::WriteFileBytes(pictures_ + "\\BROKEN.BMP", bmpfix::Bytes(code.begin(), code.end() - 200)));
+
+    ExpectPokedCodePrints("CODE.BMP");
+
+    const std::string before = BitmapFieldsOverThePipe();
+    ASSERT_NE(before.find("\"PIC\""), std::string::npos);
+    ASSERT_EQ(Pipe({"-x", "POKE PIC BROKEN.BMP"}).output, "1\n");
+    EXPECT_TRUE(BitmapFieldsOverThePipe() == before) << "the truncated file must not replace the picture";
+}
+
+// Pictures made by an outside converter from the Code 128 picture: GIF and
+// JPEG read by Imagrel beside the program, a 24-bit BMP and a 24-bit PCX;
+// each is poked into the field of a Tagdesk of its own, printed and its
+// Code 128 read again.
+TEST_F(TagdeskPictureFiles, ConvertedPicturesArePrintedAndTheirCodeIsReadAgain) {
+    struct Case {
+        const char* name;
+        const char* as;
+    } cases[] = {{"CODE.GIF", ""},
+                 {"CODE.JPG", "-quality 100 "},
+                 {"CODE24.BMP", "-type TrueColor BMP3:"},
+                 {"CODE.PCX", "-type TrueColor PCX:"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service_ = Upper(cmdtest::UniqueName("tgj"));
+        topic_ = "IMG";
+        const std::string dir = KorminPrintFolder(std::string("pic_") + c.name);
+        ASSERT_TRUE(CopyFileA((BinDir() + "\\Imagrel.dll").c_str(), (dir + "\\Imagrel.dll").c_str(), FALSE));
+        Start(dir, RECT{20, 20, 20 + kCodeW * 10 / kDotsPerMm, 20 + kCodeH * 10 / kDotsPerMm});
+        const std::string bmp = pictures_ + "\\CODE.BMP";
+        ASSERT_TRUE(bmpfix::WriteFileBytes(bmp, Code128Bmp(kCodeText)));
+        const tgtest::UnixResult made = tgtest::RunUnix("convert " + tgtest::ShellQuote(tgtest::UnixPath(bmp)) + " " +
+                                                        c.as + tgtest::ShellQuote(tgtest::UnixPath(pictures_ + "\\" + c.name)));
+        ASSERT_EQ(made.exitCode, 0) << made.output;
+        ExpectPokedCodePrints(c.name);
+        Quit();
+    }
+}
+
+// A placeable metafile is played into a bitmap of 90 % of the label's width
+// (here the field's 400 dots) and printed.
+TEST_F(TagdeskPictureFiles, APlaceableMetafileIsPlayedIntoABitmapAndPrinted) {
+    service_ = Upper(cmdtest::UniqueName("tgw"));
+    topic_ = "WMF";
+    Start(KorminPrintFolder("pic_metafile"), RECT{20, 20, 20 + kCodeW * 10 / kDotsPerMm, 20 + kCodeH * 10 / kDotsPerMm});
+    const bmpfix::Bytes metafile = Code128Metafile(kCodeText);
+    ASSERT_FALSE(metafile.empty());
+    ASSERT_TRUE(bmpfix::WriteFileBytes(pictures_ + "\\CODE.WMF", metafile));
+    ExpectPokedCodePrints("CODE.WMF");
+}
+
+// The picture turns with a field turned a quarter.
+TEST_F(TagdeskPictureFiles, APictureTurnsWithItsField) {
+    service_ = Upper(cmdtest::UniqueName("tgt"));
+    topic_ = "TRN";
+    Start(MakeProgramFolder("pic_turned"), RECT{20, 20, 20 + kCodeH * 10 / kDotsPerMm, 20 + kCodeW * 10 / kDotsPerMm}, 1);
+    ASSERT_TRUE(bmpfix::WriteFileBytes(pictures_ + "\\CODE.BMP", Code128Bmp(kCodeText)));
+    ASSERT_EQ(Pipe({"-x", "POKE PIC CODE.BMP"}).output, "1\n");
+    const SIZE size = PictureSizeOverThePipe();
+    EXPECT_EQ(size.cx, kCodeH);
+    EXPECT_EQ(size.cy, kCodeW);
+}
+
+TEST_F(TagdeskPictureFiles, AnEightBitColourPictureKeepsItsColoursAndReachesTheDriverWithAPalette) {
+    service_ = Upper(cmdtest::UniqueName("tgc"));
+    topic_ = "COL";
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_ANSWERS", (std::to_string(DQ_COLOR_BITMAPS) + "=1").c_str());
+    Start(MakeProgramFolder("pic_colour"), RECT{20, 20, 300, 200});
+    constexpr int kW = 7, kH = 5;
+    std::vector<std::uint32_t> table(256, 0), pixels;
+    for (int i = 0; i < 256; ++i)
+        table[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>((i * 37 + 11) % 256) << 16 |
+                                             static_cast<std::uint32_t>((i * 53 + 7) % 256) << 8 |
+                                             static_cast<std::uint32_t>((i * 29 + 101) % 256);
+    for (int i = 0; i < kW * kH; ++i) pixels.push_back(static_cast<std::uint32_t>(i * 7 % 256));
+    ASSERT_TRUE(bmpfix::WriteFileBytes(pictures_ + "\\COLOUR.BMP", bmpfix::BmpFile(kW, kH, 8, table, pixels)));
+
+    ASSERT_EQ(Pipe({"-x", "POKE PIC COLOUR.BMP"}).output, "1\n");
+    const tgtest::Pixels sent = PictureOverThePipe();
+    ASSERT_EQ(sent.width, kW);
+    ASSERT_EQ(sent.height, kH);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            EXPECT_EQ(sent.Rgb(x, y), table[pixels[static_cast<std::size_t>(y * kW + x)]]) << x << "," << y;
+
+    const std::string log = dir_ + "\\driver.log";
+    ASSERT_EQ(Pipe({"-x", "PRINT 1"}).output, "1\n");
+    const DWORD start = GetTickCount();
+    while (ReadText(log).find("EndPrintLabel") == std::string::npos) {
+        ASSERT_LT(GetTickCount() - start, static_cast<DWORD>(kLongWait)) << "the label was not printed";
+        Sleep(100);
+    }
+    const std::string text = ReadText(log);
+    const std::string palette = "DQ_SET_BITMAP_PALETTE value=";
+    const std::size_t at = text.find(palette);
+    ASSERT_NE(at, std::string::npos) << "no palette reached the driver";
+    EXPECT_NE(text.compare(at + palette.size(), 4, "0x0\n"), 0) << "the palette was null";
+    const std::size_t blit = text.find("pBitBlt", at);
+    ASSERT_NE(blit, std::string::npos);
+    EXPECT_EQ(text.find("bitmap=0x0\n", blit), std::string::npos) << "the picture did not reach the driver";
+}
+
+}  // namespace
+}  // namespace tgtest_app
