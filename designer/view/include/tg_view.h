@@ -216,6 +216,13 @@ struct TextRenderCache {
     int extra = 0;
 };
 TextRenderCache& RenderCache();
+// Text runs handed to GDI, and runs left out because none of their ink could
+// land inside the device context's clip region.
+struct TextRunCounts {
+    int drawn = 0;
+    int offView = 0;
+};
+TextRunCounts& TextRuns();
 void PaintTextLines(HDC hdc, int x, int y, const char* text, int length, int step, int rotation, int flags,
                     tg::FieldRecord& record, int maxWidth, const LOGFONTA& font);
 // Per-byte advances: widths of the characters (0 for lead bytes), the spare

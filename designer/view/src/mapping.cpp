@@ -66,6 +66,7 @@ void ResetViewState() {
     g_mapping = ViewMapping{};
     Paint() = PaintState{};
     RenderCache() = TextRenderCache{};
+    TextRuns() = TextRunCounts{};
 }
 
 RECT LayoutClientRect(const RECT& client, bool minimised) {

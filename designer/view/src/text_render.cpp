@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +19,7 @@ namespace tgview {
 namespace {
 
 TextRenderCache g_cache;
+TextRunCounts g_runs;
 
 constexpr std::uint8_t kTextNoLeadingZeros = 0x02;
 constexpr std::uint8_t kMultiKeepWidth = 0x20;
@@ -86,9 +90,44 @@ private:
     HGDIOBJ old_ = nullptr;
 };
 
+LONG ClampCoordinate(double v) { return static_cast<LONG>(std::clamp(v, INT_MIN / 2.0, INT_MAX / 2.0)); }
+
+// Whether any ink of the run drawn at start could fall inside the context's
+// clip region: the run's cell, turned by the font's escapement, widened by a
+// character either way along it and a quarter cell across it.
+bool RunMayShow(HDC hdc, POINT start, const std::vector<int>& advances, int extra) {
+    const DWORD type = GetObjectType(hdc);
+    if (type != OBJ_DC && type != OBJ_MEMDC) return true;  // a metafile keeps everything
+    // Only a run placed by its top left corner has a cell known from here.
+    if (GetTextAlign(hdc) & (TA_UPDATECP | TA_RIGHT | TA_CENTER | TA_BOTTOM | TA_BASELINE)) return true;
+    TEXTMETRICA tm{};
+    LOGFONTA lf{};
+    if (!GetTextMetricsA(hdc, &tm) || !GetObjectA(GetCurrentObject(hdc, OBJ_FONT), sizeof lf, &lf)) return true;
+    double along = 0;
+    for (int a : advances) along += std::abs(a) + std::abs(extra);
+    const double side = tm.tmMaxCharWidth + tm.tmOverhang, across = tm.tmHeight / 4.0 + tm.tmOverhang;
+    const double angle = lf.lfEscapement * 3.14159265358979323846 / 1800.0;
+    // Device y grows downwards: the run goes along (c, -s) and its cell
+    // reaches down from the start along (s, c).
+    const double c = std::cos(angle), s = std::sin(angle);
+    double left = start.x, top = start.y, right = start.x, bottom = start.y;
+    for (double t : {-side, along + side})
+        for (double d : {-across, tm.tmHeight + across}) {
+            const double x = start.x + t * c + d * s, y = start.y - t * s + d * c;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    const RECT reach{ClampCoordinate(std::floor(left)), ClampCoordinate(std::floor(top)),
+                     ClampCoordinate(std::ceil(right)) + 1, ClampCoordinate(std::ceil(bottom)) + 1};
+    return RectVisible(hdc, &reach) != FALSE;
+}
+
 }  // namespace
 
 TextRenderCache& RenderCache() { return g_cache; }
+TextRunCounts& TextRuns() { return g_runs; }
 
 std::vector<int> CharAdvances(const std::vector<int>& widths, const std::vector<bool>& leadByte, int spare) {
     const int len = static_cast<int>(widths.size());
@@ -277,7 +316,14 @@ void PaintTextLines(HDC hdc, int x, int y, const char* text, int length, int ste
         }
     }
     const std::vector<int> adv = CharAdvances(widths, lead, spare);
-    ExtTextOutA(hdc, start.x, start.y, 0, nullptr, run.c_str(), static_cast<UINT>(run.size()), adv.data());
+    // GDI rasterises every glyph in full before it clips: a far-off run of a
+    // label scaled up many times would cost seconds and show nothing.
+    if (RunMayShow(hdc, start, adv, extra)) {
+        ExtTextOutA(hdc, start.x, start.y, 0, nullptr, run.c_str(), static_cast<UINT>(run.size()), adv.data());
+        ++g_runs.drawn;
+    } else {
+        ++g_runs.offView;
+    }
     g_cache = TextRenderCache{true, lf.lfHeight, lf.lfWidth, extra};
     RestoreDC(hdc, saved);
 }

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <ostream>
 #include <vector>
 
 #include "pixels.h"
@@ -397,6 +398,84 @@ TEST_F(LabelPainting, AnOverlongLineIsDrawnCutWithoutFault) {
     const tgtest::Pixels p = Render(1000, 500, 1);
     EXPECT_FALSE(DarkBands(p).empty());
 }
+
+// A text painted as the print-mode view paints it, fitted into w x h: the
+// pixels and the runs the renderer handed to GDI or left out.
+struct FittedText {
+    tgtest::Pixels pixels;
+    tgview::TextRunCounts runs;
+};
+
+struct RunCase {
+    const char* what;
+    int width, length;  // the label's size
+    int rotation;
+    bool shows;
+};
+
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.what << ", turn " << c.rotation; }
+
+class TextRunsOnTheView : public LabelPainting, public ::testing::WithParamInterface<RunCase> {
+protected:
+    FittedText PaintFitted(int w, int h, int rotation) {
+        tg::App().mode = tg::kModePrint;
+        tg::App().viewRect = tg::Rect32{0, 0, w, h};
+        tg::FieldRecord rec{};
+        rec.inUse = 1;
+        rec.kind = tg::kKindText;
+        rec.rotation = static_cast<std::uint8_t>(rotation);
+        rec.left = 300;
+        rec.top = 50;
+        rec.right = 700;
+        rec.bottom = 450;
+        std::strcpy(rec.kd.text.value, "HELLO");
+        rec.kd.text.marker = ' ';
+        rec.kd.text.alignment = tgview::kAlignLeft;
+        rec.kd.text.style = 0x1000;
+        rec.kd.text.widthSize = 0x4000;
+        rec.kd.text.heightSize = 0x4000 | 100;
+        rec.kd.text.driverSizeCode = 400;
+        HBITMAP dib = tgtest::CreateWhiteDib(w, h);
+        HDC mem = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(mem, dib);
+        tgview::SetLabelMapping(mem, 0);
+        tgview::SaveDcMapping(mem);
+        tgview::TextRuns() = tgview::TextRunCounts{};
+        tgview::PaintTextField(mem, rec, RECT{rec.left, rec.top, rec.right, rec.bottom}, rec.kd.text.value);
+        const tgview::TextRunCounts runs = tgview::TextRuns();
+        SelectObject(mem, old);
+        DeleteDC(mem);
+        FittedText out{tgtest::ReadPixels(dib), runs};
+        DeleteObject(dib);
+        return out;
+    }
+};
+
+// A label of no size maps one unit onto the whole view: its text lies
+// hundreds of times its size far off the view, where GDI would rasterise
+// glyphs tens of thousands of pixels tall for nothing.
+TEST_P(TextRunsOnTheView, OnlyARunThatCanShowIsHandedToGdi) {
+    const RunCase& c = GetParam();
+    Label(c.width, c.length);
+    const FittedText t = PaintFitted(800, 600, c.rotation);
+    const int dark = CountColour(t.pixels, 0x000000, RECT{0, 0, t.pixels.width, t.pixels.height});
+    if (c.shows) {
+        EXPECT_EQ(t.runs.drawn, 1) << c.what;
+        EXPECT_EQ(t.runs.offView, 0) << c.what;
+        EXPECT_GT(dark, 100) << c.what;
+    } else {
+        EXPECT_EQ(t.runs.drawn, 0) << c.what;
+        EXPECT_EQ(t.runs.offView, 1) << c.what;
+        EXPECT_EQ(dark, 0) << c.what;
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Cases, TextRunsOnTheView,
+                         ::testing::Values(RunCase{"a label of no size", 0, 0, 0, false},
+                                           RunCase{"a label of no size, turned", 0, 0, 1, false},
+                                           RunCase{"upright", 1000, 500, 0, true},
+                                           RunCase{"a quarter turn", 1000, 500, 1, true},
+                                           RunCase{"a half turn", 1000, 500, 2, true},
+                                           RunCase{"three quarter turns", 1000, 500, 3, true}));
 
 TEST_F(LabelPainting, NothingIsPaintedWhileNoLabelIsOpen) {
     tg::App().viewRect = tg::Rect32{0, 0, 100, 100};

@@ -106,6 +106,19 @@ tg::KindData KindOf(const Field& f) {
     return kd;
 }
 
+// A left-aligned text in the Windows font, height in label units.
+tg::TextKindData WindowsFontText(const char* value, int height) {
+    tg::TextKindData t{};
+    std::strcpy(t.value, value);
+    t.marker = ' ';
+    t.alignment = 1561;
+    t.style = 0x1000;
+    t.widthSize = 0x4000;
+    t.heightSize = static_cast<std::uint16_t>(0x4000 | height);
+    t.driverSizeCode = 400;
+    return t;
+}
+
 // An open label in the model, painted by the view with the view's bitmaps
 // (the encoders are loaded for the whole program by the symbol tests).
 class OpenLabel : public ::testing::Test {
@@ -225,19 +238,33 @@ TEST_F(OpenLabel, APrintModeViewInvertsTheFocusedEntryInTheSecondPass) {
     EXPECT_EQ(tg::PaintPrintModeView(c.dc()), 0);
 }
 
+TEST_F(OpenLabel, APrintModeViewOfALabelOfNoSizeHandsGdiNoneOfItsFarOffTexts) {
+    // Fitted to the view, one label unit is hundreds of pixels: the texts lie far off.
+    tg::Model().settings.width = tg::Doc().setup.width = 0;
+    tg::Model().settings.height = tg::Doc().setup.height = 0;
+    for (int top : {50, 200, 350}) {
+        tg::KindData kd{};
+        kd.text = WindowsFontText("L2026", 100);
+        std::memcpy(kd.common.name, "T", 1);
+        tg::AddField(50, top, 400, top + 100, &kd, tg::kKindText, 0, 0, 0, 0);
+    }
+    tg::App().mode = tg::kModePrint;
+    tgviewtest::Canvas c(800, 600);
+    tg::App().viewRect = tg::Rect32{0, 0, 800, 600};
+    tgview::TextRuns() = tgview::TextRunCounts{};
+    tgview::SetLabelMapping(c.dc(), tgview::kViewFit);
+    EXPECT_EQ(tg::PaintPrintModeView(c.dc()), 1);
+    EXPECT_EQ(tgview::TextRuns().drawn, 0);
+    EXPECT_EQ(tgview::TextRuns().offView, 3);
+}
+
 TEST_F(OpenLabel, ATextBitmapHoldsTheTextDrawnByTheView) {
     tg::ViewTextBitmapPainter painter;
     tg::SetTextBitmapPainter(&painter);
     tg::FieldRecord rec{};
     rec.inUse = 1;
     rec.kind = tg::kKindText;
-    std::strcpy(rec.kd.text.value, "TAGMARO");
-    rec.kd.text.marker = ' ';
-    rec.kd.text.alignment = 1561;
-    rec.kd.text.style = 0x1000;
-    rec.kd.text.widthSize = 0x4000;
-    rec.kd.text.heightSize = 0x4000 | 80;
-    rec.kd.text.driverSizeCode = 400;
+    rec.kd.text = WindowsFontText("TAGMARO", 80);
     rec.right = 600;
     rec.bottom = 100;
     RECT rect{0, 0, 600, 100};
