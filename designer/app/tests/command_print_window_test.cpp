@@ -226,6 +226,12 @@ TEST_F(TagdeskRemoteRuns, ADriversCancelReachesTheServer) {
     WriteText(hold_, std::to_string(kJobCancelled) + ":1");
     EXPECT_EQ(Pipe({"-x", "PRINT 2"}).output, "1\n");
     WaitFor("BUSY\n", {"-r", "PRNSTAT"});
+    // The run is busy before its driver reaches the held call: let it go
+    // only once the driver has read the hold file.
+    for (int waited = 0; waited < kLongWait; waited += 50) {
+        if (ReadText(dir_ + "\\driver.log").find("SERVICE code=") != std::string::npos) break;
+        Sleep(50);
+    }
     DeleteFileA(hold_.c_str());
     WaitFor("READY\n", {"-r", "PRNSTAT"});
     EXPECT_EQ(Pipe({"-r", "ISCANCELLED", "-r", "ISCANCELLED"}).output, "1\n0\n");
