@@ -190,6 +190,8 @@ Composition::Composition() {
     tgview::SetFreeAngleTextPainter(&freeTexts_);
     // The label files turn the label back around a save.
     tg::SetFilesView(&labelFiles_);
+    // The model turns a poked picture through the view's raster turn.
+    tg::SetModelView(&modelView_);
     tg::SetTextBitmapPainter(&textBitmaps_);
     tg::ShellPorts ports = tg::Ports();
     ports.view = &viewPort_;
@@ -225,6 +227,7 @@ Composition::~Composition() {
     ports.print = nullptr;
     tg::SetShellPorts(ports);
     tg::SetFilesView(nullptr);
+    tg::SetModelView(nullptr);
     tg::SetTextBitmapPainter(nullptr);
     tgview::SetFreeAngleTextPainter(nullptr);
     tgview::SetFieldArtPainter(nullptr);

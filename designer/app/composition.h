@@ -178,6 +178,7 @@ private:
     tg::ViewTextBitmapPainter textBitmaps_;
     TagdeskViewPort viewPort_;
     LabelFilesView labelFiles_;  // in place of the view's own label-file services
+    tgview::TurningModelServices modelView_;  // in place of the view's own model services
     BarcodeFieldDialogs barcodeDialogs_{&textFieldDialogs_};  // passes other kinds on
     ShellBarcodeDialogHost barcodeDialogHost_;
     EnginePrintRun printRun_;

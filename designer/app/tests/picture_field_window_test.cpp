@@ -60,6 +60,16 @@ bmpfix::Bytes Code128Bmp(const char* text) {
     return bmpfix::BmpFile(kCodeW, kCodeH, 1, {0x000000, 0xFFFFFF}, pixels);
 }
 
+// That symbol as a 24-bit BMP of dark blue bars on light grey.
+constexpr std::uint32_t kLightGrey = 0xC8C8C8, kDarkBlue = 0x202070;
+bmpfix::Bytes Code128ColourBmp(const char* text) {
+    const std::vector<bool> dark = Code128Dark(text);
+    if (dark.empty()) return {};
+    std::vector<std::uint32_t> pixels;
+    for (bool d : dark) pixels.push_back(d ? kDarkBlue : kLightGrey);
+    return bmpfix::BmpFile(kCodeW, kCodeH, 24, {}, pixels);
+}
+
 // That symbol as a placeable metafile of black rectangles, one a bar, in a
 // box of its pixels.
 bmpfix::Bytes Code128Metafile(const char* text) {
@@ -92,7 +102,7 @@ bmpfix::Bytes Code128Metafile(const char* text) {
 }
 
 // A label with the bitmap field PIC (a small white picture) at rect.
-bool WritePictureLabel(const std::string& path, const RECT& rect, std::int16_t rotation) {
+bool WritePictureLabel(const std::string& path, const RECT& rect, std::int16_t rotation, int length) {
     BeginModelLabel();
     std::vector<std::uint8_t> white(16, 0xFF);
     HBITMAP picture = CreateBitmap(8, 8, 1, 1, white.data());
@@ -100,7 +110,7 @@ bool WritePictureLabel(const std::string& path, const RECT& rect, std::int16_t r
     std::memcpy(kd.common.name, "PIC", 3);
     kd.picture.marker = ' ';
     tg::AddField(rect.left, rect.top, rect.right, rect.bottom, &kd, tg::kKindBitmap, rotation, tg::HandleToSlot(picture), 0, 0);
-    return EndModelLabel(path, kLabelWidth, kLabelLength);
+    return EndModelLabel(path, kLabelWidth, length);
 }
 
 std::string Upper(std::string s) {
@@ -125,7 +135,7 @@ protected:
         WritePrivateProfileStringA("DDEserver", "ServerTopic", topic_.c_str(), ini.c_str());
         StartAndWaitForPipe(dir_);
         label_ = dir_ + "\\PICTURE.LBL";
-        ASSERT_TRUE(WritePictureLabel(label_, field, rotation));
+        ASSERT_TRUE(WritePictureLabel(label_, field, rotation, length_));
         ASSERT_EQ(Pipe({"-x", "LABEL " + label_}).output, "1\n");
         const DWORD start = GetTickCount();
         while (Pipe({"-r", "PRNSTAT", "-r", "GETLABELNAME"}).output != "READY\n" + label_ + "\n") {
@@ -135,6 +145,12 @@ protected:
     }
     // The one label printed to the port file, rendered; what the decoder reads.
     std::vector<tgtest::Decoded> PrintAndDecode(const std::string& png) {
+        const std::string file = PrintAndRender(png);
+        return file.empty() ? std::vector<tgtest::Decoded>{} : tgtest::ZXingRead(file, "-noscale");
+    }
+    // The one label printed to the port file, rendered to png in the folder;
+    // the rendering's path, empty when there is none.
+    std::string PrintAndRender(const std::string& png) {
         const std::string port = dir_ + "\\out.prn";
         DeleteFileA(port.c_str());
         EXPECT_EQ(Pipe({"-x", "PRINT 1"}).output, "1\n");
@@ -144,20 +160,21 @@ protected:
             return {};
         }
         const std::string file = dir_ + "\\" + png;
-        if (!tgtest::RenderZpl(printtest::ZplForRenderer(labels[0]), kLabelWidth / 10.0, kLabelLength / 10.0,
+        if (!tgtest::RenderZpl(printtest::ZplForRenderer(labels[0]), kLabelWidth / 10.0, length_ / 10.0,
                                kDotsPerMm, file)) {
             ADD_FAILURE() << "the renderer failed";
             return {};
         }
-        return tgtest::ZXingRead(file, "-noscale");
+        return file;
     }
-    // The picture file of the Code 128 poked into PIC, printed and read.
-    void ExpectPokedCodePrints(const std::string& file) {
-        ASSERT_EQ(Pipe({"-x", "POKE PIC " + file}).output, "1\n");
-        const std::vector<tgtest::Decoded> found = PrintAndDecode(file + ".png");
+    // The picture file of the Code 128 poked into PIC (the poke's value:
+    // the file and what follows it), printed and read.
+    void ExpectPokedCodePrints(const std::string& value, const char* text = kCodeText) {
+        ASSERT_EQ(Pipe({"-x", "POKE PIC " + value}).output, "1\n");
+        const std::vector<tgtest::Decoded> found = PrintAndDecode(value.substr(0, value.find(' ')) + ".png");
         ASSERT_EQ(found.size(), 1u);
         EXPECT_EQ(found[0].format, "Code128");
-        EXPECT_EQ(found[0].text, kCodeText);
+        EXPECT_EQ(found[0].text, text);
     }
     // The bitmap fields as the server lists them, pictures included.
     std::string BitmapFieldsOverThePipe() {
@@ -194,6 +211,7 @@ protected:
     }
 
     std::string dir_, pictures_, label_;
+    int length_ = kLabelLength;  // of the label, 0.1 mm
 };
 
 TEST_F(TagdeskPictureFiles, APokedOneBitPictureIsPrintedAndABrokenOneLeavesItAsItWas) {
@@ -265,6 +283,51 @@ TEST_F(TagdeskPictureFiles, APictureTurnsWithItsField) {
     const SIZE size = PictureSizeOverThePipe();
     EXPECT_EQ(size.cx, kCodeH);
     EXPECT_EQ(size.cy, kCodeW);
+}
+
+// Two jobs of one Tagdesk with another picture poked between them: the
+// printer holds the first one, so the second job must download its own.
+TEST_F(TagdeskPictureFiles, APictureChangedBetweenTwoPrintsIsDownloadedAgain) {
+    service_ = Upper(cmdtest::UniqueName("tgs"));
+    topic_ = "TWO";
+    Start(KorminPrintFolder("pic_two_jobs"), RECT{20, 20, 20 + kCodeW * 10 / kDotsPerMm, 20 + kCodeH * 10 / kDotsPerMm});
+    ASSERT_TRUE(bmpfix::WriteFileBytes(pictures_ + "\\CODE.BMP", Code128Bmp(kCodeText)));
+    ASSERT_TRUE(bmpfix::WriteFileBytes(pictures_ + "\\OTHER.BMP", Code128Bmp("NEW-77")));
+    ExpectPokedCodePrints("CODE.BMP");
+    ExpectPokedCodePrints("OTHER.BMP", "NEW-77");
+    // The same picture once more: the printer's copy is used.
+    const std::string port = dir_ + "\\out.prn";
+    DeleteFileA(port.c_str());
+    ASSERT_EQ(Pipe({"-x", "POKE PIC OTHER.BMP"}).output, "1\n");
+    ASSERT_EQ(Pipe({"-x", "PRINT 1"}).output, "1\n");
+    const std::string zpl = WaitForZplLabels(port, 1);
+    EXPECT_NE(zpl.find("^XGBTMAP001"), std::string::npos);
+    EXPECT_EQ(zpl.find("~DG"), std::string::npos);
+}
+
+// A colour picture on a printer without colour bitmaps: its light grey
+// background prints white and its dark bars black, so the code reads.
+TEST_F(TagdeskPictureFiles, AColourPictureOnAOneColourPrinterKeepsItsLightPartsWhite) {
+    service_ = Upper(cmdtest::UniqueName("tgg"));
+    topic_ = "GRY";
+    Start(KorminPrintFolder("pic_grey"), RECT{20, 20, 20 + kCodeW * 10 / kDotsPerMm, 20 + kCodeH * 10 / kDotsPerMm});
+    ASSERT_TRUE(bmpfix::WriteFileBytes(pictures_ + "\\GREY.BMP", Code128ColourBmp(kCodeText)));
+    ExpectPokedCodePrints("GREY.BMP");
+}
+
+// A poke that names a turn: the picture is turned a quarter (its size
+// swapped), prints turned into a field of that shape and still reads.
+TEST_F(TagdeskPictureFiles, APictureTurnedByItsPokePrintsTurned) {
+    service_ = Upper(cmdtest::UniqueName("tgq"));
+    topic_ = "QTR";
+    length_ = 600;
+    Start(KorminPrintFolder("pic_poke_turn"), RECT{20, 20, 20 + kCodeH * 10 / kDotsPerMm, 20 + kCodeW * 10 / kDotsPerMm});
+    ASSERT_TRUE(bmpfix::WriteFileBytes(pictures_ + "\\CODE.BMP", Code128Bmp(kCodeText)));
+    ASSERT_EQ(Pipe({"-x", "POKE PIC CODE.BMP 90"}).output, "1\n");
+    const SIZE size = PictureSizeOverThePipe();
+    EXPECT_EQ(size.cx, kCodeH);
+    EXPECT_EQ(size.cy, kCodeW);
+    ExpectPokedCodePrints("CODE.BMP 90");
 }
 
 TEST_F(TagdeskPictureFiles, AnEightBitColourPictureKeepsItsColoursAndReachesTheDriverWithAPalette) {

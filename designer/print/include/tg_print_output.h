@@ -115,6 +115,13 @@ bool BitmapMustBeSent();
 // When the printer holds the field's bitmap from an earlier label: tells it
 // to reuse it and answers true; nothing to render then.
 bool SendHeldBitmap(const RECT& rect);
+// At a job's start: the bitmap fields whose picture is not the one the
+// printer holds from the jobs before (none when the job sets the printer up
+// in full, which downloads every picture), the pictures then noted as held.
+void NoteHeldPictures(bool fullSetup);
+// The field's picture changed since the printer got it: sent again, marked
+// variable, on the job's first label; later labels reuse it.
+bool PictureMustBeSentAgain(int index);
 // A solid bitmap of the rectangle's size (boxes and lines drawn by the host).
 HBITMAP CreateSolidBoxBitmap(const RECT& rect);
 

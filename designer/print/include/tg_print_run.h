@@ -7,6 +7,8 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -140,6 +142,10 @@ struct PrintRunState {
     int pageIndex = 0;               // published for the bitmap output
     bool fieldVariable = false;      // the field being drawn was marked variable
     bool fieldForced = false;        // its bitmap must be sent on this label
+    // Of each bitmap field: the picture the printer holds from the jobs so
+    // far (a fingerprint), and the fields whose picture changed since.
+    std::map<int, std::uint64_t> heldPictures;
+    std::set<int> changedPictures;
     int skipCount = 0;               // of the job running
     std::string previousOutput;
     PrintAnalysis analysis;

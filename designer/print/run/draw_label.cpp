@@ -299,6 +299,13 @@ void OutputKind(tg::FieldRecord& f, int index) {
         Output().Circle(rect, width, f, index);
         return;
     }
+    case tg::kKindBitmap:
+        if (IsDisabled(f)) return;
+        // The printer holds another picture from an earlier job.
+        if (PictureMustBeSentAgain(index)) FieldCall(0, DQ_FIELD_VARIABLE, f);
+        SendColour(f);
+        Output().Other(f, index, rect);
+        return;
     default:
         if (IsDisabled(f)) return;
         if (f.kind != tg::kKindMagstripe && f.kind != tg::kKindRfid) SendColour(f);

@@ -26,6 +26,12 @@ ShapePath ShapePathOf(unsigned caps2) {
     return (caps2 & DC2_NO_BITMAPS) ? ShapePath::None : ShapePath::Bitmaps;
 }
 
+// A picture at a free angle prints its turned copy.
+HBITMAP PrintedPicture(const tg::FieldRecord& f) {
+    const std::uint32_t slot = f.rotation < 0 && f.cachedBitmap ? f.cachedBitmap : f.longData;
+    return static_cast<HBITMAP>(tg::SlotToHandle(slot));
+}
+
 void SendSolid(const RECT& r) {
     HBITMAP b = CreateSolidBoxBitmap(r);
     if (!b) return;
@@ -235,9 +241,7 @@ void FieldOutput::Other(const tg::FieldRecord& f, int index, const RECT& rect) {
         DrawParagraphText(index, rect, CurrentLabelOrigin().x, CurrentLabelOrigin().y);
         return;
     case tg::kKindBitmap: {
-        // A picture at a free angle prints its turned copy.
-        const std::uint32_t slot = f.rotation < 0 && f.cachedBitmap ? f.cachedBitmap : f.longData;
-        HBITMAP picture = static_cast<HBITMAP>(tg::SlotToHandle(slot));
+        HBITMAP picture = PrintedPicture(f);
         if (!picture) return;
         HPALETTE palette = f.kd.picture.paletteValid ? static_cast<HPALETTE>(tg::SlotToHandle(f.kd.picture.palette)) : nullptr;
         HDC dc = CreateCompatibleDC(nullptr);
@@ -338,6 +342,18 @@ HBITMAP ChangedCopy(HBITMAP source, bool mono, Change change) {
     return mono ? MonoFromPixels(w, h, px) : ColourFromPixels(w, h, px);
 }
 
+// A colour picture stays colour, whatever context it is drawn for, so that
+// a printer without colour gets it through the threshold: of the screen's
+// format when the picture has it, else a 32-bit section that any picture
+// can be drawn into.
+HBITMAP ColourTarget(int w, int h, const BITMAP& source, HDC screen) {
+    if (source.bmPlanes * source.bmBitsPixel == GetDeviceCaps(screen, PLANES) * GetDeviceCaps(screen, BITSPIXEL))
+        return CreateCompatibleBitmap(screen, w, h);
+    BITMAPINFO bi = TopDown32(w, h);
+    void* bits = nullptr;
+    return CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+}
+
 }  // namespace
 
 HBITMAP MirrorBitmap(HBITMAP bitmap) {
@@ -379,7 +395,7 @@ HBITMAP StretchFieldBitmap(const RECT& rect, HBITMAP bitmap, HDC hdc, bool keepA
     const bool mono = bm.bmPlanes * bm.bmBitsPixel < 2;
     HDC screen = GetDC(nullptr);
     HDC base = hdc ? hdc : screen;
-    HBITMAP out = mono ? CreateBitmap(W, H, 1, 1, nullptr) : CreateCompatibleBitmap(base, W, H);
+    HBITMAP out = mono ? CreateBitmap(W, H, 1, 1, nullptr) : ColourTarget(W, H, bm, screen);
     HDC from = CreateCompatibleDC(base), to = CreateCompatibleDC(base);
     if (out && from && to) {
         HGDIOBJ oldFrom = SelectObject(from, bitmap), oldTo = SelectObject(to, out);
@@ -433,6 +449,61 @@ bool SendHeldBitmap(const RECT& rect) {
     DrvBitBlt(static_cast<tg::PtrWord>(static_cast<std::intptr_t>(rect.left)),
               static_cast<tg::PtrWord>(static_cast<std::intptr_t>(rect.top)), nullptr);
     return true;
+}
+
+namespace {
+
+// FNV-1a over what makes the printed picture: its pixels and size, the
+// field's size, mirror flag and palette.
+class Fingerprint {
+public:
+    void Add(std::uint64_t v) {
+        for (int i = 0; i < 8; ++i) {
+            hash_ ^= (v >> (8 * i)) & 0xFF;
+            hash_ *= 0x100000001B3ull;
+        }
+    }
+    std::uint64_t Value() const { return hash_; }
+
+private:
+    std::uint64_t hash_ = 0xCBF29CE484222325ull;
+};
+
+std::uint64_t PictureFingerprint(const tg::FieldRecord& f) {
+    Fingerprint print;
+    int w = 0, h = 0;
+    std::vector<std::uint32_t> px;
+    if (ReadPixels(PrintedPicture(f), w, h, px)) {
+        print.Add(static_cast<std::uint64_t>(w) << 32 | static_cast<std::uint32_t>(h));
+        for (std::uint32_t p : px) print.Add(p);
+    }
+    print.Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(f.right - f.left)) << 32 |
+              static_cast<std::uint32_t>(f.bottom - f.top));
+    print.Add(f.kd.picture.flags2 & kPictureMirrored);
+    print.Add(f.kd.picture.paletteValid ? f.kd.picture.palette : 0);
+    return print.Value();
+}
+
+}  // namespace
+
+void NoteHeldPictures(bool fullSetup) {
+    PrintRunState& s = RunState();
+    s.changedPictures.clear();
+    const tg::ModelState& m = tg::Model();
+    if (!m.tablePtr) return;
+    for (int i = 0; i < m.slotCount; ++i) {
+        const tg::FieldRecord& f = m.tablePtr[i];
+        if (!f.inUse || f.kind != tg::kKindBitmap) continue;
+        const std::uint64_t now = PictureFingerprint(f);
+        const auto held = s.heldPictures.find(i);
+        if (!fullSetup && (held == s.heldPictures.end() || held->second != now)) s.changedPictures.insert(i);
+        s.heldPictures[i] = now;
+    }
+}
+
+bool PictureMustBeSentAgain(int index) {
+    const PrintRunState& s = RunState();
+    return s.labelsPrinted + s.labelIndexOnPage == 0 && s.changedPictures.count(index) != 0;
 }
 
 HBITMAP CreateSolidBoxBitmap(const RECT& r) {

@@ -9,6 +9,7 @@
 #include "run_internal.h"
 #include "tg_label_doc.h"
 #include "tg_localtime.h"
+#include "tg_print_output.h"
 
 namespace tgprint {
 namespace {
@@ -266,6 +267,7 @@ void RunJobFields(const RunArgs& a, JobSize job, int flag, int* printed) {
     }
     Query(static_cast<int>(PackPair(stock.offset138, stock.offset136)), DQ_SET_GAP_OFFSET_PAIR);
     s.keepsBitmaps = Query(0, DQ_KEEPS_BITMAPS);
+    NoteHeldPictures(flag || full);
 
     // An identical job of more pages than one document may carry is drawn
     // page by page: decided before the start, so that the driver is not

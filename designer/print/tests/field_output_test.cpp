@@ -423,4 +423,72 @@ TEST_F(FieldOutputTest, AGs1BarcodeSendsItsReadableLineUnlessPrintedAsABitmap) {
     EXPECT_EQ(drvtest::CountLinesWith({"code=189 "}), 0);
 }
 
+// A 40 x 20 colour picture, light grey with a dark blue band over its
+// right quarter, in one of the forms a picture field holds: a 32-bit
+// section, an 8-bit section with its colour table, a bitmap of the
+// screen's format.
+enum class PictureForm { Section32, Section8, Screen };
+HBITMAP GreyPictureWithDarkBand(PictureForm form) {
+    constexpr int kW = 40, kH = 20;
+    constexpr std::uint32_t kGrey = 0xC8C8C8, kBand = 0x202070;
+    std::uint32_t* px = nullptr;
+    HBITMAP drawn = tgtest::CreateWhiteDib(kW, kH, &px);
+    if (!drawn || !px) return nullptr;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) px[y * kW + x] = x >= 30 ? kBand : kGrey;
+    if (form == PictureForm::Section32) return drawn;
+    HDC screen = GetDC(nullptr);
+    HBITMAP out = nullptr;
+    if (form == PictureForm::Screen) {
+        out = CreateCompatibleBitmap(screen, kW, kH);
+    } else {
+        struct { BITMAPINFOHEADER h; RGBQUAD colours[2]; } bi{};
+        bi.h = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), kW, -kH, 1, 8, BI_RGB, 0, 0, 0, 2, 0};
+        bi.colours[0] = RGBQUAD{0xC8, 0xC8, 0xC8, 0};
+        bi.colours[1] = RGBQUAD{0x70, 0x20, 0x20, 0};
+        void* bits = nullptr;
+        out = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS, &bits, nullptr, 0);
+    }
+    BITMAPINFO all{};
+    all.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), kW, -kH, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    if (out) SetDIBits(screen, out, 0, kH, px, &all, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    DeleteObject(drawn);
+    return out;
+}
+
+// On a printer without colour bitmaps a colour picture goes through the
+// threshold at its field's size: the light grey white, the dark band black.
+TEST_F(FieldOutputTest, AColourPictureReachesAOneColourPrinterWhiteWhereItIsLight) {
+    const std::string folder = tgtest::TempDir("threshold_bitmaps");
+    drvtest::SetEnv("TAGMARO_TESTDRV_BITMAPS", folder.c_str());
+    tg::KindData pic{};
+    std::memcpy(pic.common.name, "PIC", 3);
+    // 100 x 50 units: 80 x 40 dots, the picture doubled.
+    tg::AddField(10, 10, 110, 60, &pic, tg::kKindBitmap, 0, 0, 0, 0);
+    tg::FieldRecord& field = tg::Model().tablePtr[tg::Model().lastAdded];
+    for (PictureForm form : {PictureForm::Section32, PictureForm::Section8, PictureForm::Screen}) {
+        SCOPED_TRACE(static_cast<int>(form));
+        HBITMAP picture = GreyPictureWithDarkBand(form);
+        ASSERT_NE(picture, nullptr);
+        field.longData = tg::HandleToSlot(picture);
+        Print();
+        const auto blits = drvtest::LinesWith({"pBitBlt"});
+        ASSERT_EQ(blits.size(), 1u);
+        const tgtest::Pixels sent = SentBitmap(blits[0]);
+        ASSERT_EQ(sent.width, 80);
+        ASSERT_EQ(sent.height, 40);
+        int wrong = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 80; ++x) {
+                const std::uint32_t expected = x < 58 ? 0xFFFFFFu : x >= 62 ? 0u : sent.Rgb(x, y);
+                wrong += (sent.Rgb(x, y) & 0xFFFFFF) != expected;
+            }
+        EXPECT_EQ(wrong, 0);
+        field.longData = 0;
+        DeleteObject(picture);
+    }
+    drvtest::SetEnv("TAGMARO_TESTDRV_BITMAPS", nullptr);
+}
+
 }  // namespace

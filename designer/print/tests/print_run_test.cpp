@@ -673,6 +673,49 @@ TEST_F(PrintRun, APictureFieldGoesToTheDriverAsABitmap) {
     DeleteObject(picture);
 }
 
+// A remote run after the first keeps the printer set up: a bitmap field
+// whose picture changed since the job before is marked variable on the
+// job's first label and sent; the same picture is not marked again, and
+// within a job the printer's copy is used.
+TEST_F(PrintRun, AChangedPictureIsSentAgainOnTheNextJobsFirstLabel) {
+    tg::KindData pic{};
+    std::memcpy(pic.common.name, "PIC", 3);
+    tg::AddField(10, 10, 110, 60, &pic, tg::kKindBitmap, 0, 0, 0, 0);
+    const int index = tg::Model().lastAdded;
+    // A counter makes the labels of a job differ.
+    tg::KindData n = CounterText("N", "0001", "^^^^");
+    tg::AddField(10, 300, 200, 360, &n, tg::kKindCounterText, 0, 0, 0, 0);
+    tg::FieldRecord& field = tg::Model().tablePtr[index];
+    drvtest::SetEnv("TAGMARO_TESTDRV_ANSWERS", "74=1");
+    shell.settings.remoteRequest = true;
+    const std::string variable = std::to_string(DQ_FIELD_VARIABLE), begin = std::to_string(DQ_BEGIN_FIELD);
+    const std::uint8_t half[] = {0x0F, 0, 0x0F, 0};
+    HBITMAP pictures[] = {Black(8, 2), CreateBitmap(8, 2, 1, 1, half), nullptr};
+    struct Job { int picture, quantity; const char* variableAndBlits; } jobs[] = {
+        {0, 1, "B"},          // set up in full: every picture goes down
+        {1, 1, "VB"},         // another picture
+        {1, 1, "B"},          // the same one
+        {0, 2, "VB0"},        // changed again: sent once, then reused
+    };
+    for (const Job& j : jobs) {
+        field.longData = tg::HandleToSlot(pictures[j.picture]);
+        Print(j.quantity);
+        // Of the picture's field: marked variable, then its bitmap sent
+        // (B) or the printer's copy used (0).
+        std::string seen;
+        bool marked = false;
+        for (const std::string& line : drvtest::LogLines()) {
+            if (line.find("code=" + begin + " ") != std::string::npos) marked = false;
+            if (line.find("code=" + variable + " ") != std::string::npos) marked = true;
+            if (line.find("pBitBlt") != std::string::npos)
+                seen += std::string(marked ? "V" : "") + (line.find("bitmap=0x0") == std::string::npos ? "B" : "0");
+        }
+        EXPECT_EQ(seen, j.variableAndBlits) << "job " << runs_;
+    }
+    field.longData = 0;
+    for (HBITMAP b : pictures) if (b) DeleteObject(b);
+}
+
 // ---- Texts in printer fonts.
 
 TEST_F(PrintRun, CentredTextsAreMovedOnlyWhenTheDriverDoesNotPlaceThem) {

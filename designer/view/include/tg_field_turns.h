@@ -73,6 +73,13 @@ public:
     void TurnLabelOrientation(int redraw) override;
 };
 
+// The model's view services with a picture's quarter turn (a poke that
+// names one).
+class TurningModelServices : public ViewModelServices {
+public:
+    void RotateFieldBitmap(int index) override;
+};
+
 class TurningFilesView : public ViewFilesServices {
 public:
     void TurnLabelUpright() override;

@@ -37,6 +37,8 @@ void EditViewPort::OnMouse(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
 }
 
+void TurningModelServices::RotateFieldBitmap(int index) { tg::RotateFieldBitmap(index); }
+
 void TurningFilesView::TurnLabelUpright() { TurnLabelOrientationInverse(0); }
 void TurningFilesView::TurnLabelBack() { TurnLabelOrientation(0); }
 
