@@ -35,15 +35,8 @@ constexpr std::uint8_t kBlackIndex = 0, kWhiteIndex = 1, kRedIndex = 2;
 
 int Px(int units) { return tgtest::RealSizePixels(units); }
 
-LRESULT Send(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-    DWORD_PTR result = 0;
-    SendMessageTimeoutA(w, msg, wp, lp, SMTO_NORMAL, kLongWait, &result);
-    return static_cast<LRESULT>(result);
-}
-
-void Mouse(HWND main, UINT msg, POINT p) {
-    Send(main, msg, msg == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(p.x, p.y));
-}
+using tgui::Mouse;
+using tgui::Send;
 
 // A label file of the fields addFields adds; the model is left empty.
 bool WriteLabel(const std::string& path, void (*addFields)()) {

@@ -98,15 +98,8 @@ std::string FileBytes(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-LRESULT Send(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-    DWORD_PTR result = 0;
-    SendMessageTimeoutA(w, msg, wp, lp, SMTO_NORMAL, kLongWait, &result);
-    return static_cast<LRESULT>(result);
-}
-
-void Mouse(HWND main, UINT msg, POINT p) {
-    Send(main, msg, msg == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(p.x, p.y));
-}
+using tgui::Mouse;
+using tgui::Send;
 
 void Key(HWND main, WPARAM vk) {
     Send(main, WM_KEYDOWN, vk, 1);

@@ -68,6 +68,16 @@ void Press(HWND dialog, int id) {
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 
+LRESULT Send(HWND window, UINT msg, WPARAM wp, LPARAM lp, int timeoutMs) {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(window, msg, wp, lp, SMTO_NORMAL, static_cast<UINT>(timeoutMs), &result);
+    return static_cast<LRESULT>(result);
+}
+
+void Mouse(HWND window, UINT msg, POINT p) {
+    Send(window, msg, msg == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(p.x, p.y));
+}
+
 void SetItemText(HWND dialog, int id, const std::string& text) { SetDlgItemTextA(dialog, id, text.c_str()); }
 
 HWND WaitForDialog(DWORD pid, const std::string& caption, int timeoutMs) {

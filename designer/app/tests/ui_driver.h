@@ -25,6 +25,10 @@ std::string ItemText(HWND dialog, int id);
 std::string MessageBoxText(HWND box);
 // Posts a button's click to its dialog.
 void Press(HWND dialog, int id);
+// A message sent and waited for (up to timeoutMs); its answer, 0 on a timeout.
+LRESULT Send(HWND window, UINT msg, WPARAM wp, LPARAM lp, int timeoutMs = 30000);
+// A mouse message at a client point, the left button down unless it is the release.
+void Mouse(HWND window, UINT msg, POINT p);
 void SetItemText(HWND dialog, int id, const std::string& text);
 
 // A dialog box of this or another process, by caption; waits up to timeoutMs.
