@@ -35,20 +35,25 @@ if(TAGMARO_RUN_TESTS)
                  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run CACHE FILEPATH "" FORCE)
   # Set-up step every test requires: the prefix is created once, before any
-  # test starts, however the tests are started (ctest -j, -R ...).
-  add_test(NAME tagmaro_wine_prefix COMMAND ${CMAKE_BINARY_DIR}/wine-run --prepare)
+  # test starts, however the tests are started (ctest -j, -R ...), and left
+  # with no server running, as the programs' own copies are taken from it.
+  add_test(NAME tagmaro_wine_prefix COMMAND ${CMAKE_BINARY_DIR}/wine-run --prepare --isolated)
   set_tests_properties(tagmaro_wine_prefix PROPERTIES FIXTURES_SETUP tagmaro_wine_prefix TIMEOUT 600)
 endif()
 
-# tagmaro_add_test(<name> SOURCES ... [LIBS ...] [DEPENDS targets] [TIMEOUT s] [SCREEN])
+# tagmaro_add_test(<name> SOURCES ... [LIBS ...] [DEPENDS targets] [TIMEOUT s] [COST s] [SHARDS n] [SCREEN])
 # Test programs sit in the program directory so that they load the
 # deliverables exactly as Tagdesk does. Their scratch folders are under
 # TAGMARO_BUILD (tgtest::TempDir).
-# SCREEN: the program reads pixels back from the shared display or shows
-# windows that stay above all others; such programs never run side by side,
-# so one cannot cover what another is looking at.
+# COST: the program's usual run time in seconds, so that a clean build
+# starts the long programs first (CTest keeps measured times after that).
+# Every test program runs in a Wine prefix and on an X display of its own
+# (wine-run's TAGMARO_ISOLATE), so programs run side by side and none sees
+# another's windows, focus, DDE services or printers.
+# SCREEN: the program shows windows or reads pixels back from its screen
+# (a note for the reader; every program has a screen of its own).
 function(tagmaro_add_test name)
-  cmake_parse_arguments(T "SCREEN" "TIMEOUT" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(T "SCREEN" "TIMEOUT;COST;SHARDS" "SOURCES;LIBS;DEPENDS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} tagmaro_testsupport GTest::gmock GTest::gtest_main)
   if(T_DEPENDS)
@@ -57,15 +62,32 @@ function(tagmaro_add_test name)
   if(NOT TAGMARO_RUN_TESTS)
     return()
   endif()
-  add_test(NAME ${name} COMMAND ${name})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
-    FIXTURES_REQUIRED tagmaro_wine_prefix
-    ENVIRONMENT "TAGMARO_BIN=${TAGMARO_BIN};TAGMARO_SRC=${CMAKE_SOURCE_DIR};TAGMARO_BUILD=${CMAKE_BINARY_DIR};TAGMARO_ORACLES=${TAGMARO_ORACLE_DIR}/node_modules;TAGMARO_WINE_RETRY=1")
-  if(T_SCREEN)
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK tagmaro_screen)
+  set(env "TAGMARO_BIN=${TAGMARO_BIN};TAGMARO_SRC=${CMAKE_SOURCE_DIR};TAGMARO_BUILD=${CMAKE_BINARY_DIR};TAGMARO_ORACLES=${TAGMARO_ORACLE_DIR}/node_modules;TAGMARO_WINE_RETRY=1")
+  # A long program runs as SHARDS entries side by side, GoogleTest's own
+  # sharding dealing its cases out among them.
+  if(NOT T_SHARDS)
+    set(T_SHARDS 1)
+  endif()
+  set(entries "")
+  if(T_SHARDS EQUAL 1)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env};TAGMARO_ISOLATE=${name}")
+    list(APPEND entries ${name})
+  else()
+    math(EXPR last "${T_SHARDS} - 1")
+    foreach(k RANGE ${last})
+      add_test(NAME ${name}_shard${k} COMMAND ${name})
+      set_tests_properties(${name}_shard${k} PROPERTIES ENVIRONMENT
+        "${env};TAGMARO_ISOLATE=${name}_shard${k};GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${k}")
+      list(APPEND entries ${name}_shard${k})
+    endforeach()
+  endif()
+  set_tests_properties(${entries} PROPERTIES TIMEOUT ${T_TIMEOUT} FIXTURES_REQUIRED tagmaro_wine_prefix)
+  if(T_COST)
+    set_tests_properties(${entries} PROPERTIES COST ${T_COST})
   endif()
 endfunction()
 

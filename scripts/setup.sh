@@ -3,6 +3,8 @@
 #   run   starts Tagdesk under Wine (the default)
 #   test  builds the x86_64 and i686 targets and runs every test
 #   build builds both targets only
+#   soak [N] builds x86_64 and runs every test N times (10), naming each
+#         test that ever failed
 # Both targets are built with their tests; only x86_64 runs them.
 # TAGMARO_JOBS sets how many compile and test jobs run at once (all cores).
 set -euo pipefail
@@ -13,7 +15,7 @@ oracles=$root/build/x86_64/oracles
 
 packages=(cmake ninja-build g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
           wine wine64 xvfb xauth x11-utils googletest zxing-cpp-tools zbar-tools imagemagick
-          ghostscript nodejs npm)
+          ghostscript nodejs npm ccache)
 
 install_packages() {
   local missing=()
@@ -53,8 +55,12 @@ install_oracles() {
 build() {  # arch
   local dir=$root/build/$1
   mkdir -p "$dir"
+  # The compiler cache keys on paths below the checkout, so another clone
+  # of the same sources (CI's) finds what this one compiled.
+  export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
   # Configure every time: a new source file or module needs it.
   cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$1.cmake" -DTAGMARO_TESTS=ON \
     -DTAGMARO_ORACLE_DIR="$oracles" >"$dir/configure.log" 2>&1 ||
     { tail -n 40 "$dir/configure.log"; echo "configure of $1 failed"; exit 1; }
@@ -65,6 +71,31 @@ xvfb_pid=""
 cleanup() {
   WINEPREFIX=$root/build/x86_64/wineprefix /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" >/dev/null 2>&1 || true
+  # What test programs stopped by force left: their servers and screens.
+  local p
+  for p in "$root"/build/x86_64/isolated/*.pid; do
+    [ -f "$p" ] || continue
+    WINEPREFIX=${p%.pid} /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+    kill "$(cat "$p")" >/dev/null 2>&1 || true
+  done
+}
+
+# Runs every test once (each program in a Wine prefix and on an X display
+# of its own: wine-run's TAGMARO_ISOLATE), then prints the wall time and
+# the ten slowest programs. Its exit code is CTest's.
+run_tests() {  # [ctest arguments]
+  local log=$root/build/x86_64/ctest.log start rc
+  start=$(date +%s)
+  set +e
+  ctest --test-dir "$root/build/x86_64" --output-on-failure -j "$jobs" --timeout 900 "$@" 2>&1 | tee "$log"
+  rc=${PIPESTATUS[0]}
+  set -e
+  echo
+  echo "Tests took $(( $(date +%s) - start )) s of wall time with $jobs jobs; the slowest programs:"
+  grep -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: ' "$log" |
+    sed -E 's/^.*Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec$/\2 \1/' | sort -rn | head -n 10 |
+    awk '{ printf "  %8.1f s  %s\n", $1, $2 }'
+  return "$rc"
 }
 
 # One Xvfb for all the tests, up and answering before the first starts.
@@ -111,13 +142,38 @@ case "$mode" in
     build i686
     ;;
   test)
+    started=$(date +%s)
     install_oracles
     build x86_64
     build i686
     trap cleanup EXIT
-    start_display
-    start_wine
-    ctest --test-dir "$root/build/x86_64" --output-on-failure -j "$jobs" --timeout 900
+    rc=0
+    run_tests || rc=$?
+    echo "Set-up, both builds and the tests took $(( $(date +%s) - started )) s."
+    exit "$rc"
     ;;
-  *) echo "usage: $0 [run|test|build]"; exit 2 ;;
+  soak)
+    # The whole suite N times in a row (default 10); every test that ever
+    # failed, with the runs it failed in.
+    runs=${2:-10}
+    install_oracles
+    build x86_64
+    trap cleanup EXIT
+    failures=$root/build/x86_64/soak-failures.txt
+    : >"$failures"
+    for run in $(seq "$runs"); do
+      echo "== run $run of $runs"
+      run_tests >"$root/build/x86_64/soak-run-$run.log" 2>&1 || true
+      tail -n 12 "$root/build/x86_64/soak-run-$run.log"
+      grep -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .*(Failed|Timeout|Exception|Not Run)' "$root/build/x86_64/soak-run-$run.log" |
+        sed -E "s/^.*Test +#[0-9]+: ([^ ]+) .*$/\1 run$run/" >>"$failures" || true
+    done
+    if [ -s "$failures" ]; then
+      echo "Tests that failed in $runs runs:"
+      awk '{ runs[$1] = runs[$1] " " $2; n[$1]++ } END { for (t in n) printf "  %s (%d):%s\n", t, n[t], runs[t] }' "$failures"
+      exit 1
+    fi
+    echo "No test failed in $runs runs."
+    ;;
+  *) echo "usage: $0 [run|test|build|soak [runs]]"; exit 2 ;;
 esac

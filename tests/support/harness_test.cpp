@@ -45,7 +45,9 @@ TEST(Harness, MemoryBitmapRoundTripsThroughBmp) {
 TEST(Harness, ScratchFoldersAreUnderTheBuildFolder) {
     const char* build = std::getenv("TAGMARO_BUILD");
     ASSERT_TRUE(build && *build);
-    std::string expected = std::string("Z:") + build + "\\testtmp\\harness_scratch";
+    const char* part = std::getenv("TAGMARO_ISOLATE");
+    const std::string partDir = (part && *part) ? std::string("\\") + part : std::string();
+    std::string expected = std::string("Z:") + build + "\\testtmp" + partDir + "\\harness_scratch";
     for (char& c : expected) if (c == '/') c = '\\';
     EXPECT_EQ(tgtest::TempDir("harness_scratch"), expected);
     // Started by hand, without CTest's environment: the build folder is the
@@ -58,7 +60,7 @@ TEST(Harness, ScratchFoldersAreUnderTheBuildFolder) {
     _putenv("TAGMARO_BUILD=");
     const std::string byHand = tgtest::TempDir("harness_scratch");
     _putenv(("TAGMARO_BUILD=" + saved).c_str());
-    EXPECT_EQ(byHand, bin.substr(0, bin.find_last_of('\\')) + "\\testtmp\\harness_scratch");
+    EXPECT_EQ(byHand, bin.substr(0, bin.find_last_of('\\')) + "\\testtmp" + partDir + "\\harness_scratch");
     EXPECT_NE(GetFileAttributesA(byHand.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 

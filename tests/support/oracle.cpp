@@ -55,6 +55,13 @@ std::string BuildDir() {
 std::string TempDir(const std::string& name) {
     std::string dir = BuildDir() + "\\testtmp";
     CreateDirectoryA(dir.c_str(), nullptr);
+    // Parts of one program run side by side (CTest shards): each has its
+    // own tree, so that equal names do not meet.
+    const std::string part = EnvOr("TAGMARO_ISOLATE", "");
+    if (!part.empty()) {
+        dir += "\\" + part;
+        CreateDirectoryA(dir.c_str(), nullptr);
+    }
     dir += "\\" + name;
     CreateDirectoryA(dir.c_str(), nullptr);
     // Empty it so each run starts clean.

@@ -1,13 +1,18 @@
 // A program for the harness's own tests of wine-run: prints its first
-// argument (nothing when it is empty), waits its second (milliseconds) and
-// exits with its third.
+// argument (nothing when it is empty; "env:NAME" prints that variable's
+// value), waits its second (milliseconds) and exits with its third.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 int main(int argc, char** argv) {
-    if (argc > 1 && argv[1][0]) {
+    if (argc > 1 && std::strncmp(argv[1], "env:", 4) == 0) {
+        const char* value = std::getenv(argv[1] + 4);
+        std::printf("%s\n", value ? value : "");
+        std::fflush(stdout);
+    } else if (argc > 1 && argv[1][0]) {
         std::printf("%s\n", argv[1]);
         std::fflush(stdout);
     }

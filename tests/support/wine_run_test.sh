@@ -35,4 +35,29 @@ took=$(( $(date +%s) - start ))
 check "output printed before a timeout reaches the caller" 'grep -q streamed-before-the-end <<<"$out"'
 check "a stopped wine-run lets go of its caller" '[ "$took" -lt 30 ]'
 
+# Isolated programs: each has a prefix of its own, and what one writes to
+# its registry reaches neither another program nor the build's prefix (b's
+# prefix is copied from the build's after a has ended).
+key='HKCU\Software\TagmaroIsolation'
+TAGMARO_ISOLATE=iso_a "$run" reg add "$key" /v v /d from_a /f >/dev/null 2>&1
+b=$(TAGMARO_ISOLATE=iso_b "$run" reg query "$key" 2>&1)
+check "an isolated program's registry reaches neither another program nor the build's prefix" '! grep -q from_a <<<"$b"'
+
+# Two isolated programs at once, each on a screen of its own; one stopped
+# by a signal (as a timeout stops it) leaves nothing behind.
+scratch=$(mktemp -d)
+TAGMARO_ISOLATE=iso_c "$run" "$probe" env:DISPLAY 120000 0 >"$scratch/c.out" 2>&1 &
+c=$!
+for _ in $(seq 1200); do [ -s "$scratch/c.out" ] && break; sleep 0.05; done
+display_c=$(head -n 1 "$scratch/c.out" | tr -d '\r')
+display_d=$(TAGMARO_ISOLATE=iso_d "$run" "$probe" env:DISPLAY 0 0 2>/dev/null | head -n 1 | tr -d '\r')
+kill -TERM "$c"
+wait "$c"
+echo "displays: c=$display_c d=$display_d"
+check "isolated programs running together have X displays of their own" \
+  '[ -n "$display_c" ] && [ -n "$display_d" ] && [ "$display_c" != "$display_d" ] && [ "$display_c" != "${DISPLAY:-}" ]'
+check "isolated runs, ended or stopped, leave no prefix copy or display behind" \
+  '[ -z "$(ls -A "$(dirname "$run")/isolated" 2>/dev/null | grep -E "^iso_[a-d]")" ]'
+rm -rf "$scratch"
+
 exit "$failed"
