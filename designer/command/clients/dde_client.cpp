@@ -47,11 +47,14 @@ bool DdeClient::Request(const std::string& item, std::vector<std::uint8_t>& data
     HSZ name = DdeCreateStringHandleA(instance_, item.c_str(), CP_WINANSI);
     HDDEDATA answer = DdeClientTransaction(nullptr, 0, conversation_, name, format, XTYP_REQUEST, timeoutMs, nullptr);
     if (!answer) {
-        // A request the server refused is final; one lost on the way (a busy
-        // or failed post) is asked once more.
+        // One lost on the way (a busy or failed post) is asked once more. So
+        // is a refusal: Wine's DDE can hand a late acknowledgement of an
+        // earlier transaction to this one as a refusal; a server that really
+        // refuses the item refuses it again.
         const UINT error = DdeGetLastError(instance_);
-        if (error != DMLERR_NOTPROCESSED && error != DMLERR_NO_ERROR) {
-            std::fprintf(stderr, "tgdde: request %s failed (DDE error 0x%04X), asked again\n", item.c_str(), error);
+        if (error != DMLERR_NO_ERROR) {
+            if (error != DMLERR_NOTPROCESSED)
+                std::fprintf(stderr, "tgdde: request %s failed (DDE error 0x%04X), asked again\n", item.c_str(), error);
             Drain();
             answer = DdeClientTransaction(nullptr, 0, conversation_, name, format, XTYP_REQUEST, timeoutMs, nullptr);
         }
