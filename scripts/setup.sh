@@ -164,7 +164,7 @@ case "$mode" in
     for run in $(seq "$runs"); do
       echo "== run $run of $runs"
       run_tests >"$root/build/x86_64/soak-run-$run.log" 2>&1 || true
-      tail -n 12 "$root/build/x86_64/soak-run-$run.log"
+      grep -E 'tests passed|^Tests took' "$root/build/x86_64/soak-run-$run.log" || true
       grep -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .*(Failed|Timeout|Exception|Not Run)' "$root/build/x86_64/soak-run-$run.log" |
         sed -E "s/^.*Test +#[0-9]+: ([^ ]+) .*$/\1 run$run/" >>"$failures" || true
     done

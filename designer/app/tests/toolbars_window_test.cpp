@@ -192,7 +192,11 @@ protected:
     // Tagdesk with the view buttons floating; their window.
     HWND FloatingView(const std::string& name, HWND* main) {
         *main = Start(name, "ViewToolbar=1\r\nViewDocked=0\r\n");
-        return *main ? OwnToolbar(10) : nullptr;
+        HWND view = *main ? OwnToolbar(10) : nullptr;
+        // The start-up's own refresh of the buttons' states must be done
+        // before the test presses them.
+        if (view) WaitForInputIdle(program_.pi.hProcess, kLongWait);
+        return view;
     }
     DWORD Close(HWND main) {
         if (main) PostMessageA(main, WM_CLOSE, 0, 0);
