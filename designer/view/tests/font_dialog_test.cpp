@@ -25,10 +25,12 @@ std::string Selected(HWND dlg) {
 // Runs the dialog on this thread while act drives it from another.
 int RunDialog(std::string& face, const std::function<void(HWND)>& act) {
     std::thread driver([&] {
+        // Visible: the dialog is shown only once its WM_INITDIALOG has
+        // filled the list.
         HWND dlg = nullptr;
-        for (int i = 0; i < 300 && !dlg; ++i) {
+        for (int i = 0; i < 1500 && !(dlg && IsWindowVisible(dlg)); ++i) {
             dlg = FindWindowA(nullptr, kCaption);
-            if (!dlg) Sleep(20);
+            if (!(dlg && IsWindowVisible(dlg))) Sleep(20);
         }
         if (dlg) act(dlg);
     });
