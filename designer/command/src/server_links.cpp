@@ -217,9 +217,15 @@ int RequestServerItem(int link, const char* item, std::string& out, int max) {
     if (!name) return kLinkErrNoData;
     HDDEDATA data = nullptr;
     const HCONV conversation = e->conversation;
+    // A request that timed out is not asked again: its answer may still come
+    // and would then be taken for the answer to the next request (another
+    // item's value). It waits once for all the steps' time together; only a
+    // refused or lost request is asked again, step by step.
+    DWORD patience = 0;
+    for (int i = 1; i <= kLinkRequestTries; ++i) patience += kLinkRequestStepMs * static_cast<DWORD>(i);
     for (int i = 1; i <= kLinkRequestTries && !data; ++i) {
-        data = DdeClientTransaction(nullptr, 0, conversation, name, CF_TEXT, XTYP_REQUEST,
-                                    kLinkRequestStepMs * static_cast<DWORD>(i), nullptr);
+        data = DdeClientTransaction(nullptr, 0, conversation, name, CF_TEXT, XTYP_REQUEST, patience, nullptr);
+        if (!data && DdeGetLastError(s.instance) == DMLERR_DATAACKTIMEOUT) break;
         if (!data) Sleep(0);
     }
     DdeFreeStringHandle(s.instance, name);
