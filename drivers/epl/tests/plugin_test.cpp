@@ -112,10 +112,34 @@ TEST(VostelPlugin, APortThatCannotBeOpenedFailsTheJob) {
     ASSERT_NE(p.module, nullptr);
     const std::string bad = tgtest::TempDir("vostel_plugin_bad") + "\\no\\such\\folder\\x.prn";
     p.WholeLabelJob("TLP-2642");
+    tgtest::CriticalErrorOperator cancel(IDCANCEL);
     EXPECT_EQ(p.Ord<StartPrintLabelFn>(ORD_START_PRINT_LABEL)(bad.c_str(), "x", 1, 0, 0, 0, 0, 0, 0), 0);
+    // The driver names its ports in capitals.
+    EXPECT_EQ(lstrcmpiA(cancel.Device().c_str(), bad.c_str()), 0) << "the operator hears which port failed";
     RECT r{1, 1, 5, 5};
     EXPECT_EQ(p.Ord<RectangleFn>(ORD_RECTANGLE)(&r, 1, 0), 0);
     EXPECT_EQ(p.Ord<EndPrintLabelFn>(ORD_END_PRINT_LABEL)(0), 0) << "nothing was printed";
+}
+
+// The operator makes the port's folder and presses Retry: the job prints.
+TEST(VostelPlugin, APortOpenedOnRetryPrintsTheJob) {
+    Plugin p;
+    ASSERT_NE(p.module, nullptr);
+    const auto [query, start, next, end, text, bar, box] = p.Job();
+    const std::string folder = tgtest::TempDir("vostel_plugin_retry") + "\\later";
+    const std::string out = folder + "\\x.prn";
+    DeleteFileA(out.c_str());
+    ASSERT_TRUE(RemoveDirectoryA(folder.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND);
+    p.WholeLabelJob("TLP-2642");
+    tgtest::CriticalErrorOperator retry(IDOK, [&] { CreateDirectoryA(folder.c_str(), nullptr); });
+    ASSERT_EQ(start(out.c_str(), "x", 1, 400, 832, 0, 0, 0, 0), 1);
+    EXPECT_EQ(lstrcmpiA(retry.Device().c_str(), out.c_str()), 0) << retry.Device();
+    while (p.Query(nullptr, DQ_NEXT_PASS)) {
+        RECT r{1, 1, 5, 5};
+        box(&r, 1, 0);
+    }
+    EXPECT_EQ(end(0), 1);
+    EXPECT_NE(ReadAll(out).find("X1,1,1,5,5"), std::string::npos) << ReadAll(out);
 }
 
 TEST(VostelPlugin, ComboBoxTextsComeFromTheStringTable) {

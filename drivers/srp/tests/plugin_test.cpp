@@ -141,9 +141,13 @@ TEST(PeloPlugin, WorkedJobThroughPrnIOfunctionToAFilePort) {
     EXPECT_EQ(c(PIO_END_PRINT_LABEL, {0}), 1);
     EXPECT_EQ(ReadAll(out), kWorkedStream);
 
-    // A port that cannot be opened fails the start.
+    // A port that cannot be opened is named to the operator; Cancel fails the start.
     std::string bad = tgtest::TempDir("pelo_plugin_bad") + "\\no\\such\\folder\\x.prn";
-    EXPECT_EQ(c(PIO_START_PRINT_LABEL, {W(bad.c_str()), W("label"), 1, 400, 832, 0, 0, 0, 0}), 0);
+    {
+        tgtest::CriticalErrorOperator cancel(IDCANCEL);
+        EXPECT_EQ(c(PIO_START_PRINT_LABEL, {W(bad.c_str()), W("label"), 1, 400, 832, 0, 0, 0, 0}), 0);
+        EXPECT_EQ(lstrcmpiA(cancel.Device().c_str(), bad.c_str()), 0) << cancel.Device();
+    }
 
     EXPECT_EQ(c(99, {}), 0);  // unknown command
     EXPECT_EQ(c(PIO_FREE, {}), 1);
