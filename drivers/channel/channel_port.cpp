@@ -11,8 +11,13 @@ ChannelPort::~ChannelPort() {
 bool ChannelPort::Open(const std::string& port, const std::string& document, bool overwrite) {
     Close();
     cancelled_ = 0;
-    channel_ = PortOpenByName(port.c_str(), document.c_str(), overwrite ? 1 : 0, kept_);
-    if (!channel_) return false;
+    // A port that cannot be opened is named to the operator, who may try again.
+    while (!(channel_ = PortOpenByName(port.c_str(), document.c_str(), overwrite ? 1 : 0, kept_))) {
+        if (ShowOpenError(port.c_str(), &cancelled_) != IDOK) {
+            if (status_) status_(DS_JOB_CANCELLED, 0);
+            return false;
+        }
+    }
     kept_ = nullptr;
     PortSetErrorCallback(channel_, ShowCriticalError, &cancelled_);
     PortSetStatusCallback(channel_, status_);

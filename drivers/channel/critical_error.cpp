@@ -64,33 +64,40 @@ private:
     std::vector<BYTE> bytes_;
 };
 
-void SetUserFlag(ChannelRecord* rec, int value) {
-    if (rec && rec->errorUser) *static_cast<int*>(rec->errorUser) = value;
+// What one showing of the dialog works on.
+struct DialogState {
+    const char* device;
+    int* userFlag;    // Retry clears it, Cancel sets it to 1; may be null
+    DWORD openedTick;
+};
+
+void SetUserFlag(DialogState* state, int value) {
+    if (state->userFlag) *state->userFlag = value;
 }
 
 INT_PTR CALLBACK CriticalErrorProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
-    auto rec = reinterpret_cast<ChannelRecord*>(GetWindowLongPtrA(dlg, DWLP_USER));
+    auto state = reinterpret_cast<DialogState*>(GetWindowLongPtrA(dlg, DWLP_USER));
     switch (msg) {
     case WM_INITDIALOG:
         SetWindowLongPtrA(dlg, DWLP_USER, lp);
-        rec = reinterpret_cast<ChannelRecord*>(lp);
-        SetDlgItemTextA(dlg, kDeviceText, rec->dialogDevice);
+        state = reinterpret_cast<DialogState*>(lp);
+        SetDlgItemTextA(dlg, kDeviceText, state->device);
         tgdrv::CenterDialog(dlg);
         SetWindowPos(dlg, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        rec->dialogOpenedTick = GetTickCount();
+        state->openedTick = GetTickCount();
         SetTimer(dlg, kTimer, 1000, nullptr);
         return TRUE;
     case WM_TIMER:
-        if (wp == kTimer && GetTickCount() - rec->dialogOpenedTick > kGiveUpMs) {
+        if (wp == kTimer && GetTickCount() - state->openedTick > kGiveUpMs) {
             KillTimer(dlg, kTimer);
-            SetUserFlag(rec, 1);
+            SetUserFlag(state, 1);
             EndDialog(dlg, IDCANCEL);
         }
         return TRUE;
     case WM_COMMAND:
         if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) {
             KillTimer(dlg, kTimer);
-            SetUserFlag(rec, LOWORD(wp) == IDOK ? 0 : 1);
+            SetUserFlag(state, LOWORD(wp) == IDOK ? 0 : 1);
             EndDialog(dlg, LOWORD(wp));
         }
         return TRUE;
@@ -99,20 +106,32 @@ INT_PTR CALLBACK CriticalErrorProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     }
 }
 
-}  // namespace
-
-int ShowCriticalError(const char* device, Channel channel) {
-    ChannelRecord* rec = FindChannel(channel);
-    if (!rec) return IDCANCEL;
-    lstrcpynA(rec->dialogDevice, device ? device : "", sizeof rec->dialogDevice);
+int RunCriticalErrorDialog(DialogState* state) {
     Template t("Critical Error!");
     t.Control(0xFFFF, 0x0082, SS_LEFT, 10, 10, 180, 10, "Cannot write to device");
     t.Control(kDeviceText, 0x0082, SS_LEFT, 10, 24, 180, 10, "");
     t.Control(IDOK, 0x0080, BS_DEFPUSHBUTTON | WS_TABSTOP, 40, 48, 50, 14, "Retry");
     t.Control(IDCANCEL, 0x0080, BS_PUSHBUTTON | WS_TABSTOP, 110, 48, 50, 14, "Cancel");
     INT_PTR r = DialogBoxIndirectParamA(GetModuleHandleA(nullptr), t.Get(), GetActiveWindow(), CriticalErrorProc,
-                                        reinterpret_cast<LPARAM>(rec));
+                                        reinterpret_cast<LPARAM>(state));
     return r == IDOK ? IDOK : IDCANCEL;
+}
+
+}  // namespace
+
+int ShowCriticalError(const char* device, Channel channel) {
+    ChannelRecord* rec = FindChannel(channel);
+    if (!rec) return IDCANCEL;
+    lstrcpynA(rec->dialogDevice, device ? device : "", sizeof rec->dialogDevice);
+    DialogState state{rec->dialogDevice, static_cast<int*>(rec->errorUser), 0};
+    const int answer = RunCriticalErrorDialog(&state);
+    rec->dialogOpenedTick = state.openedTick;
+    return answer;
+}
+
+int ShowOpenError(const char* device, int* cancelled) {
+    DialogState state{device ? device : "", cancelled, 0};
+    return RunCriticalErrorDialog(&state);
 }
 
 }  // namespace tgchan

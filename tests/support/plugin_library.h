@@ -6,8 +6,10 @@
 #include <windows.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "tg_driver_contract.h"
 
@@ -77,6 +79,43 @@ inline HBITMAP TwoToneScreenBitmap(int width, int height, int blackColumns) {
     DeleteDC(dc);
     return bitmap;
 }
+
+// An operator on a second thread who answers the first "Critical Error!"
+// dialog of this process with the button, after doing what first() does;
+// Device() is the port the dialog named, "" when none came within 10 s.
+class CriticalErrorOperator {
+public:
+    explicit CriticalErrorOperator(int button, std::function<void()> first = {})
+        : thread_([this, button, first] {
+              for (int i = 0; i < 1000; ++i) {
+                  HWND dialog = FindWindowA(nullptr, "Critical Error!");
+                  if (dialog && IsWindowVisible(dialog)) {
+                      char text[MAX_PATH + 16] = {};
+                      GetDlgItemTextA(dialog, kDeviceText, text, sizeof text);
+                      device_ = text;
+                      if (first) first();
+                      PostMessageA(dialog, WM_COMMAND, static_cast<WPARAM>(button), 0);
+                      return;
+                  }
+                  Sleep(10);
+              }
+          }) {}
+    CriticalErrorOperator(const CriticalErrorOperator&) = delete;
+    CriticalErrorOperator& operator=(const CriticalErrorOperator&) = delete;
+    ~CriticalErrorOperator() { Join(); }
+    std::string Device() {
+        Join();
+        return device_;
+    }
+
+private:
+    static constexpr int kDeviceText = 10;  // the dialog's port text
+    void Join() {
+        if (thread_.joinable()) thread_.join();
+    }
+    std::string device_;
+    std::thread thread_;
+};
 
 // The whole file; "" when it cannot be read.
 inline std::string ReadAll(const std::string& path) {

@@ -1,7 +1,8 @@
 // Tagdesk.exe printing for another program: a client opens a label, sets a
 // field by its name and asks for three copies; the ZPL driver's port file
 // then holds three labels with that value, each drawn by an outside ZPL
-// renderer with a Code 128 an outside decoder reads as the value.
+// renderer with a Code 128 an outside decoder reads as the value. A
+// client's printer command reaches Kormin and Vostel and their port.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -112,6 +113,51 @@ TEST_F(TagdeskRemotePrint, ADdeClientsPokedValueIsPrintedOnThreeLabelsAndItHears
     EXPECT_EQ(notices[0], "PRINTFINISHED");
     ExpectThreeLabels("Batch 77");
 }
+
+// A printer command from another program reaches the driver of slot 0 in
+// the request record both sides share: the calibration text names the port,
+// whatever number comes with it, and the driver's command lands there.
+struct PrinterCommandCase {
+    const char* slotName;  // as the configuration names it
+    const char* file;      // the plug-in file the binding loads
+    const char* written;   // the driver's calibration command
+};
+const PrinterCommandCase kPrinterCommandDrivers[] = {
+    {"KORMIN", "LKORMIN.D32", "~JC"},
+    {"VOSTEL", "LVOSTEL.D32", "\n\nxa\n\n"},
+};
+
+class TagdeskPrinterCommand : public RemoteTagdesk {
+protected:
+    void Run(const PrinterCommandCase& d) {
+        service_ = cmdtest::UniqueName("tgc");
+        topic_ = "CMD";
+        FolderOptions o;
+        o.driver = d.slotName;
+        o.moreIni = "[DDEserver]\r\nServerName=" + service_ + "\r\nServerTopic=" + topic_ + "\r\n";
+        const std::string dir = MakeProgramFolder(std::string("cmd_prncommand_") + d.slotName, o);
+        ASSERT_TRUE(CopyFileA((BinDir() + "\\" + d.file).c_str(), (dir + "\\" + d.file).c_str(), FALSE));
+        CharUpperA(&service_[0]);
+        StartAndWaitForPipe(dir);
+        const std::string port = dir + "\\cal.prn";
+        // The client's command line carries the quoted text as \" pairs.
+        const std::string text = "\\\"CAL " + port + "\\\"";
+        for (const char* n : {"7", "0"}) {
+            SCOPED_TRACE(n);
+            DeleteFileA(port.c_str());
+            const cmdtest::ProgramResult r = Pipe({"-r", std::string("PRN_SENDCOMMANDTOPRINTER ") + n + " " + text});
+            EXPECT_EQ(r.output, std::string(n) == "0" ? "1 \n" : "1 CAL " + port + "\n");
+            EXPECT_EQ(ReadText(port), d.written);
+        }
+        // No driver here opens an output device on request; the port text
+        // travels in the value and the answer is a plain refusal.
+        EXPECT_EQ(Pipe({"-r", "PRN_OPENOUTPUTDEVICE " + port}).output, "0\n");
+        EXPECT_EQ(Pipe({"-r", "PRNSTAT"}).output, "READY\n");
+    }
+};
+
+TEST_F(TagdeskPrinterCommand, KorminCalibratesOnAPipeClientsCommand) { Run(kPrinterCommandDrivers[0]); }
+TEST_F(TagdeskPrinterCommand, VostelCalibratesOnAPipeClientsCommand) { Run(kPrinterCommandDrivers[1]); }
 
 }  // namespace
 }  // namespace tgtest_app

@@ -59,17 +59,8 @@ struct DibChunkHeader {
 static_assert(sizeof(DibChunkHeader) == kDibChunkHeader, "DIB chunk header");
 
 // Driver records; they live only for one call between our own modules, so
-// pointer slots are pointer-width (the 32-bit build keeps the 20-byte form).
-struct PrinterControlRecord {
-    std::uint32_t subCode;
-    std::intptr_t value;      // sub-code 13: the port text's address
-    tg::PtrWord text;
-    std::uint32_t textSize;   // bytes the driver may write at text, its NUL included
-    std::uint32_t reserved;
-};
-#if !defined(_WIN64)
-static_assert(sizeof(PrinterControlRecord) == 20, "printer control record");
-#endif
+// pointer slots are pointer-width. The printer request record is the driver
+// contract's DriverPrinterRequest.
 struct OutputGroupRecord {
     std::uint32_t operation;  // OutputGroupOperation
     tg::PtrWord name;         // create only

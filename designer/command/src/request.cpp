@@ -52,11 +52,13 @@ constexpr const char* kRequestWords[kRequestWordCount] = {
     "GETSTARTSUBLABEL", "DISABLEPAGEFLUSHEJECT", "MF_CHECKSUPPORT", "MF_CREATEGROUP", "MF_CLOSEGROUP",
     "MF_ABORTGROUP", "SHOWHIDE", "COLUMN_EXTRAOFFSET"};
 
-// PrinterControlRecord sub-codes, in the order of the PRN_ words above.
+// DriverPrinterRequest kinds, in the order of the PRN_ words above.
 enum PrinterSubCode : std::uint32_t {
     kSubStatus = 0, kSubPause, kSubRestart, kSubLabelsPrinted, kSubRemaining, kSubReset, kSubResetAlarm,
     kSubResetPreAlarm, kSubMobileCut, kSubCut, kSubMeasureLength, kSubCalibrate, kSubSendCommand, kSubOpenOutput
 };
+static_assert(kSubSendCommand == kPrinterRequestCalibrate && kSubOpenOutput == kPrinterRequestOpenOutput,
+              "the drivers' request kinds");
 
 constexpr const char* kPrefix = "QBX_";
 constexpr std::size_t kPrefixLength = 4;
@@ -369,10 +371,10 @@ int CommandInterpreter::EnumDbFields(int first, RequestReply& reply) {
 
 int CommandInterpreter::PrinterRequest(const std::string& word, const char* text, RequestReply& reply) {
     CommandPrintEngine& print = *host_.print;
-    PrinterControlRecord record{};
-    record.subCode = static_cast<std::uint32_t>(FindRequestWord(word) - kPrnGetPrinterStatus);
+    DriverPrinterRequest record{};
+    record.kind = static_cast<std::uint32_t>(FindRequestWord(word) - kPrnGetPrinterStatus);
     Args args(text);
-    switch (record.subCode) {
+    switch (record.kind) {
     case kSubLabelsPrinted:
     case kSubRemaining: {
         int r = print.DrvQuery(RecordArg(&record), DQ_PRINTER_REQUEST);

@@ -248,13 +248,13 @@ int FakePrint::DrvQuery(tg::PtrWord value, int code) {
         log.Add("query " + Num(code) + " \"" + std::string(reinterpret_cast<const char*>(value)) + "\"");
         return answers.count(code) ? answers[code] : 7;
     case DQ_PRINTER_REQUEST: {
-        auto* r = reinterpret_cast<tgcmd::PrinterControlRecord*>(value);
+        auto* r = reinterpret_cast<DriverPrinterRequest*>(value);
         std::string text = r->text ? reinterpret_cast<const char*>(r->text) : "";
-        if (r->subCode == 13) text = reinterpret_cast<const char*>(r->value);
-        log.Add("query 185 sub=" + Num(r->subCode) + " value=" + Num(r->subCode == 13 ? 0 : r->value) + " text=" + text +
+        if (r->kind == 13) text = reinterpret_cast<const char*>(r->value);
+        log.Add("query 185 sub=" + Num(r->kind) + " value=" + Num(r->kind == 13 ? 0 : r->value) + " text=" + text +
                 " size=" + Num(r->textSize));
-        if (r->subCode == 3 || r->subCode == 4) r->value = 42;
-        if (r->subCode == 12 && r->text) {
+        if (r->kind == 3 || r->kind == 4) r->value = 42;
+        if (r->kind == 12 && r->text) {
             lastTextSize = r->textSize;
             char* out = reinterpret_cast<char*>(r->text);
             if (fillWholeText) {

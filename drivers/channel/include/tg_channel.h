@@ -62,6 +62,8 @@ int PortKind(Channel channel);  // -1 for an unknown channel
 // (1) clears the int behind the user pointer, Cancel (2) or ten seconds
 // without an answer sets it to 1.
 int ShowCriticalError(const char* device, Channel channel);
+// The same dialog for a port that could not be opened at all.
+int ShowOpenError(const char* device, int* cancelled);
 
 // Bytes received from the print server since the last call (at most max).
 int PortReadReceived(void* out, int max);

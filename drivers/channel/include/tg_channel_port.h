@@ -1,5 +1,6 @@
-// A driver's port on the output channel library: opened by port name with
-// the "Critical Error!" dialog as its write-error callback, its page started
+// A driver's port on the output channel library: opened by port name (one
+// that does not open shows the "Critical Error!" dialog, whose Retry tries
+// again) with that dialog as its write-error callback, its page started
 // and ended, written in blocks the channel's 16-bit lengths take, and
 // released on Close (a channel marked keep-open stays for the next job).
 #pragma once

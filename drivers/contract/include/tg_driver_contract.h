@@ -665,17 +665,34 @@ static_assert(offsetof(DriverTextRecord, text) == 20 && sizeof(DriverTextRecord)
 #endif
 
 // ---------------------------------------------------------------------------
-// DQ_PRINTER_REQUEST: {kind, value, text, two more words}.
-constexpr std::uint32_t kPrinterRequestCalibrate = 12;  // text: "CAL" + port name
+// DQ_PRINTER_REQUEST: {kind, value, text, text size, a spare word}, filled
+// by the command server and read by the drivers. It passes only between our
+// own modules in one call, so value and text are pointer-width: the 32-bit
+// build keeps the 20-byte form, the 64-bit build widens it.
+constexpr std::uint32_t kPrinterRequestCalibrate = 12;    // text: "CAL" + port name
+constexpr std::uint32_t kPrinterRequestOpenOutput = 13;   // value: the port text's address
 
 struct DriverPrinterRequest {
     std::uint32_t kind;
-    std::int32_t value;
-    const char* text;
-    std::uint32_t extra[2];
+    std::intptr_t value;   // kind 12: the requester's number; kind 13: the port text's address
+    tg::PtrWord text;      // kind 12: the command text, which the driver may overwrite with its answer
+    std::uint32_t textSize;  // bytes the driver may write at text, its NUL included
+    std::uint32_t reserved;
 };
-static_assert(offsetof(DriverPrinterRequest, value) == 4 && offsetof(DriverPrinterRequest, text) == 8,
-              "DriverPrinterRequest layout");
+static_assert(offsetof(DriverPrinterRequest, value) == sizeof(tg::PtrWord) &&
+                  offsetof(DriverPrinterRequest, text) == 2 * sizeof(tg::PtrWord) &&
+                  offsetof(DriverPrinterRequest, textSize) == 3 * sizeof(tg::PtrWord),
+              "DriverPrinterRequest: one pointer-width word a slot");
+#if defined(_WIN64)
+static_assert(sizeof(DriverPrinterRequest) == 32, "DriverPrinterRequest widened in the 64-bit build");
+#else
+static_assert(offsetof(DriverPrinterRequest, value) == 4 && offsetof(DriverPrinterRequest, text) == 8 &&
+                  sizeof(DriverPrinterRequest) == 20,
+              "DriverPrinterRequest holds its text at offset 8 in the 32-bit build");
+#endif
+inline const char* PrinterRequestText(const DriverPrinterRequest& r) {
+    return reinterpret_cast<const char*>(r.text);
+}
 
 // DQ_RFID_WRITE and DQ_RFID_READ_TEST: the RFID field's kind data with the
 // print-time slots behind it. Pointer slots are pointer-width: the 32-bit

@@ -45,7 +45,10 @@ bool Driver::SendBitmap(bool variable, int x, int y, int width, int rows, const 
         packed[static_cast<std::size_t>(r) * bytesPerRow + bytesPerRow - 1] |= pad;
     }
     if (variable) {
-        if (variables_.size() + bitmaps_.size() >= kMaxVariables) return false;
+        if (variables_.size() + bitmaps_.size() >= kMaxTableEntries) {
+            refused_ = true;  // the label would miss this picture
+            return false;
+        }
         bitmaps_.push_back(BitmapEntry{x, y, bytesPerRow, rows, std::move(packed)});
         return true;
     }
@@ -88,7 +91,8 @@ int Driver::BitBlt(int x, int y, HBITMAP bitmap) {
     ++bitmapNumber_;
     char numbered[16];
     std::snprintf(numbered, sizeof numbered, "BM%03d", bitmapNumber_);
-    const std::string name = fieldName_.empty() ? std::string(numbered) : fieldName_.substr(0, kGraphicNameLength);
+    const std::string name =
+        fieldName_.empty() ? std::string(numbered) : EplSafeName(fieldName_.substr(0, kGraphicNameLength));
     EndField();
     const bool variable = marked && opt_.formVariables;
     const bool direct = opt_.IsQb() && !opt_.flash;

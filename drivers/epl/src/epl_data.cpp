@@ -66,14 +66,28 @@ std::string EplQuotedRun(const std::string& text) {
     return out + "\"";
 }
 
+std::string EplSafeName(const std::string& name) {
+    std::string out = name;
+    for (char& c : out)
+        if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) c = '_';
+    return out;
+}
+
 std::string Bounded(const std::string& text, std::size_t slotSize) {
     return text.size() < slotSize ? text : text.substr(0, slotSize - 1);
 }
 
-std::string EplQuoteText(const std::string& text) {
+std::string EplQuoteText(const std::string& text, bool references) {
+    if (!references) return EplQuotedRun(text);
     std::string out, run;
     bool open = false;
     for (std::size_t i = 0; i < text.size();) {
+        if (text.compare(i, 2, "\\\\") == 0) {  // a typed backslash
+            open = true;
+            run += '\\';
+            i += 2;
+            continue;
+        }
         const bool date = text.compare(i, kRefLength, kDateRef) == 0;
         if (date || text.compare(i, kRefLength, kTimeRef) == 0) {
             if (open) out += EplQuotedRun(run);
@@ -93,10 +107,18 @@ std::string EplQuoteText(const std::string& text) {
 DateConversion EplConvertDateCodes(std::string& text, DateFormats& job) {
     DateConversion r;
     std::string out, dateFormat, timeFormat;
+    // Typed text: its backslashes are doubled, so that only the references
+    // made here read as the printer's date and time.
+    auto keep = [&out](const std::string& typed) {
+        for (char c : typed) {
+            out += c;
+            if (c == '\\') out += c;
+        }
+    };
     bool dateSeen = false, timeSeen = false;
     for (std::size_t i = 0; i < text.size();) {
         if (text.compare(i, 2, "<<") != 0) {
-            out += text[i++];
+            keep(std::string(1, text[i++]));
             continue;
         }
         const std::size_t close = text.find(">>", i + 2);
@@ -114,8 +136,7 @@ DateConversion EplConvertDateCodes(std::string& text, DateFormats& job) {
                 if (run != Run::kNone && pending.empty()) {
                     pending = text[j];
                 } else {
-                    out += pending;
-                    out += text[j];
+                    keep(pending + text[j]);
                     pending.clear();
                     run = Run::kNone;
                 }
@@ -126,7 +147,7 @@ DateConversion EplConvertDateCodes(std::string& text, DateFormats& job) {
             if (run == t->run) {
                 format += pending;
             } else {
-                out += pending;
+                keep(pending);
                 bool& seen = t->run == Run::kDate ? dateSeen : timeSeen;
                 if (seen) {
                     r.failed = true;  // a second, separate run of the same kind
@@ -144,7 +165,7 @@ DateConversion EplConvertDateCodes(std::string& text, DateFormats& job) {
             if (t->text[0] == 'D') r.dayOffset += ReadOffset(text, j, end);
         }
         if (r.failed) break;
-        out += pending;
+        keep(pending);
         i = after;
     }
     // The printer's clock cannot shift dates: such a group stays with the host.
@@ -160,6 +181,7 @@ DateConversion EplConvertDateCodes(std::string& text, DateFormats& job) {
     if (!dateFormat.empty()) job.date = dateFormat;
     if (!timeFormat.empty()) job.time = timeFormat;
     text = out;
+    r.rewritten = true;
     return r;
 }
 

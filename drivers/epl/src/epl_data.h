@@ -10,8 +10,11 @@ namespace vostel {
 
 // The longest value a form variable holds ("V<i>,29,N,...").
 constexpr std::size_t kMaxVariableValue = 29;
-// Room of the driver's tables.
-constexpr std::size_t kMaxVariables = 600;
+// Room of the driver's tables. EPL2 names form variables V00 to V99; a
+// variable field beyond them is refused, and the job answers 0.
+constexpr std::size_t kMaxVariables = 100;
+// Variables and variable graphics together.
+constexpr std::size_t kMaxTableEntries = 600;
 constexpr std::size_t kMaxCounters = 10;
 // Sizes of an entry's texts, terminator included.
 constexpr std::size_t kEntryNameSize = 40;
@@ -38,10 +41,17 @@ std::string Bounded(const std::string& text, std::size_t slotSize);
 // escaped by a backslash.
 std::string EplQuotedRun(const std::string& text);
 
-// Every character goes inside double quotes except the sequences "\TD" and
-// "\TT", which become the printer's references TD and TT outside them; a
-// double quote or backslash inside is escaped. "Date: \TD" -> "Date: "TD.
-std::string EplQuoteText(const std::string& text);
+// A field or graphic name as the printer takes it inside the double quotes
+// of a V, C, GK, GM or GG line, which escape nothing: a double quote, a
+// backslash or a control character (a line end would start a command)
+// becomes '_'.
+std::string EplSafeName(const std::string& name);
+
+// Every character goes inside double quotes; a double quote or backslash
+// inside is escaped. With references (a text from EplConvertDateCodes) the
+// sequences "\TD" and "\TT" become the printer's references TD and TT
+// outside them, and "\\" is one typed backslash. "Date: \TD" -> "Date: "TD.
+std::string EplQuoteText(const std::string& text, bool references);
 
 // The job's "TD" and "TT" formats, collected from the date groups.
 struct DateFormats {
@@ -54,12 +64,14 @@ struct DateConversion {
     bool failed = false;     // the text is left unchanged
     int dayOffset = 0;
     int monthOffset = 0;
+    bool rewritten = false;  // the text was rewritten, its typed backslashes doubled
     // Printed by the printer's clock: converted, no offsets, no failure.
     bool PrinterDated() const { return converted && !failed && !dayOffset && !monthOffset; }
 };
 
 // Turns the date groups "<<d...>>" of text into "\TD" and "\TT" and the
-// job's formats; other groups are removed. On failure text is unchanged.
+// job's formats, doubling the typed backslashes; other groups are removed.
+// On failure text is unchanged.
 DateConversion EplConvertDateCodes(std::string& text, DateFormats& job);
 
 // A composite expression: dataText names other variables joined by "+",

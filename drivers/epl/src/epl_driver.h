@@ -168,7 +168,9 @@ private:
     FieldMarks TakeMarks();
     // Data that would end the command line cannot be sent: the field is
     // refused and the job reports it. 0, the field call's answer.
-    int Refuse();
+    // A field whose data cannot be sent; its variable or counter of the
+    // stored form is left blank, so no earlier label's value prints again.
+    int Refuse(const FieldMarks* marks = nullptr);
     // Names, data text and mask belong to one field only.
     void EndField();
     void MakeVariable(FieldMarks& m);
@@ -234,6 +236,9 @@ private:
     int variableNumber_ = 0;
     int counterNumber_ = 0;
     int bitmapNumber_ = 0;
+    int symbolNumber_ = 0;               // PDF417 symbols of this rendering
+    std::vector<std::string> formSymbols_;  // their data in the stored form
+    bool symbolChanged_ = false;         // a symbol differs from the stored form's
 
     // The label's recorded fields.
     std::vector<VariableEntry> variables_;

@@ -67,8 +67,13 @@ Driver::FieldMarks Driver::TakeMarks() {
     return m;
 }
 
-int Driver::Refuse() {
+int Driver::Refuse(const FieldMarks* marks) {
     refused_ = true;
+    if (marks && (marks->counter || marks->variable)) {
+        std::vector<VariableEntry>& table = marks->counter ? counters_ : variables_;
+        const int position = FindEntry(table, marks->number);
+        if (position >= 0) table[static_cast<std::size_t>(position)].value.clear();
+    }
     EndField();
     return 0;
 }
@@ -107,6 +112,7 @@ bool Driver::RecordField(FieldMarks m, const std::string& text) {
         if (m.counter) {
             if (counters_.size() >= kMaxCounters) {
                 refusedCounters_.insert(m.number);
+                refused_ = true;  // the label would miss this field
                 return false;
             }
             VariableEntry e;
@@ -127,8 +133,9 @@ bool Driver::RecordField(FieldMarks m, const std::string& text) {
             tooLong_ = true;  // printed as a fixed text of the form
             return true;
         }
-        if (variables_.size() + bitmaps_.size() >= kMaxVariables) {
+        if (variables_.size() >= kMaxVariables || variables_.size() + bitmaps_.size() >= kMaxTableEntries) {
             refusedVariables_.insert(m.number);
+            refused_ = true;
             return false;
         }
         VariableEntry e;
@@ -143,7 +150,11 @@ bool Driver::RecordField(FieldMarks m, const std::string& text) {
     // The stored form is recalled: only the values change.
     std::vector<VariableEntry>& table = m.counter ? counters_ : variables_;
     const int position = FindEntry(table, m.number);
-    if (position < 0) return !(m.counter ? refusedCounters_ : refusedVariables_).count(m.number);
+    if (position < 0 && (m.counter ? refusedCounters_ : refusedVariables_).count(m.number)) {
+        refused_ = true;
+        return false;
+    }
+    if (position < 0) return true;
     const std::string value = m.counter ? text : ExpandDates(text);
     if (!m.counter && value.size() > kMaxVariableValue) {
         // It no longer fits the form's variable: this label is built anew
@@ -165,6 +176,7 @@ Driver::FieldData Driver::MakeFieldData(FieldMarks m, const std::string& text) {
     else if (dates.failed && !m.counter && !m.variable) MakeVariable(m);
     if ((m.counter && refusedCounters_.count(m.number)) || (m.variable && refusedVariables_.count(m.number))) {
         r.refused = true;
+        refused_ = true;
         return r;
     }
     r.fixed = !m.counter && !m.variable;
@@ -175,7 +187,7 @@ Driver::FieldData Driver::MakeFieldData(FieldMarks m, const std::string& text) {
         r.data = buf;
     } else if (!m.variable || !EplCompositeData(dataText_, mask_, text, variables_, &r.data)) {
         // Not in the form: the text itself, with its dates as the host has them.
-        r.data = EplQuoteText(m.variable ? ExpandDates(converted) : converted);
+        r.data = EplQuoteText(m.variable ? ExpandDates(converted) : converted, dates.rewritten);
     }
     return r;
 }
@@ -190,7 +202,7 @@ int Driver::Text(RECT* rect, const char* text, int attribute, int /*style*/, int
                  int rotation, int /*spacing*/, HDC /*measure*/) {
     FieldMarks m = TakeMarks();
     std::string t = text ? text : "";
-    if (EndsALine(t)) return Refuse();
+    if (EndsALine(t)) return Refuse(&m);
     if (t.empty()) {
         attribute &= ~kTextInverse;
         t = " ";
@@ -263,7 +275,7 @@ int Driver::BarCode(RECT* rect, int type, int ratio, int module, int height, int
     const FieldMarks m = TakeMarks();
     if (EndsALine(std::string(data ? data : "") + addOn_)) {
         addOn_.clear();
-        return Refuse();
+        return Refuse(&m);
     }
     int result = 0;
     if (!InPass2()) {
@@ -331,9 +343,18 @@ int Driver::Pdf417(const RECT* rect, int ratio, int module, int height, int rota
                    tg::PtrWord extra) {
     counterMark_ = variableMark_ = false;  // a symbol is never a variable of the form
     fieldOutput_ = true;
+    const std::string text = data ? data : "";
+    if (EndsALine(text)) return Refuse();
     EndField();
-    if (!InPass2()) return 1;
+    const std::size_t number = static_cast<std::size_t>(symbolNumber_++);
+    if (!InPass2()) {
+        // A recalled form holds the symbols it was stored with.
+        if (!Building() && (number >= formSymbols_.size() || formSymbols_[number] != text)) symbolChanged_ = true;
+        return 1;
+    }
     if (!rect || !FormPending()) return 0;
+    if (formSymbols_.size() <= number) formSymbols_.resize(number + 1);
+    formSymbols_[number] = text;
     int w = rect->right - rect->left + 1, h = rect->bottom - rect->top + 1;
     if (Rotation(rotation) == 1 || Rotation(rotation) == 3) std::swap(w, h);
     const POINT o = Origin(*rect, rotation, true);
@@ -342,7 +363,7 @@ int Driver::Pdf417(const RECT* rect, int ratio, int module, int height, int rota
     std::snprintf(head, sizeof head, "b%ld,%ld,P,%d,%d,s%d,c1,f0,x%d,y%d,r%u,l%u,o%d,", static_cast<long>(o.x),
                   static_cast<long>(o.y), w, h, ratio, module, height, rows, columns, Rotation(rotation));
     // The string may hold any byte: its quotes and backslashes are escaped.
-    return Write(head) && SendLine(EplQuotedRun(data ? data : "")) ? 1 : 0;
+    return Write(head) && SendLine(EplQuotedRun(text)) ? 1 : 0;
 }
 
 int Driver::Rectangle(const RECT* rect, int lineWidth) {

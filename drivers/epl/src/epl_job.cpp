@@ -80,7 +80,8 @@ int Driver::StartPrintLabel(const char* port, const char* label, int copies, int
     if (abort_) return 0;
     writeError_ = false;
     refused_ = false;
-    variableNumber_ = counterNumber_ = bitmapNumber_ = 0;
+    variableNumber_ = counterNumber_ = bitmapNumber_ = symbolNumber_ = 0;
+    symbolChanged_ = false;
     counterMark_ = false;
     fieldOutput_ = false;
     labelStarted_ = formOpen_ = recalled_ = false;
@@ -91,6 +92,7 @@ int Driver::StartPrintLabel(const char* port, const char* label, int copies, int
         bitmaps_.clear();
         refusedVariables_.clear();
         refusedCounters_.clear();
+        formSymbols_.clear();
         formName_ = FormName(label);
     }
     pass_ = 0;
@@ -123,8 +125,13 @@ void Driver::SendExtraFile() {
 
 int Driver::NextPass() {
     const int old = pass_++;
-    bitmapNumber_ = counterNumber_ = variableNumber_ = 0;
+    bitmapNumber_ = counterNumber_ = variableNumber_ = symbolNumber_ = 0;
     if (old >= 2) return 0;
+    if (pass_ == 2 && symbolChanged_) {
+        // A symbol of the stored form changed: this label stores it anew.
+        tooLong_ = true;
+        symbolChanged_ = false;
+    }
     bool ok = true;
     if (pass_ == 1) {
         ok = JobSetup();
@@ -190,7 +197,7 @@ bool Driver::StoreForm() {
     }
     char buf[200];
     for (std::size_t i = 0; ok && i < variables_.size(); ++i) {
-        const std::string& name = variables_[i].name.empty() ? std::string(" ") : variables_[i].name;
+        const std::string name = variables_[i].name.empty() ? std::string(" ") : EplSafeName(variables_[i].name);
         std::snprintf(buf, sizeof buf, "V%02u,%u,N,\"%s\"", static_cast<unsigned>(i),
                       static_cast<unsigned>(kMaxVariableValue), name.c_str());
         ok = SendLine(buf);
@@ -199,7 +206,7 @@ bool Driver::StoreForm() {
         const VariableEntry& c = counters_[i];
         std::snprintf(buf, sizeof buf, "C%u,%u,L,%c%d,\"%s\"", static_cast<unsigned>(i),
                       static_cast<unsigned>(c.value.size()), c.step < 0 ? '-' : '+', c.step < 0 ? -c.step : c.step,
-                      c.name.c_str());
+                      EplSafeName(c.name).c_str());
         ok = SendLine(buf);
     }
     ok = ok && SendLine(inverted_ ? "ZB" : "ZT");
@@ -319,7 +326,7 @@ bool Driver::SendVariableData() {
 
 int Driver::NextLabel() {
     wholeLabel_ = false;
-    bitmapNumber_ = 0;
+    bitmapNumber_ = symbolNumber_ = 0;
     pass_ = 0;
     const int printed = PrintLabel(copies_);
     if (!resend_ && !variableBitmap_) return RecallForm() && printed ? 1 : 0;

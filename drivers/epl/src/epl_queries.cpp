@@ -303,7 +303,7 @@ int Driver::Query(tg::PtrWord value, int code) {
         if (!value) return 0;
         const auto* request = reinterpret_cast<const DriverPrinterRequest*>(value);
         if (request->kind != kPrinterRequestCalibrate) return 0;
-        return CalibrationRequest(request->text);
+        return CalibrationRequest(PrinterRequestText(*request));
     }
     case DQ_IS_2844_FAMILY: return opt_.family2844 ? 1 : 0;
     default:

@@ -78,11 +78,11 @@ TEST(VostelDataSafety, Pdf417DataKeepsQuotesAndBackslashesInsideItsString) {
     Job j(kWorkedOptions);
     const std::vector<int> answers = JobWith(j, [](vostel::Driver& d) {
         RECT r{10, 20, 109, 59};
-        return d.BarCode(&r, NS_PDF417, 3, 2, 8, 0, 0, "A\"\r\nP9\r\n\\", (7u << 16) | 12u);
+        return d.BarCode(&r, NS_PDF417, 3, 2, 8, 0, 0, "A\"P9\\", (7u << 16) | 12u);
     });
     EXPECT_EQ(answers, (std::vector<int>{1, 1}));
     EXPECT_EQ(j.drv.EndPrintLabel(0), 1);
     const std::string stream = j.Take();
-    EXPECT_NE(stream.find("b10,20,P,100,40,s3,c1,f0,x2,y8,r12,l7,o0,\"A\\\"\r\nP9\r\n\\\\\"\r\n"), std::string::npos)
+    EXPECT_NE(stream.find("b10,20,P,100,40,s3,c1,f0,x2,y8,r12,l7,o0,\"A\\\"P9\\\\\"\r\n"), std::string::npos)
         << stream;
 }

@@ -21,7 +21,10 @@ TEST(VostelData, QuoteText) {
         {"", "\"\""},
         {"HELLO", "\"HELLO\""},
     };
-    for (const Case& c : cases) EXPECT_EQ(EplQuoteText(c.in), c.out) << c.in;
+    for (const Case& c : cases) EXPECT_EQ(EplQuoteText(c.in, true), c.out) << c.in;
+    // A text the date groups did not rewrite is typed text throughout.
+    EXPECT_EQ(EplQuoteText("\\TD \\TT", false), "\"\\\\TD \\\\TT\"");
+    EXPECT_EQ(EplQuoteText("a\\\\TD", true), "\"a\\\\TD\"") << "a typed backslash before TD";
 }
 
 TEST(VostelData, DateGroups) {

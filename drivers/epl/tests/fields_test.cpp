@@ -98,7 +98,7 @@ TEST(VostelFields, TextsBoxesLinesAndSymbols) {
         RECT line{5, -2, 105, 4};
         p.drv.Line(&line);
         RECT pdf{10, 20, 109, 59};
-        p.drv.BarCode(&pdf, 10, 3, 2, 8, 0, 1, "AB\r\nC", (7u << 16) | 12u);
+        p.drv.BarCode(&pdf, 10, 3, 2, 8, 0, 1, "AB\tC", (7u << 16) | 12u);
         EXPECT_EQ(p.drv.Circle(), 0);
     });
     EXPECT_EQ(s,
@@ -107,7 +107,7 @@ TEST(VostelFields, TextsBoxesLinesAndSymbols) {
               "A100,60,2,1,1,1,N,\"up\"\r\n"
               "X0,5,4,90,80\r\n"
               "LO5,0,101,5\r\n"
-              "b109,20,P,40,100,s3,c1,f0,x2,y8,r12,l7,o1,\"AB\r\nC\"\r\n");
+              "b109,20,P,40,100,s3,c1,f0,x2,y8,r12,l7,o1,\"AB\tC\"\r\n");
 }
 
 TEST(VostelFields, DateGroupsInTexts) {

@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <thread>
+#include <vector>
 
 #include "plugin_support.h"
 #include "oracle.h"
@@ -110,10 +112,34 @@ TEST(VostelPlugin, APortThatCannotBeOpenedFailsTheJob) {
     ASSERT_NE(p.module, nullptr);
     const std::string bad = tgtest::TempDir("vostel_plugin_bad") + "\\no\\such\\folder\\x.prn";
     p.WholeLabelJob("TLP-2642");
+    tgtest::CriticalErrorOperator cancel(IDCANCEL);
     EXPECT_EQ(p.Ord<StartPrintLabelFn>(ORD_START_PRINT_LABEL)(bad.c_str(), "x", 1, 0, 0, 0, 0, 0, 0), 0);
+    // The driver names its ports in capitals.
+    EXPECT_EQ(lstrcmpiA(cancel.Device().c_str(), bad.c_str()), 0) << "the operator hears which port failed";
     RECT r{1, 1, 5, 5};
     EXPECT_EQ(p.Ord<RectangleFn>(ORD_RECTANGLE)(&r, 1, 0), 0);
     EXPECT_EQ(p.Ord<EndPrintLabelFn>(ORD_END_PRINT_LABEL)(0), 0) << "nothing was printed";
+}
+
+// The operator makes the port's folder and presses Retry: the job prints.
+TEST(VostelPlugin, APortOpenedOnRetryPrintsTheJob) {
+    Plugin p;
+    ASSERT_NE(p.module, nullptr);
+    const auto [query, start, next, end, text, bar, box] = p.Job();
+    const std::string folder = tgtest::TempDir("vostel_plugin_retry") + "\\later";
+    const std::string out = folder + "\\x.prn";
+    DeleteFileA(out.c_str());
+    ASSERT_TRUE(RemoveDirectoryA(folder.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND);
+    p.WholeLabelJob("TLP-2642");
+    tgtest::CriticalErrorOperator retry(IDOK, [&] { CreateDirectoryA(folder.c_str(), nullptr); });
+    ASSERT_EQ(start(out.c_str(), "x", 1, 400, 832, 0, 0, 0, 0), 1);
+    EXPECT_EQ(lstrcmpiA(retry.Device().c_str(), out.c_str()), 0) << retry.Device();
+    while (p.Query(nullptr, DQ_NEXT_PASS)) {
+        RECT r{1, 1, 5, 5};
+        box(&r, 1, 0);
+    }
+    EXPECT_EQ(end(0), 1);
+    EXPECT_NE(ReadAll(out).find("X1,1,1,5,5"), std::string::npos) << ReadAll(out);
 }
 
 TEST(VostelPlugin, ComboBoxTextsComeFromTheStringTable) {
@@ -198,4 +224,219 @@ TEST(VostelPlugin, InformationDialogsListTheirTables) {
     EXPECT_EQ(countries, 22);
     EXPECT_EQ(first, "001                     USA");
     EXPECT_EQ(verifyLines, 23);
+}
+
+namespace {
+
+// The lines of a stream as the printer splits them: at a CR or an LF.
+std::vector<std::string> StreamLines(const std::string& s) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (char c : s) {
+        if (c == '\r' || c == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    lines.push_back(line);
+    return lines;
+}
+
+bool HasLine(const std::string& stream, const std::string& wanted) {
+    for (const std::string& l : StreamLines(stream))
+        if (l == wanted) return true;
+    return false;
+}
+
+}  // namespace
+
+// Typed data and field names never become commands of their own: a symbol's
+// data that would end its line is refused, and a name goes into its quoted
+// string with its quotes and line ends made harmless.
+TEST(VostelPlugin, SymbolDataAndFieldNamesNeverBecomeCommands) {
+    Plugin p;
+    ASSERT_NE(p.module, nullptr);
+    const auto [query, start, next, end, text, bar, box] = p.Job();
+    const auto bitBlt = p.Ord<BitBltFn>(ORD_BITBLT);
+    const std::string out = tgtest::TempDir("vostel_plugin_unsafe") + "\\LABEL1.PRN";
+    constexpr char kInjected[] = "\"\r\nP999";
+    struct Case {
+        const char* what;
+        std::function<int()> field;
+        int answer;            // of the field in each rendering, and of the job
+        const char* expected;  // a line the stream holds
+        const char* print;     // the label's print command
+    };
+    const std::uint8_t black[4] = {0, 0, 0, 0};
+    HBITMAP bmp = CreateBitmap(7, 2, 1, 1, black);
+    const DriverCounterRecord counter{1, 1, 0, 0};
+    const Case cases[] = {
+        {"PDF417 data",
+         [&] {
+             RECT r{10, 300, 109, 339};
+             return bar(&r, NS_PDF417, 3, 2, 8, 0, 0, "AB\r\nP999\r\nCD", (7u << 16) | 12u);
+         },
+         0, "A50,40,0,3,1,1,N,\"HELLO\"", "P1"},
+        {"variable name",
+         [&] {
+             RECT r{10, 300, 100, 320};
+             p.Query(kInjected, DQ_SET_FIELD_NAME);
+             p.Query(nullptr, DQ_FIELD_VARIABLE);
+             return text(&r, "v", 0, 0, 301, 351, 100, 0, 400, nullptr);
+         },
+         1, "V01,29,N,\"___P999\"", "P1"},
+        {"counter name",
+         [&] {
+             RECT r{10, 300, 100, 320};
+             p.Query(kInjected, DQ_SET_FIELD_NAME);
+             p.Query(&counter, DQ_SET_COUNTER_FIELD);
+             return text(&r, "1", 0, 0, 301, 351, 100, 0, 400, nullptr);
+         },
+         1, "C0,1,L,+1,\"___P999\"", "P1,1"},
+        {"graphic name",
+         [&] {
+             p.Query(kInjected, DQ_SET_FIELD_NAME);
+             return bitBlt(10, 300, bmp);
+         },
+         1, "GG10,300,\"___P999\"", "P1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteFileA(out.c_str());
+        p.WholeLabelJob("TLP-2642 N47");
+        p.Query(400, DQ_SET_LABEL_SIZE);
+        p.Query(30, DQ_SET_GAP_LENGTH);
+        ASSERT_EQ(start(out.c_str(), "C:\\LABELS\\LABEL1.LBL", 1, 400, 832, 1, 2, 10, 0), 1);
+        std::vector<int> answers;
+        while (p.Query(nullptr, DQ_NEXT_PASS)) {
+            RECT hello{50, 40, 150, 60}, var{50, 200, 300, 220};
+            text(&hello, "HELLO", 0, 0, 301, 351, 102, 0, 400, nullptr);
+            p.Query("PROMPT", DQ_SET_FIELD_NAME);
+            p.Query(nullptr, DQ_FIELD_VARIABLE);
+            text(&var, "Lot 7", 0, 0, 301, 351, 100, 0, 400, nullptr);
+            answers.push_back(c.field());
+        }
+        EXPECT_EQ(answers, (std::vector<int>{c.answer, c.answer}));
+        EXPECT_EQ(end(0), c.answer);
+        const std::string stream = ReadAll(out);
+        EXPECT_FALSE(HasLine(stream, "P999")) << stream;
+        EXPECT_TRUE(HasLine(stream, c.expected)) << stream;
+        EXPECT_TRUE(HasLine(stream, c.print)) << stream;
+    }
+    DeleteObject(bmp);
+}
+
+namespace {
+
+// A batch of labels through the ordinals into a file port: fields(n) draws
+// label n in each rendering; the answers of the fields and of the job.
+struct BatchResult {
+    std::vector<int> fieldAnswers;
+    int endAnswer = -1;
+    std::string stream;
+};
+
+BatchResult PrintBatch(const Plugin& p, const char* options, int labels, const std::function<int(int)>& fields) {
+    const auto [query, start, next, end, text, bar, box] = p.Job();
+    BatchResult r;
+    const std::string out = tgtest::TempDir("vostel_plugin_batch") + "\\LABEL1.PRN";
+    DeleteFileA(out.c_str());
+    p.WholeLabelJob(options);
+    p.Query(400, DQ_SET_LABEL_SIZE);
+    p.Query(30, DQ_SET_GAP_LENGTH);
+    if (start(out.c_str(), "C:\\LABELS\\LABEL1.LBL", 1, 400, 832, 1, 2, 10, 0) != 1) return r;
+    for (int n = 0; n < labels; ++n) {
+        if (n) next();
+        while (p.Query(nullptr, DQ_NEXT_PASS)) r.fieldAnswers.push_back(fields(n));
+    }
+    r.endAnswer = end(0);
+    r.stream = ReadAll(out);
+    return r;
+}
+
+}  // namespace
+
+// A value refused on a later label of a batch leaves its variable blank:
+// the label before's value is not printed again, and the job says so.
+TEST(VostelPlugin, ALaterRefusedValueDoesNotPrintTheValueBefore) {
+    Plugin p;
+    ASSERT_NE(p.module, nullptr);
+    const auto text = p.Job().text;
+    const char* const values[] = {"GOOD", "BAD\r\nP9"};
+    const BatchResult r = PrintBatch(p, "TLP-2642 N47", 2, [&](int n) {
+        RECT var{50, 200, 300, 220};
+        p.Query("PROMPT", DQ_SET_FIELD_NAME);
+        p.Query(nullptr, DQ_FIELD_VARIABLE);
+        return text(&var, values[n], 0, 0, 301, 351, 100, 0, 400, nullptr);
+    });
+    EXPECT_EQ(r.fieldAnswers, (std::vector<int>{1, 1, 0, 0}));
+    EXPECT_EQ(r.endAnswer, 0);
+    const std::size_t second = r.stream.find("P1\r\n");
+    ASSERT_NE(second, std::string::npos) << r.stream;
+    const std::string label2 = r.stream.substr(second + 4);
+    EXPECT_EQ(label2.find("GOOD"), std::string::npos) << r.stream;
+    EXPECT_FALSE(HasLine(r.stream, "P9")) << r.stream;
+}
+
+// A symbol is part of the stored form: a later label whose symbol data
+// differs stores the form anew, so each label prints its own symbol.
+TEST(VostelPlugin, EachLabelOfABatchPrintsItsOwnPdf417) {
+    Plugin p;
+    ASSERT_NE(p.module, nullptr);
+    const auto bar = p.Job().bar;
+    const char* const data[] = {"FIRST", "SECOND", "SECOND"};
+    const BatchResult r = PrintBatch(p, "TLP-2642 N47", 3, [&](int n) {
+        RECT sym{10, 20, 109, 59};
+        return bar(&sym, NS_PDF417, 3, 2, 8, 0, 0, data[n], (7u << 16) | 12u);
+    });
+    EXPECT_EQ(r.endAnswer, 1);
+    const std::string head = "b10,20,P,100,40,s3,c1,f0,x2,y8,r12,l7,o0,";
+    const std::size_t first = r.stream.find(head + "\"FIRST\"");
+    const std::size_t printed = r.stream.find("P1\r\n");
+    const std::size_t second = r.stream.find(head + "\"SECOND\"");
+    ASSERT_NE(first, std::string::npos) << r.stream;
+    ASSERT_NE(second, std::string::npos) << r.stream;
+    EXPECT_LT(first, printed);
+    EXPECT_GT(second, printed) << r.stream;
+    std::vector<std::string> prints;
+    for (const std::string& l : StreamLines(r.stream))
+        if (l == "P1") prints.push_back(l);
+    EXPECT_EQ(prints.size(), 3u) << r.stream;
+}
+
+// EPL2 names its variables V00 to V99: the form holds no more; a field
+// beyond them is refused and the job says so.
+TEST(VostelPlugin, FormVariablesStayWithinV00ToV99) {
+    Plugin p;
+    ASSERT_NE(p.module, nullptr);
+    const auto text = p.Job().text;
+    int refused = 0;
+    const BatchResult r = PrintBatch(p, "TLP-2642 N47", 1, [&](int) {
+        for (int i = 0; i < 101; ++i) {
+            RECT var{10, 10, 50, 30};
+            p.Query(nullptr, DQ_FIELD_VARIABLE);
+            if (!text(&var, "v", 0, 0, 301, 351, 100, 0, 400, nullptr)) ++refused;
+        }
+        return 1;
+    });
+    EXPECT_EQ(refused, 2) << "the 101st, in both renderings";
+    EXPECT_EQ(r.endAnswer, 0);
+    EXPECT_TRUE(HasLine(r.stream, "V99,29,N,\" \"")) << r.stream.substr(0, 2000);
+    EXPECT_EQ(r.stream.find("V100"), std::string::npos);
+}
+
+// Without the printer's clock a typed "\TD" or "\TT" is text, not the
+// printer's date or time.
+TEST(VostelPlugin, ATypedDateReferenceIsTextWithoutAClock) {
+    Plugin p;
+    ASSERT_NE(p.module, nullptr);
+    const auto text = p.Job().text;
+    const BatchResult r = PrintBatch(p, "TLP-2642 N47", 1, [&](int) {
+        RECT t{50, 40, 150, 60};
+        return text(&t, "A\\TDB\\TT", 0, 0, 301, 351, 102, 0, 400, nullptr);
+    });
+    EXPECT_EQ(r.endAnswer, 1);
+    EXPECT_TRUE(HasLine(r.stream, "A50,40,0,3,1,1,N,\"A\\\\TDB\\\\TT\"")) << r.stream;
 }

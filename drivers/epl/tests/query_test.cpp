@@ -165,12 +165,12 @@ TEST(VostelQueries, NameModelListAndPrinterRequest) {
     EXPECT_EQ(j.drv.Query(Word(&list), DQ_MODEL_TABLE), 1);
     ASSERT_NE(list, nullptr);
     EXPECT_STREQ(list[0], "__TLP-2642");
-    DriverPrinterRequest other{3, 0, "CAL LPT1", {}};
+    DriverPrinterRequest other{3, 0, reinterpret_cast<tg::PtrWord>("CAL LPT1"), 0, 0};
     EXPECT_EQ(j.drv.Query(Word(&other), DQ_PRINTER_REQUEST), 0);
-    DriverPrinterRequest notCal{kPrinterRequestCalibrate, 0, "SET LPT1", {}};
+    DriverPrinterRequest notCal{kPrinterRequestCalibrate, 0, reinterpret_cast<tg::PtrWord>("SET LPT1"), 0, 0};
     EXPECT_EQ(j.drv.Query(Word(&notCal), DQ_PRINTER_REQUEST), 1);
     EXPECT_TRUE(j.ports.log->opens.empty()) << "only CAL calibrates";
-    DriverPrinterRequest cal{kPrinterRequestCalibrate, 0, "cal   LPT2", {}};
+    DriverPrinterRequest cal{kPrinterRequestCalibrate, 0, reinterpret_cast<tg::PtrWord>("cal   LPT2"), 0, 0};
     EXPECT_EQ(j.drv.Query(Word(&cal), DQ_PRINTER_REQUEST), 1);
     ASSERT_EQ(j.ports.log->opens.size(), 1u);
     EXPECT_EQ(j.ports.log->opens[0].name, "LPT2");

@@ -217,7 +217,7 @@ TEST(VostelStream, TablesRefuseWhatDoesNotFit) {
             answers.push_back(j.drv.Text(&r, "1", 0, 0, 301, 351, 100, 0, 400, nullptr));
         }
     });
-    j.drv.EndPrintLabel(0);
+    EXPECT_EQ(j.drv.EndPrintLabel(0), 0) << "the job reports the counters it dropped";
     const std::string s = j.Take();
     EXPECT_EQ(answers, (std::vector<int>{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0})) << "the second rendering refuses too";
     EXPECT_NE(s.find("C9,1,L,+1"), std::string::npos) << s;
@@ -229,15 +229,17 @@ TEST(VostelStream, TablesRefuseWhatDoesNotFit) {
     v.drv.StartPrintLabel("X", "LABEL1.LBL", 1, 1, 0, 10, 0);
     int refused = 0;
     v.Render([&] {
-        for (int i = 0; i < 602; ++i) {
+        for (int i = 0; i < 102; ++i) {
             v.drv.Query(0, DQ_FIELD_VARIABLE);
             RECT r{10, 10, 50, 30};
             if (!v.drv.Text(&r, "v", 0, 0, 301, 351, 100, 0, 400, nullptr)) ++refused;
         }
     });
-    v.drv.EndPrintLabel(0);
+    EXPECT_EQ(v.drv.EndPrintLabel(0), 0) << "the job reports the variables it dropped";
     EXPECT_EQ(refused, 4);  // two fields, in both renderings
-    EXPECT_NE(v.Take().find("V599,29,N"), std::string::npos);
+    const std::string form = v.Take();
+    EXPECT_NE(form.find("V99,29,N"), std::string::npos) << "EPL2 names V00 to V99";
+    EXPECT_EQ(form.find("V100"), std::string::npos);
 }
 
 TEST(VostelStream, AShortWriteEndsTheJobWithAFailure) {

@@ -207,7 +207,8 @@ void Driver::BuildColors() {
 }
 
 int Driver::MaxCopies() {
-    if (opts_.maxCopies > 0) return opts_.maxCopies;
+    // Under "X" a document never carries copies: the host must send each label.
+    if (opts_.fixedCopies) return 1;
     if (device_.empty()) EnsureContext(false);
     return std::max(1, printerCopies_);
 }

@@ -148,9 +148,10 @@ TEST_F(GdivaDriver, CopiesGoToThePrinterUnlessFixed) {
     job = EmptyJob(fixed, "X", 3);
     ASSERT_TRUE(Has(job, "%%Title: LAB1"));
     EXPECT_FALSE(Has(job, "copies=")) << "one copy: " << job.substr(0, 400);
-    EXPECT_EQ(fixed.Query(0, DQ_MAX_COPIES), 9999);
+    // The host steps one label a document, or the other copies are lost.
+    EXPECT_EQ(fixed.Query(0, DQ_MAX_COPIES), 1);
     fixed.Query(Text("X5"), DQ_SET_OPTIONS);
-    EXPECT_EQ(fixed.Query(0, DQ_MAX_COPIES), 5);
+    EXPECT_EQ(fixed.Query(0, DQ_MAX_COPIES), 1);
 }
 
 TEST_F(GdivaDriver, DocumentsAreNumberedAndTrailersPrintBlankDocuments) {

@@ -71,6 +71,7 @@ struct SrpFieldRecord {
     bool humanReadable = false;
     tg::PtrWord extra = 0;
     std::string addOn;
+    std::string linearData;  // the data as the linear barcode command sends it
     int fieldBarType = 0;
     tg::PtrWord checkDigit = 0;
     // Images.

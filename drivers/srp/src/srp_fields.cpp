@@ -188,6 +188,9 @@ int Driver::BarCode(const RECT* rect, int type, int ratio, int module, int heigh
         }
     }
     rec.text = rec.type == BC_CODABAR ? CodabarData(text) : text;
+    // The host's encoding of Code 128 data may bring quotes and line ends back.
+    rec.linearData = LinearData(rec);
+    if (!SrpQuotable(rec.linearData)) return Refuse(r);
     return 1;
 }
 
@@ -264,7 +267,7 @@ void Driver::EmitLinear(const SrpFieldRecord& rec, int srpType, bool inTemplate)
     case 2: x = rec.rect.right - h; y = rec.rect.bottom; break;
     default: x = rec.rect.left; y = rec.rect.bottom - h; break;
     }
-    const std::string data = DataPart(rec, LinearData(rec), inTemplate);
+    const std::string data = DataPart(rec, rec.linearData.empty() ? LinearData(rec) : rec.linearData, inTemplate);
     SendLine(Format("B1%ld,%ld,%d,%d,%d,%d,%d,%d,0", x, y, srpType, narrow, WideWidth(rec.ratio, narrow),
                     LabelToDots(rec.height, kDotsPer10mm), rec.rotation, rec.humanReadable ? 1 : 0) +
              data);

@@ -285,6 +285,7 @@ Driver::Recording Driver::BeginField(FieldKind kind, bool noCounter, bool findFi
     if (templateMode_) {
         if (fields_.size() >= kMaxFields) {
             r.refused = true;
+            refused_ = true;  // the labels would miss this field
             return r;
         }
         fields_.emplace_back();

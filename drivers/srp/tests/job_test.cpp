@@ -208,7 +208,7 @@ TEST(PeloJob, FieldListHoldsEightHundredAndRefusesMore) {
     EXPECT_EQ(f.drv.Rectangle(&r, 2), 0);
     EXPECT_EQ(f.Bar(101, "1"), 0);
     EXPECT_EQ(f.drv.fields().size(), 800u);
-    f.drv.EndPrintLabel(0);
+    EXPECT_EQ(f.drv.EndPrintLabel(0), 0) << "the job reports the fields it dropped";
     EXPECT_EQ(f.sink->bytes.find("over"), std::string::npos);
 }
 

@@ -4,6 +4,7 @@
 // the barcode library behind it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "oracle.h"
@@ -140,9 +141,13 @@ TEST(PeloPlugin, WorkedJobThroughPrnIOfunctionToAFilePort) {
     EXPECT_EQ(c(PIO_END_PRINT_LABEL, {0}), 1);
     EXPECT_EQ(ReadAll(out), kWorkedStream);
 
-    // A port that cannot be opened fails the start.
+    // A port that cannot be opened is named to the operator; Cancel fails the start.
     std::string bad = tgtest::TempDir("pelo_plugin_bad") + "\\no\\such\\folder\\x.prn";
-    EXPECT_EQ(c(PIO_START_PRINT_LABEL, {W(bad.c_str()), W("label"), 1, 400, 832, 0, 0, 0, 0}), 0);
+    {
+        tgtest::CriticalErrorOperator cancel(IDCANCEL);
+        EXPECT_EQ(c(PIO_START_PRINT_LABEL, {W(bad.c_str()), W("label"), 1, 400, 832, 0, 0, 0, 0}), 0);
+        EXPECT_EQ(lstrcmpiA(cancel.Device().c_str(), bad.c_str()), 0) << cancel.Device();
+    }
 
     EXPECT_EQ(c(99, {}), 0);  // unknown command
     EXPECT_EQ(c(PIO_FREE, {}), 1);
@@ -265,4 +270,44 @@ TEST(PeloPlugin, DrivenByTagdesksBindingAndServiceCallback) {
     const std::string stream = ReadAll(out);
     EXPECT_NE(stream.find("\r\nB1100,40,1,2,6,80,0,0,0,'1234'\r\n"), std::string::npos) << stream;
     EXPECT_NE(stream.find("\r\nT10,200,1,1,1,0,0,N,N,'\xC4rger'\r\n"), std::string::npos) << stream;
+}
+
+// A byte of 128 or more in Code 128 data is the host's FNC4 and the byte's
+// low half: when that half is a quote or a line end, the converted data
+// would end its string or its command. Such a field is refused, the job
+// reports it, and no command of the data's own reaches the printer.
+TEST(PeloPlugin, Code128DataThatWouldEndItsStringAfterEncodingIsRefused) {
+    StrikodHost host;
+    tgprint::SetPrintHost(&host);
+    ASSERT_EQ(tgprint::LoadPrinterDriverByName("pelo"), 1);
+    tgprint::DrvQuery(W("SRP770"), DQ_SET_OPTIONS);
+    const std::string out = tgtest::TempDir("pelo_fnc4") + "\\job.prn";
+    const char* const kData[] = {"A\xA7" "B", "A\x8A" "P9", "A\x8D" "P9"};
+    for (int type : {BC_CODE128, BC_EAN128}) {
+        for (const char* data : kData) {
+            SCOPED_TRACE(std::to_string(type) + " " + data);
+            DeleteFileA(out.c_str());
+            std::int32_t full = 1;
+            tgprint::DrvQuery(W(&full), DQ_FULL_SETUP_FLAG);
+            tgprint::DrvQuery(W(""), DQ_SET_EXTRA_FILE);
+            ASSERT_EQ(tgprint::DrvStartPrintLabel(out.c_str(), "C:\\LABELS\\BOX.LBL", 1, 400, 832, 0, 0, 0, 0), 1);
+            RECT bar{100, 40, 400, 140}, text{10, 200, 100, 230};
+            EXPECT_EQ(tgprint::DrvBarCode(&bar, type, 0, 2, 100, 0, 0, data, 0), 0);
+            EXPECT_EQ(tgprint::DrvText(&text, "KEPT", 0, 0, 301, 351, 101, 0, 400, nullptr), 1);
+            EXPECT_EQ(tgprint::DrvEndPrintLabel(0), 0) << "the refused field is reported";
+            const std::string stream = ReadAll(out);
+            EXPECT_NE(stream.find("'KEPT'\r\n"), std::string::npos) << stream;
+            std::size_t start = 0;
+            while (start < stream.size()) {
+                const std::size_t end = std::min(stream.find_first_of("\r\n", start), stream.size());
+                const std::string line = stream.substr(start, end - start);
+                EXPECT_NE(line, "P9") << stream;
+                EXPECT_NE(line.rfind("B1", 0), 0u) << "no barcode command: " << line;
+                EXPECT_EQ(std::count(line.begin(), line.end(), '\'') % 2, 0) << line;
+                start = end + 1;
+            }
+        }
+    }
+    tgprint::UnloadPrinterDriver();
+    tgprint::SetPrintHost(nullptr);
 }

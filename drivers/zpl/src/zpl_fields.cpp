@@ -236,7 +236,9 @@ std::string Driver::EncodeCode128(const std::string& data, bool ean128) const {
         case TGC128_INT_STARTB: out += ">:"; break;
         case TGC128_INT_STARTC: out += ">;"; break;
         default:
-            if (b >= TGC128_INT_PAIR0) {
+            if (b == '>') {
+                out += ">0";  // '>' starts an invocation code: value 30 is the character
+            } else if (b >= TGC128_INT_PAIR0) {
                 char two[8];
                 std::snprintf(two, sizeof two, "%02d", b - TGC128_INT_PAIR0);
                 out += two;

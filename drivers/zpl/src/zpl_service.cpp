@@ -151,8 +151,10 @@ int Driver::RfidWrite(const RfidDriverRecord* record) {
 }
 
 int Driver::Calibrate(const DriverPrinterRequest* request) {
-    std::string port = request->text ? request->text : "";
+    const char* text = PrinterRequestText(*request);
+    std::string port = text ? text : "";
     if (port.compare(0, 3, "CAL") == 0) port = port.substr(3);
+    port.erase(0, port.find_first_not_of(' '));  // "CAL LPT1" as well as "CALLPT1"
     out_.SetCopyFolder(moduleDir_, cfg_.copyToFile);
     if (!out_.Open(port, "CaliBr", job_.fullSetup)) return 1;
     out_.Put("~JC");

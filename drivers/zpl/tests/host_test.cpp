@@ -56,6 +56,26 @@ TEST(KorminWithTagdesk, Code128AndGs1128AreWrittenAndDecode) {
         << ::testing::PrintToString(texts);
 }
 
+// A typed '>' is the printer's invocation character inside ^BC data: it
+// goes as its code ">0", so "AB>5CD" stays in its subset and decodes as typed.
+TEST(KorminWithTagdesk, AGreaterThanSignInCode128DataIsWrittenAsItsOwnCharacter) {
+    HostJob job;
+    int answer = 0;
+    ASSERT_EQ(job.Run([&] {
+        RECT a{40, 40, 600, 190};
+        answer = job.drv.BarCode(&a, BC_CODE128, 0, 3, 150, 0, 0, "AB>5CD", 0);
+    }), 1);
+    EXPECT_EQ(answer, 1);
+    const std::string zpl = job.sink->bytes;
+    EXPECT_NE(zpl.find("^FD>:AB>05CD^FS"), std::string::npos) << zpl;
+    const std::string png = tgtest::TempDir("kormin_host_gt") + "\\label.png";
+    ASSERT_TRUE(tgtest::RenderZpl(zpl, 100, 30, 8, png)) << zpl;
+    const std::vector<tgtest::Decoded> found = tgtest::ZXingRead(png, "-noscale");
+    ASSERT_EQ(found.size(), 1u) << zpl;
+    EXPECT_EQ(found[0].format, "Code128");
+    EXPECT_EQ(found[0].text, "AB>5CD");
+}
+
 TEST(KorminWithTagdesk, DatesExpandInPlaceWhateverTheAnswer) {
     // The callback answers 0 when the text holds no macro it knows; the
     // text in the buffer is what prints.

@@ -117,7 +117,9 @@ TEST(KorminPlugin, APortThatCannotBeCreatedFailsTheJob) {
     ASSERT_NE(p.module, nullptr);
     auto start = p.Start();
     std::string bad = tgtest::TempDir("kormin_plugin_bad") + "\\no\\such\\folder\\x.prn";
+    tgtest::CriticalErrorOperator cancel(IDCANCEL);
     EXPECT_EQ(start(bad.c_str(), "job", 1, 0, 0, 0, 0, 0, 0), 0);
+    EXPECT_EQ(cancel.Device(), bad) << "the operator hears which port failed";
 }
 
 namespace {

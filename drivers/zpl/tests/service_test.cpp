@@ -102,7 +102,7 @@ TEST(KorminRfid, ReadTestCommandAndSettings) {
 
 TEST(KorminService, CalibrationWritesToTheNamedPort) {
     kormin_test::Job job("140XI");
-    DriverPrinterRequest request{kPrinterRequestCalibrate, 0, "CALLPT3", {}};
+    DriverPrinterRequest request{kPrinterRequestCalibrate, 0, reinterpret_cast<tg::PtrWord>("CALLPT3"), 0, 0};
     EXPECT_EQ(job.drv.Query(reinterpret_cast<tg::PtrWord>(&request), DQ_PRINTER_REQUEST), 1);
     EXPECT_EQ(job.sink->port, "LPT3");
     EXPECT_EQ(job.Take(), "~JC");
