@@ -8,8 +8,6 @@ namespace tgdde {
 
 namespace {
 
-constexpr int kRequestRetries = 2;
-
 HDDEDATA CALLBACK ClientCallback(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) { return nullptr; }
 
 }  // namespace
@@ -48,16 +46,15 @@ bool DdeClient::Request(const std::string& item, std::vector<std::uint8_t>& data
     if (!conversation_) return false;
     HSZ name = DdeCreateStringHandleA(instance_, item.c_str(), CP_WINANSI);
     HDDEDATA answer = DdeClientTransaction(nullptr, 0, conversation_, name, format, XTYP_REQUEST, timeoutMs, nullptr);
-    // A request without an answer is asked twice more, whatever the reason:
-    // one lost on the way (a busy or failed post), and under load Wine's DDE
-    // can hand a late message of an earlier transaction to this one, which
-    // then ends without data. A server that really refuses the item refuses
-    // it each time.
-    for (int again = 0; !answer && again < kRequestRetries; ++again) {
-        std::fprintf(stderr, "tgdde: request %s got no data (DDE error 0x%04X), asked again\n", item.c_str(),
-                     DdeGetLastError(instance_));
-        Drain();
-        answer = DdeClientTransaction(nullptr, 0, conversation_, name, format, XTYP_REQUEST, timeoutMs, nullptr);
+    if (!answer) {
+        // A request the server refused is final; one lost on the way (a busy
+        // or failed post) is asked once more.
+        const UINT error = DdeGetLastError(instance_);
+        if (error != DMLERR_NOTPROCESSED && error != DMLERR_NO_ERROR) {
+            std::fprintf(stderr, "tgdde: request %s failed (DDE error 0x%04X), asked again\n", item.c_str(), error);
+            Drain();
+            answer = DdeClientTransaction(nullptr, 0, conversation_, name, format, XTYP_REQUEST, timeoutMs, nullptr);
+        }
     }
     if (name) DdeFreeStringHandle(instance_, name);
     bool got = answer != nullptr;

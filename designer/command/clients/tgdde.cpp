@@ -39,7 +39,19 @@ int main(int argc, char** argv) {
         return 1;
     }
     int code = 0;
+    bool first = true;
     for (const tgclient::Step& s : args.steps) {
+        // Each step on a conversation of its own: under load Wine's DDE can
+        // deliver a late message of one transaction while the next one waits
+        // on the same conversation, which then fails or, asked again, runs
+        // twice. A late message to a conversation that has ended is dropped.
+        if (!first && !client.Connect(service, topic)) {
+            std::fprintf(stderr, "tgdde: no conversation with %s|%s\n", service.c_str(), topic.c_str());
+            std::printf(s.execute ? "0 0\n" : "\n");
+            if (code == 0) code = s.execute ? 3 : 2;
+            continue;
+        }
+        first = false;
         if (s.execute) {
             tgdde::ExecuteResult r = client.Execute(s.text, timeout);
             if (r.accepted)
