@@ -138,6 +138,9 @@ void ViewFilesServices::Repaint() {
     if (HWND main = shell::MainWindow()) InvalidateRect(main, nullptr, TRUE);
 }
 
+// The reader repaints the whole label once it is read.
+void ViewFilesServices::GrowTextFieldToText(int index) { tgview::GrowTextFieldToText(shell::MainWindow(), index, false); }
+
 bool ViewFilesServices::MatchFontName(const char* stored, std::string& face) {
     face = MapFontFace(stored, 0);
     return true;
