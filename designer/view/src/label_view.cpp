@@ -46,11 +46,8 @@ void ViewFramePort::PaintLabelView(HWND hwnd, HDC hdc, const RECT& clip) {
     tgview::PaintLabelView(hwnd, hdc, clip);
     PaintSelectionMarks(hdc);
 }
-void ViewFramePort::RecalcView() {
-    tgview::RecalcView();
-    // The view's scale may have changed with it.
-    RescaleFieldBitmaps(-1);
-}
+// The bitmap fields' screen copies are not remade: nothing draws them.
+void ViewFramePort::RecalcView() { tgview::RecalcView(); }
 
 RECT ViewFramePort::LabelToDevice(const RECT& label) {
     RECT out{};
