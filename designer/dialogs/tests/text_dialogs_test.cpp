@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tg_common.h"
+#include "tg_dialog_services.h"
 #include "tg_dialog_template.h"
 #include "tg_model.h"
 #include "tg_text_dialog_res.h"
@@ -451,6 +452,27 @@ TEST_F(TextDialogRun, AMultiLineOkOfAnExpressionTextLeavesNoBlockBehind) {
     tg::ResetModel();
     tg::TextDialogs() = tg::TextDialogState{};
     EXPECT_EQ(tg::LiveKeyCount(), keysBefore) << "a block outlived the label";
+}
+
+// A driver whose printer fonts can be aligned in a field (query 57 answers
+// 1: a fixed text would want more, a text from another source not).
+class AligningPrinterFonts : public tg::PrintServices {
+public:
+    int DrvQuery(tg::PtrWord, int code) override { return code == kCanAlignQuery ? 1 : 0; }
+    static constexpr int kCanAlignQuery = 57;
+};
+
+TEST_F(TextDialogRun, APrinterFontChosenForALinkedTextLeavesItsAlignmentOpen) {
+    AligningPrinterFonts print;
+    tg::SetDialogPrint(&print);
+    ASSERT_NE(Open("SINGLELINETEXT", tg::SingleLineTextDlgProc), nullptr);
+    ShowWindow(dialog_, SW_SHOW);
+    SendMessageA(GetDlgItem(dialog_, IDC_TXT_OTHER), BM_CLICK, 0, 0);
+    ASSERT_EQ(IsDlgButtonChecked(dialog_, IDC_TXT_OTHER), BST_CHECKED);
+    constexpr int kPrinterFont = 101;
+    SendMessageA(dialog_, WM_COMMAND, MAKEWPARAM(kPrinterFont, 0), 0);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog_, IDC_TXT_CENTER))) << "aligned as if the text were fixed";
+    tg::SetDialogPrint(nullptr);
 }
 
 }  // namespace
