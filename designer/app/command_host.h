@@ -9,6 +9,7 @@
 
 #include "tg_command.h"
 #include "tg_command_host.h"
+#include "command_switches.h"
 #include "tg_shell_ports.h"
 
 namespace tagdesk {
@@ -79,6 +80,7 @@ private:
 // kept here and hold nothing.
 class EngineCommandPrint : public tgcmd::CommandPrintEngine {
 public:
+    explicit EngineCommandPrint(CommandRefreshSwitches& switches) : switches_(switches) {}
     int DrvQuery(tg::PtrWord value, int code) override;
     int DrvActualToPrinter(RECT* out, const RECT* in) override;
     int DrvGetPrintMaxWidth() override;
@@ -100,14 +102,14 @@ public:
     void SetKeepOpenValue(int value) override;
     void SetKeepCancel(bool keep) override;
     void SetNoEmptyValue(std::uint16_t value) override { noEmpty_ = value; }
-    void SetNoDbErrorMessages(bool silent) override { noDbErrors_ = silent; }
+    void SetNoDbErrorMessages(bool silent) override { switches_.silentDbErrors = silent; }
     HWND PrintCancelWindow() override;
     void ForgetPrintCancelWindow() override;
     void RestoreSavedPrintCursor() override;
 
 private:
+    CommandRefreshSwitches& switches_;
     int sheetSkip_ = 0, sheetStart_ = 0, sheetOption_ = 0;
-    bool noDbErrors_ = false;
     std::uint16_t noEmpty_ = 0;
     std::uint16_t batchKeys_[256] = {};
 };
@@ -151,10 +153,13 @@ public:
     int OpenServerLink(int link) override;
     int SendServerExecute(int link, const char* text) override;
     int CloseServerLink(int link) override;
+    // The switches the refresh reads, for the composition to install.
+    tg::RefreshPrintRun& RefreshSwitches() { return switches_; }
 
 private:
     ShellCommandShell shell_;
-    EngineCommandPrint print_;
+    CommandRefreshSwitches switches_;
+    EngineCommandPrint print_{switches_};
     PortCommandView view_;
     ModelCommandLabel label_;
     bool started_ = false;

@@ -167,6 +167,7 @@ Composition::Composition() {
     tg::SetCounterFieldServices(&counterServices_);
     // The variable-field refresh: its messages and the barcode drawing types.
     tg::SetRefreshShell(&refreshShell_);
+    tg::SetRefreshPrintRun(&commandServer_.RefreshSwitches());
     tg::SetBarcodeLayout(&barcodeLayout_);
     // The view's bitmaps: the bound driver, and the symbol sizes of the refresh.
     tg::SetViewDriver(&bitmapsDriver_);
@@ -240,6 +241,7 @@ Composition::~Composition() {
     tg::SetBarcodeDialogHost(nullptr);
     tg::SetBarcodeLayout(nullptr);
     tg::SetRefreshShell(nullptr);
+    tg::SetRefreshPrintRun(nullptr);
     tg::SetCounterFieldServices(nullptr);
     tg::SetCounterFileReport(nullptr);
     tg::SetLogFieldSource(nullptr);

@@ -14,6 +14,7 @@
 #include "tg_startup.h"
 #include "tg_units.h"
 #include "tg_field_editing.h"
+#include "tg_field_turns.h"
 #include "tg_view.h"
 #include "tg_view_driver.h"
 
@@ -41,6 +42,19 @@ INT_PTR ShellTextDialogs::RunDialog(const char* name, HWND owner, DLGPROC proc, 
 
 INT_PTR ShellTextDialogs::RunLangDialog(const char* name, HWND owner, DLGPROC proc, LPARAM param) {
     return tg::DialogBoxNested(tg::Program().instance, name, owner, proc, param);
+}
+
+// The turn keeps the field's left-top corner: the dialog changed its size,
+// not its place.
+void ShellTextDialogs::RefitFreeAngleText(int index) {
+    const std::vector<tg::FieldRecord> t = tg::TableCopy();
+    if (index < 0 || index >= static_cast<int>(t.size()) || !tg::IsFreeAngle(t[static_cast<std::size_t>(index)].rotation))
+        return;
+    const tg::FieldRecord& before = t[static_cast<std::size_t>(index)];
+    RECT turned{};
+    tgview::RotateTextFree(index, tg::FreeAngleDegrees(before.rotation), &turned);
+    tgview::MoveFieldRect(index, before.left, before.top, before.left + (turned.right - turned.left),
+                          before.top + (turned.bottom - turned.top));
 }
 
 std::string ShellTextDialogs::Text(int number) { return ShellText(number); }

@@ -166,6 +166,28 @@ TEST_F(TagdeskRemote, ALabelOpenedPokedListedAndResized) {
     EXPECT_EQ(Pipe({"-x", "POKE T1 new value", "-r", "ENUMFIELDS 1 0", "-r", "ENUMFIELDS 0 0"}).output,
               "1\n1 0 0 \"T1\" 9 new value\n0 0 0 \"\" 0 \n");
     EXPECT_EQ(Dde({"-r", "ENUMFIELDS 1 1"}).output, "1 0 0 \"T1\" 9 new value\n");
+    // A DDE execute longer than 300 bytes runs cut to its first 300.
+    EXPECT_EQ(Dde({"-x", "POKE T1 cut" + std::string(300, ' ') + "LOST"}).exitCode, 0u);
+    const std::string cut = Pipe({"-r", "ENUMFIELDS 1 1"}).output;
+    EXPECT_EQ(cut.rfind("1 0 0 \"T1\" ", 0), 0u) << cut;
+    EXPECT_NE(cut.find(" cut"), std::string::npos) << cut;
+    EXPECT_EQ(cut.find("LOST"), std::string::npos) << cut;
+    // One message a pipe read: the bytes behind the first NUL of a write are dropped.
+    {
+        HANDLE pipe = tgcmd::OpenPipe(PipeName(), kLongWait);
+        ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+        const char both[] = "0POKE T1 ONE\0" "0POKE T1 TWO";
+        DWORD n = 0;
+        ASSERT_TRUE(WriteFile(pipe, both, sizeof both, &n, nullptr));
+        char reply[8] = {};
+        ASSERT_TRUE(ReadFile(pipe, reply, sizeof reply, &n, nullptr));
+        EXPECT_EQ(std::string(reply, n), std::string("1\0", 2));
+        char again[16] = {};
+        EXPECT_EQ(tgcmd::PipeTransact(pipe, "1PRNSTAT", again, sizeof again), 6) << "TWO was answered";
+        CloseHandle(pipe);
+    }
+    EXPECT_EQ(Pipe({"-r", "ENUMFIELDS 1 1"}).output, "1 0 0 \"T1\" 3 ONE\n");
+    ASSERT_EQ(Pipe({"-x", "POKE T1 new value"}).output, "1\n");
     // With the view turned a quarter the first number is what the view shows across.
     EXPECT_EQ(Pipe({"-x", "VIEWROTATION 1", "-x", "LABELSIZE 500 300", "-r", "GETLABELWIDTH", "-r",
                     "GETLABELLENGTH"})
@@ -414,6 +436,19 @@ TEST_F(TagdeskRemote, ARemotePrintReachesTheJobAndTellsTheClient) {
     notices = requester.WaitFor(2);
     ASSERT_EQ(notices.size(), 2u);
     EXPECT_EQ(notices[1], "PRINTFINISHED");
+
+    // A client name holding a backslash would make Tagdesk open a pipe (or
+    // a share path) of the peer's choosing: it is refused, and the notice
+    // still goes to the requester named before.
+    Requester chosen;
+    const std::string other = cmdtest::UniqueName("rx");
+    tgcmd::PipeServer* chosenPipe = tgcmd::PipeServerStart(other + "_DONE", &chosen);
+    ASSERT_NE(chosenPipe, nullptr);
+    EXPECT_EQ(Pipe({"-x", "CLIENTNAME \\\\.\\pipe\\" + other + ":DONE", "-x", "PRINT 1"}).output, "1\n1\n");
+    notices = requester.WaitFor(3);
+    ASSERT_EQ(notices.size(), 3u) << "the notice did not reach the requester named first";
+    EXPECT_EQ(chosen.WaitFor(0).size(), 0u) << "the notice went to a pipe the peer named by path";
+    tgcmd::PipeServerStop(chosenPipe);
 
     tgcmd::PipeClose(held);
     tgcmd::PipeServerStop(heard);

@@ -409,6 +409,61 @@ TEST_F(TagdeskFieldMouse, AHandleResizesTheBoxARubberBandSelectsBothAndTabStepsT
     Close(main);
 }
 
+// A centred text whose value is far wider than its 20 mm rectangle, and a
+// left-aligned text in the driver's printer font 1, which does not scale.
+constexpr RECT kCentred{400, 40, 600, 110};
+constexpr RECT kPrinterFont{50, 130, 250, 190};
+constexpr int kCentreAlignment = 1562;
+
+void AddCentredAndPrinterFontTexts() {
+    tg::KindData kd{};
+    std::memcpy(kd.common.name, "WIDE", 4);
+    std::strcpy(kd.text.value, "A CENTRED TEXT MUCH WIDER THAN ITS BOX");
+    kd.text.marker = ' ';
+    kd.text.alignment = kCentreAlignment;
+    kd.text.style = 0x1000;
+    kd.text.widthSize = 0x4000;
+    kd.text.heightSize = 0x4000 | 70;
+    kd.text.driverSizeCode = 400;
+    tg::AddField(kCentred.left, kCentred.top, kCentred.right, kCentred.bottom, &kd, tg::kKindText, 0, 0, 0, 0);
+    tg::KindData fixed = PrinterFontText("FIXED", "PRINTER", ' ', "");
+    tg::AddField(kPrinterFont.left, kPrinterFont.top, kPrinterFont.right, kPrinterFont.bottom, &fixed, tg::kKindText, 0,
+                 0, 0, 0);
+}
+
+void WriteTextsLabel(const std::string& path) { WriteLabelOf(path, 1000, AddCentredAndPrinterFontTexts); }
+
+TEST_F(TagdeskFieldMouse, AnOpenedCentredTextGrowsToItsTextAndAFixedPrinterFontOffersNoHandles) {
+    HWND main = Start("field_mouse_texts", WriteTextsLabel);
+    ASSERT_NE(main, nullptr);
+    Save(main);
+    std::vector<tg::FieldRecord> f = ReadFields(label_);
+    ASSERT_EQ(f.size(), 2u);
+    // Read, the centred text is as wide as its value, about its old centre.
+    EXPECT_GT(f[0].right - f[0].left, 2 * (kCentred.right - kCentred.left)) << "the rectangle kept its 20 mm";
+    EXPECT_NEAR((f[0].left + f[0].right) / 2, (kCentred.left + kCentred.right) / 2, 1);
+    const tg::FieldRecord fixed = f[1];
+
+    // The printer font's bottom-right corner dragged: its size stays (the
+    // drag may move it, as a press beside the handles does).
+    const POINT onText{(Px(kPrinterFont.left) + Px(kPrinterFont.right)) / 2,
+                       (Px(kPrinterFont.top) + Px(kPrinterFont.bottom)) / 2};
+    Mouse(main, WM_LBUTTONDOWN, onText);
+    Mouse(main, WM_LBUTTONUP, onText);
+    const POINT corner{Px(kPrinterFont.right), Px(kPrinterFont.bottom)};
+    Mouse(main, WM_LBUTTONDOWN, corner);
+    Mouse(main, WM_MOUSEMOVE, POINT{corner.x + 40, corner.y + 20});
+    Mouse(main, WM_LBUTTONUP, POINT{corner.x + 40, corner.y + 20});
+    Save(main);
+    f = ReadFields(label_);
+    ASSERT_EQ(f.size(), 2u);
+    EXPECT_EQ(f[1].right - f[1].left, fixed.right - fixed.left) << "a printer font that does not scale was resized";
+    EXPECT_EQ(f[1].bottom - f[1].top, fixed.bottom - fixed.top);
+    EXPECT_EQ(f[1].kd.text.widthSize, fixed.kd.text.widthSize);
+    EXPECT_EQ(f[1].kd.text.heightSize, fixed.kd.text.heightSize);
+    Close(main);
+}
+
 // An EAN-13 "EAN" and its add-on ">EAN" apart from it; the driver measures
 // every barcode 380 units wide (a module of 4).
 constexpr RECT kEan{50, 40, 430, 140};

@@ -2,6 +2,7 @@
 // the real shell and the real model on the other side.
 #include <cstring>
 
+#include "command_switches.h"
 #include "shell_fixture.h"
 #include "shell_bridge.h"
 #include "shell_seams.h"
@@ -9,6 +10,7 @@
 #include "tg_format_chars.h"
 #include "tg_print_log.h"
 #include "tg_references.h"
+#include "tg_refresh.h"
 #include "tg_text_ids.h"
 #include "tg_toolbar_items.h"
 #include "tg_values_model.h"
@@ -87,6 +89,25 @@ TEST_F(Seams, ACounterFileThatCannotBeWrittenReachesTheOperator) {
     EXPECT_FALSE(tg::StoreCountersToFile());
     operatorAnswers.Join();
     EXPECT_EQ(shown, counterFile + " cannot be written.");
+}
+
+// NODBERRORMSG from another program reaches the refresh's error report.
+TEST_F(Seams, AnotherProgramsSwitchSilencesTheDatabaseErrors) {
+    struct Boxes : tg::RefreshShell {
+        int shown = 0;
+        int ShowMessageBox(const std::string&, const std::string&, UINT) override { return ++shown, IDOK; }
+    } boxes;
+    tagdesk::CommandRefreshSwitches switches;
+    tg::SetRefreshShell(&boxes);
+    tg::SetRefreshPrintRun(&switches);
+    tg::ShowDbError(1, tg::kDbEndOfData, "COLUMN");
+    EXPECT_EQ(boxes.shown, 1);
+    switches.silentDbErrors = true;
+    tg::ShowDbError(1, tg::kDbEndOfData, "COLUMN");
+    tg::ShowDbError(1, tg::kDbNoAnswer, "COLUMN");
+    EXPECT_EQ(boxes.shown, 1) << "a silenced database error was shown";
+    tg::SetRefreshPrintRun(nullptr);
+    tg::SetRefreshShell(nullptr);
 }
 
 TEST_F(Seams, ThePrintLogTakesItsFieldLinesFromTheModel) {

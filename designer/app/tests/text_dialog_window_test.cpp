@@ -63,6 +63,7 @@ struct PlainText {
     const char* value;
     int kind;
     char marker = ' ';
+    std::int16_t rotation = 0;
 };
 
 // A 100 x 60 mm label with plain Windows-font texts (a counter text with the
@@ -90,7 +91,7 @@ bool WriteTexts(const std::string& path, const std::vector<PlainText>& texts, co
         kd.text.driverSizeCode = 400;
         if (t.kind == tg::kKindCounterText && counterHead)
             std::memcpy(kd.text.sourceHead, counterHead, sizeof kd.text.sourceHead);
-        tg::AddField(50, top, 400, top + 100, &kd, t.kind, 0, 0, 0, 0);
+        tg::AddField(50, top, 400, top + 100, &kd, t.kind, t.rotation, 0, 0, 0);
         top += 150;
     }
     if (multi) {
@@ -295,6 +296,37 @@ TEST_F(TagdeskTextDialogs, CancelKeepsTheFieldAsItWas) {
     EXPECT_EQ(Name(fields[0]), "T1");
     EXPECT_STREQ(fields[0].kd.text.value, "OLD");
     EXPECT_EQ(fields[0].kd.text.marker, ' ');
+}
+
+// A text at a free angle given a longer value in its dialog is turned
+// again at its new size, at the same left-top corner.
+TEST_F(TagdeskTextDialogs, AFreeAngleTextEditedInItsDialogIsTurnedAgainAtItsNewSize) {
+    dir_ = MakeProgramFolder("text_free_angle");
+    label_ = dir_ + "\\ABC.LBL";
+    ASSERT_TRUE(WriteTexts(label_, {{"T1", "AB", tg::kKindText, ' ', tg::FreeAngleWord(45)}}));
+    HWND main = Run();
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(Save(main));
+    const std::vector<tg::FieldRecord> before = ReadFields(label_);
+    ASSERT_EQ(before.size(), 1u);
+    PostMessageA(main, WM_COMMAND, tg::kEditFieldCommand, 0);
+    HWND dialog = TextDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(WaitForItemText(dialog, kData, "AB"), "AB");
+    Type(GetDlgItem(dialog, kData), "AB AND A MUCH LONGER TAIL");  // over the selected old value
+    ASSERT_EQ(WaitForItemText(dialog, kData, "AB AND A MUCH LONGER TAIL"), "AB AND A MUCH LONGER TAIL");
+    tgui::Press(dialog, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
+    const std::vector<tg::FieldRecord> after = SaveAndClose(main);
+    ASSERT_EQ(after.size(), 1u);
+    const tg::FieldRecord& r = after[0];
+    EXPECT_EQ(static_cast<std::uint16_t>(r.rotation), static_cast<std::uint16_t>(tg::FreeAngleWord(45)));
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    EXPECT_GT(width, before[0].right - before[0].left) << "the longer text's box";
+    // Turned by 45 degrees the box is about as high as it is wide.
+    EXPECT_NEAR(width, height, width / 4) << "the box of the text laid out flat";
+    EXPECT_EQ(r.left, before[0].left);
+    EXPECT_EQ(r.top, before[0].top);
 }
 
 TEST_F(TagdeskTextDialogs, AMultiLineFieldKeepsItsTabMaskThroughItsDialog) {

@@ -34,7 +34,7 @@ constexpr UINT kCmdPipeExecute = 0x8889;
 constexpr const char* kDefaultServerName = "TAGMARO";
 constexpr const char* kDefaultServerTopic = "COMMAND";
 constexpr std::size_t kServerNameMax = 78;
-constexpr std::size_t kDdeExecuteMax = 300;     // longer DDE executes are refused
+constexpr std::size_t kDdeExecuteMax = 300;     // longer DDE executes are cut to this
 constexpr std::size_t kDdeItemMax = 299;
 constexpr std::size_t kReplyTextMax = 65535;    // every text answer, DDE and pipe alike
 

@@ -163,6 +163,9 @@ int CommandInterpreter::Execute(const std::string& word, bool prefixed, char* te
         std::size_t colon = rest.find(':');
         std::string service = rest.substr(0, colon);
         std::string topic = colon == std::string::npos ? std::string() : rest.substr(colon + 1);
+        // The parts become a pipe name: a backslash would let the peer name
+        // any pipe or share path, another machine's too.
+        if (service.find('\\') != std::string::npos || topic.find('\\') != std::string::npos) return 0;
         shell.SetClientName(service.substr(0, kClientNameMax), topic.substr(0, kClientNameMax));
         return 0;
     }

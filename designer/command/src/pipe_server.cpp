@@ -178,13 +178,11 @@ private:
             std::size_t n = 0;
             if (!ReadMessage(n)) return false;
             if (n == 0) return true;
-            // Bytes behind this message's NUL begin the next one.
+            // One message a read: bytes behind its NUL are no further message.
             const char* end = static_cast<const char*>(std::memchr(buffer_.data(), 0, n));
             std::size_t length = end ? static_cast<std::size_t>(end - buffer_.data()) + 1 : n;
             std::vector<char> message(buffer_.begin(), buffer_.begin() + static_cast<long>(length));
             message.push_back(0);
-            pending_ = n - length;
-            std::memmove(buffer_.data(), buffer_.data() + length, pending_);
             if (!Answer(message)) return false;
             if (message[0] == kPipeTypeEnd) return true;
             if (s_->Stopping()) return false;
@@ -215,12 +213,11 @@ private:
         }
     }
 
-    // One message: what is left of the last read, then reads, continued
-    // only while its NUL has not come and more bytes are already waiting.
-    // false when the read failed or the server stops.
+    // One message: reads, continued only while its NUL has not come and
+    // more bytes are already waiting. false when the read failed or the
+    // server stops.
     bool ReadMessage(std::size_t& total) {
-        total = pending_;
-        pending_ = 0;
+        total = 0;
         while (total < kPipeMessageMax && !std::memchr(buffer_.data(), 0, total)) {
             if (total > 0) {
                 DWORD waiting = 0;
@@ -257,7 +254,6 @@ private:
     HANDLE pipe_;
     Handle event_;
     std::vector<char> buffer_;
-    std::size_t pending_ = 0;
 };
 
 struct ClientStart {

@@ -130,8 +130,8 @@ HDDEDATA DdeExecute(HDDEDATA data) {
     DWORD size = DdeGetData(data, nullptr, 0, 0);
     std::vector<char> line(size + 1, 0);
     if (size) DdeGetData(data, reinterpret_cast<LPBYTE>(line.data()), size, 0);
-    // Longer lines than the command vocabulary allows are refused, not cut.
-    if (strnlen(line.data(), line.size()) > kDdeExecuteMax) return reinterpret_cast<HDDEDATA>(0);
+    // A longer line runs as far as the exchange buffer holds it.
+    if (line.size() > kDdeExecuteMax) line[kDdeExecuteMax] = 0;
     int result = s.interpreter->RunCommand(line.data());
     return reinterpret_cast<HDDEDATA>(static_cast<ULONG_PTR>(result ? 1 : 0));
 }

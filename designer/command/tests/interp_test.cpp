@@ -76,6 +76,8 @@ TEST(Execute, WordsArgumentsResultsAndEffects) {
         {"ENDJOB", 0, {"sheetFlush", "endJob"}},
         {"CLIENTNAME ERP:JOBS", 0, {"client ERP|JOBS"}},
         {"CLIENTNAME ERP", 0, {"client ERP|"}},
+        {"CLIENTNAME \\\\.\\pipe\\ERP:JOBS", 0, {}},
+        {"CLIENTNAME ERP:\\\\HOST\\PIPE", 0, {}},
         {"SAVE", 1, {"post 103 0"}},
         {"SAVE 1 C:\\OUT\\A.LBL", 1, {"fileName C:\\OUT\\A.LBL", "post 103 4660"}},
         {"SAVE C:\\OUT\\A.LBL", 1, {"post 103 0"}},

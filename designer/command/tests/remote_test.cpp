@@ -117,11 +117,11 @@ TEST_F(RemoteTest, ExecutesAreAnsweredAndRun) {
     cmdtest::ProgramResult d = DdeRun({"-x", "FOO", "-x", "PRINT 2"});
     EXPECT_EQ(d.exitCode, 0u) << d.output;
     EXPECT_EQ(Count(host.Log(), "startPrint 2 0"), 2);
-    // Refused over 300 bytes, run at 300.
-    EXPECT_EQ(DdeRun({"-x", "CUT 5" + std::string(296, ' ')}).exitCode, 0u);
-    EXPECT_FALSE(host.LogHas("cut 5"));
+    // Run at 300 bytes, and cut to 300 over them.
     EXPECT_EQ(DdeRun({"-x", "CUT 5" + std::string(295, ' ')}).exitCode, 0u);
     EXPECT_TRUE(host.LogHas("cut 5"));
+    EXPECT_EQ(DdeRun({"-x", "CUT 7" + std::string(296, ' ') + "9"}).exitCode, 0u);
+    EXPECT_TRUE(host.LogHas("cut 7"));
 }
 
 TEST_F(RemoteTest, StatusItemsOverDdeAndPipe) {

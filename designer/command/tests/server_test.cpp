@@ -137,13 +137,17 @@ TEST_F(ServerTest, DdeExecuteStatusIsTheCommandsResult) {
     EXPECT_EQ(Execute("PRINT 2", "OTHER"), 0u);
 }
 
-TEST_F(ServerTest, DdeExecutesOver300BytesAreRefusedNotCut) {
+TEST_F(ServerTest, DdeExecutesOver300BytesRunCutTo300) {
     std::string line = "CUT 5" + std::string(295, ' ');
     EXPECT_EQ(Execute(line), 1u);
     EXPECT_TRUE(host.log.Has("cut 5"));
     host.log.Clear();
-    EXPECT_EQ(Execute("CUT 6" + std::string(296, ' ')), 0u);
-    EXPECT_TRUE(host.log.Lines().empty());
+    // What lies beyond the 300th byte is not part of the command.
+    EXPECT_EQ(Execute("CUT 6" + std::string(295, ' ') + "7"), 1u);
+    EXPECT_TRUE(host.log.Has("cut 6"));
+    host.log.Clear();
+    EXPECT_EQ(Execute("CUT" + std::string(297, ' ') + "8"), 1u);
+    EXPECT_TRUE(host.log.Has("cut 0"));
 }
 
 TEST_F(ServerTest, DdeTopicAndFormatsAreChecked) {

@@ -70,6 +70,10 @@ public:
     virtual bool SmallMenu() { return false; }
     // The label was changed by a dialog: mark it and repaint.
     virtual void LabelChanged() {}
+    // A text at a free angle laid out again: its turned bitmap and
+    // rectangle made anew for its size, its left-top corner kept (the
+    // table is locked). Without a view there is nothing to turn.
+    virtual void RefitFreeAngleText(int /*index*/) {}
 
     static constexpr int kDefaultFieldOffset = 20;
 };

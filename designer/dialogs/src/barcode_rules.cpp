@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "strikod.h"
+#include "tg_colour_choice.h"
 #include "tg_date_macros.h"
 #include "tg_dialog_services.h"
 #include "tg_model.h"
@@ -131,7 +132,13 @@ bool MeasureRss(SIZE& size, int option2, int moduleDots, const std::string& text
 }
 
 bool MeasurePharmacode(SIZE& size, int moduleDots, int barHeight, const std::string& text) {
-    const std::uint8_t colour = g_current ? g_current->barcode.dialogColour : 0;
+    // The library takes the colour itself: the field's index in the driver's table.
+    COLORREF colour = RGB(0, 0, 0);
+    if (g_current) {
+        const std::vector<COLORREF> table = DriverColourTable(g_current->barcode.asBitmap ? 1 : 0);
+        const std::size_t index = g_current->barcode.dialogColour;
+        if (index < table.size()) colour = table[index];
+    }
     return PharmacodeMeasure(&size, static_cast<PtrWord>(moduleDots), static_cast<PtrWord>(barHeight),
                              reinterpret_cast<PtrWord>(text.c_str()), 0, colour) != 0;
 }
@@ -420,7 +427,7 @@ int CalcBarcodeFieldSize(const KindData& kd) {
         const KindData* saved = g_current;
         g_current = &kd;
         SIZE size{};
-        std::string content(b.value, strnlen(b.value, sizeof b.value));
+        const std::string content = Expanded(std::string(b.value, strnlen(b.value, sizeof b.value)));
         height = MeasureRss(size, b.symbologyOptions, WidthIdToDots(b.moduleWidth), content, false)
                      ? DotsToLabelUnits(size.cy * 100) / 100
                      : b.barHeight;

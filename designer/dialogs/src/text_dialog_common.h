@@ -89,6 +89,8 @@ bool InsertSourceValue(HWND dialog, int id, int code);
 
 // The single-line dialog's own texts and the text menu bar, which a
 // counter text's dialog puts up itself.
+// The source the dialog's radio buttons choose.
+char CheckedMarker(HWND dialog, bool multi);
 void LocaliseSingleLineDialog(HWND dialog);
 void LoadTextMenu(HWND dialog);
 // The colour buttons after a change of face (their colours follow it).

@@ -161,13 +161,6 @@ void ShowColourControls(HWND dialog) {
     Check(dialog, IDC_TXT_TRANSPARENT, (options & kOptionTransparent) != 0);
 }
 
-char CheckedMarker(HWND dialog, bool multi) {
-    if (Checked(dialog, IDC_TXT_DATABASE)) return kSourceDatabase;
-    if (Checked(dialog, IDC_TXT_OTHER)) return kSourceExpression;
-    if (!multi && Checked(dialog, IDC_TXT_VARIABLE)) return kSourcePrompted;
-    return kSourceFixed;
-}
-
 void CheckMarker(HWND dialog, char marker, int last) {
     CheckRadioButton(dialog, IDC_TXT_FIXED, last, static_cast<unsigned char>(marker) >= IDC_TXT_FIXED &&
                                                           static_cast<unsigned char>(marker) <= last
@@ -629,6 +622,13 @@ void InitMultiLineTextDlg(HWND dialog) {
 
 }  // namespace
 
+char CheckedMarker(HWND dialog, bool multi) {
+    if (Checked(dialog, IDC_TXT_DATABASE)) return kSourceDatabase;
+    if (Checked(dialog, IDC_TXT_OTHER)) return kSourceExpression;
+    if (!multi && Checked(dialog, IDC_TXT_VARIABLE)) return kSourcePrompted;
+    return kSourceFixed;
+}
+
 std::string SetNewTextFont(TextKindData& t) {
     NewTextFont(t.fontNumber, t.widthSize, t.heightSize, t.driverSizeCode, t.flags);
     return t.fontNumber ? std::string() : g_state.chosenWindowsFont;
@@ -819,6 +819,13 @@ int ApplyTextFieldToLabel(int index, const char* text, KindData& kd, int rotatio
         if ((table = FieldTableAddress())) table[index].noPrint = noPrint;
     }
     FieldTableUnlock(Model().table);
+    // A text at a free angle is turned again at its new size.
+    if (FieldTableLock(Model().table)) {
+        const FieldRecord* table = FieldTableAddress();
+        const bool free = table && IsFreeAngle(table[index].rotation);
+        if (free) TextDialogShellServices().RefitFreeAngleText(index);
+        FieldTableUnlock(Model().table);
+    }
     // The fields made from this one follow its new value.
     if (t.marker != kSourceExpression && t.name[0]) {
         ApplyFieldReferenceToAll(index, FieldSlotText(t.value, sizeof t.value), oldValue);

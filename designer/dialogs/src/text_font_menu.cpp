@@ -91,7 +91,7 @@ void RefreshPreview(HWND dialog) {
 
 void AfterFontChange(HWND dialog, int font) {
     const TextWords w = CurrentTextWords();
-    if (TextDialogs().textDialogKind == 0) UpdateTextLayoutControls(dialog, font, *w.flags, ' ');
+    if (TextDialogs().textDialogKind == 0) UpdateTextLayoutControls(dialog, font, *w.flags, CheckedMarker(dialog, false));
     ShowPointSizeControls(dialog, font, w.flags, *w.height);
     const bool scalable = font == 0 || IsScalableDriverFont(font);
     if (!scalable) Check(dialog, IDC_TXT_INVERSE, false);

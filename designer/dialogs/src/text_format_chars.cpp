@@ -26,23 +26,8 @@ constexpr int kMaskReadChars = 200;
 constexpr int kLengthReadChars = 300;
 constexpr int kFormatCharCount = 6;
 
-// Texts of the entries when the language file has none.
-const char* DefaultEntryText(int text) {
-    switch (text) {
-    case kEntryAcceptAll: return "_ Any character";
-    case kEntryFromOther: return "* From other field";
-    case kEntryAlphaNum: return "\\ Letter or digit";
-    case kEntryUpperCase: return "| Capital letters";
-    case kEntrySignedDigit: return "~ Digit, + or -";
-    case kEntryDigit: return "^ Digit";
-    default: return "";
-    }
-}
-
-std::string EntryText(int text) {
-    std::string s = TextDialogShellServices().Text(text);
-    return s.empty() ? DefaultEntryText(text) : s;
-}
+// A missing text ends the format list there.
+std::string EntryText(int text) { return TextDialogShellServices().Text(text); }
 
 void ShowItem(HWND dialog, int id, bool on) {
     if (HWND c = GetDlgItem(dialog, id)) ShowWindow(c, on ? SW_SHOW : SW_HIDE);

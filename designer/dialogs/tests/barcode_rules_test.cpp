@@ -4,13 +4,16 @@
 // the host's decoders.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "oracle.h"
 #include "render.h"
 #include "strikod.h"
 #include "tg_barcode_rules.h"
+#include "tg_date_macros.h"
 #include "tg_dialog_services.h"
+#include "tg_field_record.h"
 #include "tg_symbol_libs.h"
 
 namespace {
@@ -268,3 +271,35 @@ TEST(BarcodeCheckDigits, SymbolsWithTheComputedCheckDigitDecode) {
 }
 
 }  // namespace
+
+// A DataBar's field is measured on its content with the date macros
+// expanded, as it is drawn: the library reads no "<<d" macro.
+TEST(BarcodeFieldSize, ADataBarIsMeasuredWithItsDatesExpanded) {
+    char exe[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, exe, sizeof exe);
+    std::string dir = exe;
+    dir.resize(dir.find_last_of('\\') + 1);
+    HMODULE rss = tg::RssLoad((dir + "rss.dll").c_str());
+    ASSERT_NE(rss, nullptr);
+    const std::string head = "(01)98898765432106(17)";
+    std::string dated = head + "<<dYYMMDD>>";
+    std::string written = dated;
+    tg::ExpandDateCodes(written);
+    ASSERT_EQ(written.size(), head.size() + 6);
+    auto measure = [](const std::string& content) {
+        tg::KindData kd{};
+        tg::BarcodeKindData& b = kd.barcode;
+        b.barType = BC_RSS;
+        b.asBitmap = 1;
+        b.barHeight = 40;
+        b.moduleWidth = tg::kWidthIdBase + 2;
+        b.symbologyOptions = tg::kRssExpandedStacked;
+        b.params185[1] = 3;
+        std::snprintf(b.value, sizeof b.value, "%s", content.c_str());
+        return tg::CalcBarcodeFieldSize(kd);
+    };
+    const int height = measure(written);
+    EXPECT_NE(height, 40) << "the written date is measured by the library";
+    EXPECT_EQ(measure(dated), height);
+    tg::RssUnload(rss);
+}

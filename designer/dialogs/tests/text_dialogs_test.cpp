@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tg_common.h"
+#include "tg_dialog_services.h"
 #include "tg_dialog_template.h"
 #include "tg_model.h"
 #include "tg_text_dialog_res.h"
@@ -55,6 +57,23 @@ TEST(TextFormatChars, EntriesOfTheFormatList) {
 
 INT_PTR CALLBACK QuietDialog(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
+// The format list's language texts as the program's English file has
+// them, one of them missing when asked; installed for its lifetime.
+class FormatListTexts : public tg::TextDialogShell {
+public:
+    explicit FormatListTexts(int missing = 0) : missing_(missing) { tg::SetTextDialogShell(this); }
+    ~FormatListTexts() override { tg::SetTextDialogShell(nullptr); }
+    std::string Text(int number) override {
+        static const char* const kTexts[] = {"_ Any character", "* From other field", "\\ Letter or digit",
+                                             "| Capital letters", "~ Digit, + or -", "^ Digit"};
+        if (number == missing_ || number < 1280 || number > 1285) return {};
+        return kTexts[number - 1280];
+    }
+
+private:
+    int missing_;
+};
+
 // A modeless dialog of the controls a test needs.
 HWND FormatDialog(const tg::DialogTemplate& t) {
     return CreateDialogIndirectParamA(GetModuleHandleA(nullptr), t.Get(), nullptr, QuietDialog, 0);
@@ -77,6 +96,7 @@ TEST(TextFormatChars, TheListFollowsTheMaskAndTheCheckBox) {
         const char* selected;  // the default entry texts
     } cases[] = {{"^^/^^", true, "^ Digit"}, {"AB^", true, "_ Any character"}, {"*__", true, "* From other field"},
                  {"", false, ""}};
+    FormatListTexts texts;
     for (const Case& c : cases) {
         HWND d = FormatDialog(t);
         ASSERT_NE(d, nullptr);
@@ -93,6 +113,15 @@ TEST(TextFormatChars, TheListFollowsTheMaskAndTheCheckBox) {
         }
         DestroyWindow(d);
     }
+    // A language without text 1284 lists the entries before it, and no
+    // text of the program's own in its place.
+    FormatListTexts without1284(1284);
+    HWND d = FormatDialog(t);
+    ASSERT_NE(d, nullptr);
+    SetDlgItemTextA(d, IDC_TXT_MASK, "~~");
+    tg::FillFormatCharCombo(d, 1);
+    EXPECT_EQ(SendDlgItemMessageA(d, IDC_TXT_FORMATLIST, CB_GETCOUNT, 0, 0), 4);
+    DestroyWindow(d);
 }
 
 TEST(TextFormatChars, InsertAndDeleteTypeIntoTheMask) {
@@ -103,6 +132,7 @@ TEST(TextFormatChars, InsertAndDeleteTypeIntoTheMask) {
         .Button(IDC_TXT_DELETE, "Delete", 164, 16, 30, 12)
         .Edit(IDC_TXT_MASK, 4, 40, 120, 12)
         .Edit(IDC_TXT_MASKLENGTH, 130, 40, 20, 12);
+    FormatListTexts texts;
     HWND d = FormatDialog(t);
     ASSERT_NE(d, nullptr);
     tg::FillFormatCharCombo(d, 1);
@@ -376,6 +406,73 @@ TEST_F(TextDialogRun, TheHelpListShowsTheConfiguredFirstCharacter) {
     EXPECT_STREQ(line, "");
     tg::SetValueSettings(nullptr);
     tg::SetTextDialogShell(nullptr);
+}
+
+// A multi-line text built from other fields, edited: OK gives it a new
+// expression block, the one it held goes (the undo step has its copy), and
+// no block outlives the label.
+TEST_F(TextDialogRun, AMultiLineOkOfAnExpressionTextLeavesNoBlockBehind) {
+    const std::size_t keysBefore = tg::LiveKeyCount();
+    auto block = [](const char* text) {
+        HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, std::strlen(text) + 1);
+        std::memcpy(GlobalLock(g), text, std::strlen(text) + 1);
+        GlobalUnlock(g);
+        return tg::KeyFromGlobal(g);
+    };
+    tg::KindData kd{};
+    std::memcpy(kd.multi.name, "M1", 2);
+    kd.multi.marker = tg::kSourceExpression;
+    kd.multi.alignment = 1561;
+    kd.multi.style = 0x1000;
+    kd.multi.widthSize = 0x4000;
+    kd.multi.heightSize = 0x4000 | 35;
+    kd.multi.driverSizeCode = 400;
+    kd.multi.expression = block("A1");
+    tg::AddField(50, 50, 400, 250, &kd, tg::kKindMultiText, 0, block("one\r\ntwo"), 0, 0);
+    const std::uint32_t expression = Fields().at(0).kd.multi.expression;
+    ASSERT_NE(tg::GlobalFromKey(expression), nullptr);
+    tg::TextDialogs().editedFieldIndex = 0;
+    tg::TextDialogs().textDialogKind = 1;
+    ASSERT_NE(Open("MULTILINETEXT", tg::MultiLineTextDlgProc), nullptr);
+    ShowWindow(dialog_, SW_SHOW);
+    SetDlgItemTextA(dialog_, IDC_TXT_SOURCELIST, "B2");
+    Press(IDOK);
+    ASSERT_TRUE(Ended()) << "OK kept the dialog open";
+    const std::vector<tg::FieldRecord> f = Fields();
+    ASSERT_EQ(f.size(), 1u);
+    EXPECT_NE(f[0].kd.multi.expression, expression);
+    EXPECT_EQ(tg::GlobalFromKey(expression), nullptr) << "the replaced expression block was kept";
+    ASSERT_EQ(tg::Undo(), 1);
+    const std::vector<tg::FieldRecord> undone = Fields();
+    ASSERT_EQ(undone.size(), 1u);
+    ASSERT_NE(tg::GlobalFromKey(undone[0].kd.multi.expression), nullptr) << "undo lost the old expression";
+    DestroyWindow(dialog_);
+    dialog_ = nullptr;
+    tg::UndoFree();
+    tg::ResetModel();
+    tg::TextDialogs() = tg::TextDialogState{};
+    EXPECT_EQ(tg::LiveKeyCount(), keysBefore) << "a block outlived the label";
+}
+
+// A driver whose printer fonts can be aligned in a field (query 57 answers
+// 1: a fixed text would want more, a text from another source not).
+class AligningPrinterFonts : public tg::PrintServices {
+public:
+    int DrvQuery(tg::PtrWord, int code) override { return code == kCanAlignQuery ? 1 : 0; }
+    static constexpr int kCanAlignQuery = 57;
+};
+
+TEST_F(TextDialogRun, APrinterFontChosenForALinkedTextLeavesItsAlignmentOpen) {
+    AligningPrinterFonts print;
+    tg::SetDialogPrint(&print);
+    ASSERT_NE(Open("SINGLELINETEXT", tg::SingleLineTextDlgProc), nullptr);
+    ShowWindow(dialog_, SW_SHOW);
+    SendMessageA(GetDlgItem(dialog_, IDC_TXT_OTHER), BM_CLICK, 0, 0);
+    ASSERT_EQ(IsDlgButtonChecked(dialog_, IDC_TXT_OTHER), BST_CHECKED);
+    constexpr int kPrinterFont = 101;
+    SendMessageA(dialog_, WM_COMMAND, MAKEWPARAM(kPrinterFont, 0), 0);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog_, IDC_TXT_CENTER))) << "aligned as if the text were fixed";
+    tg::SetDialogPrint(nullptr);
 }
 
 }  // namespace

@@ -81,7 +81,6 @@ bool KindSelectable(int kind);
 // The hit test: of the fields under the point the smallest perimeter wins,
 // on a tie the selected one, then the lower index. -1 for none.
 int FindFieldAtPoint(int x, int y, RECT* outRect, bool skipLocked);
-int FindAnyFieldAt(int x, int y, RECT* outRect);
 
 bool IsFieldSelected(int index);
 RECT GetSelectionScreenRect();
@@ -91,8 +90,6 @@ void ClearSelection(HWND view);
 void InvalidateSelectedFields(HWND view);
 void InvalidateFieldRect(HWND view, const RECT& labelRect, bool erase);
 void InvalidateFieldRectWide(HWND view, const RECT& labelRect, bool erase);
-// Selects the n fields first .. first + n - 1 (at most kMaxSelected).
-void SelectFieldCount(HWND view, int first, int n);
 
 // The rubber band.
 RECT RubberBandRect(int x, int y);

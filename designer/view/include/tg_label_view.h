@@ -55,6 +55,7 @@ class ViewFilesServices : public tg::FilesView {
 public:
     void RecalcView() override;
     void Repaint() override;
+    void GrowTextFieldToText(int index) override;
     bool MatchFontName(const char* stored, std::string& face) override;
     bool FontNameHash(const char* face, std::uint8_t& hash) override;
 };

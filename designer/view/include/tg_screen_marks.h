@@ -31,6 +31,5 @@ void PolyRect(HDC hdc, int left, int top, int right, int bottom);
 void DrawFieldBorders(HDC hdc);
 void DrawLockedFieldFrames(HDC hdc);
 void DrawFieldBorder(HDC hdc, int index, bool draw);
-void RepaintMainWindow();
 
 }  // namespace tgview

@@ -46,11 +46,8 @@ void ViewFramePort::PaintLabelView(HWND hwnd, HDC hdc, const RECT& clip) {
     tgview::PaintLabelView(hwnd, hdc, clip);
     PaintSelectionMarks(hdc);
 }
-void ViewFramePort::RecalcView() {
-    tgview::RecalcView();
-    // The view's scale may have changed with it.
-    RescaleFieldBitmaps(-1);
-}
+// The bitmap fields' screen copies are not remade: nothing draws them.
+void ViewFramePort::RecalcView() { tgview::RecalcView(); }
 
 RECT ViewFramePort::LabelToDevice(const RECT& label) {
     RECT out{};
@@ -137,6 +134,9 @@ void ViewFilesServices::RecalcView() { tgview::RecalcView(); }
 void ViewFilesServices::Repaint() {
     if (HWND main = shell::MainWindow()) InvalidateRect(main, nullptr, TRUE);
 }
+
+// The reader repaints the whole label once it is read.
+void ViewFilesServices::GrowTextFieldToText(int index) { tgview::GrowTextFieldToText(shell::MainWindow(), index, false); }
 
 bool ViewFilesServices::MatchFontName(const char* stored, std::string& face) {
     face = MapFontFace(stored, 0);

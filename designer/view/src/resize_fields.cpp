@@ -9,6 +9,7 @@
 #include "tg_bitmap_fields.h"
 #include "tg_driver_contract.h"
 #include "tg_field_dialogs.h"
+#include "tg_font_sizes.h"
 #include "tg_model.h"
 #include "tg_view.h"
 #include "view_internal.h"
@@ -148,12 +149,48 @@ int SetBarcodeRectWidth(const tg::KindData& kd, int side, RECT& rect) {
     return width;
 }
 
+namespace {
+
+constexpr std::uint8_t kTextPointsFlag = 0x08;
+constexpr std::uint8_t kMultiDatabaseRuleFlag = 0x08;
+
+bool WindowsFont(const tg::FieldRecord& r, int fontNumber) { return fontNumber == 0 || (r.overrideFlags & 1); }
+
+// On the Windows printer driver only the Windows font is sized by handles.
+bool DriverAllowsSizing(const tg::FieldRecord& r, int fontNumber) {
+    return WindowsFont(r, fontNumber) || !tg::IsWindowsPrinterDriver();
+}
+
+// A printer font that does not scale keeps its own sizes.
+bool ScalableFont(const tg::FieldRecord& r, int fontNumber) {
+    return WindowsFont(r, fontNumber) || tg::IsWindowsOrScalableFont(fontNumber);
+}
+
+// Centred and right-aligned texts only get wider, whatever their font.
+bool TextResizable(const tg::FieldRecord& r, bool byAlignment) {
+    const tg::TextKindData& t = r.kd.text;
+    if (byAlignment && t.alignment != kAlignLeft) return true;
+    return DriverAllowsSizing(r, t.fontNumber) && ScalableFont(r, t.fontNumber) && !(t.flags & kTextPointsFlag);
+}
+
+bool MultiTextResizable(const tg::FieldRecord& r) {
+    const tg::MultiTextKindData& t = r.kd.multi;
+    if ((t.flags & kMultiDatabaseRuleFlag) || r.kd.shape.lastInOrder != 0) return false;
+    if (!DriverAllowsSizing(r, t.fontNumber)) return false;
+    const bool scalable = ScalableFont(r, t.fontNumber);
+    return t.marker == '#' ? scalable || t.alignment != kAlignLeft : scalable;
+}
+
+}  // namespace
+
 bool FieldResizable(int index) {
     const std::vector<tg::FieldRecord> t = Fields();
     if (index < 0 || index >= static_cast<int>(t.size()) || !t[index].inUse) return false;
     const tg::FieldRecord& r = t[index];
     switch (r.kind) {
-    case tg::kKindText: case tg::kKindCounterText: case tg::kKindBitmap: case tg::kKindCounterBarcode:
+    case tg::kKindText: return TextResizable(r, true);
+    case tg::kKindCounterText: return TextResizable(r, false);
+    case tg::kKindBitmap: case tg::kKindCounterBarcode:
     case tg::kKindRectangle: case tg::kKindLine: case tg::kKindCircle: case tg::kKindMagstripe: case tg::kKindRfid:
         return true;
     case tg::kKindBarcode: {
@@ -161,7 +198,7 @@ bool FieldResizable(int index) {
         return !(r.kd.barcode.barType == BC_RSS && (variant == 2 || variant == 3 || variant == 6));
     }
     case tg::kKindMultiText:
-        return r.kd.shape.lastInOrder == 0;
+        return MultiTextResizable(r);
     case tg::kKindPicture:
         return ConvertPictureToBitmap(index);  // only its bitmap resizes
     default:
@@ -337,6 +374,8 @@ int TrackFieldMouse(HWND view, int x, int y, int phase, int index, RECT* rect, u
         const int thickness = std::max(1, turned ? static_cast<int>(n.right - n.left) : static_cast<int>(n.bottom - n.top));
         const std::uint16_t word = static_cast<std::uint16_t>(thickness);
         std::memcpy(&f.kd.shape.params15[0], &word, sizeof word);
+    } else if (IsTextKind(f.kind) && later) {
+        changed = 0;  // a left-aligned text at a free angle keeps the size of its turned text
     }
     const RECT now = LabelRectOf(f);
     tg::FieldTableUnlock(m.table);

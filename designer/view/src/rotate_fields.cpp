@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "editing_internal.h"
 #include "tg_barcode_rules.h"
 #include "tg_bitmap_rotate.h"
 #include "tg_date_macros.h"
@@ -277,7 +278,7 @@ void RotateFieldQuarter(int index) {
     MoveFieldRect(index, rect.left, rect.top, rect.right, rect.bottom);
     // A named main barcode takes its add-ons along.
     r = Field(index);
-    if (r && r->kind == tg::kKindBarcode && r->kd.barcode.name[0]) RealignAddOnBarcodes(index);
+    if (r && edit::IsBarcodeKind(r->kind) && r->kd.barcode.name[0]) RealignAddOnBarcodes(index);
     tg::ModelViewServices().UpdateFieldStatus(index);
     m.labelChanged = true;
 }

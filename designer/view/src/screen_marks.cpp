@@ -235,8 +235,4 @@ void DrawFieldBorder(HDC hdc, int index, bool draw) {
     DeleteObject(pen);
 }
 
-void RepaintMainWindow() {
-    if (HWND hwnd = View()) InvalidateRect(hwnd, nullptr, TRUE);
-}
-
 }  // namespace tgview

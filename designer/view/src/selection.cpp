@@ -301,8 +301,6 @@ int FindFieldAtPoint(int x, int y, RECT* outRect, bool skipLocked) {
     return best;
 }
 
-int FindAnyFieldAt(int x, int y, RECT* outRect) { return FindFieldAtPoint(x, y, outRect, false); }
-
 // ---- Selection queries and invalidation.
 
 bool IsFieldSelected(int index) {
@@ -388,16 +386,6 @@ void ClearSelection(HWND view) {
     }
 }
 
-void SelectFieldCount(HWND view, int first, int n) {
-    InvalidateSelectedFields(view);
-    std::vector<int> list;
-    for (int i = 0; i < n && i < kMaxSelected; ++i) list.push_back(first + i);
-    SetList(list);
-    g_selecting.frame = SelectionFrameOfList(list);
-    InvalidateSelectedFields(view);
-    g_selecting.moveFrame = true;
-    if (!list.empty()) FocusField(list[0]);
-}
 
 // ---- Selection marks: painted with the view for the selection there is
 // then, so hiding and showing them only repaints their places (a hide that

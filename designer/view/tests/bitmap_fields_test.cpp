@@ -233,16 +233,14 @@ TEST_F(BitmapFields, AChangeOfScaleRemakesOnlyTheScreenCopiesAndIsNoUndoStep) {
     for (std::size_t i : {0u, 2u}) EXPECT_EQ(std::memcmp(&after[i], &before[i], sizeof after[i]), 0) << i;
     EXPECT_EQ(tg::CanUndo(), 0);
 
-    // The view's own recomputation, at real size on the screen.
+    // The view's own recomputation makes no screen copies, which nothing
+    // draws: the field stays as it was.
     tg::Doc().setup = tg::Model().settings;
     tg::App().viewMode = tgview::kViewRealSize;
+    const std::vector<tg::FieldRecord> scaled = tg::TableCopy();
     port_.RecalcView();
     after = tg::TableCopy();
-    copy = InfoOf(after[at].kd.picture.mapModeOrBitmap2);
-    const RECT shown = port_.LabelToDevice(kPicture);
-    EXPECT_EQ(copy.bmWidth, shown.right - shown.left);
-    EXPECT_EQ(copy.bmHeight, shown.bottom - shown.top);
-    EXPECT_NE(copy.bmWidth, 400);
+    EXPECT_EQ(std::memcmp(&after[at], &scaled[at], sizeof after[at]), 0);
     EXPECT_EQ(tg::CanUndo(), 0);
 }
 

@@ -76,7 +76,7 @@ protected:
     static int Add(int kind, RECT r, const char* name = "F") {
         tg::KindData kd{};
         std::memcpy(kd.common.name, name, std::strlen(name));
-        if (kind == tg::kKindText) {
+        if (kind == tg::kKindText || kind == tg::kKindCounterText) {
             kd.text.alignment = tgview::kAlignLeft;
             kd.text.widthSize = 0x4000;
             kd.text.heightSize = static_cast<std::uint16_t>(0x4000 | 40);
@@ -84,7 +84,7 @@ protected:
         tg::AddField(r.left, r.top, r.right, r.bottom, &kd, static_cast<std::uint16_t>(kind), 0, 0, 0, 0);
         return tg::Model().lastAdded;
     }
-    static int Barcode(int type, RECT r, const char* name, int module = 304) {
+    static int Barcode(int type, RECT r, const char* name, int module = 304, int kind = tg::kKindBarcode) {
         tg::KindData kd{};
         std::memcpy(kd.barcode.name, name, std::strlen(name));
         kd.barcode.barType = static_cast<std::uint16_t>(type);
@@ -92,7 +92,7 @@ protected:
         kd.barcode.barHeight = 150;
         kd.barcode.ratio = 200;
         std::strcpy(kd.barcode.value, "590123412345");
-        tg::AddField(r.left, r.top, r.right, r.bottom, &kd, tg::kKindBarcode, 0, 0, 0, 0);
+        tg::AddField(r.left, r.top, r.right, r.bottom, &kd, static_cast<std::uint16_t>(kind), 0, 0, 0, 0);
         return tg::Model().lastAdded;
     }
     static tg::FieldRecord Rec(int i) { return tg::TableCopy()[i]; }
@@ -387,17 +387,22 @@ TEST_F(Editing, ANamedAddOnFollowsItsSymbolAndOverlappingTwoGoesToTheLowerIndex)
 }
 
 TEST_F(Editing, AnAddOnFollowsItsSymbolThroughAQuarterTurn) {
-    const int ean = Barcode(BC_EAN13, {100, 100, 480, 280}, "EAN");
-    const int add = Barcode(BC_ADDON5, {200, 250, 320, 350}, ">EAN");
-    RECT r = RectOf(add);
-    ASSERT_EQ(tgview::AttachAddOnBarcode(add, r), 1);
-    const RECT before = RectOf(add);
-    tgview::RotateFieldQuarter(ean);
-    ASSERT_EQ(Rec(ean).rotation, 1);
-    const RECT turned = RectOf(add);
-    EXPECT_FALSE(Same(turned, before)) << "the add-on stayed where the symbol was";
-    tgview::RealignAddOnBarcodes(ean);
-    EXPECT_TRUE(Same(RectOf(add), turned)) << "the turn left the add-on where a realignment puts it";
+    // A plain and a counter EAN-13 alike.
+    for (int kind : {tg::kKindBarcode, tg::kKindCounterBarcode}) {
+        SCOPED_TRACE(kind);
+        tg::ResetModel();
+        const int ean = Barcode(BC_EAN13, {100, 100, 480, 280}, "EAN", 304, kind);
+        const int add = Barcode(BC_ADDON5, {200, 250, 320, 350}, ">EAN", 304, kind);
+        RECT r = RectOf(add);
+        ASSERT_EQ(tgview::AttachAddOnBarcode(add, r), 1);
+        const RECT before = RectOf(add);
+        tgview::RotateFieldQuarter(ean);
+        ASSERT_EQ(Rec(ean).rotation, 1);
+        const RECT turned = RectOf(add);
+        EXPECT_FALSE(Same(turned, before)) << "the add-on stayed where the symbol was";
+        tgview::RealignAddOnBarcodes(ean);
+        EXPECT_TRUE(Same(RectOf(add), turned)) << "the turn left the add-on where a realignment puts it";
+    }
 }
 
 TEST_F(Editing, TheRealWidthCalculationGivesTheGap) {
@@ -464,6 +469,55 @@ TEST_F(Editing, ABarcodesTopHandleChangesItsBarHeightToTheDraggedExtent) {
     EXPECT_EQ(r.kd.barcode.barHeight, 201);
     EXPECT_TRUE(Same(RectOf(bc), RECT{100, 50, 300, 250})) << "only the height changed";
     EXPECT_EQ(r.kd.barcode.moduleWidth, 304);
+}
+
+// Which texts offer their handles: a printer font that does not scale
+// (the model's driver answers no font scalable) only widens when centred.
+TEST_F(Editing, TextsOfferHandlesOnlyWhereTheirFontCanBeSized) {
+    const struct {
+        int kind;
+        std::uint16_t alignment;
+        std::int16_t font;
+        std::uint8_t flags, overrideFlags;
+        bool resizable;
+    } cases[] = {
+        {tg::kKindText, tgview::kAlignLeft, 0, 0, 0, true},
+        {tg::kKindText, tgview::kAlignLeft, 1, 0, 0, false},
+        {tg::kKindText, tgview::kAlignLeft, 1, 0, 1, true},  // in a Windows font
+        {tg::kKindText, tgview::kAlignCentre, 1, 0, 0, true},
+        {tg::kKindText, tgview::kAlignLeft, 0, 0x08, 0, false},
+        {tg::kKindCounterText, tgview::kAlignCentre, 1, 0, 0, false},
+        {tg::kKindCounterText, tgview::kAlignCentre, 0, 0, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.alignment << " font " << c.font);
+        tg::ResetModel();
+        const int tx = Add(c.kind, {100, 100, 300, 150});
+        tg::FieldRecord* t = tg::FieldTableLock(tg::Model().table);
+        t[tx].kd.text.alignment = c.alignment;
+        t[tx].kd.text.fontNumber = c.font;
+        t[tx].kd.text.flags = c.flags;
+        t[tx].overrideFlags = c.overrideFlags;
+        tg::FieldTableUnlock(tg::Model().table);
+        EXPECT_EQ(tgview::FieldResizable(tx), c.resizable);
+        Select({tx}, tx);
+        Drag({300, 150}, {350, 190});
+        // Without handles the press drags the field along instead.
+        const RECT r = RectOf(tx);
+        EXPECT_EQ(r.right - r.left != 200 || r.bottom - r.top != 50, c.resizable);
+    }
+}
+
+TEST_F(Editing, ALeftAlignedTextAtAFreeAngleResizedIsNoChange) {
+    const int tx = Add(tg::kKindText, {100, 100, 300, 150});
+    tg::FieldRecord* t = tg::FieldTableLock(tg::Model().table);
+    t[tx].rotation = tg::FreeAngleWord(30);
+    tg::FieldTableUnlock(tg::Model().table);
+    tg::Model().labelChanged = false;
+    Select({tx}, tx);
+    Drag({300, 150}, {350, 190});
+    EXPECT_TRUE(Same(RectOf(tx), RECT{100, 100, 300, 150}));
+    EXPECT_FALSE(tg::Model().labelChanged) << "nothing was stored, yet the label was marked changed";
 }
 
 TEST_F(Editing, ACentredTextDraggedByItsRightHandleIsStoredWithInclusiveExtents) {

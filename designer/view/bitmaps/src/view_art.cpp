@@ -1,5 +1,6 @@
 #include "tg_view_art.h"
 
+#include <algorithm>
 #include <string>
 
 #include "tg_app_state.h"
@@ -18,6 +19,29 @@ int g_focusedEntry = -1;
 constexpr int kPictureColourOffset = 119 - 8;
 constexpr int kMapIsotropic = MM_ISOTROPIC;
 constexpr int kMapAnisotropic = MM_ANISOTROPIC;
+// Label units around the part to paint within which a field is still
+// painted: what a painter draws just beside its rectangle.
+constexpr int kPaintMargin = 20;
+
+// The part of the label a window's paint needs, in label units; false for
+// all of it (and for every picture made off the screen).
+bool PaintArea(HDC hdc, RECT& area) {
+    RECT box{};
+    if (!WindowFromDC(hdc) || GetClipBox(hdc, &box) == ERROR) return false;
+    area = RECT{std::min(box.left, box.right), std::min(box.top, box.bottom), std::max(box.left, box.right),
+                std::max(box.top, box.bottom)};
+    InflateRect(&area, kPaintMargin, kPaintMargin);
+    return true;
+}
+
+// A field meets the area; a zero-sized one counts as one unit.
+bool InArea(const FieldRecord& r, const RECT& area) {
+    RECT f{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right), std::max(r.top, r.bottom)};
+    if (f.right == f.left) ++f.right;
+    if (f.bottom == f.top) ++f.bottom;
+    RECT meet{};
+    return IntersectRect(&meet, &f, &area) != 0;
+}
 
 // The renderers keep their own copy of the view's colour and pass.
 void FollowView(bool preprinted) {
@@ -131,11 +155,15 @@ int PaintPrintModeView(HDC hdc) {
     if (!t) return 1;
     tgview::SetLabelMapping(hdc, 0);
     tgview::SaveDcMapping(hdc);
+    // Only the fields where the window is to be painted: a changed field
+    // repaints itself, not the label.
+    RECT area{};
+    const bool clipped = PaintArea(hdc, area);
     for (int pass = 0; pass < 2; ++pass) {
         const bool preprintedPass = pass == 0;
         for (int i = 0; i < m.slotCount; ++i) {
             FieldRecord& r = t[i];
-            if (!r.inUse) continue;
+            if (!r.inUse || (clipped && !InArea(r, area))) continue;
             tgview::Driver().SetFieldPrintSide(r);
             bool preprinted = false;
             tgview::FieldPreprintedBit(r, &preprinted);
