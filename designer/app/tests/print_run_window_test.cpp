@@ -105,7 +105,8 @@ TEST(TagdeskPrint, CountersKeptInTheLabelFileContinueInTheNextRun) {
 // Tagdesk started on the label with its Print command given and the print
 // set-up confirmed (with that many copies when given); its main window, or
 // null when it did not get so far.
-HWND StartAndPrint(tgui::Process& program, const std::string& dir, const std::string& label, const char* copies) {
+HWND StartAndPrint(tgui::Process& program, const std::string& dir, const std::string& label, const char* copies,
+                   const char* skip = nullptr) {
     if (!tgui::Start(program, dir + "\\Tagdesk.exe", "\"" + label + "\"", dir)) return nullptr;
     HWND main = tgui::WaitForWindow(program.Id(), "Tagmaro32", "", kPortWait);
     if (!main) return nullptr;
@@ -113,6 +114,7 @@ HWND StartAndPrint(tgui::Process& program, const std::string& dir, const std::st
     HWND setup = tgui::WaitForDialogWithItem(program.Id(), IDC_PS_PRINTERS, kPortWait);
     if (!setup) return nullptr;
     if (copies) tgui::SetItemText(setup, IDC_PS_COPIES, copies);
+    if (skip) tgui::SetItemText(setup, IDC_PS_SKIP, skip);
     tgui::Press(setup, IDOK);
     return main;
 }
@@ -399,6 +401,103 @@ TEST(TagdeskPrint, ACircleTheDriverCannotDrawPrintsAsABitmap) {
     EXPECT_GT(DarkShare(png, RECT{120, 80, 120 + 30, 80 + 30}), 0.95) << labels[0].substr(0, 300);
     EXPECT_EQ(DarkShare(png, RECT{82, 42, 92, 52}), 0.0);
     EXPECT_EQ(DarkShare(png, RECT{260, 40, 400, 240}), 0.0);
+}
+
+// ---- Runs of several batches, through each driver that writes a port.
+
+// Tagdesk started on the label prints copies with the Print command,
+// skipping skip labels; the port file once it holds last; the program is
+// ended.
+std::string PrintSkipping(const std::string& dir, const std::string& label, const char* copies, const char* skip,
+                          const std::string& last) {
+    const std::string out = dir + "\\out.prn";
+    DeleteFileA(out.c_str());
+    tgui::Process program;
+    HWND main = StartAndPrint(program, dir, label, copies, skip);
+    if (!main) return {};
+    const std::string stream = WaitForPortText(out, last);
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.Wait(kPortWait), 0u);
+    return stream;
+}
+
+// 10 labels on a 3-across stock go as a batch of 9 and one of 1: the port
+// file keeps both, and the counter goes on into the last label.
+TEST(TagdeskPrint, EveryBatchOfARunReachesTheFilePortAndItsCounterGoesOn) {
+    for (const PortDriver& d : kPortDrivers) {
+        SCOPED_TRACE(d.slot);
+        const std::string dir = DriverPrintFolder(d.slot, d.file, std::string("print_batches_") + d.slot);
+        const std::string label = dir + "\\ACROSS.LBL";
+        ASSERT_TRUE(WriteCounterStock(label, 3, 1));
+        const std::string stream = PrintSkipping(dir, label, "10", nullptr, "N0010");
+        EXPECT_EQ(ValueCounts(stream, 1, 10), ValueCounts({}, 1, 10, true)) << stream;
+    }
+}
+
+// 7 labels on a 2 x 2 stock, the first position skipped: a batch of 3 and
+// one of 4. A counter kept in the label file prints each number once, and
+// the next run goes on from the number after the last.
+TEST(TagdeskPrint, ACounterKeptInTheFileCountsOnAcrossASkipBatchAndIntoTheNextRun) {
+    const std::string dir = KorminPrintFolder("print_skip_kept");
+    const std::string label = dir + "\\SKIP.LBL";
+    ASSERT_TRUE(WriteCounterStock(label, 2, 2, kKeptInFile));
+    std::string stream = PrintSkipping(dir, label, "7", "1", "N0007");
+    EXPECT_EQ(ValueCounts(stream, 1, 10), ValueCounts({}, 1, 7, true) + " " + ValueCounts({}, 8, 10)) << stream;
+    stream = PrintSkipping(dir, label, "4", nullptr, "N0011");
+    EXPECT_EQ(ValueCounts(stream, 1, 12), ValueCounts({}, 1, 7) + " " + ValueCounts({}, 8, 11, true) + " N0012:0")
+        << stream;
+}
+
+// A QR Code printed as a bitmap on a 2 x 2 stock, 7 labels: every label of
+// a job's first page gets the symbol itself, so each of the 7 decodes.
+TEST(TagdeskPrint, EveryPositionOfAFirstPageGetsItsSymbolBitmap) {
+    const std::string dir = KorminPrintFolder("print_held_bitmaps");
+    const std::string label = dir + "\\QR4.LBL";
+    BeginModelLabel();
+    tg::KindData qr{};
+    qr.qr.moduleSize = 4;
+    qr.qr.moduleSize2 = 4;
+    qr.qr.model = 1;
+    qr.qr.ecLevel = 1;
+    qr.qr.asBitmap = 1;
+    AddSymbol(tg::kKindQrCode, qr, "QR", "TAGMARO QR 4", RECT{20, 20, 240, 240});
+    ASSERT_TRUE(EndModelLabel(label, kLabelWidth, kLabelLength, 2, 2));
+    const std::vector<std::string> pages = printtest::ZplLabels(PrintThroughKormin(dir, label, "7", 2));
+    ASSERT_EQ(pages.size(), 2u);
+    std::size_t decoded = 0;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const std::string png = dir + "\\page" + std::to_string(i) + ".png";
+        ASSERT_TRUE(tgtest::RenderZpl(printtest::ZplForRenderer(pages[i]), 2 * kLabelWidth / 10.0,
+                                      2 * kLabelLength / 10.0, kDotsPerMm, png));
+        for (const tgtest::Decoded& d : tgtest::ZXingRead(png, "-format QRCode")) {
+            EXPECT_EQ(d.text, "TAGMARO QR 4");
+            ++decoded;
+        }
+    }
+    EXPECT_EQ(decoded, 7u);
+}
+
+// Past 65,535 labels a counter counts on: the run's last labels, and the
+// next run of a counter kept in the file, go on from where the count stands.
+TEST(TagdeskPrint, ACounterCountsPastSixteenBits) {
+    const std::string dir = KorminPrintFolder("print_wide_count");
+    const std::string label = dir + "\\WIDE.LBL";
+    BeginModelLabel();
+    tg::KindData counter = printtest::PrinterText("NO", "N000001", "*^^^^^^", 102);
+    printtest::SetCounter(counter, printtest::kTextCounter);
+    counter.text.options = kKeptInFile;
+    tg::AddField(20, 20, 250, 60, &counter, tg::kKindCounterText, 0, 0, 0, 0);
+    ASSERT_TRUE(EndModelLabel(label, kLabelWidth, kLabelLength));
+    std::string zpl = PrintSkipping(dir, label, "65540", nullptr, "N065540,");
+    for (const char* value : {"N065536,", "N065537,", "N065540,"})
+        EXPECT_NE(zpl.find(value), std::string::npos) << value;
+    for (const char* value : {"N000001,", "N000004,"}) {
+        const std::size_t at = zpl.find(value);
+        EXPECT_NE(at, std::string::npos) << value;
+        EXPECT_EQ(zpl.find(value, at + 1), std::string::npos) << value << " printed twice";
+    }
+    zpl = PrintSkipping(dir, label, "1", nullptr, "^XZ");
+    EXPECT_NE(zpl.find("N065541,"), std::string::npos) << zpl;
 }
 
 }  // namespace

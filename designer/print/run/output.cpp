@@ -444,7 +444,9 @@ void DrawBitmapInRect(const RECT& rect, HBITMAP bitmap, HDC hdc, bool keepAspect
 
 bool SendHeldBitmap(const RECT& rect) {
     const PrintRunState& s = RunState();
-    if (!s.keepsBitmaps || s.labelsPrinted + s.labelIndexOnPage == 0 || BitmapMustBeSent()) return false;
+    // The printer holds the bitmaps of the job's first page only: every
+    // position of that page gets its own.
+    if (!s.keepsBitmaps || s.pageIndex <= 0 || BitmapMustBeSent()) return false;
     if (DrvGetCapabilities() & DC_WINDOWS_PRINTER) return false;
     DrvBitBlt(static_cast<tg::PtrWord>(static_cast<std::intptr_t>(rect.left)),
               static_cast<tg::PtrWord>(static_cast<std::intptr_t>(rect.top)), nullptr);
@@ -503,7 +505,7 @@ void NoteHeldPictures(bool fullSetup) {
 
 bool PictureMustBeSentAgain(int index) {
     const PrintRunState& s = RunState();
-    return s.labelsPrinted + s.labelIndexOnPage == 0 && s.changedPictures.count(index) != 0;
+    return s.labelsPrinted == s.labelsBeforeJob && s.labelIndexOnPage == 0 && s.changedPictures.count(index) != 0;
 }
 
 HBITMAP CreateSolidBoxBitmap(const RECT& r) {

@@ -32,6 +32,7 @@ struct RunArgs {
 struct JobSize {
     int quantity = 0;
     int skip = 0;
+    bool moreBatches = false;  // another batch of the run follows this one
 };
 
 // The label settings in dots for the page loop.
@@ -191,6 +192,7 @@ void RunJobFields(const RunArgs& a, JobSize job, int flag, int* printed) {
     }
 
     s.labelsLeft = job.quantity;
+    s.labelsBeforeJob = s.labelsPrinted;
     if (!set.keepCancel) InterlockedExchange(&s.abort, 0);
     s.skipCount = job.skip;
     tg::LabelSettings copy = a.settings;
@@ -298,15 +300,23 @@ void RunJobFields(const RunArgs& a, JobSize job, int flag, int* printed) {
         InterlockedExchange(&s.cancel, 0);
         InterlockedExchange(&s.abort, 0);
         const bool perPageJobs = s.analysis.perPageJobs && operatorRun;
-        if (perPageJobs) Query(1, DQ_KEEP_CHANNEL_OPEN);
+        // The batches of one run go to one output: a file port the next
+        // batch opened anew would lose what this one wrote.
+        if (perPageJobs || job.moreBatches) Query(1, DQ_KEEP_CHANNEL_OPEN);
+        if (job.moreBatches) s.channelKept = true;
         if (!stepKnown) step = PageStep(identical, pages, job.skip != 0);
         bool jobEnded = false;
+        // A page end the driver answered 0 lost labels: the job stops.
+        bool refused = false;
         int drawnInJob = 0;
         for (int pageIndex = 0; pageIndex < pages && !jobEnded; pageIndex += step) {
             s.pageIndex = (pageIndex == 0 && !operatorRun && !set.remoteNewOutput) ? -1 : pageIndex;
             if (pageIndex > 0) {
                 if (perPageJobs) {
-                    DrvEndPrintLabel(0);
+                    if (!DrvEndPrintLabel(0)) {
+                        refused = true;
+                        break;
+                    }
                     // Each further job writes a temporary file of the user's
                     // temporary folder, added to the target at its end.
                     if (set.printToFile && std::strcmp(working, target) != 0) AppendPrintFile(target, working);
@@ -318,8 +328,9 @@ void RunJobFields(const RunArgs& a, JobSize job, int flag, int* printed) {
                     if (!DrvStartPrintLabel(working, a.label.c_str(), 1, d.length, width, a.charTable, copy.speed,
                                             copy.density, cutRows))
                         break;
-                } else {
-                    DrvNextLabel();
+                } else if (!DrvNextLabel()) {
+                    refused = true;
+                    break;
                 }
                 s.doneCount += step;
                 if (s.doneCount > job.quantity) s.doneCount = job.quantity;
@@ -350,11 +361,23 @@ void RunJobFields(const RunArgs& a, JobSize job, int flag, int* printed) {
                 break;
             }
         }
-        if (perPageJobs) Query(0, DQ_KEEP_CHANNEL_OPEN);
-        DrvEndPrintLabel(trailerRows);
-        // A job the printer repeats prints its quantity from one drawing.
-        const bool repeated = identical && !s.abort && !jobEnded;
-        shell.CountPrintedLabels(repeated ? (zeroQuantity ? 0 : job.quantity) : drawnInJob);
+        if ((perPageJobs || s.channelKept) && !job.moreBatches) {
+            Query(0, DQ_KEEP_CHANNEL_OPEN);
+            s.channelKept = false;
+        }
+        if (!DrvEndPrintLabel(trailerRows)) refused = true;
+        if (refused) {
+            // Not counted as printed: the operator, or the program that
+            // asked, learns that the job stopped.
+            failed = true;
+            if (operatorRun) shell.ReportDriverRefusal(a.output);
+        } else {
+            // A job the printer repeats prints its quantity from one drawing.
+            const bool repeated = identical && !s.abort && !jobEnded;
+            // The next batch's counters go on from the labels the printer made.
+            if (repeated) s.labelsPrinted = s.labelsBeforeJob + job.quantity;
+            shell.CountPrintedLabels(repeated ? (zeroQuantity ? 0 : job.quantity) : drawnInJob);
+        }
         if (set.printToFile && std::strcmp(working, target) != 0) AppendPrintFile(target, working);
     }
     if (failed) {
@@ -433,28 +456,42 @@ void PrintLabelBatches(const RunArgs& a) {
     s.labelsPrinted = 0;
     RunShell().LogPrint(set.quantity, a.label.c_str(), a.output.c_str(), a.settings.width, a.settings.height);
     const int perPage = PerPage(a.settings);
-    if (set.remoteRequest || perPage == 1) {
+    // Another program's run is split as the operator's: a last row of
+    // fewer labels is a job of its own, so that the row's other positions
+    // do not repeat what the row before held.
+    if (perPage == 1) {
         PreparePrintBatch(a, JobSize{set.quantity, set.skipCount}, 0);
         return;
     }
     int quantity = set.quantity;
     int skip = set.skipCount >= perPage ? set.skipCount % perPage : set.skipCount;
+    const int first = skip > 0 ? std::min(perPage - skip, quantity) : 0;
+    const int remainder = (quantity - first) % perPage;
+    const int whole = quantity - first - remainder;
+    // A driver told to keep its channel for a batch that then did not run
+    // lets it go when the run ends.
+    struct ReleaseKeptChannel {
+        ~ReleaseKeptChannel() {
+            if (!g_state.channelKept) return;
+            g_state.channelKept = false;
+            Query(0, DQ_KEEP_CHANNEL_OPEN);
+            Query(0, DQ_CLOSE_CHANNEL);
+        }
+    } releaseKept;
     if (skip > 0) {
-        const int first = std::min(perPage - skip, quantity);
-        PreparePrintBatch(a, JobSize{first, skip}, 0);
+        PreparePrintBatch(a, JobSize{first, skip, whole + remainder > 0}, 0);
         if (s.cancel) return;
         quantity -= first;
         if (quantity <= 0) return;
     }
-    const int remainder = quantity % perPage;
     if (remainder == 0) {
         PreparePrintBatch(a, JobSize{quantity, 0}, s.pendingRemainder ? 1 : 0);
         s.pendingRemainder = false;
     } else {
-        if (quantity - remainder) PreparePrintBatch(a, JobSize{quantity - remainder, 0}, s.pendingRemainder ? 1 : 0);
+        if (whole) PreparePrintBatch(a, JobSize{whole, 0, true}, s.pendingRemainder ? 1 : 0);
         s.pendingRemainder = false;
         if (!s.cancel) {
-            s.labelsPrinted = 0;
+            // The remainder's counters go on from the batches before it.
             PreparePrintBatch(a, JobSize{remainder, 0}, 1);
             s.pendingRemainder = true;
         }
