@@ -108,6 +108,11 @@ void ShellPrintRunShell::ReportDriverRefusal(const std::string& output) {
     MessageBoxA(tg::App().mainWindow, text.c_str(), tg::MessageText(tg::IDS_NOTE), MB_OK | MB_ICONEXCLAMATION);
 }
 
+void ShellPrintRunShell::ReportUnprintableFields(const std::string& names) {
+    const std::string text = "These fields cannot be printed yet and are left out of the labels: " + names + ".";
+    MessageBoxA(tg::App().mainWindow, text.c_str(), tg::MessageText(tg::IDS_NOTE), MB_OK | MB_ICONEXCLAMATION);
+}
+
 HWND CancelWindowPrintPort::PrintCancelWindow() {
     HWND window = tgprint::RunState().cancelWindow;
     return window && IsWindow(window) ? window : nullptr;

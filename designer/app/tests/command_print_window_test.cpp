@@ -215,6 +215,8 @@ protected:
         FolderOptions o;
         o.moreIni = "[DDEserver]\r\nServerName=" + service_ + "\r\nServerTopic=" + topic_ + "\r\n";
         dir_ = MakeProgramFolder("cmd_remote_runs", o);
+        // Squarel answers the drivers' QR Code questions.
+        EXPECT_TRUE(CopyFileA((BinDir() + "\\Squarel.dll").c_str(), (dir_ + "\\Squarel.dll").c_str(), FALSE));
         CharUpperA(&service_[0]);
         hold_ = dir_ + "\\hold";
         SetEnvironmentVariableA("TAGMARO_TESTDRV_HOLD", ("2:" + hold_).c_str());
@@ -317,6 +319,38 @@ TEST_F(TagdeskRemoteRuns, ADriversCancelReachesTheServer) {
     WaitFor("READY\n", {"-r", "PRNSTAT"});
     EXPECT_EQ(Pipe({"-r", "ISCANCELLED", "-r", "ISCANCELLED"}).output, "1\n0\n");
     EXPECT_NE(ReadText(dir_ + "\\driver.log").find("SERVICE code=12 answer=1"), std::string::npos);
+}
+
+// A driver's service questions through the running Tagdesk: whether a
+// character fits a format character of the options (code 21), and the
+// segments Squarel splits a QR Code text into (code 19).
+TEST_F(TagdeskRemoteRuns, TheDriverHearsFormatCharacterMatchesAndQrSegments) {
+    Open();
+    const char* requests[] = {"21:0x5E0035", "21:0x7C0061", "21:0x7E002D", "19:12345678901234ABCDEFGH"};
+    std::vector<std::string> answers;
+    for (const char* request : requests) {
+        SCOPED_TRACE(request);
+        const std::size_t seen = ReadText(dir_ + "\\driver.log").size();
+        WriteText(hold_, request);
+        EXPECT_EQ(Pipe({"-x", "PRINT 2"}).output, "1\n");
+        const DWORD start = GetTickCount();
+        while (ReadText(dir_ + "\\driver.log").find("SERVICE code=", seen) == std::string::npos &&
+               GetTickCount() - start < static_cast<DWORD>(kRemoteWait))
+            Sleep(kRemotePoll);
+        DeleteFileA(hold_.c_str());
+        WaitFor("READY\n", {"-r", "PRNSTAT"});
+        const std::string log = ReadText(dir_ + "\\driver.log").substr(seen);
+        const std::size_t at = log.find("SERVICE code=");
+        answers.push_back(at == std::string::npos ? "" : log.substr(at, log.find('\n', at) - at));
+    }
+    ASSERT_EQ(answers.size(), 4u);
+    // "5" under "^", "a" under "|" (capitals only), "-" under "~".
+    EXPECT_EQ(answers[0], "SERVICE code=21 answer=1");
+    EXPECT_EQ(answers[1], "SERVICE code=21 answer=0");
+    EXPECT_EQ(answers[2], "SERVICE code=21 answer=1");
+    // Squarel splits 14 digits and 8 capitals into a numeric segment and an
+    // alphanumeric one (modes 0 and 1), the lengths covering the text.
+    EXPECT_EQ(answers[3], "SERVICE code=19 answer=2 segments=0/14,1/8");
 }
 
 }  // namespace

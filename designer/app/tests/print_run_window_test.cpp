@@ -119,6 +119,20 @@ HWND StartAndPrint(tgui::Process& program, const std::string& dir, const std::st
     return main;
 }
 
+// Tagdesk started on the label (its port file removed) prints it once and
+// shows a note naming name, which is then confirmed; its main window, or
+// null when it did not get so far.
+HWND PrintAndConfirmNote(tgui::Process& program, const std::string& dir, const std::string& label, const char* name) {
+    DeleteFileA((dir + "\\out.prn").c_str());
+    HWND main = StartAndPrint(program, dir, label, nullptr);
+    HWND box = main ? tgui::WaitForMessageBox(program.Id(), "Tagmaro", kPortWait) : nullptr;
+    if (!box) return nullptr;
+    EXPECT_NE(tgui::MessageBoxText(box).find(name), std::string::npos) << tgui::MessageBoxText(box);
+    tgui::Press(box, IDOK);
+    EXPECT_TRUE(tgui::WaitGone(box, kPortWait));
+    return main;
+}
+
 // An EAN-13 holding letters: Tagdesk names the field and prints nothing of
 // the job rather than a barcode of zeros.
 TEST(TagdeskPrint, ABarcodeItsTypeCannotPrintIsNamedAndNotPrinted) {
@@ -130,15 +144,9 @@ TEST(TagdeskPrint, ABarcodeItsTypeCannotPrintIsNamedAndNotPrinted) {
     tg::AddField(40, 90, 400, 190, &bar, tg::kKindBarcode, 0, 0, 0, 0);
     ASSERT_TRUE(EndModelLabel(label, kLabelWidth, kLabelLength));
     const std::string out = dir + "\\out.prn";
-    DeleteFileA(out.c_str());
     tgui::Process program;
-    HWND main = StartAndPrint(program, dir, label, nullptr);
-    ASSERT_NE(main, nullptr);
-    HWND box = tgui::WaitForMessageBox(program.Id(), "Tagmaro", kPortWait);
-    ASSERT_NE(box, nullptr) << "the refused barcode was not reported";
-    EXPECT_NE(tgui::MessageBoxText(box).find("WRONGEAN"), std::string::npos) << tgui::MessageBoxText(box);
-    tgui::Press(box, IDOK);
-    ASSERT_TRUE(tgui::WaitGone(box, kPortWait));
+    HWND main = PrintAndConfirmNote(program, dir, label, "WRONGEAN");
+    ASSERT_NE(main, nullptr) << "the refused barcode was not reported";
     Sleep(500);
     const std::string zpl = ReadText(out);
     EXPECT_TRUE(printtest::ZplLabels(zpl).empty()) << zpl;
@@ -498,6 +506,42 @@ TEST(TagdeskPrint, ACounterCountsPastSixteenBits) {
     }
     zpl = PrintSkipping(dir, label, "1", nullptr, "^XZ");
     EXPECT_NE(zpl.find("N065541,"), std::string::npos) << zpl;
+}
+
+// A picture (metafile) prints as the bitmap it plays into; a magnetic
+// stripe, which no output prints yet, is named to the operator before the
+// rest of the label prints.
+TEST(TagdeskPrint, APicturePrintsAsABitmapAndAFieldThatCannotPrintIsNamed) {
+    const std::string dir = KorminPrintFolder("print_picture");
+    const std::string label = dir + "\\PICTURE.LBL";
+    BeginModelLabel();
+    HDC recorder = CreateMetaFileA(nullptr);
+    ASSERT_NE(recorder, nullptr);
+    SetWindowExtEx(recorder, 100, 100, nullptr);
+    SelectObject(recorder, GetStockObject(BLACK_BRUSH));
+    Rectangle(recorder, 0, 0, 100, 100);
+    HMETAFILE metafile = CloseMetaFile(recorder);
+    ASSERT_NE(metafile, nullptr);
+    tg::KindData pic{};
+    std::memcpy(pic.common.name, "PIC", 3);
+    pic.picture.mapModeOrBitmap2 = MM_ANISOTROPIC;
+    tg::AddField(100, 50, 300, 250, &pic, tg::kKindPicture, 0, 0, 0, 0);
+    tg::Model().tablePtr[tg::Model().lastAdded].longData = tg::HandleToSlot(metafile);
+    AddSymbol(tg::kKindMagstripe, tg::KindData{}, "STRIPE", "TRACK 1", RECT{20, 260, 480, 290});
+    ASSERT_TRUE(EndModelLabel(label, kLabelWidth, kLabelLength));
+    const std::string out = dir + "\\out.prn";
+    tgui::Process program;
+    HWND main = PrintAndConfirmNote(program, dir, label, "STRIPE");
+    ASSERT_NE(main, nullptr) << "the magnetic stripe was left out without a word";
+    const std::vector<std::string> labels = printtest::ZplLabels(WaitForZplLabels(out, 1));
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.Wait(kPortWait), 0u);
+    ASSERT_EQ(labels.size(), 1u);
+    const std::string png = dir + "\\picture.png";
+    ASSERT_TRUE(tgtest::RenderZpl(printtest::ZplForRenderer(labels[0]), kLabelWidth / 10.0, kLabelLength / 10.0,
+                                  kDotsPerMm, png));
+    EXPECT_GT(DarkShare(png, UnitsToDots(RECT{110, 60, 290, 240}, kDotsPerMm)), 0.9) << labels[0].substr(0, 300);
+    EXPECT_EQ(DarkShare(png, RECT{0, 0, 60, 30}), 0.0);
 }
 
 }  // namespace

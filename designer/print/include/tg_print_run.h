@@ -14,6 +14,7 @@
 
 #include "tg_driver_contract.h"
 #include "tg_field_record.h"
+#include "tg_format_chars.h"
 #include "tg_label_settings.h"
 
 namespace tgprint {
@@ -90,6 +91,9 @@ public:
     // The driver refused a job at its end (a field it could not send, a
     // table full): the job stopped and its labels are not counted.
     virtual void ReportDriverRefusal(const std::string& /*output*/) {}
+    // Fields of the label that this run cannot print (magnetic stripes,
+    // RFID), by name, before an operator's run prints the rest.
+    virtual void ReportUnprintableFields(const std::string& /*names*/) {}
 };
 void SetPrintRunShell(PrintRunShell* shell);
 PrintRunShell& RunShell();
@@ -184,6 +188,11 @@ int CountPrintableFields();
 // label to label (the driver's question DS_VARIABLE_GRAPHICS).
 bool LabelHasVariableGraphics();
 bool IsPlainAsciiChar(int c);
+// Whether a format character of the options (chars) allows c: a digit for
+// the digit character, anything for accept-all, a letter or digit for
+// alphanumeric, "A" to "Z" for upper case, a digit, "-" or "+" for the
+// signed digit; any other format character allows only itself.
+bool MatchesFormatChar(char c, char formatChar, const tg::FormatChars& chars);
 int ExtractMarkedPart(int* outStart, int* outEnd, std::string* out, const std::string& text, const char* mask);
 void TrimTrailing(std::string& text);
 // The printed text of a mask whose '*' take the data's characters in turn

@@ -300,6 +300,7 @@ void OutputKind(tg::FieldRecord& f, int index) {
         return;
     }
     case tg::kKindBitmap:
+    case tg::kKindPicture:
         if (IsDisabled(f)) return;
         // The printer holds another picture from an earlier job.
         if (PictureMustBeSentAgain(index)) FieldCall(0, DQ_FIELD_VARIABLE, f);

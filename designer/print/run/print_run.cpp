@@ -21,6 +21,7 @@ int g_outputTotal = 0;
 
 constexpr std::size_t kNameBuffer = 260;
 constexpr int kLinkFailedText = 205;
+constexpr int kMaxJobCopies = 0xFFFF;  // StartPrintLabel's copies word
 
 struct RunArgs {
     std::string output, label, options;
@@ -138,6 +139,9 @@ int PrintRecordLoop(const PageDots& d, int progressStep, int pageIndex) {
 // identical and then draws every page.
 int PageStep(bool& identical, int pages, bool skipping) {
     int step = Query(0, DQ_MAX_COPIES);
+    // StartPrintLabel carries the copies in 16 bits: a longer identical
+    // job is drawn page by page rather than cut.
+    if (step > kMaxJobCopies) step = kMaxJobCopies;
     if (skipping) {
         step = 1;
         if (identical && pages > 1) identical = false;
@@ -440,9 +444,28 @@ void PreparePrintBatch(const RunArgs& a, JobSize job, int flag) {
     shell.TurnLabelOrientation();
 }
 
+// The names of the printable fields no output routine of this run prints,
+// joined by ", ".
+std::string UnprintableFieldNames() {
+    const tg::ModelState& m = tg::Model();
+    std::string names;
+    if (!m.tablePtr) return names;
+    for (int i = 0; i < m.slotCount; ++i) {
+        const tg::FieldRecord& f = m.tablePtr[i];
+        if (!f.inUse || IsDisabled(f) || (f.kind != tg::kKindMagstripe && f.kind != tg::kKindRfid)) continue;
+        const std::string name = Slot(f.kd.common.name);
+        names += (names.empty() ? "" : ", ") + (name.empty() ? std::string("(unnamed)") : name);
+    }
+    return names;
+}
+
 void PrintLabelBatches(const RunArgs& a) {
     PrintRunState& s = g_state;
     PrintRunSettings set = RunShell().Settings();
+    if (!set.remoteRequest) {
+        const std::string unprintable = UnprintableFieldNames();
+        if (!unprintable.empty()) RunShell().ReportUnprintableFields(unprintable);
+    }
     if (!set.appendToFile && a.output != s.previousOutput) {
         s.previousOutput = a.output;
         // Another program's run on a port other than its last one starts
