@@ -544,5 +544,22 @@ TEST(TagdeskPrint, APicturePrintsAsABitmapAndAFieldThatCannotPrintIsNamed) {
     EXPECT_EQ(DarkShare(png, RECT{0, 0, 60, 30}), 0.0);
 }
 
+// A text Kormin cannot send safely (it holds every prefix the printer could
+// be switched to) makes it refuse the job at its end: the operator hears
+// that the job stopped.
+TEST(TagdeskPrint, AJobTheDriverRefusesIsReportedToTheOperator) {
+    const std::string dir = KorminPrintFolder("print_driver_refused");
+    const std::string label = dir + "\\PREFIXES.LBL";
+    BeginModelLabel();
+    tg::KindData text = printtest::PrinterText("ALL", "^~#!:;<=>?_/.-+*)($", "", 102);
+    tg::AddField(20, 20, 480, 60, &text, tg::kKindText, 0, 0, 0, 0);
+    ASSERT_TRUE(EndModelLabel(label, kLabelWidth, kLabelLength));
+    tgui::Process program;
+    HWND main = PrintAndConfirmNote(program, dir, label, "did not accept the print job");
+    ASSERT_NE(main, nullptr) << "the driver's refusal was not reported";
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.Wait(kPortWait), 0u);
+}
+
 }  // namespace
 }  // namespace tgtest_app
