@@ -4,19 +4,26 @@
 #include <cstring>
 #include <vector>
 
+#include "squarel.h"
 #include "strikod.h"
 #include "tg_app_state.h"
 #include "tg_barcode_render.h"
 #include "tg_date_macros.h"
 #include "tg_date_settings.h"
+#include "tg_format_chars.h"
+#include "tg_print_run.h"
 #include "tg_settings.h"
+#include "tg_startup.h"
 #include "tg_view.h"
 
 namespace tagdesk {
 
 namespace {
 
-constexpr int kDecimalDigitMaskChar = 4;  // FORMCHAR_DECDIGIT in the options' mask characters
+// The options' mask characters: FORMCHAR_ACCEPTALL, FORMCHAR_ALPHANUM,
+// FORMCHAR_UPPERCASE, FORMCHAR_SIGNEDDECDIGIT and FORMCHAR_DECDIGIT.
+constexpr int kAcceptAllMaskChar = 0, kAlphaNumMaskChar = 1, kUpperCaseMaskChar = 2, kSignedDigitMaskChar = 3;
+constexpr int kDecimalDigitMaskChar = 4;
 
 std::string Field(const char* text, std::size_t size) { return std::string(text, strnlen(text, size)); }
 
@@ -41,6 +48,25 @@ std::string TagdeskPrintHost::LanguageFileName() {
 }
 
 char TagdeskPrintHost::DecimalDigitFormatChar() { return tg::Options().maskChars[kDecimalDigitMaskChar]; }
+
+bool TagdeskPrintHost::MatchesFormatChar(char c, char formatChar) {
+    const char* m = tg::Options().maskChars;
+    tg::FormatChars chars;
+    chars.acceptAll = m[kAcceptAllMaskChar];
+    chars.alphaNum = m[kAlphaNumMaskChar];
+    chars.upperCase = m[kUpperCaseMaskChar];
+    chars.signedDigit = m[kSignedDigitMaskChar];
+    chars.digit = m[kDecimalDigitMaskChar];
+    return tgprint::MatchesFormatChar(c, formatChar, chars);
+}
+
+int TagdeskPrintHost::SplitQrCodeData(void* record) {
+    HMODULE squarel = tg::Shell().optionalLibs[tg::kLibQrCode];
+    auto split = squarel ? reinterpret_cast<QrCodeSplitFn>(
+                               reinterpret_cast<void*>(GetProcAddress(squarel, "QrCode_SplitDataIntoBlocks")))
+                         : nullptr;
+    return split && record ? split(static_cast<QrSplitRecord*>(record)) : 0;
+}
 
 bool TagdeskPrintHost::PrinterSlot(int index, std::string* driver, std::string* port) {
     if (index < 0 || index >= tg::kConfigSlots) return false;

@@ -15,6 +15,7 @@ public:
     bool InPrintMode() override;
     std::string LanguageFileName() override;
     char DecimalDigitFormatChar() override;
+    bool MatchesFormatChar(char c, char formatChar) override;
     bool PrinterSlot(int index, std::string* driver, std::string* port) override;
 
     // The view.
@@ -31,6 +32,10 @@ public:
     bool MakeInternalCode93(const std::string& text, std::string* out) override;
     std::string HumanReadableGs1(const std::string& content) override;
     int QuietZoneWord(int barType) override;
+
+    // Squarel's segmentation of a QR Code text, for a driver that builds
+    // the symbol's commands itself.
+    int SplitQrCodeData(void* record) override;
 
     // The value engine's dates.
     bool ExpandDateCodes(std::string& text) override;

@@ -82,11 +82,14 @@ void ShellPrintRunShell::ReportAppendFailure(const char* target, const char* kep
 }
 void ShellPrintRunShell::RunFinished(int) { tg::StoreCountersToFile(); }
 void ShellPrintRunShell::RewriteLabelFile() {
-    tg::AppState& app = tg::App();
-    const std::string name(app.labelFileName, strnlen(app.labelFileName, sizeof app.labelFileName));
-    if (name.empty() || app.untitled) return;
+    // The open document's own name: a label opened by File > Open or by
+    // another program's LABEL has one as much as a command-line label.
+    const tg::LabelDoc& doc = tg::Doc();
+    const std::string& name = doc.fileName;
+    if (name.empty() || doc.untitled) return;
     const bool existed = GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES;
-    if (tg::WriteLabelFileLocked(name.c_str(), existed ? tg::kSaveExisting : tg::kSaveNew) == 1) app.labelChanged = 0;
+    if (tg::WriteLabelFileLocked(name.c_str(), existed ? tg::kSaveExisting : tg::kSaveNew) == 1)
+        tg::App().labelChanged = 0;
 }
 
 bool ShellPrintRunShell::BarcodeContentPrintable(int barType, const std::string& content, int options) {
@@ -96,6 +99,17 @@ bool ShellPrintRunShell::BarcodeContentPrintable(int barType, const std::string&
 void ShellPrintRunShell::ReportRefusedBarcode(const std::string& fieldName) {
     const std::string text = "The barcode field " + fieldName +
                              " holds a content its barcode type cannot print. Nothing more of this job is printed.";
+    MessageBoxA(tg::App().mainWindow, text.c_str(), tg::MessageText(tg::IDS_NOTE), MB_OK | MB_ICONEXCLAMATION);
+}
+
+void ShellPrintRunShell::ReportDriverRefusal(const std::string& output) {
+    const std::string text = "The printer driver did not accept the print job for " + output +
+                             ": its labels may be missing or incomplete. Printing has stopped.";
+    MessageBoxA(tg::App().mainWindow, text.c_str(), tg::MessageText(tg::IDS_NOTE), MB_OK | MB_ICONEXCLAMATION);
+}
+
+void ShellPrintRunShell::ReportUnprintableFields(const std::string& names) {
+    const std::string text = "These fields cannot be printed yet and are left out of the labels: " + names + ".";
     MessageBoxA(tg::App().mainWindow, text.c_str(), tg::MessageText(tg::IDS_NOTE), MB_OK | MB_ICONEXCLAMATION);
 }
 

@@ -32,6 +32,8 @@ public:
     void RewriteLabelFile() override;
     bool BarcodeContentPrintable(int barType, const std::string& content, int options) override;
     void ReportRefusedBarcode(const std::string& fieldName) override;
+    void ReportDriverRefusal(const std::string& output) override;
+    void ReportUnprintableFields(const std::string& names) override;
 };
 
 // The shell's print port with the run's print-cancel window behind it: the

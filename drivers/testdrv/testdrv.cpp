@@ -21,7 +21,8 @@
 //   TAGMARO_TESTDRV_BITMAPS a folder: each bitmap of pBitBlt is written there
 //                          as a 24-bit BMP file, named in the log line
 //   A held call whose file holds "code:argument" first calls the host's
-//   service callback with them (a driver reporting its port, say).
+//   service callback with them (a driver reporting its port, say); for
+//   DS_QR_SPLIT the argument is the text, split as a model 2 symbol.
 #include <windows.h>
 
 #include <cctype>
@@ -32,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "squarel.h"
 #include "tg_driver_contract.h"
 
 #ifndef TESTDRV_INIT_ANSWER
@@ -225,9 +227,24 @@ void Drawing() {
         ReadFile(f, request, sizeof request - 1, &got, nullptr);
         CloseHandle(f);
     }
-    if (g_callback && SplitPair(request, &code, &argument))
+    if (g_callback && SplitPair(request, &code, &argument) && code == DS_QR_SPLIT) {
+        // The argument is the text to split, as a QR Code model 2 symbol.
+        QrSplitRecord split{};
+        split.model = QR_MODEL_2;
+        std::vector<char> text(argument.begin(), argument.end());
+        text.push_back('\0');
+        split.data = text.data();
+        split.length = static_cast<int>(argument.size());
+        const intptr_t answer = g_callback(code, reinterpret_cast<tg::PtrWord>(&split));
+        std::string segments;
+        for (intptr_t i = 0; i < answer && i < QR_MAX_SEGMENTS; ++i)
+            segments += (i ? "," : "") + std::to_string(split.segments[i].mode) + "/" +
+                        std::to_string(split.segments[i].length);
+        Log("SERVICE code=" + std::to_string(code) + " answer=" + std::to_string(answer) + " segments=" + segments);
+    } else if (g_callback && SplitPair(request, &code, &argument)) {
         Log("SERVICE code=" + std::to_string(code) + " answer=" +
             std::to_string(g_callback(code, static_cast<tg::PtrWord>(std::strtol(argument.c_str(), nullptr, 0)))));
+    }
     PumpWhile(file);
     if (progress) g_callback(DS_PROGRESS_END, 0);
 }

@@ -15,6 +15,7 @@
 #include "oracle.h"
 #include "process_windows.h"
 #include "remote_tagdesk.h"
+#include "tg_shell_res.h"
 #include "ui_driver.h"
 
 namespace tgtest_app {
@@ -46,16 +47,30 @@ constexpr char kJobHead[] = "^XA^IA6^XZ^XA^CI0^XZ";
 
 class TagdeskRemotePrint : public RemoteTagdesk {
 protected:
-    void Start(const std::string& folder) {
+    void Start(const std::string& folder, const PortDriver& driver = kPortDrivers[0]) {
         service_ = cmdtest::UniqueName("tgk");
         topic_ = "KOR";
-        dir_ = KorminPrintFolder(folder, "[DDEserver]\r\nServerName=" + service_ + "\r\nServerTopic=" + topic_ + "\r\n");
+        dir_ = DriverPrintFolder(driver.slot, driver.file, folder,
+                                 "[DDEserver]\r\nServerName=" + service_ + "\r\nServerTopic=" + topic_ + "\r\n");
         CharUpperA(&service_[0]);
         StartAndWaitForPipe(dir_);
         label_ = dir_ + "\\NAMED.LBL";
         port_ = dir_ + "\\out.prn";
         ASSERT_TRUE(WriteNamedLabel(label_));
         DeleteFileA(port_.c_str());
+    }
+    // The label opened by LABEL, once the server names it.
+    void Open(const std::string& label) {
+        label_ = label;
+        ASSERT_EQ(Pipe({"-x", "LABEL " + label_}).output, "1\n");
+        WaitUntilOpen();
+    }
+    void WaitUntilReady() {
+        const DWORD start = GetTickCount();
+        while (Pipe({"-r", "PRNSTAT"}).output != "READY\n") {
+            ASSERT_LT(GetTickCount() - start, static_cast<DWORD>(kLongWait)) << "the run did not end";
+            Sleep(100);
+        }
     }
     void WaitUntilOpen() {
         const DWORD start = GetTickCount();
@@ -159,6 +174,72 @@ protected:
 TEST_F(TagdeskPrinterCommand, KorminCalibratesOnAPipeClientsCommand) { Run(kPrinterCommandDrivers[0]); }
 TEST_F(TagdeskPrinterCommand, VostelCalibratesOnAPipeClientsCommand) { Run(kPrinterCommandDrivers[1]); }
 
+// An operator's run that nobody cancelled leaves nothing cancelled: the
+// next PRINT of another program prints.
+TEST_F(TagdeskRemotePrint, AnOperatorRunNobodyCancelledLeavesTheNextRemotePrintFree) {
+    Start("cmd_kormin_operator");
+    Open(label_);
+    PostMessageA(main_, WM_COMMAND, CMD_PRINT, 0);
+    HWND setup = tgui::WaitForDialogWithItem(program_.Id(), IDC_PS_PRINTERS, kLongWait);
+    ASSERT_NE(setup, nullptr);
+    tgui::Press(setup, IDOK);
+    ASSERT_EQ(printtest::ZplLabels(WaitForZplLabels(port_, 1)).size(), 1u);
+    WaitUntilReady();
+    DeleteFileA(port_.c_str());
+    EXPECT_EQ(Pipe({"-r", "ISCANCELLED"}).output, "0\n");
+    EXPECT_EQ(Pipe({"-x", "PRINT 3"}).output, "1\n");
+    ExpectThreeLabels(kOldValue);
+}
+
+// A value Kormin cannot send safely (it holds every prefix the printer
+// could be switched to) makes it refuse the job at its end: the run stops,
+// counts nothing as printed and tells the program that asked.
+TEST_F(TagdeskRemotePrint, AJobTheDriverRefusesIsNotCountedAndReadsAsCancelled) {
+    Start("cmd_kormin_refused");
+    Open(label_);
+    EXPECT_EQ(Pipe({"-x", "OPENPRINT", "-x", "POKE NAME ^~#!:;<=>?_/.-+*)($", "-x", "PRINT 1"}).output,
+              "1\n1\n1\n");
+    WaitForPortText(port_, "^XZ");
+    WaitUntilReady();
+    EXPECT_EQ(Pipe({"-r", "GETPRINTCOUNT", "-r", "ISCANCELLED"}).output, "0\n1\n");
+}
+
+// A label opened by another program's LABEL is written again after the
+// run: its counter kept in the file goes on in the next session.
+TEST_F(TagdeskRemotePrint, ALabelOpenedByLabelKeepsItsCounterInTheFile) {
+    Start("cmd_kormin_kept");
+    const std::string label = dir_ + "\\KEPT.LBL";
+    ASSERT_TRUE(WriteCounterStock(label, 1, 1, 0x01));
+    Open(label);
+    EXPECT_EQ(Pipe({"-x", "PRINT 3"}).output, "1\n");
+    EXPECT_EQ(ValueCounts(WaitForPortText(port_, "N0003"), 1, 3), ValueCounts({}, 1, 3, true));
+    WaitUntilReady();
+    Pipe({"-x", "QUIT"});
+    ASSERT_EQ(program_.Wait(kRemoteWait), 0u);
+    main_ = nullptr;
+    const std::string zpl = PrintThroughKormin(dir_, label, "2", 2);
+    EXPECT_EQ(ValueCounts(zpl, 1, 6), ValueCounts({}, 1, 3) + " " + ValueCounts({}, 4, 5, true) + " N0006:0") << zpl;
+}
+
+// Another program's PRINT 10 on a 3-across stock: the last row's one
+// label prints alone, its empty positions with nothing of the row before.
+TEST_F(TagdeskRemotePrint, ARemotePrintsLastRowRepeatsNothingThroughEachDriver) {
+    for (const PortDriver& d : kPortDrivers) {
+        SCOPED_TRACE(d.slot);
+        Start(std::string("cmd_across_") + d.slot, d);
+        const std::string label = dir_ + "\\ACROSS.LBL";
+        ASSERT_TRUE(WriteCounterStock(label, 3, 1));
+        Open(label);
+        EXPECT_EQ(Pipe({"-x", "PRINT 10"}).output, "1\n");
+        const std::string stream = WaitForPortText(port_, "N0010");
+        WaitUntilReady();
+        EXPECT_EQ(ValueCounts(stream, 1, 12), ValueCounts({}, 1, 10, true) + " N0011:0 N0012:0") << stream;
+        Pipe({"-x", "QUIT"});
+        EXPECT_EQ(program_.Wait(kRemoteWait), 0u);
+        main_ = nullptr;
+    }
+}
+
 }  // namespace
 }  // namespace tgtest_app
 
@@ -180,6 +261,8 @@ protected:
         FolderOptions o;
         o.moreIni = "[DDEserver]\r\nServerName=" + service_ + "\r\nServerTopic=" + topic_ + "\r\n";
         dir_ = MakeProgramFolder("cmd_remote_runs", o);
+        // Squarel answers the drivers' QR Code questions.
+        EXPECT_TRUE(CopyFileA((BinDir() + "\\Squarel.dll").c_str(), (dir_ + "\\Squarel.dll").c_str(), FALSE));
         CharUpperA(&service_[0]);
         hold_ = dir_ + "\\hold";
         SetEnvironmentVariableA("TAGMARO_TESTDRV_HOLD", ("2:" + hold_).c_str());
@@ -282,6 +365,38 @@ TEST_F(TagdeskRemoteRuns, ADriversCancelReachesTheServer) {
     WaitFor("READY\n", {"-r", "PRNSTAT"});
     EXPECT_EQ(Pipe({"-r", "ISCANCELLED", "-r", "ISCANCELLED"}).output, "1\n0\n");
     EXPECT_NE(ReadText(dir_ + "\\driver.log").find("SERVICE code=12 answer=1"), std::string::npos);
+}
+
+// A driver's service questions through the running Tagdesk: whether a
+// character fits a format character of the options (code 21), and the
+// segments Squarel splits a QR Code text into (code 19).
+TEST_F(TagdeskRemoteRuns, TheDriverHearsFormatCharacterMatchesAndQrSegments) {
+    Open();
+    const char* requests[] = {"21:0x5E0035", "21:0x7C0061", "21:0x7E002D", "19:12345678901234ABCDEFGH"};
+    std::vector<std::string> answers;
+    for (const char* request : requests) {
+        SCOPED_TRACE(request);
+        const std::size_t seen = ReadText(dir_ + "\\driver.log").size();
+        WriteText(hold_, request);
+        EXPECT_EQ(Pipe({"-x", "PRINT 2"}).output, "1\n");
+        const DWORD start = GetTickCount();
+        while (ReadText(dir_ + "\\driver.log").find("SERVICE code=", seen) == std::string::npos &&
+               GetTickCount() - start < static_cast<DWORD>(kRemoteWait))
+            Sleep(kRemotePoll);
+        DeleteFileA(hold_.c_str());
+        WaitFor("READY\n", {"-r", "PRNSTAT"});
+        const std::string log = ReadText(dir_ + "\\driver.log").substr(seen);
+        const std::size_t at = log.find("SERVICE code=");
+        answers.push_back(at == std::string::npos ? "" : log.substr(at, log.find('\n', at) - at));
+    }
+    ASSERT_EQ(answers.size(), 4u);
+    // "5" under "^", "a" under "|" (capitals only), "-" under "~".
+    EXPECT_EQ(answers[0], "SERVICE code=21 answer=1");
+    EXPECT_EQ(answers[1], "SERVICE code=21 answer=0");
+    EXPECT_EQ(answers[2], "SERVICE code=21 answer=1");
+    // Squarel splits 14 digits and 8 capitals into a numeric segment and an
+    // alphanumeric one (modes 0 and 1), the lengths covering the text.
+    EXPECT_EQ(answers[3], "SERVICE code=19 answer=2 segments=0/14,1/8");
 }
 
 }  // namespace

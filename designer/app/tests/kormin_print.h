@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 
 #include "print_labels.h"
@@ -32,6 +33,26 @@ inline std::string KorminPrintFolder(const std::string& name, const std::string&
     return dir;
 }
 
+// A program folder whose printer slot 0 is the driver of that slot name,
+// its plug-in file beside it, writing folder\out.prn.
+inline std::string DriverPrintFolder(const std::string& slot, const std::string& file, const std::string& name,
+                                     const std::string& moreIni = {}) {
+    if (slot == "KORMIN") return KorminPrintFolder(name, moreIni);
+    FolderOptions o;
+    o.driver = slot;
+    o.moreIni = moreIni;
+    const std::string dir = MakeProgramFolder(name, o);
+    EXPECT_TRUE(CopyFileA((BinDir() + "\\" + file).c_str(), (dir + "\\" + file).c_str(), FALSE)) << file;
+    return dir;
+}
+
+// The drivers that write a port, by slot name and plug-in file.
+struct PortDriver {
+    const char* slot;
+    const char* file;
+};
+constexpr PortDriver kPortDrivers[] = {{"KORMIN", "LKORMIN.D32"}, {"VOSTEL", "LVOSTEL.D32"}, {"PELO", "LPELO.D32"}};
+
 inline void BeginModelLabel() {
     tg::ResetModel();
     tg::ResetDoc();
@@ -40,21 +61,46 @@ inline void BeginModelLabel() {
     tg::NewLabel();
 }
 
-// One label a sheet of width x length (0.1 mm), written to path; the model
-// is left empty.
-inline bool EndModelLabel(const std::string& path, int width, int length) {
+// A label of width x length (0.1 mm), across x down a sheet, written to
+// path; the model is left empty.
+inline bool EndModelLabel(const std::string& path, int width, int length, int across = 1, int down = 1) {
     tg::LabelSettings& s = tg::Model().settings;
     s.width = static_cast<std::uint16_t>(width);
     s.height = static_cast<std::uint16_t>(length);
     s.pitchX = static_cast<std::int16_t>(width);
     s.pitchY = static_cast<std::int16_t>(length);
-    s.across = 1;
-    s.down = 1;
+    s.across = static_cast<std::uint8_t>(across);
+    s.down = static_cast<std::uint8_t>(down);
     const bool written = tg::WriteLabelFileLocked(path.c_str(), tg::kSaveNew) == 1;
     tg::UndoFree();
     tg::ResetModel();
     tg::ResetDoc();
     return written;
+}
+
+// A counter text in a printer font counting from N0001 (kept in the label
+// file with options 0x01), across x down a sheet of 50 x 30 mm labels.
+inline bool WriteCounterStock(const std::string& path, int across, int down, std::uint8_t options = 0) {
+    BeginModelLabel();
+    tg::KindData counter = printtest::PrinterText("NO", "N0001", "*^^^^", 102);
+    printtest::SetCounter(counter, printtest::kTextCounter);
+    counter.text.options = options;
+    tg::AddField(20, 20, 250, 60, &counter, tg::kKindCounterText, 0, 0, 0, 0);
+    return EndModelLabel(path, 500, 300, across, down);
+}
+
+// How often each counter value N<from>..N<to> stands in a stream, as
+// "N0001:1 N0002:1 ..."; with once, what a stream holding each once gives.
+inline std::string ValueCounts(const std::string& stream, int from, int to, bool once = false) {
+    std::string out;
+    for (int n = from; n <= to; ++n) {
+        char value[8];
+        std::snprintf(value, sizeof value, "N%04d", n);
+        int count = 0;
+        for (std::size_t at = stream.find(value); at != std::string::npos; at = stream.find(value, at + 1)) ++count;
+        out += (out.empty() ? "" : " ") + std::string(value) + ":" + std::to_string(once ? 1 : count);
+    }
+    return out;
 }
 
 // The port file once it holds that many labels (or the wait is over), read
@@ -65,6 +111,15 @@ inline std::string WaitForZplLabels(const std::string& port, std::size_t labels)
         Sleep(kPortPoll);
         zpl = ReadText(port);
     }
+    Sleep(kPortSettle);
+    return ReadText(port);
+}
+
+// The port file once it holds needle (or the wait is over), read again
+// after a moment so that nothing written after it is missed.
+inline std::string WaitForPortText(const std::string& port, const std::string& needle) {
+    for (int waited = 0; waited < kPortWait && ReadText(port).find(needle) == std::string::npos; waited += kPortPoll)
+        Sleep(kPortPoll);
     Sleep(kPortSettle);
     return ReadText(port);
 }

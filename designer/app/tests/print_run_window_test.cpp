@@ -105,7 +105,8 @@ TEST(TagdeskPrint, CountersKeptInTheLabelFileContinueInTheNextRun) {
 // Tagdesk started on the label with its Print command given and the print
 // set-up confirmed (with that many copies when given); its main window, or
 // null when it did not get so far.
-HWND StartAndPrint(tgui::Process& program, const std::string& dir, const std::string& label, const char* copies) {
+HWND StartAndPrint(tgui::Process& program, const std::string& dir, const std::string& label, const char* copies,
+                   const char* skip = nullptr) {
     if (!tgui::Start(program, dir + "\\Tagdesk.exe", "\"" + label + "\"", dir)) return nullptr;
     HWND main = tgui::WaitForWindow(program.Id(), "Tagmaro32", "", kPortWait);
     if (!main) return nullptr;
@@ -113,7 +114,22 @@ HWND StartAndPrint(tgui::Process& program, const std::string& dir, const std::st
     HWND setup = tgui::WaitForDialogWithItem(program.Id(), IDC_PS_PRINTERS, kPortWait);
     if (!setup) return nullptr;
     if (copies) tgui::SetItemText(setup, IDC_PS_COPIES, copies);
+    if (skip) tgui::SetItemText(setup, IDC_PS_SKIP, skip);
     tgui::Press(setup, IDOK);
+    return main;
+}
+
+// Tagdesk started on the label (its port file removed) prints it once and
+// shows a note naming name, which is then confirmed; its main window, or
+// null when it did not get so far.
+HWND PrintAndConfirmNote(tgui::Process& program, const std::string& dir, const std::string& label, const char* name) {
+    DeleteFileA((dir + "\\out.prn").c_str());
+    HWND main = StartAndPrint(program, dir, label, nullptr);
+    HWND box = main ? tgui::WaitForMessageBox(program.Id(), "Tagmaro", kPortWait) : nullptr;
+    if (!box) return nullptr;
+    EXPECT_NE(tgui::MessageBoxText(box).find(name), std::string::npos) << tgui::MessageBoxText(box);
+    tgui::Press(box, IDOK);
+    EXPECT_TRUE(tgui::WaitGone(box, kPortWait));
     return main;
 }
 
@@ -128,15 +144,9 @@ TEST(TagdeskPrint, ABarcodeItsTypeCannotPrintIsNamedAndNotPrinted) {
     tg::AddField(40, 90, 400, 190, &bar, tg::kKindBarcode, 0, 0, 0, 0);
     ASSERT_TRUE(EndModelLabel(label, kLabelWidth, kLabelLength));
     const std::string out = dir + "\\out.prn";
-    DeleteFileA(out.c_str());
     tgui::Process program;
-    HWND main = StartAndPrint(program, dir, label, nullptr);
-    ASSERT_NE(main, nullptr);
-    HWND box = tgui::WaitForMessageBox(program.Id(), "Tagmaro", kPortWait);
-    ASSERT_NE(box, nullptr) << "the refused barcode was not reported";
-    EXPECT_NE(tgui::MessageBoxText(box).find("WRONGEAN"), std::string::npos) << tgui::MessageBoxText(box);
-    tgui::Press(box, IDOK);
-    ASSERT_TRUE(tgui::WaitGone(box, kPortWait));
+    HWND main = PrintAndConfirmNote(program, dir, label, "WRONGEAN");
+    ASSERT_NE(main, nullptr) << "the refused barcode was not reported";
     Sleep(500);
     const std::string zpl = ReadText(out);
     EXPECT_TRUE(printtest::ZplLabels(zpl).empty()) << zpl;
@@ -399,6 +409,156 @@ TEST(TagdeskPrint, ACircleTheDriverCannotDrawPrintsAsABitmap) {
     EXPECT_GT(DarkShare(png, RECT{120, 80, 120 + 30, 80 + 30}), 0.95) << labels[0].substr(0, 300);
     EXPECT_EQ(DarkShare(png, RECT{82, 42, 92, 52}), 0.0);
     EXPECT_EQ(DarkShare(png, RECT{260, 40, 400, 240}), 0.0);
+}
+
+// ---- Runs of several batches, through each driver that writes a port.
+
+// Tagdesk started on the label prints copies with the Print command,
+// skipping skip labels; the port file once it holds last; the program is
+// ended.
+std::string PrintSkipping(const std::string& dir, const std::string& label, const char* copies, const char* skip,
+                          const std::string& last) {
+    const std::string out = dir + "\\out.prn";
+    DeleteFileA(out.c_str());
+    tgui::Process program;
+    HWND main = StartAndPrint(program, dir, label, copies, skip);
+    if (!main) return {};
+    const std::string stream = WaitForPortText(out, last);
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.Wait(kPortWait), 0u);
+    return stream;
+}
+
+// 10 labels on a 3-across stock go as a batch of 9 and one of 1: the port
+// file keeps both, and the counter goes on into the last label.
+TEST(TagdeskPrint, EveryBatchOfARunReachesTheFilePortAndItsCounterGoesOn) {
+    for (const PortDriver& d : kPortDrivers) {
+        SCOPED_TRACE(d.slot);
+        const std::string dir = DriverPrintFolder(d.slot, d.file, std::string("print_batches_") + d.slot);
+        const std::string label = dir + "\\ACROSS.LBL";
+        ASSERT_TRUE(WriteCounterStock(label, 3, 1));
+        const std::string stream = PrintSkipping(dir, label, "10", nullptr, "N0010");
+        EXPECT_EQ(ValueCounts(stream, 1, 10), ValueCounts({}, 1, 10, true)) << stream;
+    }
+}
+
+// 7 labels on a 2 x 2 stock, the first position skipped: a batch of 3 and
+// one of 4. A counter kept in the label file prints each number once, and
+// the next run goes on from the number after the last.
+TEST(TagdeskPrint, ACounterKeptInTheFileCountsOnAcrossASkipBatchAndIntoTheNextRun) {
+    const std::string dir = KorminPrintFolder("print_skip_kept");
+    const std::string label = dir + "\\SKIP.LBL";
+    ASSERT_TRUE(WriteCounterStock(label, 2, 2, kKeptInFile));
+    std::string stream = PrintSkipping(dir, label, "7", "1", "N0007");
+    EXPECT_EQ(ValueCounts(stream, 1, 10), ValueCounts({}, 1, 7, true) + " " + ValueCounts({}, 8, 10)) << stream;
+    stream = PrintSkipping(dir, label, "4", nullptr, "N0011");
+    EXPECT_EQ(ValueCounts(stream, 1, 12), ValueCounts({}, 1, 7) + " " + ValueCounts({}, 8, 11, true) + " N0012:0")
+        << stream;
+}
+
+// A QR Code printed as a bitmap on a 2 x 2 stock, 7 labels: every label of
+// a job's first page gets the symbol itself, so each of the 7 decodes.
+TEST(TagdeskPrint, EveryPositionOfAFirstPageGetsItsSymbolBitmap) {
+    const std::string dir = KorminPrintFolder("print_held_bitmaps");
+    const std::string label = dir + "\\QR4.LBL";
+    BeginModelLabel();
+    tg::KindData qr{};
+    qr.qr.moduleSize = 4;
+    qr.qr.moduleSize2 = 4;
+    qr.qr.model = 1;
+    qr.qr.ecLevel = 1;
+    qr.qr.asBitmap = 1;
+    AddSymbol(tg::kKindQrCode, qr, "QR", "TAGMARO QR 4", RECT{20, 20, 240, 240});
+    ASSERT_TRUE(EndModelLabel(label, kLabelWidth, kLabelLength, 2, 2));
+    const std::vector<std::string> pages = printtest::ZplLabels(PrintThroughKormin(dir, label, "7", 2));
+    ASSERT_EQ(pages.size(), 2u);
+    std::size_t decoded = 0;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const std::string png = dir + "\\page" + std::to_string(i) + ".png";
+        ASSERT_TRUE(tgtest::RenderZpl(printtest::ZplForRenderer(pages[i]), 2 * kLabelWidth / 10.0,
+                                      2 * kLabelLength / 10.0, kDotsPerMm, png));
+        for (const tgtest::Decoded& d : tgtest::ZXingRead(png, "-format QRCode")) {
+            EXPECT_EQ(d.text, "TAGMARO QR 4");
+            ++decoded;
+        }
+    }
+    EXPECT_EQ(decoded, 7u);
+}
+
+// Past 65,535 labels a counter counts on: the run's last labels, and the
+// next run of a counter kept in the file, go on from where the count stands.
+TEST(TagdeskPrint, ACounterCountsPastSixteenBits) {
+    const std::string dir = KorminPrintFolder("print_wide_count");
+    const std::string label = dir + "\\WIDE.LBL";
+    BeginModelLabel();
+    tg::KindData counter = printtest::PrinterText("NO", "N000001", "*^^^^^^", 102);
+    printtest::SetCounter(counter, printtest::kTextCounter);
+    counter.text.options = kKeptInFile;
+    tg::AddField(20, 20, 250, 60, &counter, tg::kKindCounterText, 0, 0, 0, 0);
+    ASSERT_TRUE(EndModelLabel(label, kLabelWidth, kLabelLength));
+    std::string zpl = PrintSkipping(dir, label, "65540", nullptr, "N065540,");
+    for (const char* value : {"N065536,", "N065537,", "N065540,"})
+        EXPECT_NE(zpl.find(value), std::string::npos) << value;
+    for (const char* value : {"N000001,", "N000004,"}) {
+        const std::size_t at = zpl.find(value);
+        EXPECT_NE(at, std::string::npos) << value;
+        EXPECT_EQ(zpl.find(value, at + 1), std::string::npos) << value << " printed twice";
+    }
+    zpl = PrintSkipping(dir, label, "1", nullptr, "^XZ");
+    EXPECT_NE(zpl.find("N065541,"), std::string::npos) << zpl;
+}
+
+// A picture (metafile) prints as the bitmap it plays into; a magnetic
+// stripe, which no output prints yet, is named to the operator before the
+// rest of the label prints.
+TEST(TagdeskPrint, APicturePrintsAsABitmapAndAFieldThatCannotPrintIsNamed) {
+    const std::string dir = KorminPrintFolder("print_picture");
+    const std::string label = dir + "\\PICTURE.LBL";
+    BeginModelLabel();
+    HDC recorder = CreateMetaFileA(nullptr);
+    ASSERT_NE(recorder, nullptr);
+    SetWindowExtEx(recorder, 100, 100, nullptr);
+    SelectObject(recorder, GetStockObject(BLACK_BRUSH));
+    Rectangle(recorder, 0, 0, 100, 100);
+    HMETAFILE metafile = CloseMetaFile(recorder);
+    ASSERT_NE(metafile, nullptr);
+    tg::KindData pic{};
+    std::memcpy(pic.common.name, "PIC", 3);
+    pic.picture.mapModeOrBitmap2 = MM_ANISOTROPIC;
+    tg::AddField(100, 50, 300, 250, &pic, tg::kKindPicture, 0, 0, 0, 0);
+    tg::Model().tablePtr[tg::Model().lastAdded].longData = tg::HandleToSlot(metafile);
+    AddSymbol(tg::kKindMagstripe, tg::KindData{}, "STRIPE", "TRACK 1", RECT{20, 260, 480, 290});
+    ASSERT_TRUE(EndModelLabel(label, kLabelWidth, kLabelLength));
+    const std::string out = dir + "\\out.prn";
+    tgui::Process program;
+    HWND main = PrintAndConfirmNote(program, dir, label, "STRIPE");
+    ASSERT_NE(main, nullptr) << "the magnetic stripe was left out without a word";
+    const std::vector<std::string> labels = printtest::ZplLabels(WaitForZplLabels(out, 1));
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.Wait(kPortWait), 0u);
+    ASSERT_EQ(labels.size(), 1u);
+    const std::string png = dir + "\\picture.png";
+    ASSERT_TRUE(tgtest::RenderZpl(printtest::ZplForRenderer(labels[0]), kLabelWidth / 10.0, kLabelLength / 10.0,
+                                  kDotsPerMm, png));
+    EXPECT_GT(DarkShare(png, UnitsToDots(RECT{110, 60, 290, 240}, kDotsPerMm)), 0.9) << labels[0].substr(0, 300);
+    EXPECT_EQ(DarkShare(png, RECT{0, 0, 60, 30}), 0.0);
+}
+
+// A text Kormin cannot send safely (it holds every prefix the printer could
+// be switched to) makes it refuse the job at its end: the operator hears
+// that the job stopped.
+TEST(TagdeskPrint, AJobTheDriverRefusesIsReportedToTheOperator) {
+    const std::string dir = KorminPrintFolder("print_driver_refused");
+    const std::string label = dir + "\\PREFIXES.LBL";
+    BeginModelLabel();
+    tg::KindData text = printtest::PrinterText("ALL", "^~#!:;<=>?_/.-+*)($", "", 102);
+    tg::AddField(20, 20, 480, 60, &text, tg::kKindText, 0, 0, 0, 0);
+    ASSERT_TRUE(EndModelLabel(label, kLabelWidth, kLabelLength));
+    tgui::Process program;
+    HWND main = PrintAndConfirmNote(program, dir, label, "did not accept the print job");
+    ASSERT_NE(main, nullptr) << "the driver's refusal was not reported";
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.Wait(kPortWait), 0u);
 }
 
 }  // namespace

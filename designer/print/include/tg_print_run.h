@@ -14,6 +14,7 @@
 
 #include "tg_driver_contract.h"
 #include "tg_field_record.h"
+#include "tg_format_chars.h"
 #include "tg_label_settings.h"
 
 namespace tgprint {
@@ -87,6 +88,12 @@ public:
         return true;
     }
     virtual void ReportRefusedBarcode(const std::string& /*fieldName*/) {}
+    // The driver refused a job at its end (a field it could not send, a
+    // table full): the job stopped and its labels are not counted.
+    virtual void ReportDriverRefusal(const std::string& /*output*/) {}
+    // Fields of the label that this run cannot print (magnetic stripes,
+    // RFID), by name, before an operator's run prints the rest.
+    virtual void ReportUnprintableFields(const std::string& /*names*/) {}
 };
 void SetPrintRunShell(PrintRunShell* shell);
 PrintRunShell& RunShell();
@@ -127,6 +134,7 @@ struct PrintRunState {
     bool labelDrawing = false;
     std::int32_t labelsLeft = 0;     // wide: a run of more than 65,535 labels prints them all
     std::int32_t labelsPrinted = 0;
+    std::int32_t labelsBeforeJob = 0;  // labelsPrinted when the job started
     std::int32_t labelIndexOnPage = 0;
     int doneCount = 0, progressTotal = 0;
     volatile LONG cancel = 0;
@@ -140,6 +148,7 @@ struct PrintRunState {
     int alwaysDownloadFonts = 0;     // query 178 of the batch
     int keepsBitmaps = 0;            // query 74 of the job
     int pageIndex = 0;               // published for the bitmap output
+    bool channelKept = false;        // the driver keeps its channel for the run's next batch
     bool fieldVariable = false;      // the field being drawn was marked variable
     bool fieldForced = false;        // its bitmap must be sent on this label
     // Of each bitmap field: the picture the printer holds from the jobs so
@@ -179,6 +188,11 @@ int CountPrintableFields();
 // label to label (the driver's question DS_VARIABLE_GRAPHICS).
 bool LabelHasVariableGraphics();
 bool IsPlainAsciiChar(int c);
+// Whether a format character of the options (chars) allows c: a digit for
+// the digit character, anything for accept-all, a letter or digit for
+// alphanumeric, "A" to "Z" for upper case, a digit, "-" or "+" for the
+// signed digit; any other format character allows only itself.
+bool MatchesFormatChar(char c, char formatChar, const tg::FormatChars& chars);
 int ExtractMarkedPart(int* outStart, int* outEnd, std::string* out, const std::string& text, const char* mask);
 void TrimTrailing(std::string& text);
 // The printed text of a mask whose '*' take the data's characters in turn
@@ -227,12 +241,20 @@ constexpr int kMaxCounterRun = 40;
 int FindCounterDigits(int* outStart, int* outCount, const std::string& mask, const std::string& value,
                       bool hasCheckDigit, std::string* outDigits);
 // The per-position addends of n: radix 10 under a digit, 26 elsewhere.
-void SplitMixedRadix(const std::string& digits, std::vector<unsigned>& out, unsigned n);
-void AddToDigitString(std::string& digits, unsigned n);
-void SubtractFromDigitString(std::string& digits, unsigned n);
+void SplitMixedRadix(const std::string& digits, std::vector<unsigned>& out, std::uint64_t n);
+void AddToDigitString(std::string& digits, std::uint64_t n);
+void SubtractFromDigitString(std::string& digits, std::uint64_t n);
 // The value of a counter field for its label number; 1 done, 0 not a
 // counter or no usable placeholder run. Fills the printer counter record.
 int PrinterCounterValue(const tg::FieldRecord& field, std::string* out);
+// The same for a label number given whole: the record's slot holds 16 bits,
+// a run counts further.
+int PrinterCounterValue(const tg::FieldRecord& field, std::int32_t labelNumber, std::string* out);
+// Whether a counter's stored value moves on after every job (prompted, or
+// kept in the label file): its label numbers then count from the job's start.
+bool CounterAdvancesPerJob(const tg::FieldRecord& field);
+// The label number of the label being drawn, for a counter field.
+std::int32_t CounterLabelNumber(const tg::FieldRecord& field);
 const DriverCounterRecord& PrinterCounterRecord();
 void UpdateCounterFields();
 // After a run: every prompted counter and every counter kept in the label

@@ -64,16 +64,16 @@ int FindCounterDigits(int* outStart, int* outCount, const std::string& mask, con
     return 0;
 }
 
-void SplitMixedRadix(const std::string& digits, std::vector<unsigned>& out, unsigned n) {
+void SplitMixedRadix(const std::string& digits, std::vector<unsigned>& out, std::uint64_t n) {
     out.assign(digits.size(), 0);
     for (std::size_t i = digits.size(); i-- > 0;) {
         const unsigned radix = (digits[i] >= '0' && digits[i] <= '9') ? 10 : 26;
-        out[i] = n % radix;
+        out[i] = static_cast<unsigned>(n % radix);
         n /= radix;
     }
 }
 
-void AddToDigitString(std::string& digits, unsigned n) {
+void AddToDigitString(std::string& digits, std::uint64_t n) {
     std::vector<unsigned> add;
     SplitMixedRadix(digits, add, n);
     unsigned carry = 0;
@@ -91,7 +91,7 @@ void AddToDigitString(std::string& digits, unsigned n) {
     }
 }
 
-void SubtractFromDigitString(std::string& digits, unsigned n) {
+void SubtractFromDigitString(std::string& digits, std::uint64_t n) {
     std::vector<unsigned> sub;
     SplitMixedRadix(digits, sub, n);
     int borrow = 0;
@@ -110,6 +110,10 @@ void SubtractFromDigitString(std::string& digits, unsigned n) {
 }
 
 int PrinterCounterValue(const tg::FieldRecord& field, std::string* out) {
+    return PrinterCounterValue(field, CounterWordsOf(field).labelNumber, out);
+}
+
+int PrinterCounterValue(const tg::FieldRecord& field, std::int32_t labelNumber, std::string* out) {
     if (field.kind != tg::kKindCounterText && field.kind != tg::kKindCounterBarcode) return 0;
     const bool text = field.kind == tg::kKindCounterText;
     std::string mask = text ? Slot(field.kd.text.mask) : Slot(field.kd.barcode.mask);
@@ -126,11 +130,11 @@ int PrinterCounterValue(const tg::FieldRecord& field, std::string* out) {
     if (FindCounterDigits(&start, &count, mask, value, checks > 0, &digits) != 0) return 0;
     const CounterWords w = CounterWordsOf(field);
     const int repeat = w.repeat ? w.repeat : 1;
-    const int factor = w.mode == kCounterModeEvery ? w.labelNumber / repeat : w.labelNumber % repeat;
+    const std::int32_t factor = w.mode == kCounterModeEvery ? labelNumber / repeat : labelNumber % repeat;
     long long delta = static_cast<long long>(factor) * w.step;
     if (w.direction != kCounterUp) delta = -delta;
-    if (delta >= 0) AddToDigitString(digits, static_cast<unsigned>(delta));
-    else SubtractFromDigitString(digits, static_cast<unsigned>(-delta));
+    if (delta >= 0) AddToDigitString(digits, static_cast<std::uint64_t>(delta));
+    else SubtractFromDigitString(digits, static_cast<std::uint64_t>(-delta));
     std::string result = value.substr(0, static_cast<std::size_t>(start)) + digits +
                          value.substr(static_cast<std::size_t>(start + count)) + cutValue;
     g_counterRecord.labelsPerNumber = repeat;
@@ -143,6 +147,20 @@ int PrinterCounterValue(const tg::FieldRecord& field, std::string* out) {
 
 const DriverCounterRecord& PrinterCounterRecord() { return g_counterRecord; }
 
+bool CounterAdvancesPerJob(const tg::FieldRecord& f) {
+    if (f.kind == tg::kKindCounterText)
+        return f.kd.text.marker == tg::kSourcePrompted || (f.kd.text.options & tg::kCounterUpdateFile);
+    if (f.kind == tg::kKindCounterBarcode)
+        return f.kd.barcode.marker == tg::kSourcePrompted || (f.kd.barcode.counterOptions & tg::kCounterUpdateFile);
+    return false;
+}
+
+std::int32_t CounterLabelNumber(const tg::FieldRecord& f) {
+    const PrintRunState& s = RunState();
+    const std::int32_t number = s.baseLabelNumber + s.labelsPrinted + s.labelIndexOnPage;
+    return CounterAdvancesPerJob(f) ? number - s.labelsBeforeJob : number;
+}
+
 void UpdateCounterFields() {
     tg::ModelState& m = tg::Model();
     if (!m.table || !m.tablePtr) return;
@@ -152,11 +170,11 @@ void UpdateCounterFields() {
         if (!f.inUse) continue;
         SetFieldPrintSide(i);
         if (f.kind != tg::kKindCounterText && f.kind != tg::kKindCounterBarcode) continue;
-        const int number = s.baseLabelNumber + s.labelsPrinted + s.labelIndexOnPage;
+        const std::int32_t number = CounterLabelNumber(f);
         if (f.kind == tg::kKindCounterText) f.kd.text.counterLabelNumber = static_cast<std::uint16_t>(number);
         else f.kd.barcode.counterLabelNumber = static_cast<std::uint16_t>(number);
         std::string value;
-        if (!PrinterCounterValue(f, &value)) continue;
+        if (!PrinterCounterValue(f, number, &value)) continue;
         const char marker = f.kind == tg::kKindCounterText ? f.kd.text.marker : f.kd.barcode.marker;
         const bool named = f.kd.common.name[0] != 0;
         if (number > 0 && named && s.linkedFields &&
@@ -174,13 +192,12 @@ int UpdateEntryWindowText(int labelNumber) {
         if (!f.inUse) continue;
         const bool text = f.kind == tg::kKindCounterText;
         if (!text && f.kind != tg::kKindCounterBarcode) continue;
-        const char marker = text ? f.kd.text.marker : f.kd.barcode.marker;
         const bool inFile = ((text ? f.kd.text.options : f.kd.barcode.counterOptions) & tg::kCounterUpdateFile) != 0;
-        if (marker != tg::kSourcePrompted && !inFile) continue;
+        if (!CounterAdvancesPerJob(f)) continue;
         if (text) f.kd.text.counterLabelNumber = static_cast<std::uint16_t>(labelNumber);
         else f.kd.barcode.counterLabelNumber = static_cast<std::uint16_t>(labelNumber);
         std::string value;
-        if (!PrinterCounterValue(f, &value)) continue;
+        if (!PrinterCounterValue(f, labelNumber, &value)) continue;
         if (text) SetSlot(f.kd.text.value, value);
         else SetSlot(f.kd.barcode.value, value);
         if (inFile) kept = 1;

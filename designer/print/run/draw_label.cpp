@@ -88,11 +88,11 @@ void SendCounterRecord(const DriverCounterRecord& record) {
 // The counter's value for this label; its label number then moves on.
 std::string CounterTextForLabel(tg::FieldRecord& f, int index) {
     PrintRunState& s = RunState();
-    const int number = s.labelIndexOnPage + s.labelsPrinted;
+    const std::int32_t number = CounterLabelNumber(f);
     std::uint16_t& slot = f.kind == tg::kKindCounterText ? f.kd.text.counterLabelNumber : f.kd.barcode.counterLabelNumber;
     slot = static_cast<std::uint16_t>(number);
     std::string text;
-    if (!PrinterCounterValue(f, &text)) text = FieldValue(f);
+    if (!PrinterCounterValue(f, number, &text)) text = FieldValue(f);
     if (number && s.linkedFields) WithCounterValue(index, text, [] { tg::RecalcLinkedFields(0); });
     tg::FieldRecord& again = tg::Model().tablePtr[index];
     std::uint16_t& after =
@@ -300,6 +300,7 @@ void OutputKind(tg::FieldRecord& f, int index) {
         return;
     }
     case tg::kKindBitmap:
+    case tg::kKindPicture:
         if (IsDisabled(f)) return;
         // The printer holds another picture from an earlier job.
         if (PictureMustBeSentAgain(index)) FieldCall(0, DQ_FIELD_VARIABLE, f);

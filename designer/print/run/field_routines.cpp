@@ -98,6 +98,17 @@ int CountPrintableFields() {
 
 bool IsPlainAsciiChar(int c) { return c >= 0 && c < 128 && c != 126 && c != 127; }
 
+bool MatchesFormatChar(char c, char formatChar, const tg::FormatChars& chars) {
+    const bool digit = c >= '0' && c <= '9';
+    const bool upper = c >= 'A' && c <= 'Z';
+    if (formatChar == chars.digit) return digit;
+    if (formatChar == chars.acceptAll) return true;
+    if (formatChar == chars.alphaNum) return digit || upper || (c >= 'a' && c <= 'z');
+    if (formatChar == chars.upperCase) return upper;
+    if (formatChar == chars.signedDigit) return digit || c == '-' || c == '+';
+    return c == formatChar;
+}
+
 void TrimTrailing(std::string& text) {
     while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
 }

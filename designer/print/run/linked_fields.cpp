@@ -33,18 +33,12 @@ void SetCounterValue(tg::FieldRecord& f, const std::string& value) {
 template <class Fn>
 void WithCountersOfThisLabel(Fn fn) {
     tg::ModelState& m = tg::Model();
-    const PrintRunState& s = RunState();
-    const int number = s.labelIndexOnPage + s.labelsPrinted;
     std::vector<std::pair<int, std::string>> stored;
     for (int i = 0; i < m.slotCount; ++i) {
         tg::FieldRecord& f = m.tablePtr[i];
         if (!f.inUse || (f.kind != tg::kKindCounterText && f.kind != tg::kKindCounterBarcode)) continue;
-        tg::FieldRecord forLabel = f;
-        std::uint16_t& slot = f.kind == tg::kKindCounterText ? forLabel.kd.text.counterLabelNumber
-                                                              : forLabel.kd.barcode.counterLabelNumber;
-        slot = static_cast<std::uint16_t>(number);
         std::string value;
-        if (!PrinterCounterValue(forLabel, &value)) continue;
+        if (!PrinterCounterValue(f, CounterLabelNumber(f), &value)) continue;
         stored.emplace_back(i, FieldValue(f));
         SetCounterValue(f, value);
     }

@@ -27,9 +27,34 @@ ShapePath ShapePathOf(unsigned caps2) {
 }
 
 // A picture at a free angle prints its turned copy.
+constexpr int kMaxPictureSide = 32767;  // dots: GDI takes larger bitmaps and then faults
+
 HBITMAP PrintedPicture(const tg::FieldRecord& f) {
     const std::uint32_t slot = f.rotation < 0 && f.cachedBitmap ? f.cachedBitmap : f.longData;
     return static_cast<HBITMAP>(tg::SlotToHandle(slot));
+}
+
+// A picture (metafile) played into a white bitmap of the field's size in
+// dots, under its mapping mode; null when it cannot be made.
+HBITMAP PlayedPicture(const tg::FieldRecord& f, const RECT& rect) {
+    HMETAFILE metafile = static_cast<HMETAFILE>(tg::SlotToHandle(f.longData));
+    const int w = rect.right - rect.left, h = rect.bottom - rect.top;
+    if (!metafile || w <= 0 || h <= 0 || w > kMaxPictureSide || h > kMaxPictureSide) return nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC memory = screen ? CreateCompatibleDC(screen) : nullptr;
+    HBITMAP bitmap = memory ? CreateCompatibleBitmap(screen, w, h) : nullptr;
+    if (screen) ReleaseDC(nullptr, screen);
+    if (bitmap) {
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        PatBlt(memory, 0, 0, w, h, WHITENESS);
+        const int mapMode = static_cast<int>(f.kd.picture.mapModeOrBitmap2);
+        SetMapMode(memory, mapMode ? mapMode : MM_TEXT);
+        if (mapMode == MM_ISOTROPIC || mapMode == MM_ANISOTROPIC) SetViewportExtEx(memory, w, h, nullptr);
+        PlayMetaFile(memory, metafile);
+        SelectObject(memory, old);
+    }
+    if (memory) DeleteDC(memory);
+    return bitmap;
 }
 
 void SendSolid(const RECT& r) {
@@ -249,6 +274,16 @@ void FieldOutput::Other(const tg::FieldRecord& f, int index, const RECT& rect) {
         if (dc) DeleteDC(dc);
         return;
     }
+    case tg::kKindPicture: {
+        // The printer gets the picture as the bitmap it plays into.
+        HBITMAP played = PlayedPicture(f, rect);
+        if (!played) return;
+        HDC dc = CreateCompatibleDC(nullptr);
+        DrawBitmapInRect(rect, played, dc, false, nullptr, (f.kd.picture.flags2 & kPictureMirrored) != 0, false);
+        if (dc) DeleteDC(dc);
+        DeleteObject(played);
+        return;
+    }
     default:
         return;
     }
@@ -444,7 +479,9 @@ void DrawBitmapInRect(const RECT& rect, HBITMAP bitmap, HDC hdc, bool keepAspect
 
 bool SendHeldBitmap(const RECT& rect) {
     const PrintRunState& s = RunState();
-    if (!s.keepsBitmaps || s.labelsPrinted + s.labelIndexOnPage == 0 || BitmapMustBeSent()) return false;
+    // The printer holds the bitmaps of the job's first page only: every
+    // position of that page gets its own.
+    if (!s.keepsBitmaps || s.pageIndex <= 0 || BitmapMustBeSent()) return false;
     if (DrvGetCapabilities() & DC_WINDOWS_PRINTER) return false;
     DrvBitBlt(static_cast<tg::PtrWord>(static_cast<std::intptr_t>(rect.left)),
               static_cast<tg::PtrWord>(static_cast<std::intptr_t>(rect.top)), nullptr);
@@ -503,7 +540,7 @@ void NoteHeldPictures(bool fullSetup) {
 
 bool PictureMustBeSentAgain(int index) {
     const PrintRunState& s = RunState();
-    return s.labelsPrinted + s.labelIndexOnPage == 0 && s.changedPictures.count(index) != 0;
+    return s.labelsPrinted == s.labelsBeforeJob && s.labelIndexOnPage == 0 && s.changedPictures.count(index) != 0;
 }
 
 HBITMAP CreateSolidBoxBitmap(const RECT& r) {

@@ -21,6 +21,7 @@ int g_outputTotal = 0;
 
 constexpr std::size_t kNameBuffer = 260;
 constexpr int kLinkFailedText = 205;
+constexpr int kMaxJobCopies = 0xFFFF;  // StartPrintLabel's copies word
 
 struct RunArgs {
     std::string output, label, options;
@@ -32,6 +33,7 @@ struct RunArgs {
 struct JobSize {
     int quantity = 0;
     int skip = 0;
+    bool moreBatches = false;  // another batch of the run follows this one
 };
 
 // The label settings in dots for the page loop.
@@ -137,6 +139,9 @@ int PrintRecordLoop(const PageDots& d, int progressStep, int pageIndex) {
 // identical and then draws every page.
 int PageStep(bool& identical, int pages, bool skipping) {
     int step = Query(0, DQ_MAX_COPIES);
+    // StartPrintLabel carries the copies in 16 bits: a longer identical
+    // job is drawn page by page rather than cut.
+    if (step > kMaxJobCopies) step = kMaxJobCopies;
     if (skipping) {
         step = 1;
         if (identical && pages > 1) identical = false;
@@ -191,6 +196,7 @@ void RunJobFields(const RunArgs& a, JobSize job, int flag, int* printed) {
     }
 
     s.labelsLeft = job.quantity;
+    s.labelsBeforeJob = s.labelsPrinted;
     if (!set.keepCancel) InterlockedExchange(&s.abort, 0);
     s.skipCount = job.skip;
     tg::LabelSettings copy = a.settings;
@@ -298,15 +304,23 @@ void RunJobFields(const RunArgs& a, JobSize job, int flag, int* printed) {
         InterlockedExchange(&s.cancel, 0);
         InterlockedExchange(&s.abort, 0);
         const bool perPageJobs = s.analysis.perPageJobs && operatorRun;
-        if (perPageJobs) Query(1, DQ_KEEP_CHANNEL_OPEN);
+        // The batches of one run go to one output: a file port the next
+        // batch opened anew would lose what this one wrote.
+        if (perPageJobs || job.moreBatches) Query(1, DQ_KEEP_CHANNEL_OPEN);
+        if (job.moreBatches) s.channelKept = true;
         if (!stepKnown) step = PageStep(identical, pages, job.skip != 0);
         bool jobEnded = false;
+        // A page end the driver answered 0 lost labels: the job stops.
+        bool refused = false;
         int drawnInJob = 0;
         for (int pageIndex = 0; pageIndex < pages && !jobEnded; pageIndex += step) {
             s.pageIndex = (pageIndex == 0 && !operatorRun && !set.remoteNewOutput) ? -1 : pageIndex;
             if (pageIndex > 0) {
                 if (perPageJobs) {
-                    DrvEndPrintLabel(0);
+                    if (!DrvEndPrintLabel(0)) {
+                        refused = true;
+                        break;
+                    }
                     // Each further job writes a temporary file of the user's
                     // temporary folder, added to the target at its end.
                     if (set.printToFile && std::strcmp(working, target) != 0) AppendPrintFile(target, working);
@@ -318,8 +332,9 @@ void RunJobFields(const RunArgs& a, JobSize job, int flag, int* printed) {
                     if (!DrvStartPrintLabel(working, a.label.c_str(), 1, d.length, width, a.charTable, copy.speed,
                                             copy.density, cutRows))
                         break;
-                } else {
-                    DrvNextLabel();
+                } else if (!DrvNextLabel()) {
+                    refused = true;
+                    break;
                 }
                 s.doneCount += step;
                 if (s.doneCount > job.quantity) s.doneCount = job.quantity;
@@ -350,11 +365,23 @@ void RunJobFields(const RunArgs& a, JobSize job, int flag, int* printed) {
                 break;
             }
         }
-        if (perPageJobs) Query(0, DQ_KEEP_CHANNEL_OPEN);
-        DrvEndPrintLabel(trailerRows);
-        // A job the printer repeats prints its quantity from one drawing.
-        const bool repeated = identical && !s.abort && !jobEnded;
-        shell.CountPrintedLabels(repeated ? (zeroQuantity ? 0 : job.quantity) : drawnInJob);
+        if ((perPageJobs || s.channelKept) && !job.moreBatches) {
+            Query(0, DQ_KEEP_CHANNEL_OPEN);
+            s.channelKept = false;
+        }
+        if (!DrvEndPrintLabel(trailerRows)) refused = true;
+        if (refused) {
+            // Not counted as printed: the operator, or the program that
+            // asked, learns that the job stopped.
+            failed = true;
+            if (operatorRun) shell.ReportDriverRefusal(a.output);
+        } else {
+            // A job the printer repeats prints its quantity from one drawing.
+            const bool repeated = identical && !s.abort && !jobEnded;
+            // The next batch's counters go on from the labels the printer made.
+            if (repeated) s.labelsPrinted = s.labelsBeforeJob + job.quantity;
+            shell.CountPrintedLabels(repeated ? (zeroQuantity ? 0 : job.quantity) : drawnInJob);
+        }
         if (set.printToFile && std::strcmp(working, target) != 0) AppendPrintFile(target, working);
     }
     if (failed) {
@@ -417,9 +444,28 @@ void PreparePrintBatch(const RunArgs& a, JobSize job, int flag) {
     shell.TurnLabelOrientation();
 }
 
+// The names of the printable fields no output routine of this run prints,
+// joined by ", ".
+std::string UnprintableFieldNames() {
+    const tg::ModelState& m = tg::Model();
+    std::string names;
+    if (!m.tablePtr) return names;
+    for (int i = 0; i < m.slotCount; ++i) {
+        const tg::FieldRecord& f = m.tablePtr[i];
+        if (!f.inUse || IsDisabled(f) || (f.kind != tg::kKindMagstripe && f.kind != tg::kKindRfid)) continue;
+        const std::string name = Slot(f.kd.common.name);
+        names += (names.empty() ? "" : ", ") + (name.empty() ? std::string("(unnamed)") : name);
+    }
+    return names;
+}
+
 void PrintLabelBatches(const RunArgs& a) {
     PrintRunState& s = g_state;
     PrintRunSettings set = RunShell().Settings();
+    if (!set.remoteRequest) {
+        const std::string unprintable = UnprintableFieldNames();
+        if (!unprintable.empty()) RunShell().ReportUnprintableFields(unprintable);
+    }
     if (!set.appendToFile && a.output != s.previousOutput) {
         s.previousOutput = a.output;
         // Another program's run on a port other than its last one starts
@@ -433,28 +479,42 @@ void PrintLabelBatches(const RunArgs& a) {
     s.labelsPrinted = 0;
     RunShell().LogPrint(set.quantity, a.label.c_str(), a.output.c_str(), a.settings.width, a.settings.height);
     const int perPage = PerPage(a.settings);
-    if (set.remoteRequest || perPage == 1) {
+    // Another program's run is split as the operator's: a last row of
+    // fewer labels is a job of its own, so that the row's other positions
+    // do not repeat what the row before held.
+    if (perPage == 1) {
         PreparePrintBatch(a, JobSize{set.quantity, set.skipCount}, 0);
         return;
     }
     int quantity = set.quantity;
     int skip = set.skipCount >= perPage ? set.skipCount % perPage : set.skipCount;
+    const int first = skip > 0 ? std::min(perPage - skip, quantity) : 0;
+    const int remainder = (quantity - first) % perPage;
+    const int whole = quantity - first - remainder;
+    // A driver told to keep its channel for a batch that then did not run
+    // lets it go when the run ends.
+    struct ReleaseKeptChannel {
+        ~ReleaseKeptChannel() {
+            if (!g_state.channelKept) return;
+            g_state.channelKept = false;
+            Query(0, DQ_KEEP_CHANNEL_OPEN);
+            Query(0, DQ_CLOSE_CHANNEL);
+        }
+    } releaseKept;
     if (skip > 0) {
-        const int first = std::min(perPage - skip, quantity);
-        PreparePrintBatch(a, JobSize{first, skip}, 0);
+        PreparePrintBatch(a, JobSize{first, skip, whole + remainder > 0}, 0);
         if (s.cancel) return;
         quantity -= first;
         if (quantity <= 0) return;
     }
-    const int remainder = quantity % perPage;
     if (remainder == 0) {
         PreparePrintBatch(a, JobSize{quantity, 0}, s.pendingRemainder ? 1 : 0);
         s.pendingRemainder = false;
     } else {
-        if (quantity - remainder) PreparePrintBatch(a, JobSize{quantity - remainder, 0}, s.pendingRemainder ? 1 : 0);
+        if (whole) PreparePrintBatch(a, JobSize{whole, 0, true}, s.pendingRemainder ? 1 : 0);
         s.pendingRemainder = false;
         if (!s.cancel) {
-            s.labelsPrinted = 0;
+            // The remainder's counters go on from the batches before it.
             PreparePrintBatch(a, JobSize{remainder, 0}, 1);
             s.pendingRemainder = true;
         }

@@ -256,15 +256,20 @@ TEST_F(PrintRun, AnAllFixedLabelIsDrawnOnceWithCopiesForPages) {
 }
 
 // More pages than one document carries: every page drawn once, and the
-// driver not told to repeat them as well.
+// driver not told to repeat them as well. A driver allowing more copies
+// than StartPrintLabel's copies word holds carries at most that many.
 TEST_F(PrintRun, AnAllFixedJobLongerThanTheDriversStepDrawsEveryPageOnce) {
     tg::KindData t = PrinterText("T1", "HELLO");
     tg::AddField(10, 10, 200, 60, &t, tg::kKindText, 0, 0, 0, 0);
-    drvtest::SetEnv("TAGMARO_TESTDRV_ANSWERS", "120=2");
-    Print(5);
-    EXPECT_EQ(drvtest::CountLinesWith({"StartPrintLabel", "copies=1 "}), 1);
-    EXPECT_EQ(drvtest::CountLinesWith({"pText"}), 5);
-    EXPECT_EQ(drvtest::CountLinesWith({"NextLabel"}), 4);
+    struct Case { const char* answers; int quantity; } cases[] = {{"120=2", 5}, {"120=1000000", 65537}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answers);
+        drvtest::SetEnv("TAGMARO_TESTDRV_ANSWERS", c.answers);
+        Print(c.quantity);
+        EXPECT_EQ(drvtest::CountLinesWith({"StartPrintLabel", "copies=1 "}), 1);
+        EXPECT_EQ(drvtest::CountLinesWith({"pText"}), c.quantity);
+        EXPECT_EQ(drvtest::CountLinesWith({"NextLabel"}), c.quantity - 1);
+    }
 }
 
 TEST_F(PrintRun, CountersAdvanceOnEveryLabel) {
