@@ -24,7 +24,7 @@
 #include "oracle.h"
 #include "print_labels.h"
 #include "print_bitmaps.h"
-#include "print_host.h"
+#include "print_progress.h"
 #include "squarel.h"
 #include "tg_label_doc.h"
 #include "tg_model.h"
@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
     if (!std::getenv("TAGMARO_SRC")) _putenv_s("TAGMARO_SRC", TAGMARO_SRC_DIR);
     if (!std::getenv("TAGMARO_ORACLES")) _putenv_s("TAGMARO_ORACLES", TAGMARO_ORACLE_MODULES);
     const int labels = argc > 1 ? std::atoi(argv[1]) : kDefaultLabels;
-    tagdesk::TagdeskPrintHost host;
+    tagdesk::CancelWindowPrintHost host;
     tgprint::SetPrintHost(&host);
     BenchShell shell;
     shell.quantity = labels;

@@ -33,6 +33,11 @@ bool TagdeskPrintHost::InPrintMode() { return tg::App().mode == tg::kModePrint; 
 // While a preprinted field is painted the query channel answers the colour questions itself.
 bool TagdeskPrintHost::CurrentFieldPreprinted() { return tgview::IsCurrentFieldPreprinted(); }
 
+bool TagdeskPrintHost::DitherDialogOpen() { return false; }
+bool TagdeskPrintHost::AutoBarDialogOpen() { return false; }
+bool TagdeskPrintHost::MatchesFormatChar(char, char) { return false; }
+int TagdeskPrintHost::SplitQrCodeData(void*) { return 0; }
+
 std::string TagdeskPrintHost::LanguageFileName() {
     const tg::ProgramInfo& p = tg::Program();
     const std::string path = Field(p.languageFile, sizeof p.languageFile);

@@ -20,6 +20,14 @@ public:
     // The view.
     bool CurrentFieldPreprinted() override;
 
+    // Answered as nothing yet: the picture import's dither dialog is not
+    // built, AUTOBAR does not tell that it is open, and neither the format
+    // characters nor Squarel's segments are handed to the driver.
+    bool DitherDialogOpen() override;
+    bool AutoBarDialogOpen() override;
+    bool MatchesFormatChar(char c, char formatChar) override;
+    int SplitQrCodeData(void* record) override;
+
     // Strikod, through the view's barcode drawing.
     int DrawLinearBarcode(BarcodeDrawRequest* request) override;
     int ServiceBarcodeLength(const BarcodeLengthRequest* request) override;
