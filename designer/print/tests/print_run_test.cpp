@@ -17,6 +17,7 @@
 #include "tg_model.h"
 #include "tg_print_output.h"
 #include "tg_print_run.h"
+#include "tg_print_run_no_program.h"
 #include "tg_text_style.h"
 #include "tg_values_model.h"
 
@@ -477,7 +478,7 @@ TEST_F(PrintRun, SymbolsGoNativelyToTheDriverWithTheirParameters) {
 }
 
 // Bitmaps of fields as a test draws them: one white 8 x 8 picture each.
-struct CountingBitmaps : BitmapSource {
+struct CountingBitmaps : NoProgramBitmaps {
     int made = 0;
     HBITMAP SymbolBitmap(const tg::FieldRecord&, const RECT&) override {
         ++made;
