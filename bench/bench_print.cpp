@@ -30,6 +30,7 @@
 #include "tg_model.h"
 #include "tg_print_driver.h"
 #include "tg_print_run.h"
+#include "tg_print_run_no_program.h"
 #include "tg_app_state.h"
 #include "tg_print_output.h"
 #include "tg_shell_state.h"
@@ -52,7 +53,7 @@ double NowMs() {
     return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
 }
 
-struct BenchShell : tgprint::PrintRunShell {
+struct BenchShell : tgprint::NoProgramRunShell {
     int quantity = 0;
     tgprint::PrintRunSettings Settings() override {
         tgprint::PrintRunSettings s;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "driver_log.h"
@@ -25,7 +26,10 @@ using namespace tgprint;
 
 namespace {
 
-struct FakeRunShell : PrintRunShell {
+// The program's run shell must answer every call itself.
+static_assert(std::is_abstract_v<PrintRunShell> && std::is_abstract_v<BitmapSource>, "unwired run calls");
+
+struct FakeRunShell : NoProgramRunShell {
     PrintRunSettings settings;
     bool cancelled = false;
     int finished = 0;
