@@ -9,7 +9,9 @@
 #include "tg_barcode_render.h"
 #include "tg_date_macros.h"
 #include "tg_date_settings.h"
+#include "tg_format_chars.h"
 #include "tg_settings.h"
+#include "tg_utils.h"
 #include "tg_view.h"
 
 namespace tagdesk {
@@ -35,7 +37,20 @@ bool TagdeskPrintHost::CurrentFieldPreprinted() { return tgview::IsCurrentFieldP
 
 bool TagdeskPrintHost::DitherDialogOpen() { return false; }
 bool TagdeskPrintHost::AutoBarDialogOpen() { return false; }
-bool TagdeskPrintHost::MatchesFormatChar(char, char) { return false; }
+
+// The input masks' rule, in this order: the digit character, accept all,
+// letter or digit, upper case, signed digit; any other character allows
+// only itself.
+bool TagdeskPrintHost::MatchesFormatChar(char c, char formatChar) {
+    const tg::FormatChars f = tg::GetFormatChars();
+    const int u = static_cast<unsigned char>(c);
+    if (formatChar == f.digit) return tg::IsDecimalDigit(u) != 0;
+    if (formatChar == f.acceptAll) return true;
+    if (formatChar == f.alphaNum) return tg::IsAlnumChar(u) != 0;
+    if (formatChar == f.upperCase) return c >= 'A' && c <= 'Z';
+    if (formatChar == f.signedDigit) return tg::IsDecimalDigit(u) || c == '-' || c == '+';
+    return c == formatChar;
+}
 int TagdeskPrintHost::SplitQrCodeData(void*) { return 0; }
 
 std::string TagdeskPrintHost::LanguageFileName() {

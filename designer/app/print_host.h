@@ -20,12 +20,13 @@ public:
     // The view.
     bool CurrentFieldPreprinted() override;
 
+    // Whether a character fits a format character of the input masks.
+    bool MatchesFormatChar(char c, char formatChar) override;
     // Answered as nothing yet: the picture import's dither dialog is not
-    // built, AUTOBAR does not tell that it is open, and neither the format
-    // characters nor Squarel's segments are handed to the driver.
+    // built, AUTOBAR does not tell that it is open, and Squarel's segments
+    // are not handed to the driver.
     bool DitherDialogOpen() override;
     bool AutoBarDialogOpen() override;
-    bool MatchesFormatChar(char c, char formatChar) override;
     int SplitQrCodeData(void* record) override;
 
     // Strikod, through the view's barcode drawing.

@@ -4,9 +4,12 @@
 
 #include "shell_fixture.h"
 #include "shell_bridge.h"
+#include "print_progress.h"
 #include "shell_seams.h"
+#include "tg_driver_contract.h"
 #include "tg_counters.h"
 #include "tg_format_chars.h"
+#include "tg_print_driver.h"
 #include "tg_print_log.h"
 #include "tg_references.h"
 #include "tg_text_ids.h"
@@ -137,6 +140,29 @@ TEST_F(Seams, TheValueEngineTakesTheShellsMaskCharactersAndSeparators) {
     WriteText(ini_, "[Options]\r\nSkipCode128FncWhenCopy=0\r\n");
     ASSERT_EQ(tg::ReadOptionSettings(ini_.c_str()), 1);
     EXPECT_FALSE(tg::SkipCode128FncWhenCopy());
+}
+
+TEST_F(Seams, ADriverAsksWhetherACharacterFitsAFormatCharacter) {
+    tagdesk::ShellValueSettings settings;
+    tg::SetValueSettings(&settings);
+    WriteText(ini_, "[FormatCharacters]\r\nFORMCHAR_DECDIGIT=#\r\n");
+    ASSERT_EQ(tg::ReadOptionSettings(ini_.c_str()), 1);
+    tagdesk::CancelWindowPrintHost host;
+    tgprint::SetPrintHost(&host);
+    struct Case {
+        char c, format;
+        int allowed;
+    } cases[] = {
+        {'5', '#', 1}, {'a', '#', 0}, {'x', '_', 1},  {'a', '\\', 1}, {'7', '\\', 1}, {'-', '\\', 0},
+        {'A', '|', 1}, {'a', '|', 0}, {'-', '~', 1},  {'+', '~', 1},    {'5', '~', 1},    {'x', '~', 0},
+        {'Q', 'Q', 1}, {'R', 'Q', 0}, {'5', '^', 0},  // '^' is no longer the digit character
+    };
+    for (const Case& c : cases) {
+        const tg::PtrWord arg = static_cast<tg::PtrWord>(static_cast<unsigned char>(c.format)) << 16 |
+                                static_cast<unsigned char>(c.c);
+        EXPECT_EQ(tgprint::DriverServiceCallback(DS_FORMAT_CHAR_MATCH, arg), c.allowed) << c.c << " " << c.format;
+    }
+    tgprint::SetPrintHost(nullptr);
 }
 
 namespace {
