@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "squarel.h"
 #include "strikod.h"
 #include "tg_app_state.h"
 #include "tg_barcode_render.h"
@@ -11,6 +12,7 @@
 #include "tg_date_settings.h"
 #include "tg_format_chars.h"
 #include "tg_settings.h"
+#include "tg_startup.h"
 #include "tg_utils.h"
 #include "tg_view.h"
 
@@ -51,7 +53,15 @@ bool TagdeskPrintHost::MatchesFormatChar(char c, char formatChar) {
     if (formatChar == f.signedDigit) return tg::IsDecimalDigit(u) || c == '-' || c == '+';
     return c == formatChar;
 }
-int TagdeskPrintHost::SplitQrCodeData(void*) { return 0; }
+
+// Squarel's own segmentation, as the start-up loaded it; 0 without it.
+int TagdeskPrintHost::SplitQrCodeData(void* record) {
+    HMODULE squarel = tg::Shell().optionalLibs[tg::kLibQrCode];
+    const auto split = squarel ? reinterpret_cast<QrCodeSplitFn>(
+                                     reinterpret_cast<void*>(GetProcAddress(squarel, "QrCode_SplitDataIntoBlocks")))
+                               : nullptr;
+    return split ? split(static_cast<QrSplitRecord*>(record)) : 0;
+}
 
 std::string TagdeskPrintHost::LanguageFileName() {
     const tg::ProgramInfo& p = tg::Program();

@@ -22,12 +22,12 @@ public:
 
     // Whether a character fits a format character of the input masks.
     bool MatchesFormatChar(char c, char formatChar) override;
+    // A driver's QR Code text split into segments by Squarel.
+    int SplitQrCodeData(void* record) override;
     // Answered as nothing yet: the picture import's dither dialog is not
-    // built, AUTOBAR does not tell that it is open, and Squarel's segments
-    // are not handed to the driver.
+    // built, and AUTOBAR does not tell that it is open.
     bool DitherDialogOpen() override;
     bool AutoBarDialogOpen() override;
-    int SplitQrCodeData(void* record) override;
 
     // Strikod, through the view's barcode drawing.
     int DrawLinearBarcode(BarcodeDrawRequest* request) override;

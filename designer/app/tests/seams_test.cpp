@@ -6,12 +6,14 @@
 #include "shell_bridge.h"
 #include "print_progress.h"
 #include "shell_seams.h"
+#include "squarel.h"
 #include "tg_driver_contract.h"
 #include "tg_counters.h"
 #include "tg_format_chars.h"
 #include "tg_print_driver.h"
 #include "tg_print_log.h"
 #include "tg_references.h"
+#include "tg_startup.h"
 #include "tg_text_ids.h"
 #include "tg_toolbar_items.h"
 #include "tg_values_model.h"
@@ -162,6 +164,39 @@ TEST_F(Seams, ADriverAsksWhetherACharacterFitsAFormatCharacter) {
                                 static_cast<unsigned char>(c.c);
         EXPECT_EQ(tgprint::DriverServiceCallback(DS_FORMAT_CHAR_MATCH, arg), c.allowed) << c.c << " " << c.format;
     }
+    tgprint::SetPrintHost(nullptr);
+}
+
+TEST_F(Seams, ADriversQrCodeTextIsSplitBySquarel) {
+    tagdesk::CancelWindowPrintHost host;
+    tgprint::SetPrintHost(&host);
+    auto record = [](std::string& data) {
+        QrSplitRecord r{};
+        r.model = QR_MODEL_2;
+        r.data = &data[0];
+        r.length = static_cast<int>(data.size());
+        return r;
+    };
+    std::string text = "1234567890ABCDEFGHIJabcdefgh", copy = text;
+    // Without Squarel: no segments.
+    QrSplitRecord none = record(text);
+    EXPECT_EQ(tgprint::DriverServiceCallback(DS_QR_SPLIT, reinterpret_cast<tg::PtrWord>(&none)), 0);
+    HMODULE squarel = LoadLibraryA((BinDir() + "\\Squarel.dll").c_str());
+    ASSERT_NE(squarel, nullptr);
+    tg::Shell().optionalLibs[tg::kLibQrCode] = squarel;
+    QrSplitRecord asked = record(text), direct = record(copy);
+    const int segments = tgprint::DriverServiceCallback(DS_QR_SPLIT, reinterpret_cast<tg::PtrWord>(&asked));
+    const auto split = reinterpret_cast<QrCodeSplitFn>(
+        reinterpret_cast<void*>(GetProcAddress(squarel, "QrCode_SplitDataIntoBlocks")));
+    ASSERT_NE(split, nullptr);
+    EXPECT_GT(segments, 1);
+    EXPECT_EQ(segments, split(&direct));
+    for (int i = 0; i < segments; ++i) {
+        EXPECT_EQ(asked.segments[i].mode, direct.segments[i].mode) << i;
+        EXPECT_EQ(asked.segments[i].length, direct.segments[i].length) << i;
+    }
+    tg::Shell().optionalLibs[tg::kLibQrCode] = nullptr;
+    FreeLibrary(squarel);
     tgprint::SetPrintHost(nullptr);
 }
 
