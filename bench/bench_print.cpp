@@ -24,12 +24,13 @@
 #include "oracle.h"
 #include "print_labels.h"
 #include "print_bitmaps.h"
-#include "print_host.h"
+#include "print_progress.h"
 #include "squarel.h"
 #include "tg_label_doc.h"
 #include "tg_model.h"
 #include "tg_print_driver.h"
 #include "tg_print_run.h"
+#include "tg_print_run_no_program.h"
 #include "tg_app_state.h"
 #include "tg_print_output.h"
 #include "tg_shell_state.h"
@@ -52,7 +53,7 @@ double NowMs() {
     return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
 }
 
-struct BenchShell : tgprint::PrintRunShell {
+struct BenchShell : tgprint::NoProgramRunShell {
     int quantity = 0;
     tgprint::PrintRunSettings Settings() override {
         tgprint::PrintRunSettings s;
@@ -146,7 +147,7 @@ int main(int argc, char** argv) {
     if (!std::getenv("TAGMARO_SRC")) _putenv_s("TAGMARO_SRC", TAGMARO_SRC_DIR);
     if (!std::getenv("TAGMARO_ORACLES")) _putenv_s("TAGMARO_ORACLES", TAGMARO_ORACLE_MODULES);
     const int labels = argc > 1 ? std::atoi(argv[1]) : kDefaultLabels;
-    tagdesk::TagdeskPrintHost host;
+    tagdesk::CancelWindowPrintHost host;
     tgprint::SetPrintHost(&host);
     BenchShell shell;
     shell.quantity = labels;

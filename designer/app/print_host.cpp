@@ -14,6 +14,7 @@
 #include "tg_print_run.h"
 #include "tg_settings.h"
 #include "tg_startup.h"
+#include "tg_utils.h"
 #include "tg_view.h"
 
 namespace tagdesk {
@@ -40,6 +41,12 @@ bool TagdeskPrintHost::InPrintMode() { return tg::App().mode == tg::kModePrint; 
 // While a preprinted field is painted the query channel answers the colour questions itself.
 bool TagdeskPrintHost::CurrentFieldPreprinted() { return tgview::IsCurrentFieldPreprinted(); }
 
+bool TagdeskPrintHost::DitherDialogOpen() { return false; }
+bool TagdeskPrintHost::AutoBarDialogOpen() { return false; }
+
+// The input masks' rule, in this order: the digit character, accept all,
+// letter or digit, upper case, signed digit; any other character allows
+// only itself.
 std::string TagdeskPrintHost::LanguageFileName() {
     const tg::ProgramInfo& p = tg::Program();
     const std::string path = Field(p.languageFile, sizeof p.languageFile);

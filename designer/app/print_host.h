@@ -21,6 +21,11 @@ public:
     // The view.
     bool CurrentFieldPreprinted() override;
 
+    // Answered as nothing yet: the picture import's dither dialog is not
+    // built, and AUTOBAR does not tell that it is open.
+    bool DitherDialogOpen() override;
+    bool AutoBarDialogOpen() override;
+
     // Strikod, through the view's barcode drawing.
     int DrawLinearBarcode(BarcodeDrawRequest* request) override;
     int ServiceBarcodeLength(const BarcodeLengthRequest* request) override;

@@ -10,6 +10,7 @@
 #include "tg_main_window.h"
 #include "tg_model.h"
 #include "tg_print_log.h"
+#include "tg_settings.h"
 #include "tg_shell_ports.h"
 #include "tg_text_ids.h"
 
@@ -112,6 +113,10 @@ void ShellPrintRunShell::ReportUnprintableFields(const std::string& names) {
     const std::string text = "These fields cannot be printed yet and are left out of the labels: " + names + ".";
     MessageBoxA(tg::App().mainWindow, text.c_str(), tg::MessageText(tg::IDS_NOTE), MB_OK | MB_ICONEXCLAMATION);
 }
+
+std::string ShellPrintRunShell::Text(int number) { return tg::LangStringOrDefault(number, ""); }
+bool ShellPrintRunShell::CounterResetDue() { return tg::SaveNextResetTime(tg::LabelIniPath().c_str()) != 0; }
+void ShellPrintRunShell::LocaliseDialog(HWND) {}
 
 HWND CancelWindowPrintPort::PrintCancelWindow() {
     HWND window = tgprint::RunState().cancelWindow;

@@ -34,6 +34,12 @@ public:
     void ReportRefusedBarcode(const std::string& fieldName) override;
     void ReportDriverRefusal(const std::string& output) override;
     void ReportUnprintableFields(const std::string& names) override;
+    std::string Text(int number) override;
+    // label.ini's counter reset schedule, moved on when it falls due.
+    bool CounterResetDue() override;
+    // Answered as nothing yet: the print-cancel window keeps its template's
+    // texts.
+    void LocaliseDialog(HWND dialog) override;
 };
 
 // The shell's print port with the run's print-cancel window behind it: the

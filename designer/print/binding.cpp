@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "tg_print_driver.h"
+#include "tg_print_no_host.h"
 
 namespace tgprint {
 
@@ -9,8 +10,7 @@ namespace {
 
 DriverBinding g_binding;
 
-class DefaultHost : public PrintHost {};
-DefaultHost g_defaultHost;
+NoProgramHost g_defaultHost;
 PrintHost* g_host = &g_defaultHost;
 
 std::string Upper(std::string s) {

@@ -89,6 +89,28 @@ void RefreshSaveButton(HWND dialog) {
     if (Setup().IsSetupChanged()) EnableWindow(GetDlgItem(dialog, IDC_SAVE), TRUE);
 }
 
+std::string PrinterList(const std::vector<int>& printers) {
+    std::string out;
+    for (int p : printers) out += (out.empty() ? " " : ", ") + std::to_string(p);
+    return out;
+}
+
+// Names what a shorter layout leaves out; true when the operator saves anyway.
+bool ConfirmLayoutLoss(HWND owner, const LayoutLoss& loss) {
+    std::string text = TextOr(TXT_LAYOUT_LOSES, "This file layout keeps fewer printers, no aliases and shorter "
+                                                "texts. Saving in it loses:");
+    if (!loss.slots.empty())
+        text += "\r\n" + TextOr(TXT_LOST_PRINTERS, "printers beyond the layout:") + PrinterList(loss.slots);
+    if (!loss.aliases.empty())
+        text += "\r\n" + TextOr(TXT_LOST_ALIASES, "the aliases of printers") + PrinterList(loss.aliases);
+    if (!loss.cutTexts.empty())
+        text += "\r\n" + TextOr(TXT_CUT_TEXTS, "port or parameter texts cut short for printers") +
+                PrinterList(loss.cutTexts);
+    text += "\r\n\r\n" + TextOr(TXT_SAVE_ANYWAY, "Save in this layout anyway?");
+    const std::string caption = TextOr(TXT_CAPTION, kWindowClass);
+    return ShowMessage(owner, text, caption.c_str(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+}
+
 // The prefix the row's prefix box has chosen, when it is in use.
 std::string ChosenPrefix(HWND dialog, int row) {
     if (!g_state.rows[row].hasPrefixes) return {};
@@ -399,8 +421,16 @@ void LoadSetupIntoDialog(HWND dialog) {
         ShowMessage(dialog, "Setup File Corrupted", kMessageCaption, MB_OK | MB_ICONWARNING);
 }
 
-bool SaveSetupFromDialog(HWND dialog) {
-    const int r = Setup().Save();
+bool SaveSetupFromDialog(HWND dialog, tg::ConfigLayoutId layout) {
+    SetupState& s = Setup();
+    if (s.setupFile.empty()) return false;
+    tg::ConfigRecord target;
+    // Another protected file keeps its passwords once they are given.
+    const bool guarded = s.TargetNeedsPassword(target);
+    if (guarded && !RequestPassword(dialog, target)) return false;
+    const LayoutLoss loss = s.LossIn(layout);
+    if (loss.Any() && !ConfirmLayoutLoss(dialog, loss)) return false;
+    const int r = s.Save(layout, guarded ? &target : nullptr);
     if (r == 0) {
         ShowMessage(dialog, "Can't save filename", "Error", MB_OK | MB_ICONWARNING);
     } else if (r == tg::kConfigPasswordNotKept) {

@@ -67,7 +67,7 @@ bool ConfirmQuit(HWND window) {
     const int answer = ShowMessage(window, TextOr(TXT_SAVE_QUESTION, "Save the changes?"), caption.c_str(),
                                    MB_YESNOCANCEL | MB_ICONHAND);
     if (answer == IDCANCEL) return false;
-    if (answer == IDYES) return SaveSetupFromDialog(App().dialog);
+    if (answer == IDYES) return SaveSetupFromDialog(App().dialog, s.PlainSaveLayout());
     return true;
 }
 
@@ -75,26 +75,18 @@ void RequestQuit(HWND window) {
     if (ConfirmQuit(window)) DestroyWindow(window);
 }
 
-void SaveWithLayout(bool* flag) {
-    SetupState& s = App().setup;
-    if (flag)
-        *flag = true;
-    else
-        s.saveL2 = s.oldFormat;
-    SaveSetupFromDialog(App().dialog);
-}
-
 void OnMainCommand(HWND window, int id) {
-    SetupState& s = App().setup;
+    const SetupState& s = App().setup;
     switch (id) {
     case IDM_LOAD:
         LoadSetupIntoDialog(App().dialog);
         break;
-    case IDM_SAVE: SaveWithLayout(nullptr); break;
+    case IDM_SAVE: SaveSetupFromDialog(App().dialog, s.PlainSaveLayout()); break;
     case IDM_QUIT: RequestQuit(window); break;
-    case IDM_SAVE_L2: SaveWithLayout(&s.saveL2); break;
-    case IDM_SAVE_L3: SaveWithLayout(&s.saveL3); break;
-    case IDM_SAVE_L4: SaveWithLayout(&s.saveL4); break;
+    // An older layout is this save's choice only.
+    case IDM_SAVE_L2: SaveSetupFromDialog(App().dialog, tg::ConfigLayoutId::L2); break;
+    case IDM_SAVE_L3: SaveSetupFromDialog(App().dialog, tg::ConfigLayoutId::L3); break;
+    case IDM_SAVE_L4: SaveSetupFromDialog(App().dialog, tg::ConfigLayoutId::L4); break;
     case IDM_ABOUT: ShowAboutBox(window); break;
     default: break;
     }

@@ -1,5 +1,6 @@
 // The PASSWORD dialog: the edit password of the loaded table is asked
-// before its first change, and checked against the stored hash.
+// before its first change, and that of another protected file before a save
+// overwrites it; each is checked against its stored form.
 #include <string>
 
 #include "portmanz.h"
@@ -17,13 +18,19 @@ const TextPair kPasswordTexts[] = {{0, TXT_PASSWORD_CAPTION}, {IDC_PASSWORD_LABE
                                    {IDOK, TXT_OK},            {IDCANCEL, TXT_CANCEL},
                                    {0, 0}};
 
-INT_PTR CALLBACK PasswordDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+// The record asked about and the wrong answers so far.
+struct PasswordAsk {
+    const tg::ConfigRecord* record;
+    int failures;
+};
+
+INT_PTR CALLBACK PasswordDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     try {
         switch (message) {
         case WM_INITDIALOG:
             LocalizeDialog(dialog, kPasswordTexts);
             SendDlgItemMessageA(dialog, IDC_PASSWORD, EM_LIMITTEXT, kPasswordEntryChars, 0);
-            SetWindowLongPtrA(dialog, DWLP_USER, 0);
+            SetWindowLongPtrA(dialog, DWLP_USER, lParam);
             return TRUE;
         case WM_COMMAND:
             if (LOWORD(wParam) == IDCANCEL) {
@@ -33,16 +40,15 @@ INT_PTR CALLBACK PasswordDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
             if (LOWORD(wParam) == IDOK) {
                 char typed[kPasswordEntryChars + 1] = {};
                 GetDlgItemTextA(dialog, IDC_PASSWORD, typed, sizeof typed);
-                const bool right = App().setup.Unlock(typed);
+                auto* ask = reinterpret_cast<PasswordAsk*>(GetWindowLongPtrA(dialog, DWLP_USER));
+                const bool right = tg::ConfigCheckPassword(*ask->record, tg::ConfigPassword::Edit, typed);
                 SecureZeroMemory(typed, sizeof typed);
                 if (right) {
                     EndDialog(dialog, 1);
                     return TRUE;
                 }
-                const LONG_PTR failures = GetWindowLongPtrA(dialog, DWLP_USER) + 1;
-                SetWindowLongPtrA(dialog, DWLP_USER, failures);
                 const std::string caption = TextOr(TXT_PASSWORD_CAPTION, "Password");
-                if (failures >= kPasswordTries) {
+                if (++ask->failures >= kPasswordTries) {
                     ShowMessage(dialog, TextOr(TXT_PASSWORD_GIVEN_UP, "Too many wrong passwords."), caption.c_str(),
                                 MB_OK | MB_ICONEXCLAMATION);
                     EndDialog(dialog, 0);
@@ -64,10 +70,22 @@ INT_PTR CALLBACK PasswordDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 
 }  // namespace
 
+bool RequestPassword(HWND owner, const tg::ConfigRecord& rec) {
+    if (tg::ConfigCheckPasswordResult(rec, tg::ConfigPassword::Edit, "") == tg::ConfigPasswordCheck::Damaged) {
+        // No typed word can match it: said at once rather than asked.
+        const std::string caption = TextOr(TXT_PASSWORD_CAPTION, "Password");
+        ShowMessage(owner, TextOr(TXT_PASSWORD_DAMAGED, tg::kConfigPasswordDamagedText), caption.c_str(),
+                    MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    PasswordAsk ask{&rec, 0};
+    return DialogBoxParamA(App().instance, PMZ_PASSWORD, owner, PasswordDlgProc, reinterpret_cast<LPARAM>(&ask)) == 1;
+}
+
 bool RequestEditAccess(HWND owner) {
     SetupState& s = App().setup;
     if (s.Unlocked()) return true;
-    DialogBoxParamA(App().instance, PMZ_PASSWORD, owner, PasswordDlgProc, 0);
+    if (RequestPassword(owner, s.baseline)) s.GrantEditAccess();
     return s.Unlocked();
 }
 

@@ -37,13 +37,19 @@ int RunMainWindow(const char* arguments);
 
 // The main dialog's parts the main window calls.
 void LoadSetupIntoDialog(HWND dialog);
-bool SaveSetupFromDialog(HWND dialog);
+// Saves in the layout given (for this save only), after the password of
+// another protected file it would overwrite and the operator's consent to
+// what a shorter layout leaves out; true when written.
+bool SaveSetupFromDialog(HWND dialog, tg::ConfigLayoutId layout);
 void ShowAboutBox(HWND owner);
 // Opens the edit-port dialog on text; true with the built text on OK.
 bool EditPortText(HWND owner, std::string& text);
 // Asks the edit password when one is set and not yet given; true when
 // editing may go on.
 bool RequestEditAccess(HWND owner);
+// Asks the edit password of rec; true when it was given. A damaged
+// password record is reported and refused without asking.
+bool RequestPassword(HWND owner, const tg::ConfigRecord& rec);
 
 int ShowMessage(HWND owner, const std::string& text, const char* caption, UINT flags);
 

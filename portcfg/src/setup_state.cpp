@@ -24,6 +24,12 @@ void PutText(char* field, std::size_t width, const std::string& text) {
     std::memcpy(field, text.data(), text.size() < width ? text.size() : width - 1);
 }
 
+void CopyPasswords(const tg::ConfigRecord& from, tg::ConfigRecord& to) {
+    std::memcpy(to.editPassword, from.editPassword, sizeof to.editPassword);
+    std::memcpy(to.exitPassword, from.exitPassword, sizeof to.exitPassword);
+    to.passwords = from.passwords;
+}
+
 bool ValidSlot(int slot) { return slot >= 0 && slot < tg::kConfigSlots; }
 
 }  // namespace
@@ -36,24 +42,54 @@ int SetupState::Load() {
     return r;
 }
 
-tg::ConfigLayoutId SetupState::SaveLayout() const {
-    if (saveL4) return tg::ConfigLayoutId::L4;
-    if (saveL3) return tg::ConfigLayoutId::L3;
-    if (saveL2) return tg::ConfigLayoutId::L2;
-    return tg::ConfigLayoutId::L5;
+LayoutLoss SetupState::LossIn(tg::ConfigLayoutId layout) const {
+    LayoutLoss loss;
+    const tg::ConfigLayout& lay = tg::GetConfigLayout(layout);
+    for (int slot = 0; slot < tg::kConfigSlots; ++slot) {
+        const tg::PrinterSlot s = Slot(slot);
+        if (slot >= lay.slots) {
+            if (!s.device.empty() || !s.driverName.empty() || !s.params.empty() || !s.alias.empty() || s.charTable)
+                loss.slots.push_back(slot + 1);
+            continue;
+        }
+        if (!lay.aliasAt && !s.alias.empty()) loss.aliases.push_back(slot + 1);
+        if (s.device.size() > lay.deviceWidth || s.params.size() > lay.paramsWidth) loss.cutTexts.push_back(slot + 1);
+    }
+    return loss;
 }
 
-int SetupState::Save() {
+int SetupState::Save(tg::ConfigLayoutId layout, const tg::ConfigRecord* passwordsOf) {
     if (setupFile.empty()) return kSaveNothing;
+    const bool lossy = layout != tg::ConfigLayoutId::L5 && LossIn(layout).Any();
     tg::ConfigRecord written = edited;
-    const int r = tg::SaveSetupFile(setupFile, written, SaveLayout());
+    if (passwordsOf) CopyPasswords(*passwordsOf, written);
+    const int r = tg::SaveSetupFile(setupFile, written, layout);
     if (r != 1) return r;
-    baseline = written;
-    edited = baseline;
+    CopyPasswords(written, edited);
+    if (!lossy) {
+        baseline = written;
+        edited = baseline;
+        return 1;
+    }
+    // The file holds the shorter table: read it back from the same bytes.
+    const std::vector<std::uint8_t> bytes = tg::ConfigToFileBytes(written, layout);
+    tg::ConfigRecord held;
+    if (tg::ConfigFromFileBytes(bytes.data(), bytes.size(), held) == tg::kConfigOk) std::memcpy(held.stamp, "L5", 2);
+    baseline = held;
     return 1;
 }
 
 bool SetupState::IsSetupChanged() const { return std::memcmp(&baseline, &edited, sizeof edited) != 0; }
+
+bool SetupState::TargetNeedsPassword(tg::ConfigRecord& target) const {
+    if (setupFile.empty() || tg::LoadSetupFile(setupFile, target) != tg::kConfigOk) return false;
+    if (!tg::ConfigHasPassword(target, tg::ConfigPassword::Edit)) return false;
+    // The loaded table's own file (or a copy with its password) was
+    // unlocked with it, or cannot be edited without it.
+    return std::memcmp(target.editPassword, baseline.editPassword, sizeof target.editPassword) != 0 ||
+           std::memcmp(&target.passwords.edit, &baseline.passwords.edit, sizeof target.passwords.edit) != 0 ||
+           tg::ConfigHasPasswordBlock(target) != tg::ConfigHasPasswordBlock(baseline);
+}
 
 bool SetupState::HasEditPassword() const { return tg::ConfigHasPassword(baseline, tg::ConfigPassword::Edit); }
 

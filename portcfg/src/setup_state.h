@@ -3,6 +3,7 @@
 // flags, the page and the edit lock.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "tg_config.h"
 
@@ -22,11 +23,19 @@ enum SaveResult : int {
     kSaveNothing = 2,  // no setup file name
 };
 
+// What writing the table in a shorter layout leaves out, as printer
+// numbers (1-32).
+struct LayoutLoss {
+    std::vector<int> slots;     // printers beyond the layout that hold anything
+    std::vector<int> aliases;   // printers whose alias the layout has no room for
+    std::vector<int> cutTexts;  // printers whose port or parameter text is cut
+    bool Any() const { return !slots.empty() || !aliases.empty() || !cutTexts.empty(); }
+};
+
 class SetupState {
 public:
     std::string setupFile = kDefaultSetupFile;
-    bool oldFormat = false;  // -O: each Save sets the L2 flag from it
-    bool saveL2 = false, saveL3 = false, saveL4 = false;
+    bool oldFormat = false;  // -O: a plain Save writes "L2"
     tg::ConfigRecord baseline{};
     tg::ConfigRecord edited{};
     int page = 0;
@@ -37,13 +46,24 @@ public:
     // damaged bytes under an edit). Locks editing when the loaded table has
     // an edit password. Returns tg_config's result.
     int Load();
-    // Writes the edited image in the chosen layout; on success it becomes
-    // the baseline (with its new checksum). On failure nothing changes, so
-    // the edits still count as unsaved. 1 written, 0 cannot create,
+    // Writes the edited image in the given layout (a choice for this save
+    // only). The baseline becomes what the file now holds: the whole edited
+    // image for "L5" or when the layout lost nothing; otherwise the shorter
+    // table, so that what it left out still counts as unsaved. On failure
+    // nothing changes. 1 written, 0 cannot create,
     // tg::kConfigPasswordNotKept, or kSaveNothing.
-    int Save();
-    tg::ConfigLayoutId SaveLayout() const;
+    // passwordsOf: the passwords the file keeps (another protected file's,
+    // given for this save), else the table's own.
+    int Save(tg::ConfigLayoutId layout, const tg::ConfigRecord* passwordsOf = nullptr);
+    int Save() { return Save(PlainSaveLayout()); }
+    // The layout of a plain Save.
+    tg::ConfigLayoutId PlainSaveLayout() const { return oldFormat ? tg::ConfigLayoutId::L2 : tg::ConfigLayoutId::L5; }
+    LayoutLoss LossIn(tg::ConfigLayoutId layout) const;
     bool IsSetupChanged() const;
+    // A save would overwrite a readable file with an edit password other
+    // than the loaded table's: target receives that file's table, whose
+    // password must be given first.
+    bool TargetNeedsPassword(tg::ConfigRecord& target) const;
 
     // Editing is allowed once the edit password has been given (or when
     // there is none).
@@ -51,6 +71,8 @@ public:
     bool HasEditPassword() const;
     // True (and unlocked) when typed is the edit password.
     bool Unlock(const char* typed);
+    // The edit password was given in the password dialog.
+    void GrantEditAccess() { unlocked_ = true; }
 
     int SlotOfRow(int row) const { return kRowsPerPage * page + row; }
     static bool RowOnPage(int page, int row) { return row >= 0 && row < (page == kPageCount - 1 ? kRowsOnLastPage : kRowsPerPage); }

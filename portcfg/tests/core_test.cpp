@@ -211,15 +211,53 @@ protected:
     std::string dir;
 };
 
-TEST_F(State, LayoutFollowsTheFlags) {
+TEST_F(State, APlainSaveFollowsTheOptionAndAShorterLayoutNamesItsLoss) {
     SetupState s;
-    EXPECT_EQ(s.SaveLayout(), tg::ConfigLayoutId::L5);
-    s.saveL2 = true;
-    EXPECT_EQ(s.SaveLayout(), tg::ConfigLayoutId::L2);
-    s.saveL3 = true;
-    EXPECT_EQ(s.SaveLayout(), tg::ConfigLayoutId::L3);
-    s.saveL4 = true;
-    EXPECT_EQ(s.SaveLayout(), tg::ConfigLayoutId::L4);
+    EXPECT_EQ(s.PlainSaveLayout(), tg::ConfigLayoutId::L5);
+    s.oldFormat = true;
+    EXPECT_EQ(s.PlainSaveLayout(), tg::ConfigLayoutId::L2);
+    s.oldFormat = false;
+
+    s.SetPort(0, "COM1");
+    s.SetAlias(1, "Dock");
+    s.SetPort(2, std::string(17, 'p'));
+    s.SetParams(3, std::string(21, 'q'));
+    s.SetCharTable(4, 3);
+    s.SetDriver(9, "LKORMIN");
+    s.SetAlias(31, "Last");
+    struct Case {
+        tg::ConfigLayoutId layout;
+        std::vector<int> slots, aliases, cut;
+    } cases[] = {
+        {tg::ConfigLayoutId::L2, {5, 10, 32}, {2}, {3, 4}},
+        {tg::ConfigLayoutId::L3, {10, 32}, {2}, {3}},
+        {tg::ConfigLayoutId::L4, {32}, {2}, {}},
+        {tg::ConfigLayoutId::L5, {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        const LayoutLoss loss = s.LossIn(c.layout);
+        EXPECT_EQ(loss.slots, c.slots) << static_cast<int>(c.layout);
+        EXPECT_EQ(loss.aliases, c.aliases) << static_cast<int>(c.layout);
+        EXPECT_EQ(loss.cutTexts, c.cut) << static_cast<int>(c.layout);
+        EXPECT_EQ(loss.Any(), !c.slots.empty()) << static_cast<int>(c.layout);
+    }
+
+    // What a shorter layout left out still counts as unsaved; a plain
+    // Save afterwards writes the whole table.
+    s.setupFile = dir + "\\short";
+    ASSERT_EQ(s.Save(tg::ConfigLayoutId::L3), 1);
+    EXPECT_EQ(ReadBytes(dir + "\\short.CFG").size(), 2048u);
+    EXPECT_TRUE(s.IsSetupChanged());
+    EXPECT_EQ(s.Slot(31).alias, "Last");
+    ASSERT_EQ(s.Save(), 1);
+    EXPECT_EQ(ReadBytes(dir + "\\short.CFG").size(), tg::kConfigSize);
+    EXPECT_FALSE(s.IsSetupChanged());
+    // A shorter layout that loses nothing leaves nothing unsaved.
+    SetupState small;
+    small.setupFile = dir + "\\small";
+    small.SetPort(0, "COM1");
+    ASSERT_EQ(small.Save(tg::ConfigLayoutId::L2), 1);
+    EXPECT_FALSE(small.IsSetupChanged());
 }
 
 TEST_F(State, EditsSaveAndCountAsChanges) {

@@ -24,6 +24,9 @@ using namespace pmtest;
 namespace {
 
 constexpr char kQuestionCaption[] = "Portmanz - printer ports of Tagmaro";
+constexpr char kSaveQuestion[] = "The printer table has changed. Save the changes?";
+constexpr char kLosesText[] = "Saving in it loses:";
+constexpr char kDamagedText[] = "The password record of the configuration file is damaged.";
 
 // Portmanz running in this process until it is closed.
 class Session {
@@ -98,6 +101,12 @@ protected:
     }
     std::string Write(const std::string& name, const tg::ConfigRecord& rec, tg::ConfigLayoutId layout) {
         WriteFileBytes(folder + name, tg::ConfigToFileBytes(rec, layout));
+        return folder + name;
+    }
+    // The table written as Tagdesk writes it, with an edit password.
+    std::string WriteLocked(const std::string& name, tg::ConfigRecord rec, const char* editPassword) {
+        EXPECT_TRUE(tg::ConfigSetPassword(rec, tg::ConfigPassword::Edit, editPassword));
+        EXPECT_EQ(tg::WriteConfigFile(folder + name, rec), 1);
         return folder + name;
     }
     std::string folder, log;
@@ -434,10 +443,7 @@ TEST_F(PortmanzDialog, PagesCharacterTablesAliasesAndLimits) {
 }
 
 TEST_F(PortmanzDialog, TheEditPasswordIsAskedBeforeTheFirstChange) {
-    tg::ConfigRecord rec = Table({{"COM1", "LTESTORD", 0, "", ""}});
-    ASSERT_TRUE(tg::ConfigSetPassword(rec, tg::ConfigPassword::Edit, "secret"));
-    const std::string path = folder + "LOCKED.CFG";
-    ASSERT_EQ(tg::WriteConfigFile(path, rec), 1);
+    const std::string path = WriteLocked("LOCKED.CFG", Table({{"COM1", "LTESTORD", 0, "", ""}}), "secret");
     const auto before = ReadFileBytes(path);
     Session run(folder, path + " -l");
     ASSERT_NE(run.dialog, nullptr);
@@ -523,7 +529,9 @@ TEST_F(PortmanzDialog, OlderLayoutsThroughTheOptionAndTheMenu) {
     {  // -O: Save writes "L2", the old-form password passing through.
         Session run(folder, path + " -O");
         ASSERT_NE(run.dialog, nullptr);
-        SendMessageA(run.main, WM_COMMAND, IDM_SAVE, 0);
+        PostMessageA(run.main, WM_COMMAND, IDM_SAVE, 0);
+        ASSERT_TRUE(Answer(kLosesText, IDYES));  // the alias
+        SendMessageA(run.main, WM_NULL, 0, 0);
         const auto l2 = ReadFileBytes(path);
         ASSERT_EQ(l2.size(), 512u);
         EXPECT_EQ(std::memcmp(l2.data(), "L2", 2), 0);
@@ -532,7 +540,9 @@ TEST_F(PortmanzDialog, OlderLayoutsThroughTheOptionAndTheMenu) {
         EXPECT_EQ(tg::GetPrinterSlot(back, 0).device, "COM1");
         EXPECT_TRUE(tg::ConfigCheckPassword(back, tg::ConfigPassword::Edit, "OLDPW"));
         // The menu's "L3" command: 2,048 bytes.
-        SendMessageA(run.main, WM_COMMAND, IDM_SAVE_L3, 0);
+        PostMessageA(run.main, WM_COMMAND, IDM_SAVE_L3, 0);
+        ASSERT_TRUE(Answer(kLosesText, IDYES));
+        SendMessageA(run.main, WM_NULL, 0, 0);
         const auto l3 = ReadFileBytes(path);
         ASSERT_EQ(l3.size(), 2048u);
         EXPECT_EQ(std::memcmp(l3.data(), "L3", 2), 0);
@@ -547,6 +557,131 @@ TEST_F(PortmanzDialog, OlderLayoutsThroughTheOptionAndTheMenu) {
     PostMessageA(run.main, WM_COMMAND, IDM_SAVE, 0);
     EXPECT_TRUE(Answer("The older file layout cannot keep the password.", IDOK));
     EXPECT_EQ(ReadFileBytes(path), before);
+}
+
+TEST_F(PortmanzDialog, AnOlderLayoutIsForOneSaveAndWarnsBeforeItLosesAnything) {
+    tg::ConfigRecord rec = Table({{"COM1", "LTESTORD", 0, "", "First"},
+                                  {"C:\\LABELS\\OUT12345.PRN", "LTESTORD", 0, "", ""},
+                                  {"COM3", "LVOSTEL", 0, "", ""}});
+    tg::SetPrinterSlot(rec, 20, {"COM21", "LVOSTEL", 0, "", "Dock"});
+    const std::string path = Write("WIDE.CFG", rec, tg::ConfigLayoutId::L5);
+    const auto before = ReadFileBytes(path);
+    auto holdsEverything = [&] {
+        tg::ConfigRecord back;
+        if (tg::ReadConfigFile(path, back) != tg::kConfigOk) return false;
+        for (int slot = 0; slot < tg::kConfigSlots; ++slot) {
+            const tg::PrinterSlot a = tg::GetPrinterSlot(back, slot), b = tg::GetPrinterSlot(rec, slot);
+            if (a.device != b.device || a.driverName != b.driverName || a.alias != b.alias) return false;
+        }
+        return true;
+    };
+    Session run(folder, path + " -l");
+    ASSERT_NE(run.dialog, nullptr);
+
+    // Refused at the warning: nothing is written.
+    PostMessageA(run.main, WM_COMMAND, IDM_SAVE_L3, 0);
+    HWND warning = WaitForMessageBox(Self(), kLosesText);
+    ASSERT_NE(warning, nullptr);
+    const std::string text = StaticTexts(warning);
+    EXPECT_NE(text.find("printers beyond the layout: 21"), std::string::npos) << text;
+    EXPECT_NE(text.find("the aliases of printers 1\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("cut short for printers 2\r\n"), std::string::npos) << text;
+    PostMessageA(warning, WM_COMMAND, IDNO, 0);
+    ASSERT_TRUE(WaitGone(warning));
+    SendMessageA(run.main, WM_NULL, 0, 0);
+    EXPECT_EQ(ReadFileBytes(path), before);
+
+    // Accepted: the shorter file, and what it lost is still unsaved.
+    PostMessageA(run.main, WM_COMMAND, IDM_SAVE_L3, 0);
+    ASSERT_TRUE(Answer(kLosesText, IDYES));
+    SendMessageA(run.main, WM_NULL, 0, 0);
+    EXPECT_EQ(ReadFileBytes(path).size(), 2048u);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(run.dialog, IDC_SAVE)));
+
+    // The next plain Save writes the whole table again, without a warning.
+    SendMessageA(run.main, WM_COMMAND, IDM_SAVE, 0);
+    EXPECT_EQ(ReadFileBytes(path).size(), tg::kConfigSize);
+    EXPECT_TRUE(holdsEverything());
+
+    // Quitting after a shorter save asks, and Yes saves the whole table.
+    PostMessageA(run.main, WM_COMMAND, IDM_SAVE_L2, 0);
+    ASSERT_TRUE(Answer(kLosesText, IDYES));
+    SendMessageA(run.main, WM_NULL, 0, 0);
+    EXPECT_EQ(ReadFileBytes(path).size(), 512u);
+    PostClick(run.dialog, IDC_QUIT);
+    ASSERT_TRUE(Answer(kSaveQuestion, IDYES));
+    EXPECT_EQ(run.Result(), 0);
+    EXPECT_EQ(ReadFileBytes(path).size(), tg::kConfigSize);
+    EXPECT_TRUE(holdsEverything());
+}
+
+TEST_F(PortmanzDialog, SavingOverAnotherProtectedFileAsksItsPassword) {
+    const std::string open = Write("OPEN.CFG", Table({{"COM1", "LTESTORD", 0, "", ""}}), tg::ConfigLayoutId::L5);
+    tg::ConfigRecord locked = Table({{"COM9", "LVOSTEL", 0, "", ""}});
+    ASSERT_TRUE(tg::ConfigSetPassword(locked, tg::ConfigPassword::Exit, "leave"));
+    const std::string path = WriteLocked("LOCKED.CFG", locked, "secret");
+    const auto before = ReadFileBytes(path);
+    Session run(folder, open + " -l");
+    ASSERT_NE(run.dialog, nullptr);
+    SetItemText(run.dialog, IDC_SETUP_FILE, folder + "locked");
+
+    // Cancelled: the protected file stays as it was.
+    PostMessageA(run.main, WM_COMMAND, IDM_SAVE, 0);
+    HWND ask = WaitForDialog(Self(), "Password");
+    ASSERT_NE(ask, nullptr);
+    PostMessageA(ask, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(WaitGone(ask));
+    SendMessageA(run.main, WM_NULL, 0, 0);
+    EXPECT_EQ(ReadFileBytes(path), before);
+
+    // Given: the table is written and the file keeps its passwords.
+    PostMessageA(run.main, WM_COMMAND, IDM_SAVE, 0);
+    ask = WaitForDialog(Self(), "Password");
+    ASSERT_NE(ask, nullptr);
+    SetItemText(ask, IDC_PASSWORD, "Secret");
+    PostMessageA(ask, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitGone(ask));
+    SendMessageA(run.main, WM_NULL, 0, 0);
+    tg::ConfigRecord back;
+    ASSERT_EQ(tg::ReadConfigFile(path, back), tg::kConfigOk);
+    EXPECT_EQ(tg::GetPrinterSlot(back, 0).device, "COM1");
+    EXPECT_TRUE(tg::ConfigCheckPassword(back, tg::ConfigPassword::Edit, "SECRET"));
+    EXPECT_FALSE(tg::ConfigCheckPassword(back, tg::ConfigPassword::Edit, ""));
+    EXPECT_TRUE(tg::ConfigCheckPassword(back, tg::ConfigPassword::Exit, "LEAVE"));
+    // Its own file again: not asked.
+    PostMessageA(run.main, WM_COMMAND, IDM_SAVE, 0);
+    SendMessageA(run.main, WM_NULL, 0, 0);
+    ask = FindWindowA("#32770", "Password");
+    EXPECT_EQ(ask, nullptr);
+    if (ask) PostMessageA(ask, WM_COMMAND, IDCANCEL, 0);
+}
+
+TEST_F(PortmanzDialog, ADoubleDotNameAndAPasswordNoOneCanType) {
+    // Zero bytes where the old-form edit password lies.
+    std::vector<unsigned char> file = tg::ConfigToFileBytes(Table({{"COM7", "LTESTORD", 0, "", ""}}),
+                                                            tg::ConfigLayoutId::L2);
+    std::memset(file.data() + 2, 0, 8);
+    const std::uint16_t sum = tg::ConfigChecksum(file.data(), file.size());
+    file[510] = static_cast<unsigned char>(sum);
+    file[511] = static_cast<unsigned char>(sum >> 8);
+    WriteFileBytes(folder + "DOTS..CFG", file);
+    // The first dot not followed by another starts the extension.
+    Session run(folder, folder + "DOTS..OLD -l");
+    ASSERT_NE(run.dialog, nullptr);
+    EXPECT_EQ(ItemText(run.dialog, IDC_PORT_FIRST), "COM7");
+    bool told = false;  // said at once, not asked
+    {
+        Operator op([&told] {
+            told = Answer(kDamagedText, IDOK);
+            if (told) return;
+            if (HWND d = WaitForDialog(GetCurrentProcessId(), "Password")) PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+        });
+        SetItemText(run.dialog, IDC_PORT_FIRST, "COM8");
+        op.Join();
+    }
+    EXPECT_TRUE(told);
+    EXPECT_EQ(ItemText(run.dialog, IDC_PORT_FIRST), "COM7");
+    EXPECT_FALSE(portmanz::App().setup.IsSetupChanged());
 }
 
 TEST_F(PortmanzDialog, TheAboutBoxFromTheSystemMenu) {

@@ -102,6 +102,25 @@ TEST(TagdeskPrint, CountersKeptInTheLabelFileContinueInTheNextRun) {
     }
 }
 
+// Counter option byte: the value starts again from zero when the counter
+// reset schedule falls due.
+constexpr std::uint8_t kResetOnSchedule = 0x04;
+
+TEST(TagdeskPrint, CountersOnTheResetScheduleStartFromZeroWhenItFallsDue) {
+    // A reset time long past: the next job resets them first.
+    const std::string dir = KorminPrintFolder("print_reset", "[NextResetCounterTime]\r\nResetTime=1\r\n");
+    const std::string label = dir + "\\RESET.LBL";
+    ASSERT_TRUE(WritePrintLabel(label, kResetOnSchedule));
+    SYSTEMTIME today{};
+    GetLocalTime(&today);
+    std::string expected = kJobHead;
+    for (const char* n : {"0000", "0001"}) expected += ExpectedLabel(n, std::to_string(today.wYear));
+    EXPECT_EQ(PrintThroughKormin(dir, label, "2", 2), expected);
+    // The schedule moved on to its next time.
+    const std::string next = Ini(dir, "NextResetCounterTime", "ResetTime");
+    EXPECT_GT(std::atoll(next.c_str()), 1) << next;
+}
+
 // Tagdesk started on the label with its Print command given and the print
 // set-up confirmed (with that many copies when given); its main window, or
 // null when it did not get so far.

@@ -5,12 +5,17 @@
 #include "command_switches.h"
 #include "shell_fixture.h"
 #include "shell_bridge.h"
+#include "print_progress.h"
 #include "shell_seams.h"
+#include "squarel.h"
+#include "tg_driver_contract.h"
 #include "tg_counters.h"
 #include "tg_format_chars.h"
+#include "tg_print_driver.h"
 #include "tg_print_log.h"
 #include "tg_references.h"
 #include "tg_refresh.h"
+#include "tg_startup.h"
 #include "tg_text_ids.h"
 #include "tg_toolbar_items.h"
 #include "tg_values_model.h"
@@ -158,6 +163,62 @@ TEST_F(Seams, TheValueEngineTakesTheShellsMaskCharactersAndSeparators) {
     WriteText(ini_, "[Options]\r\nSkipCode128FncWhenCopy=0\r\n");
     ASSERT_EQ(tg::ReadOptionSettings(ini_.c_str()), 1);
     EXPECT_FALSE(tg::SkipCode128FncWhenCopy());
+}
+
+TEST_F(Seams, ADriverAsksWhetherACharacterFitsAFormatCharacter) {
+    tagdesk::ShellValueSettings settings;
+    tg::SetValueSettings(&settings);
+    WriteText(ini_, "[FormatCharacters]\r\nFORMCHAR_DECDIGIT=#\r\n");
+    ASSERT_EQ(tg::ReadOptionSettings(ini_.c_str()), 1);
+    tagdesk::CancelWindowPrintHost host;
+    tgprint::SetPrintHost(&host);
+    struct Case {
+        char c, format;
+        int allowed;
+    } cases[] = {
+        {'5', '#', 1}, {'a', '#', 0}, {'x', '_', 1},  {'a', '\\', 1}, {'7', '\\', 1}, {'-', '\\', 0},
+        {'A', '|', 1}, {'a', '|', 0}, {'-', '~', 1},  {'+', '~', 1},    {'5', '~', 1},    {'x', '~', 0},
+        {'Q', 'Q', 1}, {'R', 'Q', 0}, {'5', '^', 0},  // '^' is no longer the digit character
+    };
+    for (const Case& c : cases) {
+        const tg::PtrWord arg = static_cast<tg::PtrWord>(static_cast<unsigned char>(c.format)) << 16 |
+                                static_cast<unsigned char>(c.c);
+        EXPECT_EQ(tgprint::DriverServiceCallback(DS_FORMAT_CHAR_MATCH, arg), c.allowed) << c.c << " " << c.format;
+    }
+    tgprint::SetPrintHost(nullptr);
+}
+
+TEST_F(Seams, ADriversQrCodeTextIsSplitBySquarel) {
+    tagdesk::CancelWindowPrintHost host;
+    tgprint::SetPrintHost(&host);
+    auto record = [](std::string& data) {
+        QrSplitRecord r{};
+        r.model = QR_MODEL_2;
+        r.data = &data[0];
+        r.length = static_cast<int>(data.size());
+        return r;
+    };
+    std::string text = "1234567890ABCDEFGHIJabcdefgh", copy = text;
+    // Without Squarel: no segments.
+    QrSplitRecord none = record(text);
+    EXPECT_EQ(tgprint::DriverServiceCallback(DS_QR_SPLIT, reinterpret_cast<tg::PtrWord>(&none)), 0);
+    HMODULE squarel = LoadLibraryA((BinDir() + "\\Squarel.dll").c_str());
+    ASSERT_NE(squarel, nullptr);
+    tg::Shell().optionalLibs[tg::kLibQrCode] = squarel;
+    QrSplitRecord asked = record(text), direct = record(copy);
+    const int segments = tgprint::DriverServiceCallback(DS_QR_SPLIT, reinterpret_cast<tg::PtrWord>(&asked));
+    const auto split = reinterpret_cast<QrCodeSplitFn>(
+        reinterpret_cast<void*>(GetProcAddress(squarel, "QrCode_SplitDataIntoBlocks")));
+    ASSERT_NE(split, nullptr);
+    EXPECT_GT(segments, 1);
+    EXPECT_EQ(segments, split(&direct));
+    for (int i = 0; i < segments; ++i) {
+        EXPECT_EQ(asked.segments[i].mode, direct.segments[i].mode) << i;
+        EXPECT_EQ(asked.segments[i].length, direct.segments[i].length) << i;
+    }
+    tg::Shell().optionalLibs[tg::kLibQrCode] = nullptr;
+    FreeLibrary(squarel);
+    tgprint::SetPrintHost(nullptr);
 }
 
 namespace {

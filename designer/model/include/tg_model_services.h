@@ -19,10 +19,10 @@ class ModelShell {
 public:
     virtual ~ModelShell() = default;
     // Language message `message` with language text `argumentText` as its argument.
-    virtual void ShowMessage(int /*message*/, int /*argumentText*/) {}
-    virtual void Beep() {}
+    virtual void ShowMessage(int /*message*/, int /*argumentText*/) = 0;
+    virtual void Beep() = 0;
     // An undo or redo list could not grow: the change is not undoable.
-    virtual void UndoHistoryFull(bool /*redoList*/) {}
+    virtual void UndoHistoryFull(bool /*redoList*/) = 0;
 };
 
 class ModelView {
@@ -52,12 +52,12 @@ public:
 class ModelFormulas {
 public:
     virtual ~ModelFormulas() = default;
-    virtual bool FormulaIsValid(const char* /*expression*/) { return false; }
+    virtual bool FormulaIsValid(const char* /*expression*/) = 0;
     // The field a part of an expression names; the default: by name.
     virtual int FindFieldInExpression(const char* part);
-    virtual void EnumFormulaNames(std::vector<std::string>& /*names*/) {}
+    virtual void EnumFormulaNames(std::vector<std::string>& /*names*/) = 0;
     // The decimal and thousands characters a number format uses.
-    virtual void ScanNumberFormat(const char* /*format*/, char& /*decimal*/, char& /*thousands*/) {}
+    virtual void ScanNumberFormat(const char* /*format*/, char& /*decimal*/, char& /*thousands*/) = 0;
     // Upper-cases a text in place (same length); the default ignores date macros.
     virtual void UppercaseOutsideDateCodes(char* text);
 };

@@ -8,9 +8,21 @@ namespace tg {
 
 namespace {
 
-Seam<ModelShell> g_shell;
+// With no neighbour installed the model shows nothing and knows no formula.
+class NoShell final : public ModelShell {
+    void ShowMessage(int, int) override {}
+    void Beep() override {}
+    void UndoHistoryFull(bool) override {}
+};
+class NoFormulas final : public ModelFormulas {
+    bool FormulaIsValid(const char*) override { return false; }
+    void EnumFormulaNames(std::vector<std::string>&) override {}
+    void ScanNumberFormat(const char*, char&, char&) override {}
+};
+
+Seam<ModelShell, NoShell> g_shell;
 Seam<ModelView> g_view;
-Seam<ModelFormulas> g_formulas;
+Seam<ModelFormulas, NoFormulas> g_formulas;
 PrintServices* g_print = nullptr;
 
 }  // namespace

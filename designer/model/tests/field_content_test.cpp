@@ -110,7 +110,7 @@ TEST_F(FieldContent, SourceExpressionParts) {
 }
 
 // Formats whose decimal character is a comma and thousands a point.
-struct CommaDecimals : tg::ModelFormulas {
+struct CommaDecimals : tgtest_model::NullModelFormulas {
     void ScanNumberFormat(const char*, char& d, char& t) override { d = ',', t = '.'; }
 };
 

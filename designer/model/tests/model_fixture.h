@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "model_fakes.h"
 #include "tg_common.h"
 #include "tg_model.h"
 
@@ -24,7 +25,7 @@ struct Recorded {
 
 // The shell as the model sees it: messages, beeps and a full undo history
 // are only recorded.
-struct FakeShell : tg::ModelShell {
+struct FakeShell : NullModelShell {
     explicit FakeShell(Recorded& r) : rec(r) {}
     void ShowMessage(int msg, int arg) override { rec.messages.emplace_back(msg, arg); }
     void Beep() override { ++rec.beeps; }

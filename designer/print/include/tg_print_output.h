@@ -54,24 +54,20 @@ struct BarcodeOutputRequest {
 class BitmapSource {
 public:
     virtual ~BitmapSource() = default;
-    virtual HBITMAP TextBitmap(const TextOutputRequest& /*request*/) { return nullptr; }
-    virtual HBITMAP BarcodeBitmap(const BarcodeOutputRequest& /*request*/) { return nullptr; }
-    virtual HBITMAP CircleBitmap(const RECT& /*rect*/, int /*lineWidth*/, const tg::FieldRecord& /*field*/) {
-        return nullptr;
-    }
-    virtual HBITMAP SymbolBitmap(const tg::FieldRecord& /*field*/, const RECT& /*rect*/) { return nullptr; }
+    virtual HBITMAP TextBitmap(const TextOutputRequest& /*request*/) = 0;
+    virtual HBITMAP BarcodeBitmap(const BarcodeOutputRequest& /*request*/) = 0;
+    virtual HBITMAP CircleBitmap(const RECT& /*rect*/, int /*lineWidth*/, const tg::FieldRecord& /*field*/) = 0;
+    virtual HBITMAP SymbolBitmap(const tg::FieldRecord& /*field*/, const RECT& /*rect*/) = 0;
     // A multi-line text drawn whole by the view's painter, its words scaled
     // so that the text fills the field: 105 % x 103 % of the rectangle
     // (dots), white (black when inverse) behind the text.
-    virtual HBITMAP MultiTextBitmap(tg::FieldRecord& /*field*/, const RECT& /*rect*/) { return nullptr; }
+    virtual HBITMAP MultiTextBitmap(tg::FieldRecord& /*field*/, const RECT& /*rect*/) = 0;
     // The colour a transparent text's bitmap is printed without (red in the
     // low byte), for the driver's colour index; -1 without one.
-    virtual int SeparationColour(int /*colourIndex*/) { return -1; }
+    virtual int SeparationColour(int /*colourIndex*/) = 0;
     // The data columns the PDF417 encoder lays the data out in; 0 without it.
     virtual int Pdf417DataColumns(const char* /*data*/, int /*moduleWidth*/, int /*moduleHeight*/, int /*rows*/,
-                                  int /*level*/, int /*degrees*/) {
-        return 0;
-    }
+                                  int /*level*/, int /*degrees*/) = 0;
 };
 void SetBitmapSource(BitmapSource* source);
 BitmapSource& Bitmaps();

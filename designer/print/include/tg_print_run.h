@@ -47,53 +47,51 @@ struct PrintRunSettings {
     int printStatusMode = 0;         // 0 normal, 1 no Cancel button, 2 invisible
 };
 
-// What the run needs of the program around it. The defaults are those of a
-// program with no shell: nothing to turn, show or tell.
+// What the run needs of the program around it; the program answers every
+// call (NoProgramRunShell holds the answers of a program with no shell).
 class PrintRunShell {
 public:
     virtual ~PrintRunShell() = default;
-    virtual PrintRunSettings Settings() { return {}; }
+    virtual PrintRunSettings Settings() = 0;
     // The shell's cancel flag: a cancelled run stops its remaining printers.
-    virtual void SetCancelled(bool /*on*/) {}
+    virtual void SetCancelled(bool /*on*/) = 0;
     // The remote flags (new output, port changed, label reopened) as the
     // run leaves them: the next Settings() answers them.
-    virtual void StoreRemoteFlags(const PrintRunSettings& /*settings*/) {}
+    virtual void StoreRemoteFlags(const PrintRunSettings& /*settings*/) = 0;
     // Labels a job printed, counted for the program that asked for them.
-    virtual void CountPrintedLabels(int /*labels*/) {}
-    virtual HWND MainWindow() { return nullptr; }
-    virtual bool InPrintMode() { return false; }
-    virtual bool LabelChanged() { return false; }
-    virtual void SetLabelChanged(bool /*on*/) {}
+    virtual void CountPrintedLabels(int /*labels*/) = 0;
+    virtual HWND MainWindow() = 0;
+    virtual bool InPrintMode() = 0;
+    virtual bool LabelChanged() = 0;
+    virtual void SetLabelChanged(bool /*on*/) = 0;
     // The label turned to its unturned orientation for a batch and back.
-    virtual void TurnLabelOrientationInverse() {}
-    virtual void TurnLabelOrientation() {}
+    virtual void TurnLabelOrientationInverse() = 0;
+    virtual void TurnLabelOrientation() = 0;
     virtual void LogPrint(int /*quantity*/, const char* /*label*/, const char* /*output*/, int /*width*/,
-                          int /*length*/) {}
+                          int /*length*/) = 0;
     // The counter reset schedule: nonzero when counters are reset now.
-    virtual bool CounterResetDue() { return false; }
+    virtual bool CounterResetDue() = 0;
     // A language text, "" when there is none.
-    virtual std::string Text(int /*number*/) { return {}; }
-    virtual void LocaliseDialog(HWND /*dialog*/) {}
+    virtual std::string Text(int /*number*/) = 0;
+    virtual void LocaliseDialog(HWND /*dialog*/) = 0;
     // A print file that could not be added to the target; it is kept.
-    virtual void ReportAppendFailure(const char* /*target*/, const char* /*kept*/) {}
+    virtual void ReportAppendFailure(const char* /*target*/, const char* /*kept*/) = 0;
     // The job's end, seen by the program: repaint, counters stored.
-    virtual void RunFinished(int /*quantity*/) {}
+    virtual void RunFinished(int /*quantity*/) = 0;
     // The open label written again to its file, when it has one: its
     // counters keep the values they reached.
-    virtual void RewriteLabelFile() {}
+    virtual void RewriteLabelFile() = 0;
     // Whether a barcode field's content is one its type can print; a refused
     // one is reported by the field's name and ends the job, so no wrong
     // barcode leaves the printer.
-    virtual bool BarcodeContentPrintable(int /*barType*/, const std::string& /*content*/, int /*options*/) {
-        return true;
-    }
-    virtual void ReportRefusedBarcode(const std::string& /*fieldName*/) {}
+    virtual bool BarcodeContentPrintable(int /*barType*/, const std::string& /*content*/, int /*options*/) = 0;
+    virtual void ReportRefusedBarcode(const std::string& /*fieldName*/) = 0;
     // The driver refused a job at its end (a field it could not send, a
     // table full): the job stopped and its labels are not counted.
-    virtual void ReportDriverRefusal(const std::string& /*output*/) {}
+    virtual void ReportDriverRefusal(const std::string& /*output*/) = 0;
     // Fields of the label that this run cannot print (magnetic stripes,
     // RFID), by name, before an operator's run prints the rest.
-    virtual void ReportUnprintableFields(const std::string& /*names*/) {}
+    virtual void ReportUnprintableFields(const std::string& /*names*/) = 0;
 };
 void SetPrintRunShell(PrintRunShell* shell);
 PrintRunShell& RunShell();

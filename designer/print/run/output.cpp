@@ -7,6 +7,7 @@
 #include "run_internal.h"
 #include "tg_common.h"
 #include "tg_print_output.h"
+#include "tg_print_run_no_program.h"
 #include "tg_text_style.h"
 
 namespace tgprint {
@@ -14,7 +15,7 @@ namespace {
 
 FieldOutput g_nativeOutput;
 FieldOutput* g_output = &g_nativeOutput;
-BitmapSource g_noBitmaps;
+NoProgramBitmaps g_noBitmaps;
 BitmapSource* g_bitmaps = &g_noBitmaps;
 
 unsigned Caps2() { return static_cast<unsigned>(Query(0, DQ_CAPABILITIES2)); }

@@ -10,11 +10,12 @@
 #include "tg_label_doc.h"
 #include "tg_localtime.h"
 #include "tg_print_output.h"
+#include "tg_print_run_no_program.h"
 
 namespace tgprint {
 namespace {
 
-PrintRunShell g_noShell;
+NoProgramRunShell g_noShell;
 PrintRunShell* g_shell = &g_noShell;
 PrintRunState g_state;
 int g_outputTotal = 0;

@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "tg_print_driver.h"
+#include "tg_print_no_host.h"
 
 namespace drvtest {
 
@@ -22,8 +24,11 @@ void CopyDriver(const std::string& builtName, const std::string& dir, const std:
 
 void SetEnv(const char* name, const char* value);
 
+// The program's host must answer every call itself.
+static_assert(std::is_abstract_v<tgprint::PrintHost>, "unwired host calls");
+
 // A host that answers from its fields and records what it was asked.
-struct FakeHost : tgprint::PrintHost {
+struct FakeHost : tgprint::NoProgramHost {
     std::string programDir;      // empty: the default
     bool preprinted = false, ditherOpen = false, autoBarOpen = false, printMode = false;
     HMENU editMenu = nullptr, printMenu = nullptr;

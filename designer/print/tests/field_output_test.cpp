@@ -18,6 +18,7 @@
 #include "tg_model.h"
 #include "tg_print_output.h"
 #include "tg_print_run.h"
+#include "tg_print_run_no_program.h"
 
 using namespace tgprint;
 
@@ -185,7 +186,7 @@ TEST(ParagraphAlignment, TheStartEdgeMovesForCentreAndRight) {
 }
 
 // One 8 x 8 picture for a whole multi-line text.
-struct MultiBitmaps : BitmapSource {
+struct MultiBitmaps : NoProgramBitmaps {
     int made = 0;
     HBITMAP MultiTextBitmap(tg::FieldRecord&, const RECT&) override {
         ++made;

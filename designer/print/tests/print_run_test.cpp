@@ -7,6 +7,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "driver_log.h"
@@ -17,6 +18,7 @@
 #include "tg_model.h"
 #include "tg_print_output.h"
 #include "tg_print_run.h"
+#include "tg_print_run_no_program.h"
 #include "tg_text_style.h"
 #include "tg_values_model.h"
 
@@ -24,7 +26,10 @@ using namespace tgprint;
 
 namespace {
 
-struct FakeRunShell : PrintRunShell {
+// The program's run shell must answer every call itself.
+static_assert(std::is_abstract_v<PrintRunShell> && std::is_abstract_v<BitmapSource>, "unwired run calls");
+
+struct FakeRunShell : NoProgramRunShell {
     PrintRunSettings settings;
     bool cancelled = false;
     int finished = 0;
@@ -482,7 +487,7 @@ TEST_F(PrintRun, SymbolsGoNativelyToTheDriverWithTheirParameters) {
 }
 
 // Bitmaps of fields as a test draws them: one white 8 x 8 picture each.
-struct CountingBitmaps : BitmapSource {
+struct CountingBitmaps : NoProgramBitmaps {
     int made = 0;
     HBITMAP SymbolBitmap(const tg::FieldRecord&, const RECT&) override {
         ++made;

@@ -10,12 +10,13 @@
 #include "oracle.h"
 #include "strikod.h"
 #include "tg_print_driver.h"
+#include "tg_print_no_host.h"
 
 using namespace vostel_test;
 
 namespace {
 
-class TagdeskHost : public tgprint::PrintHost {
+class TagdeskHost : public tgprint::NoProgramHost {
 public:
     std::string port;
     int dateExpansions = 0;

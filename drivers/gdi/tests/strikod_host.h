@@ -4,10 +4,11 @@
 // symbology takes, quiet zones from the announced field.
 #pragma once
 #include "tg_print_driver.h"
+#include "tg_print_no_host.h"
 
 namespace gdivatest {
 
-class StrikodHost : public tgprint::PrintHost {
+class StrikodHost : public tgprint::NoProgramHost {
 public:
     int DrawLinearBarcode(BarcodeDrawRequest* request) override;
     int ServiceBarcodeLength(const BarcodeLengthRequest* request) override;

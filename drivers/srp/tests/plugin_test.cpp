@@ -12,6 +12,7 @@
 #include "strikod.h"
 #include "tg_driver_contract.h"
 #include "tg_print_driver.h"
+#include "tg_print_no_host.h"
 
 namespace {
 
@@ -228,7 +229,7 @@ TEST(PeloPlugin, DriverInfoDialogListsTheModelsCodePagesAndCharacterSets) {
 namespace {
 
 // Tagdesk's host with the real barcode library where it encodes Code 128.
-struct StrikodHost : tgprint::PrintHost {
+struct StrikodHost : tgprint::NoProgramHost {
     std::string EncodeCode128(const std::string& text, bool fnc1) override {
         std::string out(2 * text.size() + 8, '\0');
         if (!TgBar_EncodeShortestCode128FromAscii(&out[0], text.c_str(), fnc1 ? 1 : 0)) return {};

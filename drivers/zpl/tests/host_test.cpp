@@ -9,10 +9,11 @@
 #include "oracle.h"
 #include "strikod.h"
 #include "tg_print_driver.h"
+#include "tg_print_no_host.h"
 
 namespace {
 
-class StrikodHost : public tgprint::PrintHost {
+class StrikodHost : public tgprint::NoProgramHost {
 public:
     std::string EncodeCode128(const std::string& text, bool fnc1) override {
         std::vector<char> out(2 * text.size() + 8, 0);

@@ -168,8 +168,9 @@ bool ConfigHasPassword(const ConfigRecord& rec, ConfigPassword which);
 // true when it matches or when no password is set.
 bool ConfigCheckPassword(const ConfigRecord& rec, ConfigPassword which, const char* typed);
 // The same with the reason of a refusal: a stored hash of an unknown
-// algorithm or with an iteration count this program does not write is a
-// damaged record, refused without being computed.
+// algorithm or with an iteration count this program does not write, or an
+// old-form password no typed word can match, is a damaged record, refused
+// without being computed.
 enum class ConfigPasswordCheck { Match, NoMatch, Damaged };
 ConfigPasswordCheck ConfigCheckPasswordResult(const ConfigRecord& rec, ConfigPassword which, const char* typed);
 // What the password prompt shows for a damaged record.

@@ -182,11 +182,7 @@ std::string ForceExtension(const std::string& path, const std::string& ext) {
     std::size_t slash = path.find_last_of('\\');
     if (slash != std::string::npos && slash + 1 > nameAt) nameAt = slash + 1;
     for (std::size_t i = nameAt; i < path.size(); ++i) {
-        if (path[i] != '.') continue;
-        if (i + 1 < path.size() && path[i + 1] == '.') {
-            ++i;
-            continue;
-        }
+        if (path[i] != '.' || (i + 1 < path.size() && path[i + 1] == '.')) continue;
         return path.substr(0, i + 1) + ext;
     }
     return path + "." + ext;

@@ -41,6 +41,15 @@ std::string PlainText(const ConfigRecord& rec, ConfigPassword w) {
     return std::string(f, strnlen(f, 8));
 }
 
+// An old-form password no typed word can match (a control character, or a
+// letter not in the upper case every check compares): the field was never
+// written by a program, for example zero bytes unscrambled.
+bool PlainReadable(const std::string& plain) {
+    for (char c : plain)
+        if (static_cast<unsigned char>(c) < 0x20) return false;
+    return Normalise(plain.c_str()) == plain;
+}
+
 bool MakeHash(const std::string& plain, ConfigPasswordHash& out) {
     ConfigPasswordHash h{};
     h.algorithm = kAlgPbkdf2Sha256;
@@ -106,8 +115,11 @@ bool ConfigHasPassword(const ConfigRecord& rec, ConfigPassword which) {
 ConfigPasswordCheck ConfigCheckPasswordResult(const ConfigRecord& rec, ConfigPassword which, const char* typed) {
     std::string t = Normalise(typed);
     // An old-form password read from an older file is still plain here.
-    if (PlainField(rec, which)[0] != 0)
-        return PlainText(rec, which) == t ? ConfigPasswordCheck::Match : ConfigPasswordCheck::NoMatch;
+    if (PlainField(rec, which)[0] != 0) {
+        const std::string plain = PlainText(rec, which);
+        if (!PlainReadable(plain)) return ConfigPasswordCheck::Damaged;
+        return plain == t ? ConfigPasswordCheck::Match : ConfigPasswordCheck::NoMatch;
+    }
     if (!ConfigHasPasswordBlock(rec) || HashField(rec, which).algorithm == 0) return ConfigPasswordCheck::Match;
     return HashCheck(HashField(rec, which), t);
 }

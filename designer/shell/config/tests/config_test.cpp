@@ -385,8 +385,42 @@ TEST(ConfigSlots, ColumnsOfTheFourTables) {
 TEST(ConfigPaths, ForceExtension) {
     EXPECT_EQ(tg::ForceExtension("C:\\a\\Tagdesk.exe", "CFG"), "C:\\a\\Tagdesk.CFG");
     EXPECT_EQ(tg::ForceExtension("C:\\a.b\\ports", "CFG"), "C:\\a.b\\ports.CFG");
-    EXPECT_EQ(tg::ForceExtension("..\\x..y.z", "CFG"), "..\\x..y.CFG");
+    // The first dot not followed by another dot starts the extension.
+    EXPECT_EQ(tg::ForceExtension("..\\x..y.z", "CFG"), "..\\x..CFG");
+    EXPECT_EQ(tg::ForceExtension("a..b", "CFG"), "a..CFG");
+    EXPECT_EQ(tg::ForceExtension("a.", "CFG"), "a.CFG");
+    EXPECT_EQ(tg::ForceExtension("a..", "CFG"), "a..CFG");
     EXPECT_EQ(tg::ForceExtension("C:name", "CFG"), "C:name.CFG");
+}
+
+TEST(ConfigPasswords, AnOldFormPasswordNoOneCanTypeIsADamagedRecord) {
+    using Check = tg::ConfigPasswordCheck;
+    struct Case {
+        const char* stored;
+        Check check;
+    } cases[] = {
+        {"OLDPW", Check::Match},
+        {"OLD PW1", Check::Match},
+        {"oldpw", Check::Damaged},           // every check compares upper case
+        {"OLD\x01PW", Check::Damaged},      // a control character
+        {"Z<\x96\xE1'K\xD8q", Check::Damaged},  // zero bytes unscrambled
+    };
+    for (const Case& c : cases) {
+        tg::ConfigRecord rec{};
+        std::strcpy(rec.editPassword, c.stored);
+        EXPECT_TRUE(tg::ConfigHasPassword(rec, tg::ConfigPassword::Edit)) << c.stored;
+        EXPECT_EQ(tg::ConfigCheckPasswordResult(rec, tg::ConfigPassword::Edit, c.stored), c.check) << c.stored;
+    }
+    // Zero bytes in the file read as that last one.
+    std::vector<std::uint8_t> file = tg::ConfigToFileBytes(tg::ConfigRecord{}, tg::ConfigLayoutId::L2);
+    std::memset(file.data() + 2, 0, 8);
+    std::uint16_t sum = tg::ConfigChecksum(file.data(), file.size());
+    file[510] = static_cast<std::uint8_t>(sum);
+    file[511] = static_cast<std::uint8_t>(sum >> 8);
+    tg::ConfigRecord rec{};
+    ASSERT_EQ(tg::ConfigFromFileBytes(file.data(), file.size(), rec), tg::kConfigOk);
+    EXPECT_EQ(tg::ConfigCheckPasswordResult(rec, tg::ConfigPassword::Edit, ""), Check::Damaged);
+    EXPECT_EQ(tg::ConfigCheckPasswordResult(rec, tg::ConfigPassword::Exit, ""), Check::Match);
 }
 
 TEST(ConfigCrypto, NewHashesUseTheDefaultIterations) {

@@ -1,10 +1,11 @@
 // One installed implementation of a seam interface, or the interface's own
-// defaults when none is installed. The implementation is not owned.
+// defaults when none is installed (Fallback's, for an interface without
+// defaults). The implementation is not owned.
 #pragma once
 
 namespace tg {
 
-template <class Interface>
+template <class Interface, class Fallback = Interface>
 class Seam {
 public:
     void Install(Interface* implementation) { installed_ = implementation; }
@@ -12,7 +13,7 @@ public:
 
 private:
     static Interface& Defaults() {
-        static Interface defaults;
+        static Fallback defaults;
         return defaults;
     }
     Interface* installed_ = nullptr;

@@ -1,0 +1,50 @@
+// What the print run gets with no program installed around it: no settings
+// beyond one label, nothing to turn, show or tell, and no bitmaps of the
+// fields the driver cannot draw. The run falls back on them, and tests
+// build their fakes on it, overriding only what they watch; the program's
+// own classes derive from the interfaces, so they must answer every call.
+#pragma once
+#include <string>
+
+#include "tg_print_output.h"
+#include "tg_print_run.h"
+
+namespace tgprint {
+
+class NoProgramBitmaps : public BitmapSource {
+public:
+    HBITMAP TextBitmap(const TextOutputRequest&) override { return nullptr; }
+    HBITMAP BarcodeBitmap(const BarcodeOutputRequest&) override { return nullptr; }
+    HBITMAP CircleBitmap(const RECT&, int, const tg::FieldRecord&) override { return nullptr; }
+    HBITMAP SymbolBitmap(const tg::FieldRecord&, const RECT&) override { return nullptr; }
+    HBITMAP MultiTextBitmap(tg::FieldRecord&, const RECT&) override { return nullptr; }
+    int SeparationColour(int) override { return -1; }
+    int Pdf417DataColumns(const char*, int, int, int, int, int) override { return 0; }
+};
+
+class NoProgramRunShell : public PrintRunShell {
+public:
+    PrintRunSettings Settings() override { return {}; }
+    void SetCancelled(bool) override {}
+    void StoreRemoteFlags(const PrintRunSettings&) override {}
+    void CountPrintedLabels(int) override {}
+    HWND MainWindow() override { return nullptr; }
+    bool InPrintMode() override { return false; }
+    bool LabelChanged() override { return false; }
+    void SetLabelChanged(bool) override {}
+    void TurnLabelOrientationInverse() override {}
+    void TurnLabelOrientation() override {}
+    void LogPrint(int, const char*, const char*, int, int) override {}
+    bool CounterResetDue() override { return false; }
+    std::string Text(int) override { return {}; }
+    void LocaliseDialog(HWND) override {}
+    void ReportAppendFailure(const char*, const char*) override {}
+    void RunFinished(int) override {}
+    void RewriteLabelFile() override {}
+    bool BarcodeContentPrintable(int, const std::string&, int) override { return true; }
+    void ReportRefusedBarcode(const std::string&) override {}
+    void ReportDriverRefusal(const std::string&) override {}
+    void ReportUnprintableFields(const std::string&) override {}
+};
+
+}  // namespace tgprint
