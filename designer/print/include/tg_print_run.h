@@ -87,6 +87,8 @@ public:
         return true;
     }
     virtual void ReportRefusedBarcode(const std::string& /*fieldName*/) {}
+    // A barcode's text in the character set its symbology is printed in.
+    virtual std::string BarcodeTextToOem(int /*barType*/, const std::string& text) { return text; }
 };
 void SetPrintRunShell(PrintRunShell* shell);
 PrintRunShell& RunShell();

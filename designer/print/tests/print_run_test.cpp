@@ -432,6 +432,8 @@ void AddSymbol(int kind, const tg::KindData& kd, const char* data) {
 }
 
 TEST_F(PrintRun, SymbolsGoNativelyToTheDriverWithTheirParameters) {
+    // A driver that prints PDF417, Data Matrix, QR Code and MaxiCode itself.
+    drvtest::SetEnv("TAGMARO_TESTDRV_ANSWERS", "146=1;157=1;187=1;190=1");
     tg::KindData qr{};
     std::memcpy(qr.common.name, "QR", 2);
     qr.qr.moduleSize = 4;
