@@ -357,5 +357,29 @@ TEST_F(TagdeskBarcodeDialog, ACounterBarcodeIsEditedInTheBarcodeDialog) {
     EXPECT_GT(counters[1].right, counters[1].left);
 }
 
+// The content control of a Code 128 takes FNC1 from F1 and keeps the
+// control codes a content holds; a Code 39 takes no function key.
+TEST_F(TagdeskBarcodeDialog, FunctionKeysAndControlCodesStayInTheContent) {
+    constexpr unsigned char kFnc1 = 170;
+    constexpr int kCode39 = 101, kCode128 = 108;
+    HWND main = Start("bar_dialog_fnc");
+    ASSERT_NE(main, nullptr);
+    for (int type : {kCode128, kCode39}) {
+        HWND dialog = OpenNewBarcode(main);
+        ASSERT_NE(dialog, nullptr);
+        tgui::Send(dialog, WM_COMMAND, static_cast<WPARAM>(type), 0);
+        HWND content = GetDlgItem(dialog, IDC_BAR_CONTENT);
+        tgui::SetItemText(dialog, IDC_BAR_CONTENT, type == kCode128 ? "AB\x1D" "CD" : "AB");
+        tgui::Send(content, WM_KEYDOWN, VK_F1, 1);
+        tgui::Press(dialog, IDOK);
+        ASSERT_TRUE(tgui::WaitGone(dialog, 10000)) << type;
+    }
+    const std::vector<tg::FieldRecord> bars = SaveAndRead(main, tg::kKindBarcode);
+    ASSERT_EQ(bars.size(), 2u);
+    // F1 types over the first character.
+    EXPECT_EQ(std::string(bars[0].kd.barcode.value), static_cast<char>(kFnc1) + std::string("B\x1D" "CD"));
+    EXPECT_STREQ(bars[1].kd.barcode.value, "AB");
+}
+
 }  // namespace
 }  // namespace tgtest_app
