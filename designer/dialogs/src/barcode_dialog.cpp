@@ -594,6 +594,7 @@ void InitBarcodeDlg(HWND d) {
     if (hibc) Enable(d, IDC_BAR_MASK, false);
     ShowBitmapOnlyControls(d);
     Check(d, IDC_BAR_LOG, (BarOptionByte(b) & kBarLogData) != 0);
+    FillFormatCharCombo(d, 1);
     ShowDataLength(d);
     GrowByCaption(d);
     if (g.menu) DrawMenuBar(d);
@@ -991,6 +992,10 @@ void BarcodeDlgCommand(HWND d, int id, int notification) {
         return;
     case IDC_BAR_FIXED_LENGTH: Toggle(BarOptionByte(b), kBarFixedLength); return;
     case IDC_BAR_LOG: Toggle(BarOptionByte(b), kBarLogData); return;
+    case IDC_BAR_FORMAT: case IDC_BAR_FORMAT_INSERT: case IDC_BAR_FORMAT_DELETE:
+        // The text dialogs' format controls: the same ids, the same handling.
+        FormatCharCommand(d, id);
+        return;
     case IDC_BAR_ASBITMAP:
         SwitchAsBitmap(d);
         ShowColourControls(d);

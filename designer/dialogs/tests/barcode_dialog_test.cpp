@@ -501,4 +501,25 @@ TEST_F(BarcodeDialog, TypesTheDriverCannotPrintAreOfferedOnlyAsBitmaps) {
     tg::RssUnload(rss);
 }
 
+// "Specify Field Format" shows its list; Insert puts the chosen format
+// character into the mask, Delete takes the last one back.
+TEST_F(BarcodeDialog, TheFieldFormatControlsEditTheMask) {
+    constexpr int kDigitEntry = 5;
+    HWND d = Open(-1);
+    ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, IDC_BAR_FORMAT_LIST)));
+    SendDlgItemMessageA(d, IDC_BAR_FORMAT, BM_SETCHECK, BST_CHECKED, 0);
+    Command(d, IDC_BAR_FORMAT);
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(d, IDC_BAR_FORMAT_LIST)));
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(d, IDC_BAR_FORMAT_INSERT)));
+    ASSERT_EQ(SendDlgItemMessageA(d, IDC_BAR_FORMAT_LIST, CB_GETCOUNT, 0, 0), 6);
+    SendDlgItemMessageA(d, IDC_BAR_FORMAT_LIST, CB_SETCURSEL, kDigitEntry, 0);
+    for (int i = 0; i < 3; ++i) Command(d, IDC_BAR_FORMAT_INSERT);
+    EXPECT_EQ(tgui::ItemText(d, IDC_BAR_MASK), "^^^");
+    Command(d, IDC_BAR_FORMAT_DELETE);
+    EXPECT_EQ(tgui::ItemText(d, IDC_BAR_MASK), "^^");
+    EXPECT_EQ(tgui::ItemText(d, IDC_BAR_MASK_LENGTH), "2");
+    Close(d, IDCANCEL);
+}
+
 }  // namespace
