@@ -381,5 +381,31 @@ TEST_F(TagdeskBarcodeDialog, FunctionKeysAndControlCodesStayInTheContent) {
     EXPECT_STREQ(bars[1].kd.barcode.value, "AB");
 }
 
+// The dialog's control texts come from the language file.
+TEST_F(TagdeskBarcodeDialog, ItsControlTextsComeFromTheLanguageFile) {
+    const std::string folder = MakeProgramFolder("bar_dialog_texts");
+    std::string texts = ReadText(folder + "\\eng.lng");
+    const std::size_t fixed = texts.find("\n5104=Fixed\n");
+    ASSERT_NE(fixed, std::string::npos);
+    texts.replace(fixed, std::strlen("\n5104=Fixed\n"), "\n5104=Fest\n");
+    WriteText(folder + "\\eng.lng", texts + "5140=Pruefziffer\n5145=Klarschrift\n");
+    dir_ = folder;
+    label_ = dir_ + "\\BAR.LBL";
+    ASSERT_TRUE(WriteTestLabel(label_));
+    ASSERT_TRUE(tgui::Start(program_, dir_ + "\\Tagdesk.exe", "\"" + label_ + "\" -E", dir_));
+    HWND main = tgui::WaitForWindow(program_.Id(), kMainClass, "", kLongWait);
+    ASSERT_NE(main, nullptr);
+    HWND dialog = OpenNewBarcode(main);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_BAR_SRC_FIXED), "Fest");
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_BAR_CHECKDIGIT), "Pruefziffer");
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_BAR_READABLE), "Klarschrift");
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_BAR_LOCKED), "Locked");
+    tgui::Press(dialog, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program_.Wait(kLongWait), 0u);
+}
+
 }  // namespace
 }  // namespace tgtest_app

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include <commctrl.h>
@@ -471,6 +472,19 @@ void ApplyMenuBitmaps(HWND d) {
     SetMenu(d, g.menu);
 }
 
+// Control texts from the language file (control id, text number).
+const DialogTextItem kBarcodeTexts[] = {
+    {IDC_BAR_SRC_FIXED, 5104},   {IDC_BAR_SRC_VARIABLE, 5105}, {IDC_BAR_SRC_OTHER, 5106},
+    {IDC_BAR_SRC_DATABASE, 5107}, {IDC_BAR_NOPRINT, 5108},      {IDC_BAR_INVERSE, 5109},
+    {IDC_BAR_INFO, 5110},         {IDC_BAR_GETDATA, 5114},      {IDC_BAR_ALIGN_LEFT, 5117},
+    {IDC_BAR_ALIGN_CENTER, 5118}, {IDC_BAR_ALIGN_RIGHT, 5119},  {IDC_BAR_ALIGN_GROUP, 5120},
+    {IDC_BAR_DATES, 5122},        {IDC_BAR_FIXED_LENGTH, 5124}, {IDC_BAR_FORMAT, 5125},
+    {IDC_BAR_LOG, 5133},          {IDC_BAR_CHECKDIGIT, 5140},   {IDC_BAR_ASBITMAP, 5141},
+    {IDC_BAR_KEEPSIZE, 5144},     {IDC_BAR_READABLE, 5145},     {IDC_BAR_QUIET, 5146},
+    {IDC_BAR_LOCKED, 20025},      {IDC_BAR_PREPRINTED, 20026},  {IDOK, 20040},
+    {IDCANCEL, 20041},
+};
+
 // Function keys type the FNC bytes of the types that carry them.
 bool TakesFunctionKeys(int type) { return In(type, {BC_CODE128, BC_EAN128, BC_AI_EAN128, BC_RSS}); }
 
@@ -481,7 +495,10 @@ void AllowFunctionKeys(HWND d, int type) {
 void InitBarcodeDlg(HWND d) {
     BarcodeKindData& b = Work();
     UseLabfieldControl(d);
-    if (!g.counterMode) LoadMenuBar(d);
+    if (!g.counterMode) {
+        Localise(d, kBarcodeTexts, static_cast<int>(std::size(kBarcodeTexts)));
+        LoadMenuBar(d);
+    }
     const std::string aiCaption = DialogShellServices().Text(kAiCaptionText);
     if (!aiCaption.empty()) SetDlgItemTextA(d, IDC_BAR_AI, aiCaption.c_str());
     char caption[kCaptionChars + 1] = {};
