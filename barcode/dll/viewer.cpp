@@ -381,6 +381,8 @@ void ChangeUnit(HWND d, BarcodeDialogRecord& r, int unit) {
 
 void Advanced(HWND d, BarcodeDialogRecord& r) {
     const char* name = r.typeCode == kDlgEan128 ? "DTEAN128ADVANCED" : r.typeCode == kDlgMsi ? "DTMSIADVANCED" : "DTADVANCED";
+    // The record holds the box's state only from the last content check.
+    r.checkDigit = Checked(d, IDC_VW_CHECKDIGIT) ? 1 : 0;
     DialogBoxParamA(Instance(), name, d, SetupDlgProc, reinterpret_cast<LPARAM>(&r));
     CheckDlgButton(d, IDC_VW_CHECKDIGIT, r.checkDigit ? BST_CHECKED : BST_UNCHECKED);
 }

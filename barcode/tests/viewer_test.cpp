@@ -159,4 +159,24 @@ TEST(StrikodViewer, OrdinalFortyTwoRunsTheTemplateWithTheCallersRecord) {
     EXPECT_EQ(result, 0);
 }
 
+// UPC-A's check digit is compulsory: its Advanced setup leaves it checked.
+TEST(StrikodViewer, AdvancedKeepsTheCompulsoryCheckDigitOfUpcA) {
+    constexpr int kUpcAIndex = 8;
+    tgui::Script viewer([&] { Bar_BarToClipboard(); });
+    HWND dialog = tgui::WaitForDialog(0, "Bar Code Viewer", kWait);
+    ASSERT_NE(dialog, nullptr);
+    ChooseType(dialog, kUpcAIndex);
+    ASSERT_TRUE(IsChecked(dialog, IDC_VW_CHECKDIGIT));
+    ASSERT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_VW_ADVANCED)));
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_VW_ADVANCED, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_VW_ADVANCED)));
+    HWND advanced = tgui::WaitForDialog(0, "Advanced UPCA/UPCE barcode setup", kWait);
+    ASSERT_NE(advanced, nullptr);
+    tgui::Press(advanced, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(advanced, kWait));
+    EXPECT_TRUE(IsChecked(dialog, IDC_VW_CHECKDIGIT));
+    tgui::Press(dialog, IDCANCEL);
+    viewer.Join();
+}
+
 }  // namespace

@@ -3,7 +3,9 @@
 #include <cstring>
 #include <string>
 
+#include "tg_date_macros.h"
 #include "tg_driver_contract.h"
+#include "tg_field_paint.h"
 #include "tg_font_sizes.h"
 #include "tg_kind_layout.h"
 #include "tg_model.h"
@@ -132,6 +134,19 @@ HBITMAP ViewPrintBitmaps::BarcodeBitmap(const tgprint::BarcodeOutputRequest& r) 
     if (!m.tablePtr || r.index < 0 || r.index >= m.slotCount) return nullptr;
     const tg::FieldRecord& f = m.tablePtr[r.index];
     RECT draw = AtOrigin(r.rect);
+    const int type = f.kd.barcode.barType;
+    if (type == BC_RSS || type == BC_PHARMACODE) {
+        // Drawn by their own libraries, as the view draws them; their
+        // painters take the colour of the bitmaps' own current index.
+        std::string text = r.text;
+        tg::ExpandDateCodes(text);
+        const int savedColour = tg::CurrentColorIndex();
+        tg::SetCurrentColorIndex(f.kd.barcode.dialogColour);
+        const int barDots = tg::LabelRectToDots(RECT{0, 0, r.height, r.height}).bottom;
+        HBITMAP b = tg::RenderOwnLibraryBarcode(f.kd, draw, barDots, r.rotation >= 0 ? (r.rotation & 3) : 0, text);
+        tg::SetCurrentColorIndex(savedColour);
+        return b;
+    }
     return tg::RenderLinearBarcodeBitmap(&draw, AtOrigin(r.rect), r.type, f.kd.barcode.ratio, f.kd.barcode.moduleWidth,
                                          r.height, r.readable ? 1 : 0, r.rotation, r.text.c_str(), 0,
                                          f.kd.barcode.dialogColour, 1);

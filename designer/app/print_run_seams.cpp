@@ -97,6 +97,10 @@ bool ShellPrintRunShell::BarcodeContentPrintable(int barType, const std::string&
     return tg::ValidateBarcodeContent(tg::BarLibraryCode(tg::BarTypeToDriverType(barType)), content, options);
 }
 
+std::string ShellPrintRunShell::BarcodeTextToOem(int barType, const std::string& text) {
+    return tg::BarcodeTextToOem(tg::BarLibraryCode(tg::BarTypeToDriverType(barType)), text);
+}
+
 void ShellPrintRunShell::ReportRefusedBarcode(const std::string& fieldName) {
     const std::string text = "The barcode field " + fieldName +
                              " holds a content its barcode type cannot print. Nothing more of this job is printed.";

@@ -31,6 +31,7 @@ public:
     void RunFinished(int quantity) override;
     void RewriteLabelFile() override;
     bool BarcodeContentPrintable(int barType, const std::string& content, int options) override;
+    std::string BarcodeTextToOem(int barType, const std::string& text) override;
     void ReportRefusedBarcode(const std::string& fieldName) override;
     void ReportDriverRefusal(const std::string& output) override;
     void ReportUnprintableFields(const std::string& names) override;

@@ -216,6 +216,20 @@ std::vector<Decoded> ZbarRead(const std::string& winPath) {
     return out;
 }
 
+std::vector<Decoded> ZxingWasmRead(const std::string& winPath) {
+    std::vector<Decoded> out;
+    const std::string script = EnvOr("TAGMARO_SRC", ".") + "/tests/support/zxing_wasm_read.cjs";
+    UnixResult r = RunUnix("node " + ShellQuote(script) + " " + ShellQuote(EnvOr("TAGMARO_ORACLES", "")) + " " +
+                           ShellQuote(UnixPath(winPath)));
+    if (r.exitCode != 0) return out;
+    for (const std::string& line : Lines(r.output)) {
+        const size_t c = line.find(' ');
+        if (c == std::string::npos) continue;
+        out.push_back({line.substr(0, c), line.substr(c + 1)});
+    }
+    return out;
+}
+
 bool RenderZpl(const std::string& zpl, double widthMm, double heightMm, int dotsPerMm,
                const std::string& pngWinPath) {
     std::string zplPath = pngWinPath + ".zpl";

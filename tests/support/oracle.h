@@ -36,6 +36,10 @@ std::vector<Decoded> ZXingRead(const std::string& winPath, const std::string& ex
 // zbarimg -q file; TYPE:text lines.
 std::vector<Decoded> ZbarRead(const std::string& winPath);
 
+// zxing-wasm on a whole page (DataBar Limited and stacked forms, MaxiCode,
+// several symbols at once); format and plain text of each symbol.
+std::vector<Decoded> ZxingWasmRead(const std::string& winPath);
+
 // Renders a ZPL stream into a PNG with the npm ZPL renderer; false when
 // the renderer is missing or fails.
 bool RenderZpl(const std::string& zpl, double widthMm, double heightMm, int dotsPerMm,

@@ -357,5 +357,55 @@ TEST_F(TagdeskBarcodeDialog, ACounterBarcodeIsEditedInTheBarcodeDialog) {
     EXPECT_GT(counters[1].right, counters[1].left);
 }
 
+// The content control of a Code 128 takes FNC1 from F1 and keeps the
+// control codes a content holds; a Code 39 takes no function key.
+TEST_F(TagdeskBarcodeDialog, FunctionKeysAndControlCodesStayInTheContent) {
+    constexpr unsigned char kFnc1 = 170;
+    constexpr int kCode39 = 101, kCode128 = 108;
+    HWND main = Start("bar_dialog_fnc");
+    ASSERT_NE(main, nullptr);
+    for (int type : {kCode128, kCode39}) {
+        HWND dialog = OpenNewBarcode(main);
+        ASSERT_NE(dialog, nullptr);
+        tgui::Send(dialog, WM_COMMAND, static_cast<WPARAM>(type), 0);
+        HWND content = GetDlgItem(dialog, IDC_BAR_CONTENT);
+        tgui::SetItemText(dialog, IDC_BAR_CONTENT, type == kCode128 ? "AB\x1D" "CD" : "AB");
+        tgui::Send(content, WM_KEYDOWN, VK_F1, 1);
+        tgui::Press(dialog, IDOK);
+        ASSERT_TRUE(tgui::WaitGone(dialog, 10000)) << type;
+    }
+    const std::vector<tg::FieldRecord> bars = SaveAndRead(main, tg::kKindBarcode);
+    ASSERT_EQ(bars.size(), 2u);
+    // F1 types over the first character.
+    EXPECT_EQ(std::string(bars[0].kd.barcode.value), static_cast<char>(kFnc1) + std::string("B\x1D" "CD"));
+    EXPECT_STREQ(bars[1].kd.barcode.value, "AB");
+}
+
+// The dialog's control texts come from the language file.
+TEST_F(TagdeskBarcodeDialog, ItsControlTextsComeFromTheLanguageFile) {
+    const std::string folder = MakeProgramFolder("bar_dialog_texts");
+    std::string texts = ReadText(folder + "\\eng.lng");
+    const std::size_t fixed = texts.find("\n5104=Fixed\n");
+    ASSERT_NE(fixed, std::string::npos);
+    texts.replace(fixed, std::strlen("\n5104=Fixed\n"), "\n5104=Fest\n");
+    WriteText(folder + "\\eng.lng", texts + "5140=Pruefziffer\n5145=Klarschrift\n");
+    dir_ = folder;
+    label_ = dir_ + "\\BAR.LBL";
+    ASSERT_TRUE(WriteTestLabel(label_));
+    ASSERT_TRUE(tgui::Start(program_, dir_ + "\\Tagdesk.exe", "\"" + label_ + "\" -E", dir_));
+    HWND main = tgui::WaitForWindow(program_.Id(), kMainClass, "", kLongWait);
+    ASSERT_NE(main, nullptr);
+    HWND dialog = OpenNewBarcode(main);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_BAR_SRC_FIXED), "Fest");
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_BAR_CHECKDIGIT), "Pruefziffer");
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_BAR_READABLE), "Klarschrift");
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_BAR_LOCKED), "Locked");
+    tgui::Press(dialog, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program_.Wait(kLongWait), 0u);
+}
+
 }  // namespace
 }  // namespace tgtest_app

@@ -4,6 +4,8 @@
 // of the label (EXSCREEN2DIB) has it; an EAN-13 with a five-digit add-on
 // beside it decodes with an outside decoder; and with the recording driver
 // a GS1-128 barcode hands over the readable line the barcode library made.
+// Symbols and barcodes the driver has no command for go as Tagdesk's
+// bitmaps, each as itself.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -143,10 +145,11 @@ class TagdeskFieldOutput : public RemoteTagdesk {
 protected:
     // Tagdesk with its command server in a folder whose printer slot 0 is
     // Kormin, or the recording driver.
-    void Start(const std::string& folder, bool recording = false) {
+    void Start(const std::string& folder, bool recording = false, const std::string& moreIni = {}) {
         service_ = cmdtest::UniqueName("tgo");
         topic_ = "OUT";
-        const std::string server = "[DDEserver]\r\nServerName=" + service_ + "\r\nServerTopic=" + topic_ + "\r\n";
+        const std::string server =
+            "[DDEserver]\r\nServerName=" + service_ + "\r\nServerTopic=" + topic_ + "\r\n" + moreIni;
         if (recording) {
             FolderOptions o;
             o.moreIni = server;
@@ -472,6 +475,225 @@ TEST_F(TagdeskFieldOutput, AGs1BarcodeHandsTheDriverTheReadableLineOfTheBarcodeL
     const std::string text = PrintToRecordingDriver();
     EXPECT_NE(text.find("code=189 DQ_SET_HUMAN_READABLE value=0x"), std::string::npos) << text.substr(0, 2000);
     EXPECT_NE(text.find("text=\"(01)09501101530009(10)LOT7\""), std::string::npos);
+}
+
+// A symbol field of its kind as the Field menu makes it (printed natively
+// unless its dialog said otherwise), holding data.
+void AddSymbol(int kind, const char* name, const RECT& r, const char* data) {
+    tg::KindData kd{};
+    std::memcpy(kd.common.name, name, std::strlen(name));
+    switch (kind) {
+    case tg::kKindPdf417:
+        kd.pdf417.marker = tg::kSourceFixed;
+        kd.pdf417.moduleWidth = 3;
+        kd.pdf417.moduleHeight = 9;
+        kd.pdf417.ecLevel = 2;
+        break;
+    case tg::kKindDataMatrix:
+        kd.dataMatrix.marker = tg::kSourceFixed;
+        kd.dataMatrix.paramsMarker = 0x55AA;
+        kd.dataMatrix.eccIndex = 13;
+        kd.dataMatrix.moduleWidth = kd.dataMatrix.moduleHeight = 6;
+        break;
+    case tg::kKindQrCode:
+        kd.qr.marker = tg::kSourceFixed;
+        kd.qr.moduleSize = kd.qr.moduleSize2 = 5;
+        kd.qr.model = 1;
+        kd.qr.ecLevel = 1;
+        break;
+    case tg::kKindMaxiCode:
+        // As the Field menu makes it, with a primary message.
+        kd.maxi.mode = 2;
+        kd.maxi.country = 840;
+        kd.maxi.serviceClass = 1;
+        kd.maxi.primary = 1;
+        std::strcpy(kd.maxi.postalCode, "152382802");
+        break;
+    default:
+        break;
+    }
+    tg::AddField(r.left, r.top, r.right, r.bottom, &kd, static_cast<std::uint16_t>(kind), 0, 0, 0, 0);
+    tg::ModelState& m = tg::Model();
+    tg::StoreFieldDataBlock(m.tablePtr[m.lastAdded], data);
+}
+
+std::string Found(const std::vector<tgtest::Decoded>& read) {
+    std::string all;
+    for (const tgtest::Decoded& d : read) all += d.format + " \"" + d.text + "\"; ";
+    return all;
+}
+
+bool Reads(const std::vector<tgtest::Decoded>& read, const std::string& format, const std::string& text) {
+    for (const tgtest::Decoded& d : read)
+        if (d.format == format && d.text.find(text) != std::string::npos) return true;
+    return false;
+}
+
+// The value of a Pharmacode (one track) across the row y between x0 and x1:
+// read from the right, a narrow bar counts 2^i, a wide one 2^(i+1).
+long PharmacodeAt(const Grey& g, int y, int x0, int x1) {
+    std::vector<int> bars;
+    for (int x = x0; x < x1;) {
+        if (!g.Dark(x, y)) { ++x; continue; }
+        int w = 0;
+        while (x < x1 && g.Dark(x, y)) ++x, ++w;
+        bars.push_back(w);
+    }
+    if (bars.empty()) return -1;
+    const int narrow = *std::min_element(bars.begin(), bars.end());
+    long value = 0, weight = 1;
+    for (auto it = bars.rbegin(); it != bars.rend(); ++it, weight *= 2) value += *it * 2 > narrow * 3 ? 2 * weight : weight;
+    return value;
+}
+
+// The symbols have no ZPL command of Kormin's (Data Matrix, QR Code,
+// MaxiCode, GS1 DataBar, Pharmacode): each goes as a bitmap of itself and
+// reads back from the printed label; PDF417 goes as Kormin's own ^B7.
+TEST_F(TagdeskFieldOutput, EachSymbolWithoutAPrinterCommandPrintsAsItselfThroughKormin) {
+    Start("out_symbols");
+    const std::string symbols = dir_ + "\\SYMBOLS.LBL", bars = dir_ + "\\BARS.LBL";
+    BeginModelLabel();
+    AddSymbol(tg::kKindPdf417, "PDF", RECT{20, 20, 380, 200}, "TAGMARO PDF");
+    AddSymbol(tg::kKindDataMatrix, "DM", RECT{430, 20, 580, 170}, "TAGMARO DM");
+    AddSymbol(tg::kKindQrCode, "QR", RECT{610, 20, 780, 190}, "TAGMARO QR");
+    AddSymbol(tg::kKindMaxiCode, "MAXI", RECT{20, 220, 310, 496}, "TAGMARO MAXICODE");
+    ASSERT_TRUE(EndModelLabel(symbols, kLabelWidth, kLabelLength + 40));
+    BeginModelLabel();
+    tg::KindData omni = Barcode("OMNI", "0100614141999996", 121, false);
+    omni.barcode.barHeight = 120;
+    tg::AddField(40, 30, 420, 150, &omni, tg::kKindBarcode, 0, 0, 0, 0);
+    tg::KindData expanded = Barcode("EXP", "(01)98898765432106(3202)012345", 121, false);
+    expanded.barcode.symbologyOptions = 5;
+    expanded.barcode.barHeight = 120;
+    tg::AddField(40, 190, 760, 310, &expanded, tg::kKindBarcode, 0, 0, 0, 0);
+    tg::KindData pharma = Barcode("PHARMA", "1234", 122, false);
+    pharma.barcode.barHeight = 100;
+    tg::AddField(40, 350, 500, 450, &pharma, tg::kKindBarcode, 0, 0, 0, 0);
+    ASSERT_TRUE(EndModelLabel(bars, kLabelWidth, kLabelLength));
+
+    Open(symbols);
+    std::vector<std::string> labels = printtest::ZplLabels(PrintOne());
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(labels[0].find("^B3"), std::string::npos) << "no symbol as Code 39: " << labels[0].substr(0, 600);
+    EXPECT_NE(labels[0].find("^B7"), std::string::npos) << "PDF417 in Kormin's own command";
+    std::string png = dir_ + "\\symbols.png";
+    ASSERT_TRUE(tgtest::RenderZpl(printtest::ZplForRenderer(labels[0]), kLabelWidth / 10.0,
+                                  (kLabelLength + 40) / 10.0, kDotsPerMm, png));
+    std::vector<tgtest::Decoded> read = tgtest::ZxingWasmRead(png);
+    EXPECT_TRUE(Reads(read, "PDF417", "TAGMARO PDF")) << Found(read);
+    EXPECT_TRUE(Reads(read, "DataMatrix", "TAGMARO DM")) << Found(read);
+    EXPECT_TRUE(Reads(read, "QRCode", "TAGMARO QR")) << Found(read);
+    // The reader finds a MaxiCode on its own, with a quiet zone.
+    const std::string maxi = dir_ + "\\maxi.png";
+    tgtest::RunUnix("convert " + tgtest::ShellQuote(tgtest::UnixPath(png)) + " -crop 300x260+0+160 -bordercolor white "
+                    "-border 40 " + tgtest::ShellQuote(tgtest::UnixPath(maxi)));
+    read = tgtest::ZxingWasmRead(maxi);
+    EXPECT_TRUE(Reads(read, "MaxiCode", "TAGMARO MAXICODE")) << Found(read);
+
+    DeleteFileA(port_.c_str());
+    Open(bars);
+    labels = printtest::ZplLabels(PrintOne());
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(labels[0].find("^B3"), std::string::npos) << labels[0].substr(0, 600);
+    png = dir_ + "\\bars.png";
+    ASSERT_TRUE(tgtest::RenderZpl(printtest::ZplForRenderer(labels[0]), kLabelWidth / 10.0, kLabelLength / 10.0,
+                                  kDotsPerMm, png));
+    read = tgtest::ZxingWasmRead(png);
+    EXPECT_TRUE(Reads(read, "DataBarOmni", "0100614141999996")) << Found(read);
+    EXPECT_TRUE(Reads(read, "DataBarExp", "0198898765432106320201234")) << Found(read);
+    const Grey printed = FromPng(png, Dots(kLabelWidth), Dots(kLabelLength));
+    ASSERT_EQ(printed.width, Dots(kLabelWidth));
+    EXPECT_EQ(PharmacodeAt(printed, Dots(400), Dots(20), Dots(520)), 1234);
+}
+
+// A barcode printed as a bitmap goes mirrored or inverted as its field says.
+TEST_F(TagdeskFieldOutput, ABarcodePrintedAsABitmapKeepsItsMirrorAndInverse) {
+    constexpr std::uint8_t kMirrored = 0x02, kInverse = 0x04;
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_BITMAPS", ".");
+    Start("out_bar_mirror", true, "[Options]\r\nEnableMirror=1\r\n");
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_BITMAPS", nullptr);
+    const std::string label = dir_ + "\\MIRROR.LBL";
+    BeginModelLabel();
+    const std::uint8_t options[] = {0, kMirrored, kInverse};
+    for (int i = 0; i < 3; ++i) {
+        tg::KindData kd = Barcode("BAR", "TAGMARO", 108, true);
+        kd.barcode.name[3] = static_cast<char>('1' + i);
+        kd.barcode.options |= options[i];
+        tg::AddField(40, 40 + 140 * i, 440, 160 + 140 * i, &kd, tg::kKindBarcode, 0, 0, 0, 0);
+    }
+    ASSERT_TRUE(EndModelLabel(label, kLabelWidth, kLabelLength));
+    Open(label);
+    const std::string log = PrintToRecordingDriver();
+    const tgtest::Pixels plain = BitmapFile(dir_ + "\\bitblt1.bmp"), mirrored = BitmapFile(dir_ + "\\bitblt2.bmp"),
+                         inverse = BitmapFile(dir_ + "\\bitblt3.bmp");
+    ASSERT_FALSE(plain.Empty()) << log.substr(0, 2000);
+    ASSERT_EQ(mirrored.width, plain.width);
+    ASSERT_EQ(mirrored.height, plain.height);
+    ASSERT_EQ(inverse.width, plain.width);
+    ASSERT_EQ(inverse.height, plain.height);
+    int notMirrored = 0, notInverted = 0, dark = 0;
+    for (int y = 0; y < plain.height; ++y)
+        for (int x = 0; x < plain.width; ++x) {
+            dark += plain.At(x, y);
+            notMirrored += plain.At(x, y) != mirrored.At(plain.width - 1 - x, y);
+            notInverted += plain.At(x, y) == inverse.At(x, y);
+        }
+    EXPECT_GT(dark, 100) << "the bars";
+    EXPECT_EQ(notMirrored, 0);
+    EXPECT_EQ(notInverted, 0);
+}
+
+// Barcodes and symbols whose printing is disabled show light grey.
+TEST_F(TagdeskFieldOutput, FieldsWhosePrintingIsDisabledShowLightGrey) {
+    Start("out_disabled");
+    const std::string label = dir_ + "\\DISABLED.LBL";
+    BeginModelLabel();
+    tg::KindData bar = Barcode("BAR", "TAGMARO", 108, true);
+    tg::AddField(40, 40, 440, 160, &bar, tg::kKindBarcode, 0, 0, 0, 0);
+    tg::ModelState& m = tg::Model();
+    m.tablePtr[m.lastAdded].noPrint = 1;
+    AddSymbol(tg::kKindQrCode, "QR", RECT{500, 40, 700, 240}, "DISABLED QR");
+    m.tablePtr[m.lastAdded].noPrint = 1;
+    ASSERT_TRUE(EndModelLabel(label, kLabelWidth, kLabelLength));
+    Open(label);
+    const Grey view = ShownLabel();
+    ASSERT_EQ(view.width, Dots(kLabelWidth));
+    for (const RECT& r : {RECT{40, 40, 440, 160}, RECT{500, 40, 700, 240}}) {
+        int dark = 0, grey = 0;
+        for (int y = Dots(r.top); y < Dots(r.bottom); ++y)
+            for (int x = Dots(r.left); x < Dots(r.right); ++x) {
+                const std::uint8_t v = view.px[static_cast<std::size_t>(y) * static_cast<std::size_t>(view.width) +
+                                               static_cast<std::size_t>(x)];
+                dark += v < kDark;
+                grey += v >= 176 && v <= 208;
+            }
+        EXPECT_EQ(dark, 0) << "field at " << r.left << "," << r.top;
+        EXPECT_GT(grey, 200) << "field at " << r.left << "," << r.top;
+    }
+}
+
+// A MaxiCode made from the Field menu (a wide, low field) shows at the
+// symbol's own aspect.
+TEST_F(TagdeskFieldOutput, AMaxiCodeInAWideFieldShowsAtItsOwnAspect) {
+    Start("out_maxi_aspect");
+    const std::string label = dir_ + "\\MAXI.LBL";
+    BeginModelLabel();
+    AddSymbol(tg::kKindMaxiCode, "MAXI", RECT{50, 50, 350, 150}, "WIDE FIELD");
+    ASSERT_TRUE(EndModelLabel(label, kLabelWidth, kLabelLength));
+    Open(label);
+    const Grey view = ShownLabel();
+    ASSERT_EQ(view.width, Dots(kLabelWidth));
+    int left = view.width, right = -1, top = view.height, bottom = -1;
+    for (int y = Dots(50); y < Dots(150); ++y)
+        for (int x = Dots(50); x < Dots(350); ++x)
+            if (view.Dark(x, y)) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    ASSERT_GT(right, left) << "nothing shown";
+    const double aspect = double(right - left + 1) / double(bottom - top + 1);
+    EXPECT_GT(aspect, 0.9);
+    EXPECT_LT(aspect, 1.2);
 }
 
 }  // namespace

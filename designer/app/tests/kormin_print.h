@@ -22,13 +22,14 @@ constexpr int kPortPoll = 100;
 constexpr int kPortSettle = 500;
 
 // A program folder whose printer slot 0 is Kormin writing folder\out.prn,
-// with the encoder libraries beside it.
+// with the encoder and symbol libraries beside it.
 inline std::string KorminPrintFolder(const std::string& name, const std::string& moreIni = {}) {
     FolderOptions o;
     o.driver = "KORMIN";
     o.moreIni = moreIni;
     const std::string dir = MakeProgramFolder(name, o);
-    for (const char* file : {"LKORMIN.D32", "Squarel.dll", "Gridello.dll"})
+    for (const char* file :
+         {"LKORMIN.D32", "Squarel.dll", "Gridello.dll", "Stackel.dll", "Octilo.dll", "rss.dll", "Codelet.dll"})
         EXPECT_TRUE(CopyFileA((BinDir() + "\\" + file).c_str(), (dir + "\\" + file).c_str(), FALSE)) << file;
     return dir;
 }

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include <commctrl.h>
 
 #include "barcode_counter.h"
 #include "dialog_common.h"
+#include "labfield.h"
 #include "tg_barcode_res.h"
 #include "tg_barcode_rules.h"
 #include "tg_colour_choice.h"
@@ -48,6 +50,9 @@ constexpr int kPercentLimit = 500;
 constexpr int kMenuTitleTexts[] = {10400, 10401, 10402};
 constexpr int kMenuTitleCount = 3;  // Type, Ratio, Width
 constexpr int kNarrowWidths[] = {307, 308};
+// Types the menu template greys: offered as bitmaps, natively only where the
+// driver's menu answer enables them.
+constexpr int kBitmapOnlyTypes[] = {BC_CODE32, BC_MSI, BC_MS7, BC_RSS, BC_PHARMACODE};
 constexpr char kLinkMark = '>';
 constexpr char kDigitPlaceholder = '^';
 constexpr char kDefaultDecDigit = '^';
@@ -252,7 +257,8 @@ void EnableBarcodeSourceControls(HWND d, bool linked, bool database) {
 void EnableAllBarcodeMenuItems(HMENU m) {
     if (!m) return;
     for (int id = IDM_BAR_WIDTH_FIRST; id <= IDM_BAR_WIDTH_LAST; ++id) EnableItem(m, id, true);
-    for (int id = IDM_BAR_TYPE_FIRST; id <= BC_AI_EAN128; ++id) EnableItem(m, id, true);
+    // AI EAN-128 stays greyed: its content needs the composer, not built yet.
+    for (int id = IDM_BAR_TYPE_FIRST; id < BC_AI_EAN128; ++id) EnableItem(m, id, true);
     if (RssLibraryAnswers()) EnableItem(m, BC_RSS, true);
     if (PharmacodeLibraryAnswers()) EnableItem(m, BC_PHARMACODE, true);
     for (int id = IDM_BAR_RATIO_FIRST; id <= IDM_BAR_RATIO_LAST; ++id) EnableItem(m, id, true);
@@ -337,10 +343,14 @@ void UpdateBarcodeMenus(HWND d, HMENU m, bool counterMode) {
         if (eanOnPrinter)
             for (int id : kNarrowWidths) EnableItem(m, id, false);
         for (int id = 309; id <= IDM_BAR_WIDTH_LAST; ++id) EnableItem(m, id, false);
+        for (int id : kBitmapOnlyTypes) EnableItem(m, id, false);
         std::int32_t record[4] = {static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(m)),
                                   type == BC_CODE39_MOD10 ? BC_CODE39 : type, b.ratio, counterMode ? 1 : 0};
         QueryPtr(record, DQ_ADJUST_BARCODE_MENU);
+        if (PharmacodeLibraryAnswers())
+            EnableItem(m, BC_PHARMACODE, (Query(0, DQ_CAPABILITIES2) & DC2_BARCODE_MENU_122) != 0);
     }
+    EnableItem(m, BC_AI_EAN128, false);
     const bool noRatio = In(type, {BC_EAN13, BC_EAN8, BC_CODE128, BC_UPCA, BC_UPCE, BC_ADDON2, BC_ADDON5, BC_EAN128,
                                    BC_CODE93, BC_ITF, BC_MSI, BC_AI_EAN128, BC_RSS, BC_PHARMACODE});
     for (int id = IDM_BAR_RATIO_FIRST; id <= IDM_BAR_RATIO_LAST; ++id) EnableItem(m, id, !noRatio || b.asBitmap);
@@ -462,10 +472,33 @@ void ApplyMenuBitmaps(HWND d) {
     SetMenu(d, g.menu);
 }
 
+// Control texts from the language file (control id, text number).
+const DialogTextItem kBarcodeTexts[] = {
+    {IDC_BAR_SRC_FIXED, 5104},   {IDC_BAR_SRC_VARIABLE, 5105}, {IDC_BAR_SRC_OTHER, 5106},
+    {IDC_BAR_SRC_DATABASE, 5107}, {IDC_BAR_NOPRINT, 5108},      {IDC_BAR_INVERSE, 5109},
+    {IDC_BAR_INFO, 5110},         {IDC_BAR_GETDATA, 5114},      {IDC_BAR_ALIGN_LEFT, 5117},
+    {IDC_BAR_ALIGN_CENTER, 5118}, {IDC_BAR_ALIGN_RIGHT, 5119},  {IDC_BAR_ALIGN_GROUP, 5120},
+    {IDC_BAR_DATES, 5122},        {IDC_BAR_FIXED_LENGTH, 5124}, {IDC_BAR_FORMAT, 5125},
+    {IDC_BAR_LOG, 5133},          {IDC_BAR_CHECKDIGIT, 5140},   {IDC_BAR_ASBITMAP, 5141},
+    {IDC_BAR_KEEPSIZE, 5144},     {IDC_BAR_READABLE, 5145},     {IDC_BAR_QUIET, 5146},
+    {IDC_BAR_LOCKED, 20025},      {IDC_BAR_PREPRINTED, 20026},  {IDOK, 20040},
+    {IDCANCEL, 20041},
+};
+
+// Function keys type the FNC bytes of the types that carry them.
+bool TakesFunctionKeys(int type) { return In(type, {BC_CODE128, BC_EAN128, BC_AI_EAN128, BC_RSS}); }
+
+void AllowFunctionKeys(HWND d, int type) {
+    SendDlgItemMessageA(d, IDC_BAR_CONTENT, LFM_ALLOWFUNCTIONKEYS, TakesFunctionKeys(type) ? 1 : 0, 0);
+}
+
 void InitBarcodeDlg(HWND d) {
     BarcodeKindData& b = Work();
     UseLabfieldControl(d);
-    if (!g.counterMode) LoadMenuBar(d);
+    if (!g.counterMode) {
+        Localise(d, kBarcodeTexts, static_cast<int>(std::size(kBarcodeTexts)));
+        LoadMenuBar(d);
+    }
     const std::string aiCaption = DialogShellServices().Text(kAiCaptionText);
     if (!aiCaption.empty()) SetDlgItemTextA(d, IDC_BAR_AI, aiCaption.c_str());
     char caption[kCaptionChars + 1] = {};
@@ -485,8 +518,11 @@ void InitBarcodeDlg(HWND d) {
     Check(d, IDC_BAR_MIRROR, (b.options & kBarOptMirror) != 0);
     Check(d, IDC_BAR_INVERSE, (b.options & kBarOptInverse) != 0);
     InverseForcesQuietZones(d);
-    if (b.asBitmap && g.menu)
+    if (b.asBitmap && g.menu) {
+        // A field printed as a bitmap may be of any type, its own included.
+        EnableAllBarcodeMenuItems(g.menu);
         for (int id : kNarrowWidths) EnableItem(g.menu, id, true);
+    }
     UpdateBarcodeMenus(d, g.menu, g.counterMode);
     if (!b.asBitmap) AdjustDialog(d);
     if (Print().DrvQuery(0, DQ_CAPABILITIES2) & DC2_BARCODES_AS_BITMAPS) {
@@ -496,6 +532,9 @@ void InitBarcodeDlg(HWND d) {
     }
     Check(d, IDC_BAR_ASBITMAP, b.asBitmap != 0);
     SetDlgItemTextA(d, IDC_BAR_NAME, Slot(b.name, sizeof b.name).c_str());
+    // Control codes are shown as letters, so a content holding them keeps them.
+    SendDlgItemMessageA(d, IDC_BAR_CONTENT, LFM_ALLOWFUNCTIONKEYS, 0, 0);
+    SendDlgItemMessageA(d, IDC_BAR_CONTENT, LFM_SETCONTROLCODEMODE, 1, 0);
     const std::string content = Slot(b.value, sizeof b.value);
     SetBarcodeContentControls(d, Slot(b.mask, sizeof b.mask), content, b.barType, false, true);
     g.oldContent = content;
@@ -514,6 +553,7 @@ void InitBarcodeDlg(HWND d) {
     Check(d, IDC_BAR_NOPRINT, g.noPrint != 0);
     UpdateAdvancedButton(d, b.barType);
     LockCheckDigitBox(d, b.barType);
+    AllowFunctionKeys(d, b.barType);
     ApplyMenuBitmaps(d);
     ShowColourControls(d);
     Check(d, IDC_BAR_AI, b.barType == BC_EAN128 && (b.symbologyOptions & kOpt2AiContent));
@@ -571,6 +611,7 @@ void InitBarcodeDlg(HWND d) {
     if (hibc) Enable(d, IDC_BAR_MASK, false);
     ShowBitmapOnlyControls(d);
     Check(d, IDC_BAR_LOG, (BarOptionByte(b) & kBarLogData) != 0);
+    FillFormatCharCombo(d, 1);
     ShowDataLength(d);
     GrowByCaption(d);
     if (g.menu) DrawMenuBar(d);
@@ -588,6 +629,7 @@ void ChooseType(HWND d, int type) {
     UpdateAdvancedButton(d, type);
     Enable(d, IDC_BAR_CHECKDIGIT, true);
     LockCheckDigitBox(d, type);
+    AllowFunctionKeys(d, type);
     const std::uint8_t keptOptions = b.symbologyOptions;
     b.symbologyOptions = 0;
     SetDlgItemTextA(d, IDC_BAR_INFOLINE, "");
@@ -967,6 +1009,10 @@ void BarcodeDlgCommand(HWND d, int id, int notification) {
         return;
     case IDC_BAR_FIXED_LENGTH: Toggle(BarOptionByte(b), kBarFixedLength); return;
     case IDC_BAR_LOG: Toggle(BarOptionByte(b), kBarLogData); return;
+    case IDC_BAR_FORMAT: case IDC_BAR_FORMAT_INSERT: case IDC_BAR_FORMAT_DELETE:
+        // The text dialogs' format controls: the same ids, the same handling.
+        FormatCharCommand(d, id);
+        return;
     case IDC_BAR_ASBITMAP:
         SwitchAsBitmap(d);
         ShowColourControls(d);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "strikod.h"
+#include "tg_charset.h"
 #include "tg_colour_choice.h"
 #include "tg_date_macros.h"
 #include "tg_dialog_services.h"
@@ -538,10 +539,8 @@ bool BarcodeContentChangesSize(const KindData& kd, const std::string& newContent
 }
 
 std::string BarcodeTextToOem(int libCode, const std::string& text) {
-    if (libCode == TGBAR_CODE128 || libCode == TGBAR_GS1_128 || text.empty()) return text;
-    std::vector<char> out(text.size() + 1, '\0');
-    CharToOemBuffA(text.c_str(), out.data(), static_cast<DWORD>(text.size()));
-    return std::string(out.data(), text.size());
+    if (libCode == TGBAR_CODE128 || libCode == TGBAR_GS1_128) return text;
+    return AnsiToOem(text);
 }
 
 int FindEanFieldByName(const char* name) {

@@ -18,6 +18,7 @@
 #include "tg_barcode_res.h"
 #include "tg_barcode_rules.h"
 #include "tg_dialog_services.h"
+#include "tg_symbol_libs.h"
 #include "tg_text_dialogs.h"
 #include "../../app/tests/ui_driver.h"
 
@@ -459,6 +460,65 @@ TEST_F(BarcodeDialog, ACounterBarcodeKeepsItsKindAndCounterBytes) {
     d = Open(-1);
     ASSERT_NE(d, nullptr);
     EXPECT_TRUE(IsWindowVisible(GetDlgItem(d, IDC_BAR_SRC_DATABASE)));
+    Close(d, IDCANCEL);
+}
+
+// Without a driver that prints them, GS1 DataBar, Pharmacode, MSI and MS7
+// are offered only while the field prints as a bitmap, and greyed again
+// when it no longer does; AI EAN-128 stays greyed (its composer is not
+// built); a DataBar printed as a bitmap opens with its own type offered.
+TEST_F(BarcodeDialog, TypesTheDriverCannotPrintAreOfferedOnlyAsBitmaps) {
+    constexpr int kMsi = 117, kMs7 = 119, kAiEan128 = 120, kDataBar = 121, kPharmacode = 122;
+    char exe[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, exe, sizeof exe);
+    std::string dir(exe);
+    dir.erase(dir.find_last_of('\\') + 1);
+    HMODULE rss = tg::RssLoad((dir + tg::kRssFile).c_str());
+    HMODULE codelet = tg::PharmacodeLoad((dir + tg::kCodeletFile).c_str());
+    ASSERT_NE(rss, nullptr);
+    ASSERT_NE(codelet, nullptr);
+    HWND d = Open(-1);
+    ASSERT_NE(d, nullptr);
+    for (int id : {kMsi, kMs7, kDataBar, kPharmacode, kAiEan128}) EXPECT_TRUE(MenuGreyed(d, id)) << id << " natively";
+    Command(d, IDC_BAR_ASBITMAP);
+    for (int id : {kMsi, kMs7, kDataBar, kPharmacode}) EXPECT_FALSE(MenuGreyed(d, id)) << id << " as a bitmap";
+    EXPECT_TRUE(MenuGreyed(d, kAiEan128));
+    Command(d, IDC_BAR_ASBITMAP);
+    for (int id : {kMsi, kMs7, kDataBar, kPharmacode, kAiEan128})
+        EXPECT_TRUE(MenuGreyed(d, id)) << id << " switched back";
+    Close(d, IDCANCEL);
+
+    tg::KindData bar = Barcode("DB", kDataBar, 120, 302, "0100614141999996");
+    bar.barcode.asBitmap = 1;
+    const int index = Add(tg::kKindBarcode, bar);
+    d = Open(index);
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(MenuChecked(d, kDataBar));
+    for (int id : {kDataBar, kMsi, kMs7}) EXPECT_FALSE(MenuGreyed(d, id)) << id << " of a bitmap field";
+    EXPECT_TRUE(MenuGreyed(d, kAiEan128));
+    Close(d, IDCANCEL);
+    tg::PharmacodeUnload(codelet);
+    tg::RssUnload(rss);
+}
+
+// "Specify Field Format" shows its list; Insert puts the chosen format
+// character into the mask, Delete takes the last one back.
+TEST_F(BarcodeDialog, TheFieldFormatControlsEditTheMask) {
+    constexpr int kDigitEntry = 5;
+    HWND d = Open(-1);
+    ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, IDC_BAR_FORMAT_LIST)));
+    SendDlgItemMessageA(d, IDC_BAR_FORMAT, BM_SETCHECK, BST_CHECKED, 0);
+    Command(d, IDC_BAR_FORMAT);
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(d, IDC_BAR_FORMAT_LIST)));
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(d, IDC_BAR_FORMAT_INSERT)));
+    ASSERT_EQ(SendDlgItemMessageA(d, IDC_BAR_FORMAT_LIST, CB_GETCOUNT, 0, 0), 6);
+    SendDlgItemMessageA(d, IDC_BAR_FORMAT_LIST, CB_SETCURSEL, kDigitEntry, 0);
+    for (int i = 0; i < 3; ++i) Command(d, IDC_BAR_FORMAT_INSERT);
+    EXPECT_EQ(tgui::ItemText(d, IDC_BAR_MASK), "^^^");
+    Command(d, IDC_BAR_FORMAT_DELETE);
+    EXPECT_EQ(tgui::ItemText(d, IDC_BAR_MASK), "^^");
+    EXPECT_EQ(tgui::ItemText(d, IDC_BAR_MASK_LENGTH), "2");
     Close(d, IDCANCEL);
 }
 

@@ -44,6 +44,8 @@ struct BarcodeOutputRequest {
     int type = 0, ratio = 0, module = 0, height = 0, rotation = 0;
     int checkDigit = 0;
     bool readable = false;
+    // The field's own mirror and inverse: a bitmap is sent so.
+    bool mirrored = false, inverse = false;
     std::string text;
     int index = -1;
 };

@@ -92,6 +92,8 @@ public:
     // Fields of the label that this run cannot print (magnetic stripes,
     // RFID), by name, before an operator's run prints the rest.
     virtual void ReportUnprintableFields(const std::string& /*names*/) = 0;
+    // A barcode's text in the character set its symbology is printed in.
+    virtual std::string BarcodeTextToOem(int /*barType*/, const std::string& text) = 0;
 };
 void SetPrintRunShell(PrintRunShell* shell);
 PrintRunShell& RunShell();

@@ -45,6 +45,7 @@ public:
     void ReportRefusedBarcode(const std::string&) override {}
     void ReportDriverRefusal(const std::string&) override {}
     void ReportUnprintableFields(const std::string&) override {}
+    std::string BarcodeTextToOem(int, const std::string& text) override { return text; }
 };
 
 }  // namespace tgprint

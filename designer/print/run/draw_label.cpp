@@ -236,7 +236,7 @@ void OutputBarcode(tg::FieldRecord& f, int index, const RECT& rect, std::string 
     }
     BarcodeOutputRequest r;
     r.rect = rect;
-    r.asBitmap = b.asBitmap != 0;
+    r.asBitmap = BarcodePrintsAsBitmap(b);
     r.type = b.barType;
     r.ratio = b.ratio - kRatioBase;
     r.module = b.moduleWidth - kModuleBase;
@@ -244,7 +244,9 @@ void OutputBarcode(tg::FieldRecord& f, int index, const RECT& rect, std::string 
     r.readable = (b.options & kBarReadable) != 0;
     r.checkDigit = b.checkDigit;
     r.rotation = f.rotation;
-    r.text = text;
+    r.mirrored = tg::IsFieldMirrored(f.kd, f.kind) != 0;
+    r.inverse = tg::IsFieldInverse(f.kd, f.kind) != 0;
+    r.text = RunShell().BarcodeTextToOem(b.barType, text);
     r.index = index;
     Output().Barcode(r);
 }

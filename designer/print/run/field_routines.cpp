@@ -166,8 +166,8 @@ bool DataVaries(const tg::FieldRecord& f, char marker) {
 
 // Symbols drawn by Tagdesk from a database, or from varying fields when
 // their data block exists.
-bool SymbolVaries(const tg::FieldRecord& f, std::uint16_t marker, std::uint8_t asBitmap) {
-    if (!asBitmap) return false;
+bool SymbolVaries(const tg::FieldRecord& f, std::uint16_t marker) {
+    if (!SymbolPrintsAsBitmap(f)) return false;
     if (IsDbWord(marker)) return true;
     return marker == static_cast<std::uint8_t>(tg::kSourceExpression) && f.longData && LinkIsVariable(f);
 }
@@ -176,20 +176,20 @@ bool GraphicVaries(const tg::FieldRecord& f) {
     const tg::KindData& kd = f.kd;
     switch (f.kind) {
     case tg::kKindText: return kd.text.fontNumber == 0 && DataVaries(f, kd.text.marker);
-    case tg::kKindBarcode: return kd.barcode.asBitmap && DataVaries(f, kd.barcode.marker);
+    case tg::kKindBarcode: return BarcodePrintsAsBitmap(kd.barcode) && DataVaries(f, kd.barcode.marker);
     case tg::kKindCounterText: return kd.text.fontNumber == 0;
     case tg::kKindBitmap: return IsDbWord(kd.picture.marker);
-    case tg::kKindCounterBarcode: return kd.barcode.asBitmap != 0;
+    case tg::kKindCounterBarcode: return BarcodePrintsAsBitmap(kd.barcode);
     case tg::kKindMultiText:
         if (kd.multi.fontNumber != 0) return false;
         if (kd.multi.marker == kDb) return true;
         return kd.multi.marker == tg::kSourceExpression && f.longData && LinkIsVariable(f);
-    case tg::kKindPdf417: return SymbolVaries(f, kd.pdf417.marker, kd.pdf417.asBitmap);
-    case tg::kKindDataMatrix: return SymbolVaries(f, kd.dataMatrix.marker, kd.dataMatrix.asBitmap);
-    case tg::kKindCodablock: return SymbolVaries(f, kd.codablock.marker, kd.codablock.asBitmap);
-    case tg::kKindQrCode: return SymbolVaries(f, kd.qr.marker, kd.qr.asBitmap);
+    case tg::kKindPdf417: return SymbolVaries(f, kd.pdf417.marker);
+    case tg::kKindDataMatrix: return SymbolVaries(f, kd.dataMatrix.marker);
+    case tg::kKindCodablock: return SymbolVaries(f, kd.codablock.marker);
+    case tg::kKindQrCode: return SymbolVaries(f, kd.qr.marker);
     case tg::kKindMaxiCode:
-        return kd.maxi.asBitmap && std::any_of(std::begin(kd.maxi.markers), std::end(kd.maxi.markers), SourceInUse);
+        return SymbolPrintsAsBitmap(f) && std::any_of(std::begin(kd.maxi.markers), std::end(kd.maxi.markers), SourceInUse);
     case tg::kKindMagstripe:
         for (std::size_t t = 0; t < std::size(kd.stripe.trackOn); ++t)
             if (kd.stripe.trackOn[t] && SourceInUse(kd.stripe.markers[t])) return true;

@@ -210,7 +210,7 @@ void FieldOutput::Barcode(const BarcodeOutputRequest& r) {
     if (SendHeldBitmap(rect)) return;
     HBITMAP b = Bitmaps().BarcodeBitmap(r);
     if (!b) return;
-    DrawBitmapInRect(rect, b, nullptr, false, nullptr, false, false);
+    DrawBitmapInRect(rect, b, nullptr, false, nullptr, r.mirrored, r.inverse);
     DeleteObject(b);
 }
 

@@ -115,6 +115,13 @@ void PumpMessagesSoon();
 
 // Symbols: natively or as bitmaps; the MaxiCode text of pBarCode.
 void PrintSymbolField(const tg::FieldRecord& f, const RECT& rect);
+// A two-dimensional symbol goes as Tagdesk's bitmap: so marked, or the
+// driver has no command of its own for it.
+bool SymbolPrintsAsBitmap(const tg::FieldRecord& f);
+// A linear barcode goes as Tagdesk's bitmap: so marked, or of a type the
+// driver has no command for (GS1 DataBar always, Pharmacode unless the
+// driver's capabilities offer it).
+bool BarcodePrintsAsBitmap(const tg::BarcodeKindData& b);
 std::string MaxiCodeText(const tg::MaxiCodeKindData& m, const std::string& data);
 
 constexpr int kLabelRealSize = 140;  // the view mode of label units at real size

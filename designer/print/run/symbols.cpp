@@ -46,9 +46,35 @@ bool SentAsBitmap(const tg::FieldRecord& f) {
     }
 }
 
+// Whether the driver has a command of its own for the kind: one that has
+// none would print the symbol as some other symbology.
+bool DriverPrintsKind(int kind) {
+    switch (kind) {
+    case tg::kKindPdf417: return Query(0, DQ_NATIVE_PDF417) != 0;
+    case tg::kKindDataMatrix: return Query(0, DQ_NATIVE_DATAMATRIX) != 0;
+    case tg::kKindQrCode: return Query(0, DQ_NATIVE_QRCODE) != 0;
+    case tg::kKindMaxiCode: return Query(0, DQ_NATIVE_MAXICODE) != 0;
+    default: return false;
+    }
+}
+
 int Turns(const tg::FieldRecord& f) { return f.rotation >= 0 ? (f.rotation & 3) : 0; }
 
 }  // namespace
+
+bool SymbolPrintsAsBitmap(const tg::FieldRecord& f) {
+    // Codablock F has no native form: unmarked, it is not printed at all.
+    if (f.kind == tg::kKindCodablock) return SentAsBitmap(f);
+    return SentAsBitmap(f) || !DriverPrintsKind(f.kind);
+}
+
+bool BarcodePrintsAsBitmap(const tg::BarcodeKindData& b) {
+    if (b.asBitmap) return true;
+    if (b.barType == BC_RSS) return true;
+    if (b.barType == BC_PHARMACODE)
+        return (static_cast<unsigned>(Query(0, DQ_CAPABILITIES2)) & DC2_BARCODE_MENU_122) == 0;
+    return false;
+}
 
 std::string MaxiCodeText(const tg::MaxiCodeKindData& m, const std::string& data) {
     char head[64];
@@ -63,7 +89,7 @@ void PrintSymbolField(const tg::FieldRecord& f, const RECT& r) {
     const std::uint8_t* kd = f.kd.raw;
     // A symbol sent as a bitmap is drawn from its field; its data is read
     // only for the driver's own symbols.
-    if (SentAsBitmap(f)) return SendBitmap(f, rect);
+    if (SymbolPrintsAsBitmap(f)) return SendBitmap(f, rect);
     const std::string data = SymbolData(f);
     switch (f.kind) {
     case tg::kKindPdf417: {

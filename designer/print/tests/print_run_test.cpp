@@ -442,6 +442,8 @@ void AddSymbol(int kind, const tg::KindData& kd, const char* data) {
 }
 
 TEST_F(PrintRun, SymbolsGoNativelyToTheDriverWithTheirParameters) {
+    // A driver that prints PDF417, Data Matrix, QR Code and MaxiCode itself.
+    drvtest::SetEnv("TAGMARO_TESTDRV_ANSWERS", "146=1;157=1;187=1;190=1");
     tg::KindData qr{};
     std::memcpy(qr.common.name, "QR", 2);
     qr.qr.moduleSize = 4;
@@ -520,6 +522,56 @@ TEST_F(PrintRun, APrinterThatKeepsBitmapsGetsAFixedSymbolOnceAndAVariableOneEver
     EXPECT_EQ(bitmaps.made, 3);
     EXPECT_EQ(drvtest::CountLinesWith({"pBitBlt", "bitmap=0x0"}), 0);
     SetBitmapSource(nullptr);
+}
+
+// Each symbol kind and the GS1 DataBar and Pharmacode types go to the
+// driver as themselves only when it says it prints them; otherwise as a
+// bitmap, never as some other symbology.
+TEST_F(PrintRun, ASymbolTheDriverCannotPrintGoesAsItsBitmap) {
+    struct Bitmaps : CountingBitmaps {
+        HBITMAP BarcodeBitmap(const BarcodeOutputRequest&) override {
+            ++made;
+            return CreateBitmap(8, 8, 1, 1, nullptr);
+        }
+    };
+    struct Case {
+        int kind, type;       // type: the barcode type, or the native symbol type
+        const char* answers;  // the driver saying it prints the symbol
+    };
+    const Case kCases[] = {
+        {tg::kKindPdf417, 10, "146=1"},       {tg::kKindDataMatrix, 11, "157=1"},
+        {tg::kKindQrCode, 14, "187=1"},       {tg::kKindMaxiCode, 15, "190=1"},
+        {tg::kKindBarcode, 121, nullptr},     {tg::kKindBarcode, 122, nullptr},
+    };
+    for (const Case& c : kCases) {
+        for (bool native : {false, true}) {
+            if (native && c.kind == tg::kKindBarcode && c.type == 121) continue;  // no driver's answer offers it
+            SCOPED_TRACE(std::to_string(c.type) + (native ? " native" : " as a bitmap"));
+            tg::ResetModel();
+            tg::NewLabel();
+            tg::KindData kd{};
+            std::memcpy(kd.common.name, "S", 1);
+            if (c.kind == tg::kKindBarcode) {
+                kd = Code128("S", c.type == 121 ? "0100614141999996" : "1234");
+                kd.barcode.barType = static_cast<std::uint16_t>(c.type);
+                tg::AddField(20, 20, 220, 120, &kd, tg::kKindBarcode, 0, 0, 0, 0);
+            } else {
+                AddSymbol(c.kind, kd, "DATA");
+            }
+            drvtest::SetEnv("TAGMARO_TESTDRV_ANSWERS", native ? c.answers : nullptr);
+            drvtest::SetEnv("TAGMARO_TESTDRV_CAPS2", native && c.type == 122 ? "0x2000" : nullptr);
+            Bitmaps bitmaps;
+            SetBitmapSource(&bitmaps);
+            Print(1);
+            SetBitmapSource(nullptr);
+            const std::string type = "type=" + std::to_string(c.type) + " ";
+            EXPECT_EQ(drvtest::CountLinesWith({"pBarCode"}), native ? 1 : 0);
+            EXPECT_EQ(drvtest::CountLinesWith({"pBarCode", type}), native ? 1 : 0);
+            EXPECT_EQ(drvtest::CountLinesWith({"pBitBlt"}), native ? 0 : 1);
+            EXPECT_EQ(bitmaps.made, native ? 0 : 1);
+        }
+    }
+    drvtest::SetEnv("TAGMARO_TESTDRV_CAPS2", nullptr);
 }
 
 TEST_F(PrintRun, TheWindowsPrinterDriverGetsTheRectanglesAddressWhole) {

@@ -63,7 +63,7 @@ std::string WasmRead(const std::string& path) {
     const char* modules = std::getenv("TAGMARO_ORACLES");
     const char* src = std::getenv("TAGMARO_SRC");
     if (!modules || !*modules || !src || !*src) return "<no zxing-wasm>";
-    const std::string script = std::string(src) + "/outside/rss/tests/zxing_wasm_read.cjs";
+    const std::string script = std::string(src) + "/tests/support/zxing_wasm_read.cjs";
     return tgtest::RunUnix("node " + tgtest::ShellQuote(script) + " " + tgtest::ShellQuote(modules) + " " +
                            tgtest::ShellQuote(tgtest::UnixPath(path)))
         .output;

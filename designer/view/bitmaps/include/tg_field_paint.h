@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 namespace tg {
 
@@ -24,6 +25,11 @@ bool IsCurrentFieldPreprinted();
 // SRCCOPY for colour bitmaps, SRCAND for monochrome ones.
 DWORD RasterOpForBitmap(const BITMAP& bm);
 
+// A GS1 DataBar or Pharmacode field's bitmap, drawn by its own library at
+// draw's size (device units, bars barDots high); null for other types or
+// when the library refuses.
+HBITMAP RenderOwnLibraryBarcode(const KindData& kd, const RECT& draw, int barDots, int rotation,
+                                const std::string& text);
 void PaintBarcodeField(HDC dc, const RECT& rect, int rotation, KindData& kd, int disable, int mirrored);
 RECT AlignBarcodeInField(const RECT& field, const KindData& kd, int rotation);
 

@@ -94,23 +94,18 @@ void Blit(HDC dc, HBITMAP bitmap, const RECT& dest, const RECT& source, bool mir
     DeleteDC(memory);
 }
 
-void SetFieldTextColour(HDC dc) { SetTextColor(dc, GetCurrentColorRgb()); }
+// A field whose printing is disabled shows light grey, but in the pass of
+// preprinted fields.
+void SetFieldTextColour(HDC dc, int disable) {
+    SetTextColor(dc, disable && !IsCurrentFieldPreprinted() ? kDisabledGrey : GetCurrentColorRgb());
+}
 
 HBITMAP RenderBarcode(const KindData& kd, const RECT& draw, int barDots, int rotation, const std::string& text,
                       RECT* reported) {
     const BarcodeKindData& b = kd.barcode;
-    const int module = b.moduleWidth - kModuleWordBase;
+    if (HBITMAP own = RenderOwnLibraryBarcode(kd, draw, barDots, rotation, text)) return own;
+    if (b.barType == kBarPharmacode || b.barType == kBarRss) return nullptr;
     const bool readable = (b.options & kReadableText) != 0;
-    if (b.barType == kBarPharmacode)
-        return RenderPharmacodeBitmap(draw, module, rotation, text.c_str(), GetCurrentColorRgb());
-    if (b.barType == kBarRss) {
-        const int options = kd.raw[kKdRssVariant];
-        return RssDrawField(options & kRssVariantMask, rotation, module, kd.raw[kKdRssSeparator],
-                            kd.raw[kKdRssSegments], barDots, (options & kRssComposite) != 0,
-                            (options & kRssUccStandard) != 0, text.c_str(), readable,
-                            PointsToDeviceUnits(kd.raw[kKdReadableSize]), (options & kRssParenthesis) != 0,
-                            (options & kRssSpaces) != 0, (options & kRssAbove) != 0);
-    }
     BarcodeLayout& layout = BarcodeLayoutServices();
     return RenderLinearBarcodeBitmap(reported, draw, ViewDriverServices().DrawingType(b.barType),
                                      RatioTenths(b.ratio), b.moduleWidth, barDots, readable, rotation, text.c_str(),
@@ -118,6 +113,23 @@ HBITMAP RenderBarcode(const KindData& kd, const RECT& draw, int barDots, int rot
 }
 
 }  // namespace
+
+HBITMAP RenderOwnLibraryBarcode(const KindData& kd, const RECT& draw, int barDots, int rotation,
+                                const std::string& text) {
+    const BarcodeKindData& b = kd.barcode;
+    const int module = b.moduleWidth - kModuleWordBase;
+    const bool readable = (b.options & kReadableText) != 0;
+    if (b.barType == kBarPharmacode)
+        return RenderPharmacodeBitmap(draw, module, rotation, text.c_str(), GetCurrentColorRgb());
+    if (b.barType != kBarRss) return nullptr;
+    // The UCC/EAN standard and the parentheses are the defaults: their bits
+    // turn them off.
+    const int options = kd.raw[kKdRssVariant];
+    return RssDrawField(options & kRssVariantMask, rotation, module, kd.raw[kKdRssSeparator], kd.raw[kKdRssSegments],
+                        barDots, (options & kRssComposite) != 0, (options & kRssUccStandard) == 0, text.c_str(),
+                        readable, PointsToDeviceUnits(kd.raw[kKdReadableSize]), (options & kRssParenthesis) == 0,
+                        (options & kRssSpaces) != 0, (options & kRssAbove) != 0);
+}
 
 void SetPreprintedPass(bool on) { g_preprintedPass = on; }
 bool IsCurrentFieldPreprinted() { return g_preprintedPass; }
@@ -151,7 +163,7 @@ RECT AlignBarcodeInField(const RECT& field, const KindData& kd, int rotation) {
     return b;
 }
 
-void PaintBarcodeField(HDC dc, const RECT& rect, int rotation, KindData& kd, int /*disable*/, int mirrored) {
+void PaintBarcodeField(HDC dc, const RECT& rect, int rotation, KindData& kd, int disable, int mirrored) {
     rotation &= 3;
     BarcodeKindData& b = kd.barcode;
     ViewDriver& driver = ViewDriverServices();
@@ -200,14 +212,14 @@ void PaintBarcodeField(HDC dc, const RECT& rect, int rotation, KindData& kd, int
     source.right = std::min<LONG>(source.right, bm.bmWidth);
     source.bottom = std::min<LONG>(source.bottom, bm.bmHeight);
     const COLORREF oldText = GetTextColor(dc);
-    SetFieldTextColour(dc);
+    SetFieldTextColour(dc, disable);
     const DWORD rop = IsFieldInverse(kd, kKindBarcode) ? NOTSRCCOPY : RasterOpForBitmap(bm);
     Blit(dc, bitmap, bar, source, mirrored != 0, rop);
     SetTextColor(dc, oldText);
     DeleteObject(bitmap);
 }
 
-void DrawSymbolBitmap(HDC dc, HBITMAP bitmap, const RECT& rect, const RECT& size, int /*disable*/, int rotation,
+void DrawSymbolBitmap(HDC dc, HBITMAP bitmap, const RECT& rect, const RECT& size, int disable, int rotation,
                       int inverse, int mirrored) {
     if (!bitmap) {
         Hatch(dc, rect, rotation);
@@ -218,7 +230,7 @@ void DrawSymbolBitmap(HDC dc, HBITMAP bitmap, const RECT& rect, const RECT& size
     const LONG x = std::max<LONG>(0, size.left), y = std::max<LONG>(0, size.top);
     const LONG w = std::min<LONG>(bm.bmWidth - x, size.right - x), h = std::min<LONG>(bm.bmHeight - y, size.bottom - y);
     const COLORREF oldText = GetTextColor(dc);
-    SetFieldTextColour(dc);
+    SetFieldTextColour(dc, disable);
     Blit(dc, bitmap, rect, RECT{x, y, x + w, y + h}, mirrored != 0, inverse ? NOTSRCCOPY : RasterOpForBitmap(bm));
     SetTextColor(dc, oldText);
     DeleteObject(bitmap);
@@ -356,11 +368,11 @@ void BlitMirroredFieldBitmap(HDC dc, const RECT& rect, HBITMAP bitmap, int disab
 }
 
 void PaintBitmapField(HDC dc, HBITMAP bitmap, int left, int top, int right, int bottom, int paletteFlag,
-                      HPALETTE palette, int /*disable*/, int mirrored, int /*adjustFlags*/, int /*brightness*/) {
+                      HPALETTE palette, int disable, int mirrored, int /*adjustFlags*/, int /*brightness*/) {
     BITMAP bm{};
     if (!bitmap || !GetObjectA(bitmap, sizeof bm, &bm)) return;
     const bool mono = bm.bmBitsPixel * bm.bmPlanes == 1;
-    SetTextColor(dc, GetCurrentColorRgb());
+    SetFieldTextColour(dc, disable);
     SetBkColor(dc, RGB(255, 255, 255));
     HPALETTE oldPalette = nullptr;
     int oldStretch = 0;

@@ -169,7 +169,19 @@ int DrawMaxiCode(HDC dc, const RECT* rect, int degrees, int symbolNumber, int sy
     HBITMAP bitmap =
         EncodeMaxi(degrees, symbolNumber, symbolCount, mode, postalCode, country, serviceClass, message, primary);
     if (!bitmap) return -1;
-    StretchOnto(dc, bitmap, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
+    // The symbol keeps its own aspect within the rectangle: a squashed
+    // MaxiCode does not read.
+    BITMAP bm{};
+    GetObjectA(bitmap, sizeof bm, &bm);
+    const int w = rect->right - rect->left, h = rect->bottom - rect->top;
+    int drawW = w, drawH = h;
+    if (bm.bmWidth > 0 && bm.bmHeight > 0) {
+        if (static_cast<long long>(w) * bm.bmHeight > static_cast<long long>(h) * bm.bmWidth)
+            drawW = MulDiv(h, bm.bmWidth, bm.bmHeight);
+        else
+            drawH = MulDiv(w, bm.bmHeight, bm.bmWidth);
+    }
+    StretchOnto(dc, bitmap, rect->left, rect->top, drawW, drawH);
     DeleteObject(bitmap);
     return 1;
 }
@@ -218,7 +230,9 @@ std::string MaxiCodeText(int symbolNumber, int symbolCount, int mode, const char
         serviceClass = kMaxiNoPrimaryClass;
     }
     char head[64];
-    std::snprintf(head, sizeof head, "%d %d %d %.10s %03d %03d ", symbolNumber, symbolCount, mode,
+    // A field that names no structured append is symbol 1 of 1.
+    std::snprintf(head, sizeof head, "%d %d %d %.10s %03d %03d ", symbolNumber ? symbolNumber : 1,
+                  symbolCount ? symbolCount : 1, mode,
                   postalCode ? postalCode : "", country, serviceClass);
     std::string text = std::string(head) + "\"" + (message ? message : "") + "\"";
     if (text.size() > static_cast<size_t>(kMaxiCodeTextMax)) text.resize(kMaxiCodeTextMax);
