@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "format_list_texts.h"
 #include "model_fixture.h"
 #include "tg_barcode_dialog.h"
 #include "tg_colour_choice.h"
@@ -505,6 +506,7 @@ TEST_F(BarcodeDialog, TypesTheDriverCannotPrintAreOfferedOnlyAsBitmaps) {
 // character into the mask, Delete takes the last one back.
 TEST_F(BarcodeDialog, TheFieldFormatControlsEditTheMask) {
     constexpr int kDigitEntry = 5;
+    dialogtest::FormatListTexts texts;
     HWND d = Open(-1);
     ASSERT_NE(d, nullptr);
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, IDC_BAR_FORMAT_LIST)));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "format_list_texts.h"
 #include "tg_common.h"
 #include "tg_dialog_services.h"
 #include "tg_dialog_template.h"
@@ -57,22 +58,7 @@ TEST(TextFormatChars, EntriesOfTheFormatList) {
 
 INT_PTR CALLBACK QuietDialog(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
-// The format list's language texts as the program's English file has
-// them, one of them missing when asked; installed for its lifetime.
-class FormatListTexts : public tg::TextDialogShell {
-public:
-    explicit FormatListTexts(int missing = 0) : missing_(missing) { tg::SetTextDialogShell(this); }
-    ~FormatListTexts() override { tg::SetTextDialogShell(nullptr); }
-    std::string Text(int number) override {
-        static const char* const kTexts[] = {"_ Any character", "* From other field", "\\ Letter or digit",
-                                             "| Capital letters", "~ Digit, + or -", "^ Digit"};
-        if (number == missing_ || number < 1280 || number > 1285) return {};
-        return kTexts[number - 1280];
-    }
-
-private:
-    int missing_;
-};
+using dialogtest::FormatListTexts;
 
 // A modeless dialog of the controls a test needs.
 HWND FormatDialog(const tg::DialogTemplate& t) {
