@@ -134,7 +134,9 @@ case "$mode" in
     trap cleanup EXIT
     start_display
     start_wine
-    "$root/build/x86_64/wine-run" "$root/build/x86_64/bin/Tagdesk.exe"
+    # The run folder holds the deliverables and the default set-up only;
+    # the program directory beside it also holds the tests' drivers.
+    "$root/build/x86_64/wine-run" "$root/build/x86_64/run/Tagdesk.exe"
     ;;
   build)
     install_oracles

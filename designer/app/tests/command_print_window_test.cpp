@@ -47,11 +47,11 @@ constexpr char kJobHead[] = "^XA^IA6^XZ^XA^CI0^XZ";
 
 class TagdeskRemotePrint : public RemoteTagdesk {
 protected:
-    void Start(const std::string& folder, const PortDriver& driver = kPortDrivers[0]) {
+    void Start(const std::string& folder, const PortDriver& driver = kPortDrivers[0], const std::string& moreIni = {}) {
         service_ = cmdtest::UniqueName("tgk");
         topic_ = "KOR";
         dir_ = DriverPrintFolder(driver.slot, driver.file, folder,
-                                 "[DDEserver]\r\nServerName=" + service_ + "\r\nServerTopic=" + topic_ + "\r\n");
+                                 "[DDEserver]\r\nServerName=" + service_ + "\r\nServerTopic=" + topic_ + "\r\n" + moreIni);
         CharUpperA(&service_[0]);
         StartAndWaitForPipe(dir_);
         label_ = dir_ + "\\NAMED.LBL";
@@ -240,6 +240,34 @@ TEST_F(TagdeskRemotePrint, ARemotePrintsLastRowRepeatsNothingThroughEachDriver) 
     }
 }
 
+// Closed while it prints for another program: the job is cancelled, the
+// program ends, and the port file ends on a whole label.
+TEST_F(TagdeskRemotePrint, ClosedWhilePrintingItEndsAndThePortFileEndsOnAWholeLabel) {
+    constexpr int kMany = 50000;
+    Start("cmd_kormin_close", kPortDrivers[0], "[Options]\r\nAlwaysAllowProgramExit=1\r\n");
+    ASSERT_EQ(Pipe({"-x", "LABEL " + label_}).output, "1\n");
+    WaitUntilOpen();
+    EXPECT_EQ(Pipe({"-x", "PRINT " + std::to_string(kMany)}).output, "1\n");
+    // Closed once the first labels have reached the port file.
+    const DWORD start = GetTickCount();
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    while (!GetFileAttributesExA(port_.c_str(), GetFileExInfoStandard, &data) || data.nFileSizeLow < 4096) {
+        ASSERT_LT(GetTickCount() - start, static_cast<DWORD>(kLongWait)) << "nothing was printed";
+        Sleep(20);
+    }
+    ASSERT_TRUE(PostMessageA(main_, WM_CLOSE, 0, 0));
+    EXPECT_EQ(program_.Wait(kLongWait), 0u) << "the program did not end cleanly";
+    main_ = nullptr;
+    const std::string zpl = ReadText(port_);
+    ASSERT_EQ(zpl.rfind(kJobHead, 0), 0u) << zpl.substr(0, 200);
+    const std::vector<std::string> labels = printtest::ZplLabels(zpl);
+    ASSERT_FALSE(labels.empty());
+    EXPECT_LT(labels.size(), static_cast<std::size_t>(kMany)) << "the job was not cancelled";
+    std::string whole = kJobHead;
+    for (std::size_t i = 0; i < labels.size(); ++i) whole += ExpectedLabel(kOldValue);
+    EXPECT_EQ(zpl, whole) << "the port file does not end on a whole label";
+}
+
 }  // namespace
 }  // namespace tgtest_app
 
@@ -255,21 +283,23 @@ constexpr int kCancelButton = 2;
 // while a file exists.
 class TagdeskRemoteRuns : public RemoteTagdesk {
 protected:
-    void SetUp() override {
+    void SetUp() override { Begin("cmd_remote_runs"); }
+    void Begin(const std::string& folder, const std::string& moreIni = {}, const char* mode = "-E",
+               int across = 1) {
         service_ = cmdtest::UniqueName("tgr");
         topic_ = "RUN";
         FolderOptions o;
-        o.moreIni = "[DDEserver]\r\nServerName=" + service_ + "\r\nServerTopic=" + topic_ + "\r\n";
-        dir_ = MakeProgramFolder("cmd_remote_runs", o);
+        o.moreIni = "[DDEserver]\r\nServerName=" + service_ + "\r\nServerTopic=" + topic_ + "\r\n" + moreIni;
+        dir_ = MakeProgramFolder(folder, o);
         // Squarel answers the drivers' QR Code questions.
         EXPECT_TRUE(CopyFileA((BinDir() + "\\Squarel.dll").c_str(), (dir_ + "\\Squarel.dll").c_str(), FALSE));
         CharUpperA(&service_[0]);
         hold_ = dir_ + "\\hold";
         SetEnvironmentVariableA("TAGMARO_TESTDRV_HOLD", ("2:" + hold_).c_str());
-        StartAndWaitForPipe(dir_);
+        StartAndWaitForPipe(dir_, mode);
         SetEnvironmentVariableA("TAGMARO_TESTDRV_HOLD", nullptr);
         label_ = dir_ + "\\REMOTE.LBL";
-        ASSERT_TRUE(WriteTestLabel(label_, 1, 1, "REMOTE", 1));
+        ASSERT_TRUE(WriteTestLabel(label_, across, 1, "REMOTE", 1));
     }
     void Open() {
         ASSERT_EQ(Pipe({"-x", "LABEL " + label_}).output, "1\n");
@@ -499,15 +529,147 @@ TEST_F(TagdeskRemoteRuns, TheDriverHearsWhetherTheLabelsGraphicsVary) {
         WaitFor("READY\n" + path + "\n", {"-r", "PRNSTAT", "-r", "GETLABELNAME"});
         WriteText(hold_, std::to_string(kVariableGraphics) + ":0");
         EXPECT_EQ(Pipe({"-x", "PRINT 2"}).output, "1\n");
+        // The log may still hold the previous job (the driver can have it
+        // open when it is deleted): only what follows this job's start counts.
+        const auto thisJob = [&] {
+            const std::string log = ReadText(dir_ + "\\driver.log");
+            const std::size_t at = log.find(std::string("\\") + c.file + "\"");
+            return at == std::string::npos ? std::string() : log.substr(at);
+        };
         const DWORD start = GetTickCount();
-        while (ReadText(dir_ + "\\driver.log").find("SERVICE code=17 ") == std::string::npos &&
+        while (thisJob().find("SERVICE code=17 ") == std::string::npos &&
                GetTickCount() - start < static_cast<DWORD>(kRemoteWait))
             Sleep(kRemotePoll);
         DeleteFileA(hold_.c_str());
         WaitFor("READY\n", {"-r", "PRNSTAT"});
-        const std::string log = ReadText(dir_ + "\\driver.log");
+        const std::string log = thisJob();
         EXPECT_NE(log.find(std::string("SERVICE code=17 ") + c.answer), std::string::npos) << log;
     }
+}
+
+}  // namespace
+}  // namespace tgtest_app
+
+namespace tgtest_app {
+namespace {
+
+// An exit asked for while a job prints: by the close box (SC_CLOSE), by
+// WM_CLOSE or by another program's QUIT. With AlwaysAllowProgramExit the job
+// is cancelled, its run unwinds and the program ends; without it the job
+// prints to its end and the program stays.
+struct ExitCase {
+    const char* name;
+    bool allowed;
+    UINT message;  // 0: QUIT over the pipe
+    WPARAM wp;
+};
+
+void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
+
+class TagdeskExitDuringRun : public TagdeskRemoteRuns, public ::testing::WithParamInterface<ExitCase> {
+protected:
+    void SetUp() override {}
+};
+
+TEST_P(TagdeskExitDuringRun, CancelsTheJobAndEndsOrIsRefused) {
+    constexpr int kCopies = 50;
+    const ExitCase& c = GetParam();
+    Begin(std::string("cmd_exit_run_") + c.name,
+          std::string("[Options]\r\nAlwaysAllowProgramExit=") + (c.allowed ? "1" : "0") + "\r\n");
+    Open();
+    WriteText(hold_, "");
+    EXPECT_EQ(Pipe({"-x", "PRINT " + std::to_string(kCopies)}).output, "1\n");
+    WaitFor("BUSY\n", {"-r", "PRNSTAT"});
+    if (c.message) ASSERT_TRUE(PostMessageA(main_, c.message, c.wp, 0));
+    else EXPECT_EQ(Pipe({"-x", "QUIT"}).output, "1\n");
+    DeleteFileA(hold_.c_str());
+    if (!c.allowed) {
+        WaitFor("READY\n" + std::to_string(kCopies) + "\n", {"-r", "PRNSTAT", "-r", "GETPRINTCOUNT"});
+        EXPECT_EQ(program_.Wait(0), static_cast<DWORD>(STILL_ACTIVE));
+        return;
+    }
+    EXPECT_EQ(program_.Wait(kRemoteWait), 0u) << "the program did not end cleanly";
+    main_ = nullptr;
+    const std::vector<std::string> jobs = Jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    // The job was cancelled, not printed to its end, and was ended.
+    EXPECT_LT(tgtest_app::Count(jobs[0], " pText "), kCopies) << jobs[0];
+    EXPECT_NE(jobs[0].find(" EndPrintLabel "), std::string::npos) << jobs[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, TagdeskExitDuringRun,
+                         ::testing::Values(ExitCase{"close_box", true, WM_SYSCOMMAND, SC_CLOSE},
+                                           ExitCase{"wm_close", true, WM_CLOSE, 0}, ExitCase{"quit", true, 0, 0},
+                                           ExitCase{"refused", false, WM_CLOSE, 0}),
+                         [](const ::testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tgtest_app
+
+namespace tgtest_app {
+namespace {
+
+// Print mode (-P): another program's PRINT prints its own count at once,
+// without the operator's print options and without the labels the
+// operator's last options skipped; KILLCANCEL closes a kept cancel window.
+class TagdeskPrintModeRuns : public TagdeskRemoteRuns {
+protected:
+    void SetUp() override { Begin("cmd_print_mode_runs", {}, "-P", 2); }
+    // The remote PRINT of copies: its labels are counted with no print
+    // options shown on the way.
+    void RemotePrint(int copies, int countAfter) {
+        EXPECT_EQ(Pipe({"-x", "PRINT " + std::to_string(copies)}).output, "1\n");
+        const std::string want = "READY\n" + std::to_string(countAfter) + "\n";
+        const DWORD start = GetTickCount();
+        std::string got;
+        while ((got = Pipe({"-r", "PRNSTAT", "-r", "GETPRINTCOUNT"}).output) != want) {
+            HWND setup = tgui::WaitForDialogWithItem(program_.Id(), IDC_PS_PRINTERS, 0);
+            if (setup) {
+                ADD_FAILURE() << "the remote PRINT showed the print options with " << tgui::ItemText(setup, IDC_PS_COPIES)
+                              << " labels";
+                tgui::Press(setup, IDCANCEL);
+                tgui::WaitGone(setup);
+                return;
+            }
+            ASSERT_LT(GetTickCount() - start, static_cast<DWORD>(kRemoteWait)) << got;
+            Sleep(kRemotePoll);
+        }
+    }
+    // The labels of the job's first sheet (two across): its texts before
+    // the driver is told of the next sheet.
+    static int FirstSheetLabels(const std::string& job) { return tgtest_app::Count(job.substr(0, job.find(" NextLabel")), " pText "); }
+};
+
+TEST_F(TagdeskPrintModeRuns, ARemotePrintCarriesItsOwnCountAndNoSkip) {
+    Open();
+    RemotePrint(25, 25);
+    // The operator's print skips the sheet's first label.
+    PostMessageA(main_, WM_COMMAND, CMD_PRINT, 0);
+    HWND setup = tgui::WaitForDialogWithItem(program_.Id(), IDC_PS_PRINTERS, kRemoteWait);
+    ASSERT_NE(setup, nullptr);
+    tgui::SetItemText(setup, IDC_PS_SKIP, "1");
+    tgui::Press(setup, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(setup));
+    WaitFor("READY\n", {"-r", "PRNSTAT"});
+    EXPECT_EQ(Pipe({"-x", "OPENPRINT"}).output, "1\n");
+    RemotePrint(3, 3);
+    const std::vector<std::string> jobs = Jobs();
+    ASSERT_EQ(jobs.size(), 3u) << ReadText(dir_ + "\\driver.log");
+    EXPECT_EQ(tgtest_app::Count(jobs[0], " pText "), 25);
+    EXPECT_EQ(FirstSheetLabels(jobs[0]), 2);
+    EXPECT_EQ(tgtest_app::Count(jobs[1], " pText "), 1);
+    EXPECT_EQ(FirstSheetLabels(jobs[2]), 2) << "the remote run kept the operator's skip";
+    EXPECT_EQ(tgtest_app::Count(jobs[2], " pText "), 3);
+}
+
+TEST_F(TagdeskPrintModeRuns, KillCancelClosesTheKeptCancelWindow) {
+    Open();
+    ASSERT_EQ(Pipe({"-x", "KEEPCANCEL"}).output, "1\n");
+    RemotePrint(1, 1);
+    HWND cancel = WaitForCancelWindow();
+    ASSERT_NE(cancel, nullptr) << "KEEPCANCEL did not keep the window";
+    EXPECT_EQ(Pipe({"-x", "KILLCANCEL"}).output, "1\n");
+    EXPECT_TRUE(tgui::WaitGone(cancel, kRemoteWait)) << "KILLCANCEL did not close the window";
 }
 
 }  // namespace

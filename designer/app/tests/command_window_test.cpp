@@ -7,6 +7,7 @@
 #include <aclapi.h>
 
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -29,12 +30,6 @@ using cmdtest::ProgramResult;
 using cmdtest::RunClient;
 
 constexpr int kLongWait = 30000;
-
-int Count(const std::string& text, const std::string& piece) {
-    int n = 0;
-    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
-    return n;
-}
 
 std::string Upper(std::string s) {
     CharUpperA(&s[0]);
@@ -367,19 +362,69 @@ TEST_F(TagdeskRemote, The101stPipeClientIsRefusedWhileTheHundredGoOn) {
     EXPECT_EQ(Pipe({"-r", "PRNSTAT"}).output, "READY\n");
 }
 
-// DEVICE with a text no slot has: it becomes the device of the label's
-// driver's first slot, and the driver hears of it.
-TEST_F(TagdeskRemote, DeviceWritesTheSlotOfTheLabelsDriver) {
+// DEVICE from another program takes only a port the configuration holds:
+// a file it names is refused, the slot and the driver untouched, and the
+// slot's own port (in any case) still selects it.
+TEST_F(TagdeskRemote, DeviceTakesOnlyAPortOfTheConfiguration) {
     Start("cmd_device", cmdtest::UniqueName("tge"), "dev");
     const std::string label = dir_ + "\\DEVICE.LBL";
     ASSERT_TRUE(WriteTestLabel(label, 1, 1, {}, 0, "TESTORD"));
     OpenLabel(label);
-    EXPECT_EQ(Pipe({"-r", "GETLABELPORT", "-r", "GETLABELDRIVER"}).output, dir_ + "\\out.prn\nTESTORD\n");
+    const std::string port = dir_ + "\\out.prn";
+    EXPECT_EQ(Pipe({"-r", "GETLABELPORT", "-r", "GETLABELDRIVER"}).output, port + "\nTESTORD\n");
     const std::size_t logBefore = ReadText(dir_ + "\\driver.log").size();
-    EXPECT_EQ(Pipe({"-x", "DEVICE C:\\ELSEWHERE.PRN", "-r", "GETLABELPORT"}).output, "1\nC:\\ELSEWHERE.PRN\n");
-    EXPECT_NE(ReadText(dir_ + "\\driver.log").substr(logBefore).find("code=31 "), std::string::npos);
-    EXPECT_EQ(Pipe({"-r", "ENUMCONFIGDATA 1"}).output.substr(0, 18), "[C:\\ELSEWHERE.PRN]");
-    EXPECT_EQ(Pipe({"-r", "GETLABELCONFIGINDEX"}).output, "0\n");
+    EXPECT_EQ(Pipe({"-x", "DEVICE C:\\ELSEWHERE.PRN", "-r", "GETLABELPORT"}).output, "1\n" + port + "\n");
+    EXPECT_EQ(ReadText(dir_ + "\\driver.log").substr(logBefore).find("code=31 "), std::string::npos);
+    EXPECT_EQ(Pipe({"-r", "ENUMCONFIGDATA 1"}).output.substr(0, port.size() + 2), "[" + port + "]");
+    std::string lower = port;
+    CharLowerA(&lower[0]);
+    EXPECT_EQ(Pipe({"-x", "DEVICE " + lower, "-r", "GETLABELPORT", "-r", "GETLABELCONFIGINDEX"}).output,
+              "1\n" + port + "\n0\n");
+}
+
+// EDITFIELD n opens field n's dialog; -1 the label set-up, -2 to -8 the
+// new-field commands (text, multi-line text, barcode, ...). The window comes
+// to the front and stays topmost while the dialog is open.
+TEST_F(TagdeskRemote, EditFieldOpensTheFieldsDialogOrTheSetUpOrANewFieldsDialog) {
+    // Controls only that dialog has: the content edit of the text dialogs,
+    // the multi-line text's ruler, the barcode's check digit box.
+    constexpr int kTextContent = 1461, kRuler = 1566, kBarcodeCheckDigit = 1602;
+    Start("cmd_edit_field", cmdtest::UniqueName("tgf"), "edf");
+    const std::string label = dir_ + "\\EDIT.LBL";
+    ASSERT_TRUE(WriteTestLabel(label, 1, 1, "EDIT"));
+    OpenLabel(label);
+    auto hasItem = [](int id) { return [id](HWND w) { return GetDlgItem(w, id) != nullptr; }; };
+    auto captionStarts = [](const char* heading) {
+        return [heading](HWND w) { return tgui::TextOf(w).rfind(heading, 0) == 0; };
+    };
+    struct Case {
+        int code;
+        std::function<bool(HWND)> isDialog;
+    };
+    const Case cases[] = {{0, hasItem(kTextContent)},
+                          {-1, captionStarts("Modify label")},
+                          {-2, hasItem(kTextContent)},
+                          {-3, hasItem(kRuler)},
+                          {-4, hasItem(kBarcodeCheckDigit)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(Pipe({"-r", "EDITFIELD " + std::to_string(c.code)}).output, "0\n");
+        HWND dialog = nullptr;
+        for (const DWORD start = GetTickCount(); !dialog && GetTickCount() - start < static_cast<DWORD>(kLongWait);) {
+            for (HWND w : tgui::TopWindows(program_.Id(), "#32770"))
+                if (c.isDialog(w)) dialog = w;
+            if (!dialog) Sleep(100);
+        }
+        ASSERT_NE(dialog, nullptr) << "no dialog came";
+        EXPECT_TRUE(GetWindowLongA(main_, GWL_EXSTYLE) & WS_EX_TOPMOST) << "the window is not topmost";
+        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        ASSERT_TRUE(tgui::WaitGone(dialog));
+        tgui::Send(main_, WM_NULL, 0, 0);
+        EXPECT_FALSE(GetWindowLongA(main_, GWL_EXSTYLE) & WS_EX_TOPMOST) << "the window stayed topmost";
+    }
+    // A code below -8 does nothing.
+    EXPECT_EQ(Pipe({"-r", "EDITFIELD -9", "-r", "PRNSTAT"}).output, "0\nREADY\n");
+    EXPECT_TRUE(tgui::TopWindows(program_.Id(), "#32770").empty());
 }
 
 // REFRESH redraws the label with its variable fields brought up to date.

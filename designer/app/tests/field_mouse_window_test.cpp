@@ -5,6 +5,7 @@
 // edge; the align command lines two fields up on the focused one.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cstring>
@@ -53,9 +54,10 @@ void WriteLabelOf(const std::string& path, int width, void (*addFields)()) {
     tg::ResetDoc();
 }
 
-void AddTextAndBox() {
+// A left-aligned "HELLO" in a Windows font.
+tg::KindData HelloText(const char* name) {
     tg::KindData kd{};
-    std::memcpy(kd.common.name, "T1", 2);
+    std::memcpy(kd.common.name, name, std::strlen(name));
     std::strcpy(kd.text.value, "HELLO");
     kd.text.marker = ' ';
     kd.text.alignment = 1561;
@@ -63,6 +65,11 @@ void AddTextAndBox() {
     kd.text.widthSize = 0x4000;
     kd.text.heightSize = 0x4000 | 70;
     kd.text.driverSizeCode = 400;
+    return kd;
+}
+
+void AddTextAndBox() {
+    tg::KindData kd = HelloText("T1");
     tg::AddField(kText.left, kText.top, kText.right, kText.bottom, &kd, tg::kKindText, 0, 0, 0, 0);
     tg::KindData box{};
     std::memcpy(box.common.name, "B1", 2);
@@ -70,6 +77,16 @@ void AddTextAndBox() {
 }
 
 void WriteMouseLabel(const std::string& path) { WriteLabelOf(path, kLabelWidth, AddTextAndBox); }
+
+// T1 as above, and T2, a second text where the box would be.
+void AddTwoTexts() {
+    tg::KindData first = HelloText("T1"), second = HelloText("T2");
+    tg::AddField(kText.left, kText.top, kText.right, kText.bottom, &first, tg::kKindText, 0, 0, 0, 0);
+    tg::AddField(kBox.left, kBox.top, kBox.left + kText.right - kText.left, kBox.top + kText.bottom - kText.top, &second,
+                 tg::kKindText, 0, 0, 0, 0);
+}
+
+void WriteTwoTextsLabel(const std::string& path) { WriteLabelOf(path, kLabelWidth, AddTwoTexts); }
 
 // The box drawn with a frame 5 units wide (its line width word).
 void AddTextAndFramedBox() {
@@ -150,14 +167,16 @@ RECT TextInk(HWND main, int fieldLeftUnits) {
 
 class TagdeskFieldMouse : public ::testing::Test {
 protected:
-    HWND Start(const std::string& name, void (*write)(const std::string&) = WriteMouseLabel) {
+    // place: the window is made topmost at 900 x 600 (else it keeps the
+    // size and place it started with).
+    HWND Start(const std::string& name, void (*write)(const std::string&) = WriteMouseLabel, bool place = true) {
         dir_ = MakeProgramFolder(name);
         label_ = dir_ + "\\MOUSE.LBL";
         write(label_);
         if (!tgui::Start(program_, dir_ + "\\Tagdesk.exe", "\"" + label_ + "\" -E", dir_)) return nullptr;
         HWND main = tgui::WaitForWindow(program_.Id(), "Tagmaro32", "", kLongWait);
         // Above the windows other test programs show meanwhile.
-        if (main) SetWindowPos(main, HWND_TOPMOST, 0, 0, 900, 600, SWP_SHOWWINDOW);
+        if (main && place) SetWindowPos(main, HWND_TOPMOST, 0, 0, 900, 600, SWP_SHOWWINDOW);
         return main;
     }
     std::string Save(HWND main) {
@@ -172,6 +191,57 @@ protected:
     std::string dir_, label_;
     tgui::Process program_;
 };
+
+// A label named on the command line shows at once, before any resize; a
+// resize then takes the status bar along to the new bottom edge.
+TEST_F(TagdeskFieldMouse, ALabelFromTheCommandLineIsPaintedAndAResizeMovesTheStatusBar) {
+    HWND main = Start("field_mouse_first_paint", WriteMouseLabel, false);
+    ASSERT_NE(main, nullptr);
+    SetWindowPos(main, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOREDRAW);
+    const RECT first = TextInk(main, kText.left);
+    EXPECT_FALSE(IsRectEmpty(&first)) << "the label was not painted";
+    HWND status = FindWindowExA(main, nullptr, STATUSCLASSNAMEA, nullptr);
+    ASSERT_NE(status, nullptr);
+    for (const SIZE size : {SIZE{700, 450}, SIZE{900, 600}}) {
+        SetWindowPos(main, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+        RECT client{}, bar{};
+        for (const DWORD until = GetTickCount() + kPaintWait;;) {
+            Send(main, WM_NULL, 0, 0);
+            GetClientRect(main, &client);
+            GetWindowRect(status, &bar);
+            MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&bar), 2);
+            if (bar.bottom == client.bottom || GetTickCount() >= until) break;
+            Sleep(50);
+        }
+        EXPECT_EQ(bar.bottom, client.bottom) << "the status bar stayed at " << bar.top << " after the resize to "
+                                             << size.cx << " x " << size.cy;
+    }
+    const RECT after = TextInk(main, kText.left);
+    EXPECT_EQ(after.left, first.left);
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program_.Wait(kLongWait), 0u);
+}
+
+// An arrow key whose release goes to another window still ends its undo
+// step when the window loses the focus; Enter, whose character is Ctrl+M's,
+// opens no rotation dialog.
+TEST_F(TagdeskFieldMouse, AnArrowReleasedElsewhereEndsItsUndoStepAndEnterTurnsNothing) {
+    HWND main = Start("field_mouse_arrow_focus");
+    ASSERT_NE(main, nullptr);
+    const POINT at{Px((kText.left + kText.right) / 2), Px((kText.top + kText.bottom) / 2)};
+    Mouse(main, WM_LBUTTONDOWN, at);
+    Mouse(main, WM_LBUTTONUP, at);
+    const std::string before = Save(main);
+    Send(main, WM_KEYDOWN, VK_RIGHT, 1);
+    Send(main, WM_KILLFOCUS, 0, 0);
+    Send(main, WM_COMMAND, CMD_UNDO, 0);
+    EXPECT_TRUE(Save(main) == before) << "the move did not undo";
+    Send(main, WM_KEYDOWN, VK_RETURN, 1);
+    PostMessageA(main, WM_CHAR, 0x0D, 1);
+    Send(main, WM_KEYUP, VK_RETURN, 0xC0000001);
+    EXPECT_EQ(tgui::WaitForDialog(program_.Id(), "Set field rotation", 1500), nullptr) << "Enter opened it";
+    Close(main);
+}
 
 // Saving empties the undo history, so every undo and redo is checked by a
 // save after it, against a save of the same records made before.
@@ -616,6 +686,56 @@ TEST_F(TagdeskFieldMouse, WhenTheDriverForbidsBarcodesARubberBandOverOneAndAText
     Key(main, VK_DOWN);
     Save(main);
     EXPECT_EQ(ReadFields(label_).at(1).top, kText.top + 1);
+    Close(main);
+}
+
+// A right click on a locked field, with nothing selected, offers "Unlock
+// this field", which unlocks that field alone.
+TEST_F(TagdeskFieldMouse, ARightClickOnALockedFieldOffersItsUnlock) {
+    HWND main = Start("field_mouse_unlock");
+    ASSERT_NE(main, nullptr);
+    Send(main, WM_COMMAND, CMD_LOCK_ALL, 0);
+    const POINT empty{Px(kLabelWidth - 50), Px(kLabelLength - 20)};
+    Mouse(main, WM_LBUTTONDOWN, empty);
+    Mouse(main, WM_LBUTTONUP, empty);
+    const POINT onText{Px((kText.left + kText.right) / 2), Px((kText.top + kText.bottom) / 2)};
+    ASSERT_TRUE(PostMessageA(main, WM_RBUTTONUP, 0, MAKELPARAM(onText.x, onText.y)));
+    HWND popup = tgui::WaitForWindow(program_.Id(), "#32768", "", kLongWait);
+    ASSERT_NE(popup, nullptr) << "no popup menu";
+    // The keyboard chooses its first item: the unlock popup has that one
+    // item, the label popup others.
+    PostMessageA(popup, WM_KEYDOWN, VK_DOWN, 1);
+    PostMessageA(popup, WM_KEYDOWN, VK_RETURN, 1);
+    ASSERT_TRUE(tgui::WaitGone(popup, kLongWait));
+    Save(main);
+    tg::ResetModel();
+    tg::ResetDoc();
+    ASSERT_EQ(tg::ReadLabelFile(label_.c_str(), "MOUSE.LBL"), 1);
+    EXPECT_EQ(tg::IsFieldLocked(0), 0) << "the text stayed locked";
+    EXPECT_NE(tg::IsFieldLocked(1), 0) << "the box was unlocked too";
+    tg::ResetModel();
+    tg::ResetDoc();
+    Close(main);
+}
+
+// Edit on two selected texts: what the focused one's dialog changes (its
+// printing disabled) the other takes too.
+TEST_F(TagdeskFieldMouse, EditOnTwoSelectedTextsChangesBoth) {
+    HWND main = Start("field_mouse_two_texts", WriteTwoTextsLabel);
+    ASSERT_NE(main, nullptr);
+    BandOverBoth(main);
+    PostMessageA(main, WM_COMMAND, CMD_EDIT_FIELD, 0);
+    HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), kTextDialogData, kLongWait);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(tgui::ItemText(dialog, kTextDialogData), "HELLO");
+    Send(GetDlgItem(dialog, kTextDialogDisablePrint), BM_CLICK, 0, 0);
+    tgui::Press(dialog, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dialog, kLongWait));
+    Save(main);
+    const std::vector<tg::FieldRecord> f = ReadFields(label_);
+    ASSERT_EQ(f.size(), 2u);
+    EXPECT_EQ(f[0].noPrint, 1);
+    EXPECT_EQ(f[1].noPrint, 1) << "the other selected text kept printing";
     Close(main);
 }
 

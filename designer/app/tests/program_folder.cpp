@@ -22,6 +22,33 @@ std::string BinDir() {
     return bin.substr(0, bin.find_last_of('\\'));
 }
 
+std::string RunDir() { return BinDir() + "\\..\\run"; }
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found{};
+    HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
+    return names;
+}
+
+std::string CopyOfRunFolder(const std::string& name) {
+    const std::string dir = tgtest::TempDir(name);
+    for (const std::string& file : FilesIn(RunDir()))
+        CopyFileA((RunDir() + "\\" + file).c_str(), (dir + "\\" + file).c_str(), FALSE);
+    return dir;
+}
+
+int Count(const std::string& text, const std::string& piece) {
+    int n = 0;
+    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+    return n;
+}
+
 std::string ReadText(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});

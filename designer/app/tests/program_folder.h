@@ -3,6 +3,7 @@
 // label.ini as the test wants them.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "tg_field_record.h"
 
@@ -25,7 +26,16 @@ struct FolderOptions {
 // The folder of this test program: the build's program directory.
 std::string BinDir();
 std::string ReadText(const std::string& path);
+// How often piece occurs in text (overlaps counted).
+int Count(const std::string& text, const std::string& piece);
 void WriteText(const std::string& path, const std::string& text);
+// The build's run folder (beside the program directory), which the README's
+// run command starts Tagdesk from, and the names of its files.
+std::string RunDir();
+std::vector<std::string> FilesIn(const std::string& folder);
+// A fresh folder under the test tree holding a copy of the run folder's
+// files, so that a test leaves the user's set-up as it was.
+std::string CopyOfRunFolder(const std::string& name);
 // A fresh folder under the test tree; the driver log is folder\driver.log
 // (also put into TAGMARO_TESTDRV_LOG for the programs the test starts).
 std::string MakeProgramFolder(const std::string& name, const FolderOptions& options = FolderOptions{});

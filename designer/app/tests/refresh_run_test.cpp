@@ -18,11 +18,6 @@ namespace {
 
 constexpr int kLongWait = 30000;
 
-int CountLines(const std::string& log, const std::string& piece) {
-    int n = 0;
-    for (std::size_t at = log.find(piece); at != std::string::npos; at = log.find(piece, at + 1)) ++n;
-    return n;
-}
 
 TEST(TagdeskRefresh, ALabelReadFromTheCommandLineHasItsVariableFieldsRefreshed) {
     const std::string dir = MakeProgramFolder("run_refresh");
@@ -41,11 +36,11 @@ TEST(TagdeskRefresh, ALabelReadFromTheCommandLineHasItsVariableFieldsRefreshed) 
     // counter takes SRC's value through its mask.
     const std::string stamped = "text=\"L" + std::to_string(before.wYear) + "\"";
     const std::string stampedLater = "text=\"L" + std::to_string(after.wYear) + "\"";
-    EXPECT_GE(CountLines(log, stamped) + CountLines(log, stampedLater), 1) << log;
-    EXPECT_GE(CountLines(log, "FieldCharStep hdc=") , 2);
-    EXPECT_GE(CountLines(log, "text=\"0042\""), 1) << "the counter follows SRC";
-    EXPECT_EQ(CountLines(log, "text=\"old\""), 0) << "the stored value is never measured";
-    EXPECT_EQ(CountLines(log, "text=\"0000\""), 0);
+    EXPECT_GE(Count(log, stamped) + Count(log, stampedLater), 1) << log;
+    EXPECT_GE(Count(log, "FieldCharStep hdc=") , 2);
+    EXPECT_GE(Count(log, "text=\"0042\""), 1) << "the counter follows SRC";
+    EXPECT_EQ(Count(log, "text=\"old\""), 0) << "the stored value is never measured";
+    EXPECT_EQ(Count(log, "text=\"0000\""), 0);
     PostMessageA(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(program.Wait(kLongWait), 0u);
 }

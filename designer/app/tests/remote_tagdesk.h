@@ -31,10 +31,10 @@ protected:
         args.insert(args.begin(), {"-s", service_, "-t", topic_});
         return cmdtest::RunClient("tgdde.exe", args);
     }
-    // Tagdesk of dir started with "-E", once its main window is up and its
-    // pipe answers.
-    void StartAndWaitForPipe(const std::string& dir) {
-        ASSERT_TRUE(tgui::Start(program_, dir + "\\Tagdesk.exe", "-E", dir));
+    // Tagdesk of dir started in edit mode ("-E") or print mode ("-P"), once
+    // its main window is up and its pipe answers.
+    void StartAndWaitForPipe(const std::string& dir, const char* mode = "-E") {
+        ASSERT_TRUE(tgui::Start(program_, dir + "\\Tagdesk.exe", mode, dir));
         main_ = tgui::WaitForWindow(program_.Id(), "Tagmaro32", "", kRemoteWait);
         ASSERT_NE(main_, nullptr);
         const DWORD start = GetTickCount();

@@ -192,15 +192,15 @@ TEST(Accelerators, TheTableHasItsTwentyFourKeys) {
     ASSERT_NE(probe, nullptr);
     std::vector<int> seen;
     SetWindowLongPtrA(probe, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&seen));
-    // Character keys as their control characters (Enter's is Ctrl+M's), and
-    // the unmodified virtual keys.
+    // Character keys as their control characters, and the unmodified
+    // virtual keys.
     const KeyCase cases[] = {
         {WM_CHAR, 0x18, CMD_CUT},           {WM_CHAR, 0x03, CMD_COPY},          {WM_CHAR, 0x16, CMD_PASTE},
         {WM_CHAR, 0x1A, CMD_UNDO},          {WM_CHAR, 0x19, CMD_REDO},          {WM_CHAR, 0x0F, CMD_OPEN},
         {WM_CHAR, 0x13, CMD_SAVE},          {WM_CHAR, 0x10, CMD_PRINT},         {WM_CHAR, 0x12, CMD_EDIT_FIELD},
         {WM_CHAR, 0x14, CMD_ROTATE_FIELD},  {WM_CHAR, 0x15, CMD_FLIP_LABEL},    {WM_CHAR, 0x01, CMD_ROTATE_LABEL},
         {WM_CHAR, 0x17, CMD_VIEW_ROTATE90}, {WM_CHAR, 0x05, CMD_VIEW_ROTATE180}, {WM_CHAR, 0x0E, CMD_STOP_PRINTER},
-        {WM_CHAR, VK_RETURN, CMD_ROTATE_DIALOG}, {WM_CHAR, 0x11, CMD_COPY_PICTURE},
+        {WM_CHAR, 0x11, CMD_COPY_PICTURE},
         {WM_KEYDOWN, VK_DELETE, CMD_CLEAR}, {WM_KEYDOWN, VK_F1, CMD_HELP},      {WM_KEYDOWN, VK_F2, CMD_TESTPRINT},
         {WM_KEYDOWN, VK_F10, CMD_REDRAW},
     };
@@ -211,6 +211,16 @@ TEST(Accelerators, TheTableHasItsTwentyFourKeys) {
         ASSERT_EQ(seen.size(), 1u) << "key " << c.key;
         EXPECT_EQ(seen[0], c.command) << "key " << c.key;
     }
+    // Ctrl+M is the M key with Control: Enter, whose character is Ctrl+M's,
+    // turns nothing.
+    seen.clear();
+    MSG enter{probe, WM_CHAR, VK_RETURN, 1, 0, {}};
+    EXPECT_FALSE(TranslateAcceleratorA(probe, table, &enter));
+    EXPECT_TRUE(seen.empty());
+    int ctrlM = 0;
+    for (const ACCEL& a : entries)
+        ctrlM += a.key == 'M' && (a.fVirt & (FVIRTKEY | FCONTROL)) == (FVIRTKEY | FCONTROL) && a.cmd == CMD_ROTATE_DIALOG;
+    EXPECT_EQ(ctrlM, 1);
     // The second Ctrl+V entry (view rotation reset) is in the table but the
     // first one wins.
     int ctrlV = 0;
@@ -242,13 +252,14 @@ TEST(CommandTable, EveryIdReachesAHandlerInItsModes) {
             EXPECT_NE(tg::PendingCommandNeed(id), nullptr) << id;
         }
     }
-    const int printIds[] = {2, 92, 98, 99, 102, 103, 105, 108, 110, 132, 133, 134, 201, 202, 209, 250, 254, 1190, 1192};
+    const int printIds[] = {2,   92,  98,  99,  102, 103, 105, 108,  110,  132,
+                            133, 134, 201, 202, 209, 250, 254, 823, 1190, 1192};
     for (int id : printIds) EXPECT_EQ(tg::PrintCommandRoute(id), tg::CommandRoute::Handled) << id;
     for (int id : {94, 100, 106, 117, 127, 137, 142, 190, 210, 231, 255, 299, 601, 1000, 3000})
         EXPECT_EQ(tg::EditCommandRoute(id), tg::CommandRoute::None) << id;
     for (int id : {101, 104, 107, 120, 140, 160, 2206}) EXPECT_EQ(tg::PrintCommandRoute(id), tg::CommandRoute::None) << id;
     // The commands built here are not in the waiting list.
-    for (int id : {92, 93, 99, 101, 102, 103, 105, 250}) EXPECT_EQ(tg::PendingCommandNeed(id), nullptr) << id;
+    for (int id : {92, 93, 99, 101, 102, 103, 105, 114, 250}) EXPECT_EQ(tg::PendingCommandNeed(id), nullptr) << id;
 }
 
 TEST(CommandTable, ToolsToolbarItemsMapToTheirCommands) {
@@ -346,22 +357,37 @@ TEST_F(RouterTest, AppendToFileGoesStraightToAPortOrThroughATemporaryFile) {
 TEST_F(RouterTest, AFailedAppendKeepsTheOutputAndNamesIt) {
     Slot(0, "TESTORD", "Q:\\no such folder\\labels.prn");
     run_.output = "JOB;";
-    std::string said;
-    tgui::Script answer([&] {
-        HWND box = tgui::WaitForMessageBox(0, "Tagmaro", 15000);
-        if (!box) return;
-        said = tgui::MessageBoxText(box);
-        tgui::Press(box, IDOK);
-    });
-    tg::App().outsideRequest = 1;
+    // The job started for another program; the note the operator sees.
+    const auto printAndRead = [this](HWND main) {
+        std::string said;
+        tgui::Script answer([&] {
+            HWND box = tgui::WaitForMessageBox(0, "Tagmaro", 15000);
+            if (!box) return;
+            said = tgui::MessageBoxText(box);
+            tgui::Press(box, IDOK);
+        });
+        tg::App().outsideRequest = 1;
+        tg::StartPrintJob(main);
+        answer.Join();
+        return said;
+    };
     tg::App().print.appendToFile = 1;
-    tg::StartPrintJob(MainWindow());
-    answer.Join();
+    std::string said = printAndRead(MainWindow());
     ASSERT_EQ(run_.runs.size(), 1u);
     const std::string kept = run_.runs[0].port;
     EXPECT_NE(said.find(kept), std::string::npos) << said;
     EXPECT_EQ(ReadText(kept), "JOB;") << "the job's output is lost";
     DeleteFileA(kept.c_str());
+
+    // The message is the language file's.
+    ASSERT_TRUE(tg::OpenLanguageFile((BinDir() + "\\dem.lng").c_str()));
+    run_.runs.clear();
+    said = printAndRead(main_);
+    ASSERT_EQ(run_.runs.size(), 1u);
+    EXPECT_EQ(said, "Die Druckausgabe konnte nicht an Q:\\NO SUCH FOLDER\\LABELS.PRN angef\xfcgt werden. Sie bleibt in " +
+                        run_.runs[0].port + " erhalten.");
+    DeleteFileA(run_.runs[0].port.c_str());
+    ASSERT_TRUE(tg::OpenLanguageFile((BinDir() + "\\eng.lng").c_str()));
 
     // A requester hears the failure as an aborted job.
     run_.runs.clear();
@@ -484,7 +510,7 @@ TEST_F(RouterTest, CaptionNamesDriverAndLabelAndTheTurnedView) {
 
 // ---- DEVICE, LABEL and the label directory ----
 
-TEST_F(RouterTest, DeviceSelectsAnAliasOrASlotOrWritesTheFirstSlotOfTheDriver) {
+TEST_F(RouterTest, DeviceSelectsAnAliasOrASlotOrWritesAConfiguredPortIntoTheFirstSlotOfTheDriver) {
     Slot(0, "OTHER", "DEV0", "ZERO");
     Slot(1, "TESTORD", "DEV1", "FIRST");
     Slot(2, "OTHER", "DEV2", "SECOND");
@@ -498,12 +524,18 @@ TEST_F(RouterTest, DeviceSelectsAnAliasOrASlotOrWritesTheFirstSlotOfTheDriver) {
     tg::SelectPrinterDevice("dev3");
     EXPECT_EQ(s.printerIndex, 3);
     EXPECT_EQ(tg::App().print.explicitChoice, 0u);
+    // A port the configuration does not hold is refused: nothing changes.
     tg::SelectPrinterDevice("NEWPORT");
+    EXPECT_EQ(s.printerIndex, 3);
+    EXPECT_EQ(tg::GetPrinterSlot(tg::Program().config, 1).device, "DEV1");
+    EXPECT_EQ(DriverLog().find("code=31 DQ_SET_PRINTER_NAME value="), std::string::npos);
+    // A port of another driver's slot becomes the first slot of the label's.
+    tg::SelectPrinterDevice("dev2");
     EXPECT_EQ(s.printerIndex, 1);
-    EXPECT_EQ(tg::GetPrinterSlot(tg::Program().config, 1).device, "NEWPORT");
+    EXPECT_EQ(tg::GetPrinterSlot(tg::Program().config, 1).device, "dev2");
     EXPECT_EQ(tg::GetPrinterSlot(tg::Program().config, 3).device, "DEV3");
     EXPECT_NE(DriverLog().find("code=31 DQ_SET_PRINTER_NAME value="), std::string::npos);
-    EXPECT_NE(DriverLog().find("text=\"NEWPORT\""), std::string::npos) << DriverLog();
+    EXPECT_NE(DriverLog().find("text=\"dev2\""), std::string::npos) << DriverLog();
 }
 
 TEST_F(RouterTest, LabelRequestOpensABareNameFromTheLabelDirectory) {
@@ -616,6 +648,35 @@ TEST_F(RouterTest, APrintDuringAnotherCommandsDialogRunsOnceAfterIt) {
 }
 
 // ---- Menus ----
+
+// Every item of the File menu has its text: the language item shows its
+// picture beside it.
+TEST_F(RouterTest, EveryFileMenuItemHasItsText) {
+    tg::Shell().languageBitmap = LoadBitmapA(tg::Program().instance, "earthlanguage");
+    ASSERT_NE(tg::Shell().languageBitmap, nullptr);
+    for (HMENU menu : {tg::LoadEditMenu(tg::Program().instance), tg::LoadPrintMenu(tg::Program().instance)}) {
+        ASSERT_NE(menu, nullptr);
+        HMENU file = GetSubMenu(menu, 0);
+        for (int i = 0; i < GetMenuItemCount(file); ++i) {
+            MENUITEMINFOA item{};
+            item.cbSize = sizeof item;
+            item.fMask = MIIM_FTYPE | MIIM_ID;
+            ASSERT_TRUE(GetMenuItemInfoA(file, static_cast<UINT>(i), TRUE, &item));
+            const bool recent = item.wID >= CMD_RECENT_FIRST && item.wID <= CMD_RECENT_LAST;  // empty until used
+            if ((item.fType & MFT_SEPARATOR) || recent) continue;
+            char text[100] = {};
+            EXPECT_GT(GetMenuStringA(file, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION), 0)
+                << "item " << i << " (command " << item.wID << ") has no text";
+        }
+        char text[100] = {};
+        GetMenuStringA(menu, CMD_LANGUAGE, text, sizeof text, MF_BYCOMMAND);
+        EXPECT_STREQ(text, "&Language...");
+        DestroyMenu(menu);
+    }
+    tg::DestroyPopupMenus();
+    DeleteObject(tg::Shell().languageBitmap);
+    tg::Shell().languageBitmap = nullptr;
+}
 
 TEST_F(RouterTest, RecentLabelsStandBeforeExitInBothMenus) {
     std::snprintf(tg::RecentFiles().entries[0], 260, "%s", "C:\\LABELS\\ONE.LBL");

@@ -97,6 +97,18 @@ TEST_F(TagdeskCommands, APrintDuringAnotherCommandsDialogRunsOnceAfterIt) {
     EXPECT_EQ(Close(main), 0u);
 }
 
+// Formulas... (114) opens the formula dialog; its Cancel closes it.
+TEST_F(TagdeskCommands, TheFormulasCommandOpensTheFormulaDialog) {
+    constexpr int kFormulaVariables = 7100;  // the dialog's list of variables
+    HWND main = Start("cmd_formulas", "-E");
+    ASSERT_NE(main, nullptr);
+    PostMessageA(main, WM_COMMAND, CMD_FORMULA_SETUP, 0);
+    HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), kFormulaVariables, kLongWait);
+    ASSERT_NE(dialog, nullptr) << "no formula dialog";
+    Cancel(dialog);
+    EXPECT_EQ(Close(main), 0u);
+}
+
 TEST_F(TagdeskCommands, CtrlPOnASheetOfSixAcceptsFiveLabelsToSkip) {
     HWND main = Start("cmd_sheet_skip", "-E", FolderOptions{}, 3, 2);
     ASSERT_NE(main, nullptr);

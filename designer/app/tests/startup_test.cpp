@@ -3,6 +3,8 @@
 // copy, and the menu bar of the program as the README starts it.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commctrl.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -375,6 +377,44 @@ TEST_F(TagdeskRun, ALanguageChangeRestartsTheProgram) {
     CloseHandle(restarted);
 }
 
+// A language change whose exit the operator cancels at the save question
+// starts no new copy at the next exit.
+TEST_F(TagdeskRun, ALanguageChangeCancelledAtTheSaveQuestionRestartsNothing) {
+    dir_ = MakeProgramFolder("run_language_cancel");
+    Run("-E");
+    HWND main = MainWindow();
+    ASSERT_NE(main, nullptr);
+    // A new label with a box on it: changed, so the exit asks.
+    tgui::Send(main, WM_COMMAND, CMD_NEW, 0);
+    tgui::Send(main, WM_COMMAND, CMD_NEW_RECTANGLE, 0);
+    PostMessageA(main, WM_COMMAND, CMD_LANGUAGE, 0);
+    HWND chooser = tgui::WaitForDialogWithItem(program_.Id(), IDC_LANGUAGE_LIST, kLongWait);
+    ASSERT_NE(chooser, nullptr);
+    SendDlgItemMessageA(chooser, IDC_LANGUAGE_LIST, CB_SETCURSEL, 0, 0);  // Deutsch
+    tgui::Press(chooser, IDOK);
+    EXPECT_NE(AnswerBox("Tagmaro", IDCANCEL).find("(Untitled)"), std::string::npos);
+    EXPECT_EQ(program_.Wait(1500), static_cast<DWORD>(STILL_ACTIVE)) << "the cancelled exit ended the program";
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    AnswerBox("Tagmaro", IDNO);
+    EXPECT_EQ(program_.Wait(), 0u);
+    // A restart would have started its copy before this one ended.
+    std::vector<DWORD> started;
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snap, &entry); more; more = Process32Next(snap, &entry))
+        if (_stricmp(entry.szExeFile, "Tagdesk.exe") == 0 &&
+            tgui::CommandLineOf(entry.th32ProcessID).find(dir_) != std::string::npos)
+            started.push_back(entry.th32ProcessID);
+    CloseHandle(snap);
+    EXPECT_TRUE(started.empty()) << "a new copy started";
+    for (DWORD pid : started) {
+        HANDLE copy = OpenProcess(PROCESS_TERMINATE, FALSE, pid);
+        TerminateProcess(copy, 1);
+        CloseHandle(copy);
+    }
+}
+
 // Shortcut letters underlined, the menu bar drawn again.
 void ShowShortcutLetters(HWND window) {
     SendMessageA(window, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEACCEL), 0);
@@ -436,22 +476,27 @@ std::string EnglishText(int number) {
     return text;
 }
 
-// As the README's run command starts it: the build's program directory
-// and its default set-up, no command line.
-TEST(TagdeskReadmeRun, MenuBarShowsTheEnglishTexts) {
-    const auto HasFailure = [] { return ::testing::Test::HasFailure(); };
-    tgui::Process program;
-    ASSERT_TRUE(tgui::Start(program, BinDir() + "\\Tagdesk.exe", ""));
+// As the README's run command starts it, in edit mode: the build's run
+// folder (here a copy of it) with its default set-up, no command line.
+HWND StartAsTheReadmeDoes(tgui::Process& program, const std::string& dir) {
+    if (!tgui::Start(program, dir + "\\Tagdesk.exe", "", dir)) return nullptr;
     HWND start = tgui::WaitForDialogWithItem(program.Id(), IDC_START_EDIT, kLongWait);
-    ASSERT_NE(start, nullptr);
+    if (!start) return nullptr;
     tgui::Press(start, IDC_START_EDIT);
     HWND main = tgui::WaitForWindow(program.Id(), kMainClass, "", kLongWait);
-    ASSERT_NE(main, nullptr);
-    EXPECT_EQ(tgui::TextOf(main), "Tagmaro [LKORMIN] - (Untitled)");
-    if (HWND screen = tgui::WaitForDialogWithItem(program.Id(), IDC_ONL_LOGO_FRAME, 5000)) {
+    if (HWND screen = main ? tgui::WaitForDialogWithItem(program.Id(), IDC_ONL_LOGO_FRAME, 5000) : nullptr) {
         tgui::Press(screen, IDCANCEL);
         tgui::WaitGone(screen);
     }
+    return main;
+}
+
+TEST(TagdeskReadmeRun, MenuBarShowsTheEnglishTexts) {
+    const auto HasFailure = [] { return ::testing::Test::HasFailure(); };
+    tgui::Process program;
+    HWND main = StartAsTheReadmeDoes(program, CopyOfRunFolder("readme_run_menu"));
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(tgui::TextOf(main), "Tagmaro [LKORMIN] - (Untitled)");
     SetWindowPos(main, HWND_TOPMOST, 0, 0, 800, 400, SWP_NOACTIVATE);
     ShowShortcutLetters(main);
     Sleep(700);
@@ -476,6 +521,32 @@ TEST(TagdeskReadmeRun, MenuBarShowsTheEnglishTexts) {
         tgui::SavePixels(shown, dir + "\\shown.bmp");
         tgui::SavePixels(expected, dir + "\\expected.bmp");
     }
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.Wait(), 0u);
+}
+
+// The run folder holds the deliverables and their set-up only (no test
+// drivers, hosts or benchmarks for Portmanz to offer); a first run there
+// shows the toolbars.
+TEST(TagdeskReadmeRun, TheRunFolderHoldsNoTestFilesAndAFirstRunShowsTheToolbars) {
+    const std::vector<std::string> files = FilesIn(RunDir());
+    ASSERT_NE(std::find(files.begin(), files.end(), "Tagdesk.exe"), files.end()) << "no run folder";
+    for (const char* needed : {"Portmanz.exe", "LKORMIN.D32", "Strikod.dll", "eng.lng", "label.ini", "Tagdesk.CFG"})
+        EXPECT_NE(std::find(files.begin(), files.end(), needed), files.end()) << needed;
+    for (std::string file : files) {
+        CharUpperA(&file[0]);
+        for (const char* prefix : {"LTEST", "LSVCTEST", "TEST_", "BENCH_", "TG_"})
+            EXPECT_NE(file.rfind(prefix, 0), 0u) << file << " is a test file";
+    }
+
+    tgui::Process program;
+    HWND main = StartAsTheReadmeDoes(program, CopyOfRunFolder("readme_run_first"));
+    ASSERT_NE(main, nullptr);
+    int bars = 0;
+    for (HWND w = FindWindowExA(main, nullptr, TOOLBARCLASSNAMEA, nullptr); w;
+         w = FindWindowExA(main, w, TOOLBARCLASSNAMEA, nullptr))
+        bars += IsWindowVisible(w) ? 1 : 0;
+    EXPECT_GE(bars, 1) << "edit mode shows no toolbar";
     PostMessageA(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(program.Wait(), 0u);
 }

@@ -181,6 +181,7 @@ struct ShellState {
     std::uint32_t modeSwitch = 0;
     std::uint32_t toolbarRebuild = 0, deferredToolbarRestore = 0, rulersRebuild = 0;
     std::uint32_t shuttingDown = 0;
+    std::uint32_t exitAfterPrint = 0;                // an exit waits for the run's end
     std::uint32_t newLabelRequest = 0, skipStartScreen = 0;
     std::uint32_t restoreMinimised = 0;
     std::uint32_t shift = 0, arrowLock = 0, leftDrag = 0;

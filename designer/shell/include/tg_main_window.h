@@ -30,6 +30,8 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 // table, else from the language file; "%%" becomes the argument; caption
 // message text 3; flags are the MessageBox style.
 int ShowMessage(HWND owner, int number, const char* argument, UINT flags);
+// That message's text with its "%%" replaced.
+std::string MessageWithArgument(int number, const char* argument);
 HDC GetDisplayDC(HWND hwnd);
 void ReleaseDisplayDC(HWND hwnd, HDC dc);
 void GetViewClientRect(HWND hwnd, RECT* out);

@@ -47,6 +47,8 @@ void SortFieldsToPrintOrder();
 
 // A test print of one label on the label's own printer.
 void TestPrint(HWND window);
+// A print run (job or test print) is under way, its message pump below us.
+bool PrintRunActive();
 
 // COM1..COM9, LPT1..LPT9 and any name of that form: upper-cased, with its
 // fourth character made "0", "COM0" or "LPT0".

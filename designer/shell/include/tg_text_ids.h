@@ -11,6 +11,12 @@ enum TextId : std::int32_t {
 #undef TG_TEXT_ID
 };
 
+// Texts of this program's own beyond the language library's table: read
+// by number from the language file, as any other.
+constexpr std::int32_t IDS_PRINTAPPENDFAILED = 10701;  // "%%": the file the output was for
+constexpr std::int32_t IDS_PRINTOUTPUTKEPT = 10702;    // "%%": the file that keeps it
+constexpr std::int32_t IDS_MENU_LANGUAGE = 10703;      // the language item of the File menu
+
 struct LangTextId {
     std::int32_t number;
     const char* name;

@@ -278,7 +278,9 @@ int LockedFieldAtPoint(HWND, int x, int y) {
                         std::max(r.top, r.bottom)};
         if (!r.inUse || !PtInRect(&rect, pt)) continue;
         if (!IsFieldLocked(i)) return -1;
-        SetFocusedField(i);
+        // Focused with nothing selected, for "Unlock this field" to find.
+        if (Model().selection.count) SetFocusedField(i);
+        else Model().selection.focused = i;
         return i;
     }
     return -1;

@@ -7,10 +7,12 @@
 
 #include "tg_app_state.h"
 #include "tg_config.h"
+#include "tg_edit_commands.h"
 #include "tg_file_commands.h"
 #include "tg_label_doc.h"
 #include "tg_main_window.h"
 #include "tg_model.h"
+#include "tg_print_job.h"
 #include "tg_settings.h"
 #include "tg_shell_dialogs.h"
 #include "tg_shell_ports.h"
@@ -103,6 +105,9 @@ void OnPaint(HWND hwnd) {
     }
     EndPaint(hwnd, &ps);
     Ports().view->ResumeCursorMarks();
+    // The paint dropped for a pending repaint is the one before the real
+    // one: ask for that one, or nothing would show until the next change.
+    if (skip && wasPending) InvalidateRect(hwnd, nullptr, FALSE);
     if (wasPending || shell.toolbarRebuild) {
         if (InEditMode()) {
             if (Options().startMinimised) {
@@ -168,6 +173,16 @@ bool CanMoveByKey() {
     return m.selection.count > 0 && !App().mouseOperation && m.table;
 }
 
+// One arrow key press (with its auto-repeat) is one undo step; its release
+// ends it, also when the release went to another window.
+void ReleaseArrowLock() {
+    ShellState& shell = Shell();
+    if (!shell.arrowLock) return;
+    shell.arrowLock = 0;
+    ModelState& m = Model();
+    if (m.table && m.lockNesting > 0) FieldTableUnlock(m.table);
+}
+
 void OnKey(HWND hwnd, WPARAM vk, bool down, LPARAM lp) {
     ShellState& shell = Shell();
     if (down) {
@@ -188,10 +203,8 @@ void OnKey(HWND hwnd, WPARAM vk, bool down, LPARAM lp) {
     }
     if (vk == VK_SHIFT) {
         shell.shift = 0;
-    } else if (IsArrowKey(vk) && CanMoveByKey() && shell.arrowLock) {
-        // One press with its auto-repeat is one undo step.
-        shell.arrowLock = 0;
-        FieldTableUnlock(Model().table);
+    } else if (IsArrowKey(vk)) {
+        ReleaseArrowLock();
     }
 }
 
@@ -200,7 +213,10 @@ void OnContextMenu(HWND hwnd, int x, int y) {
     if (!InEditMode() || shell.leftDrag) return;
     POINT pt{x, y};
     ClientToScreen(hwnd, &pt);
-    HMENU popup = Model().selection.count ? shell.fieldsPopupSub : shell.labelPopupSub;
+    // A locked field under the point (which it then focuses) offers its unlock.
+    HMENU popup = Model().selection.count          ? shell.fieldsPopupSub
+                  : LockedFieldAtPoint(hwnd, x, y) >= 0 ? shell.unlockPopupSub
+                                                        : shell.labelPopupSub;
     if (!popup) return;
     App().popupPoint[0] = pt.x;
     App().popupPoint[1] = pt.y;
@@ -223,7 +239,7 @@ int RegisterMainWindowClass(HINSTANCE instance) {
     return RegisterClassA(&wc) ? 1 : 0;
 }
 
-int ShowMessage(HWND owner, int number, const char* argument, UINT flags) {
+std::string MessageWithArgument(int number, const char* argument) {
     char text[kMessageTextMax] = {};
     if (number >= 0 && number < kMessageCount) StrCopyN(text, MessageText(number), sizeof text);
     else LoadDisplayString(Program().instance, number, text, sizeof text);
@@ -231,7 +247,11 @@ int ShowMessage(HWND owner, int number, const char* argument, UINT flags) {
     // Each "%%" of at most 79 characters may take the whole argument.
     std::vector<char> out(sizeof text + (sizeof text / 2) * arg.size() + 1);
     SubstituteArg(text, arg.c_str(), out.data());
-    return MessageBoxA(owner, out.data(), MessageText(IDS_NOTE), flags & 0xFFFF);
+    return out.data();
+}
+
+int ShowMessage(HWND owner, int number, const char* argument, UINT flags) {
+    return MessageBoxA(owner, MessageWithArgument(number, argument).c_str(), MessageText(IDS_NOTE), flags & 0xFFFF);
 }
 
 HDC GetDisplayDC(HWND hwnd) { return GetDC(hwnd); }
@@ -299,21 +319,39 @@ void RequestCloseWithoutSaving(HWND hwnd) {
 
 int ExitProgram(HWND hwnd) {
     AppState& app = App();
+    ShellState& shell = Shell();
+    // Checked before anything is taken down: a refused exit keeps the
+    // print-mode panel too.
+    if (!Options().alwaysAllowProgramExit && app.printing) {
+        MessageBeep(0);
+        shell.restart = 0;
+        return 0;
+    }
+    if (app.printing && PrintRunActive()) {
+        // The run's message pump brought the request here: closing the label
+        // under it would leave the run drawing freed fields. It is cancelled
+        // as its Cancel button does, and the exit follows once it has ended.
+        shell.exitAfterPrint = 1;
+        // The button's own path also tells the driver to drop the label it
+        // has begun.
+        HWND cancel = Ports().print->PrintCancelWindow();
+        if (cancel && IsWindow(cancel)) SendMessageA(cancel, WM_COMMAND, IDCANCEL, 0);
+        else Ports().print->CancelPrintRun();
+        return 0;
+    }
     if (app.print.entryWindows) Ports().print->RebuildDataEntryWindows();
     if (app.dataEntryPanel) {
         DestroyWindow(app.dataEntryPanel);
         app.dataEntryPanel = nullptr;
     }
-    if (!Options().alwaysAllowProgramExit && app.printing) {
-        MessageBeep(0);
-        return 0;
-    }
     app.leaving = 1;
     if (!AskSaveIfChanged(hwnd)) {
         app.leaving = 0;
+        // A language change waited for this exit; it does not happen now.
+        shell.restart = 0;
         return 0;
     }
-    Shell().shuttingDown = 1;
+    shell.shuttingDown = 1;
     DeleteTempFile();
     QuitServerProgram();
     CloseLabel();
@@ -398,8 +436,13 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SETCURSOR:
         if (app.outputOrientation) return 1;
         break;
+    case WM_KILLFOCUS:
+        ReleaseArrowLock();
+        break;
     case WM_WINDOWPOSCHANGED:
-        return 0;
+        // The system's handling sends the WM_SIZE that lays out the status
+        // bar and the view after every resize.
+        break;
     case WM_KEYDOWN:
     case WM_KEYUP:
         OnKey(hwnd, wp, msg == WM_KEYDOWN, lp);

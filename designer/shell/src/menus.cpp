@@ -177,7 +177,16 @@ int LocaliseUnlockPopup(HMENU popup) {
 void InsertRecentFileItems(HMENU menu) {
     if (!menu) return;
     if (HBITMAP language = Shell().languageBitmap) {
-        InsertMenuA(menu, CMD_EXIT, MF_BYCOMMAND | MF_BITMAP, CMD_LANGUAGE, reinterpret_cast<LPCSTR>(language));
+        // The picture beside its text: a picture alone tells a newcomer nothing.
+        char text[kMenuTextMax] = {};
+        LoadDisplayString(Program().instance, IDS_MENU_LANGUAGE, text, sizeof text);
+        MENUITEMINFOA item{};
+        item.cbSize = sizeof item;
+        item.fMask = MIIM_ID | MIIM_STRING | MIIM_BITMAP;
+        item.wID = CMD_LANGUAGE;
+        item.dwTypeData = text;
+        item.hbmpItem = language;
+        InsertMenuItemA(menu, CMD_EXIT, FALSE, &item);
         InsertMenuA(menu, CMD_EXIT, MF_BYCOMMAND | MF_SEPARATOR, 0, nullptr);
     }
     const RecentFileList& recent = RecentFiles();

@@ -75,7 +75,8 @@ bool RequesterKnown() { return App().noticeDue && TakeRequesterLink(); }
 // else the operator learns of it and of the file that holds it.
 void ReportAppendFailure(HWND window, const std::string& target, const std::string& kept) {
     if (RequesterKnown()) return;
-    const std::string text = "The print output could not be added to " + target + ". It is kept in " + kept + ".";
+    std::string text = MessageWithArgument(IDS_PRINTAPPENDFAILED, target.c_str());
+    if (!kept.empty()) text += " " + MessageWithArgument(IDS_PRINTOUTPUTKEPT, kept.c_str());
     MessageBoxA(window, text.c_str(), MessageText(IDS_NOTE), MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -95,7 +96,7 @@ bool RunJob(HWND window) {
     if (!p.keepChannelOpen && !device && p.appendToFile) {
         temp = NewPrintTempFile();
         if (temp.empty()) {
-            ReportAppendFailure(window, shell.portBuffer, "(no temporary file)");
+            ReportAppendFailure(window, shell.portBuffer, {});
             return false;
         }
         std::snprintf(shell.appendTarget, sizeof shell.appendTarget, "%s", shell.portBuffer);
@@ -147,7 +148,17 @@ void NotifyRequester(int ok) {
     if (app.requesterWindow && IsWindow(app.requesterWindow)) SetForegroundWindow(app.requesterWindow);
 }
 
+// The exit asked for during the run goes on now that it has unwound.
+void ExitIfAskedDuringRun(HWND window) {
+    ShellState& shell = Shell();
+    if (!shell.exitAfterPrint) return;
+    shell.exitAfterPrint = 0;
+    if (window && IsWindow(window)) PostMessageA(window, WM_CLOSE, 0, 0);
+}
+
 }  // namespace
+
+bool PrintRunActive() { return App().jobStartGuard || App().testPrint; }
 
 void SetPrintRun(PrintRun* run) { g_run.Install(run); }
 PrintRun& CurrentPrintRun() { return g_run.Get(); }
@@ -208,6 +219,8 @@ int StartPrintJob(HWND window) {
     if (app.outsideRequest) {
         ok = 1;
         p.copies = app.requestedCopies;
+        // The operator's last dialog chose its skip for its own run only.
+        p.labelsToSkip = 0;
         SelectPrinterForLabel();
     } else {
         if (p.resetJob) {
@@ -237,6 +250,7 @@ int StartPrintJob(HWND window) {
         UndoClear();
     }
     app.jobStartGuard = 0;
+    ExitIfAskedDuringRun(window);
     return 0;
 }
 
@@ -268,6 +282,7 @@ void TestPrint(HWND window) {
     ChangeDriver(previous, previous);
     InvalidateRect(window, nullptr, FALSE);
     app.printing = app.testPrint = 0;
+    ExitIfAskedDuringRun(window);
 }
 
 }  // namespace tg

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "tg_app_state.h"
 #include "tg_clock.h"
@@ -44,6 +45,22 @@ public:
 private:
     LogFieldSource& s_;
 };
+
+// A value as one CSV field: in quotes, its own quotes doubled.
+std::string Quoted(const std::string& value) {
+    std::string out = "\"";
+    for (char c : value) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// A name as one CSV field: quoted only when it holds a separator, a quote
+// or a line end, so plain names stay as they always were.
+std::string CsvField(const std::string& text) {
+    return text.find_first_of(",\"\r\n") == std::string::npos ? text : Quoted(text);
+}
 
 }  // namespace
 
@@ -87,10 +104,10 @@ int LogFieldData(HANDLE file) {
         const LogFieldInfo& f = fields[i];
         if (!Logged(f)) continue;
         std::string line = std::string("FieldData,") + stamp + ",";
-        line += f.name.empty() ? "<" + std::to_string(i) + ">" : f.name;
-        line += ",\"" + f.value;
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-        line += "\"\r\n";
+        line += f.name.empty() ? "<" + std::to_string(i) + ">" : CsvField(f.name);
+        std::string value = f.value;
+        while (!value.empty() && value.back() == ' ') value.pop_back();
+        line += "," + Quoted(value) + "\r\n";
         if (!WriteAll(file, line)) return 0;
     }
     return 1;
@@ -104,16 +121,14 @@ void LogPrint(int copies, const char* labelPath, const char* driverName, const c
     if (h == INVALID_HANDLE_VALUE) return;
     char stamp[20];
     LogTimeStamp(stamp);
-    char line[1024];
-    std::snprintf(line, sizeof line, "Print,%s,%s,%d,%d,%d", stamp, FileNamePart(labelPath ? labelPath : ""),
-                  countA, countB, copies);
-    bool ok = WriteAll(h, line);
+    bool ok = WriteAll(h, std::string("Print,") + stamp + "," + CsvField(FileNamePart(labelPath ? labelPath : "")) +
+                              "," + std::to_string(countA) + "," + std::to_string(countB) + "," +
+                              std::to_string(copies));
     if (ok && o.logPrinter) {
         char driver[300];
         std::snprintf(driver, 260, "%s", driverName ? driverName : "");
         ReplaceExtension(driver, "D32");
-        std::snprintf(line, sizeof line, ",%s,%s", driver, device ? device : "");
-        ok = WriteAll(h, line);
+        ok = WriteAll(h, "," + CsvField(driver) + "," + CsvField(device ? device : ""));
     }
     if (ok) ok = WriteAll(h, "\r\n");
     if (ok && o.logVarFields) LogFieldData(h);

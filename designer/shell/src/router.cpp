@@ -12,6 +12,7 @@
 #include "tg_driver_contract.h"
 #include "tg_edit_commands.h"
 #include "tg_field_dialog_port.h"
+#include "tg_field_dialogs.h"
 #include "tg_file_commands.h"
 #include "tg_label_doc.h"
 #include "tg_lang.h"
@@ -20,6 +21,7 @@
 #include "tg_model.h"
 #include "tg_print_driver.h"
 #include "tg_print_job.h"
+#include "tg_references.h"
 #include "tg_router.h"
 #include "tg_settings.h"
 #include "tg_shell_dialogs.h"
@@ -31,6 +33,7 @@
 #include "tg_tools_bridge.h"
 #include "tg_units.h"
 #include "tg_utils.h"
+#include "tg_value_dialogs.h"
 
 namespace tg {
 
@@ -221,16 +224,73 @@ void ModifyFormat(HWND window, int, LPARAM) {
     app.forcePaint = 1;
 }
 
-// The field dialogs: a new field's for the open label, an existing one's
-// for the field named by lParam (820) or the focused field (Edit field).
-void EditFieldDialog(HWND window, int id, LPARAM lp) {
+bool IsTextKind(int kind) { return kind == kKindText || kind == kKindCounterText || kind == kKindMultiText; }
+
+// Edit field (120): the focused field's dialog; a text attribute changed
+// there is given to every other selected text too.
+void EditFocusedField(HWND window, int, LPARAM) {
     if (!LabelOpen()) return;
-    const ModelState& m = Model();
-    int index = id == kEditFieldCommand ? static_cast<int>(lp) : m.selection.focused;
-    if (id != kEditFieldCommand && index < 0 && m.selection.count == 1 && !m.selection.indices.empty())
-        index = m.selection.indices[0];
+    ModelState& m = Model();
+    int index = m.selection.focused;
+    if (index < 0 && m.selection.count == 1 && !m.selection.indices.empty()) index = m.selection.indices[0];
     if (index < 0 || index >= m.slotCount || GetFieldKind(index) == 0) return;
+    Ports().view->HideCursorMarks();
+    FieldTableLock(m.table);
+    const FieldRecord kept = TableCopy()[static_cast<std::size_t>(index)];
+    const bool wasChanged = App().labelChanged != 0;
+    SetLabelChanged(false);
     FieldDialogs().EditField(window, index);
+    const bool changed = App().labelChanged != 0;
+    if (changed && IsTextKind(GetFieldKind(index))) {
+        const std::vector<int> selected = m.selection.indices;
+        for (int other : selected)
+            if (other != index && other >= 0 && other < m.slotCount && IsTextKind(GetFieldKind(other)))
+                ApplyTextChanges(other, index, kept);
+        InvalidateRect(window, nullptr, TRUE);
+    }
+    SetLabelChanged(changed || wasChanged);
+    FieldTableUnlock(m.table);
+}
+
+// The new-field commands that 820's codes -2 to -8 stand for.
+constexpr int kRequestNewField[] = {CMD_NEW_TEXT,      CMD_NEW_MULTITEXT, CMD_NEW_BARCODE, CMD_NEW_PICTURE,
+                                    CMD_NEW_RECTANGLE, CMD_NEW_LINE,      CMD_NEW_CIRCLE};
+constexpr int kRequestLabelSetup = -1;
+
+// 820, another program's request to edit field n: the window comes to the
+// front (topmost while the dialog is open); -1 is the label set-up and -2
+// to -8 a new field of the kinds above.
+void EditFieldRequest(HWND window, int, LPARAM lp) {
+    if (!LabelOpen()) return;
+    ModelState& m = Model();
+    const int code = static_cast<std::int16_t>(LOWORD(lp));
+    const int newFields = static_cast<int>(sizeof kRequestNewField / sizeof kRequestNewField[0]);
+    Ports().view->HideCursorMarks();
+    FieldTableLock(m.table);
+    SetForegroundWindow(window);
+    SetFocus(window);
+    SetWindowTopmost(window, 1);
+    const bool wasChanged = App().labelChanged != 0;
+    SetLabelChanged(false);
+    if (code == kRequestLabelSetup) {
+        ModifyFormat(window, CMD_MODIFY_FORMAT, 0);
+    } else if (code < kRequestLabelSetup && code >= kRequestLabelSetup - newFields) {
+        NewFieldByKind(window, kRequestNewField[kRequestLabelSetup - code - 1], 0);
+    } else if (code >= 0 && code < m.slotCount && GetFieldKind(code) != 0) {
+        FieldDialogs().EditField(window, code);
+    }
+    SetWindowTopmost(window, 0);
+    const bool changed = App().labelChanged != 0;
+    if (changed) {
+        App().forcePaint = 1;
+        InvalidateRect(window, nullptr, TRUE);
+    }
+    SetLabelChanged(changed || wasChanged);
+    FieldTableUnlock(m.table);
+}
+
+void FormulaSetup(HWND window, int, LPARAM) {
+    if (RunFormulaDialog(window)) RecalcLinkedFields(1);
 }
 
 void MakeFieldsFixed(HWND, int, LPARAM) {
@@ -308,6 +368,17 @@ void ToggleUnit(HWND window, int, LPARAM) {
     RefreshFieldStatus();
 }
 
+// The command server's PRINT is another program's request too: its
+// copies print without asking the operator.
+void TakeRemotePrint(LPARAM lp) {
+    AppState& app = App();
+    if (Marked(lp, kMarkerOutsidePrint) && app.remotePrintPending && !app.outsideRequest) {
+        app.outsideRequest = 1;
+        app.requestedCopies = app.remoteCopies;
+    }
+    app.remotePrintPending = 0;
+}
+
 // The print command of edit mode; a print that arrives inside another
 // command waits for the outermost one.
 void Print(HWND window, int, LPARAM lp) {
@@ -347,13 +418,7 @@ void Print(HWND window, int, LPARAM lp) {
         InvalidateAll(window);
         return;
     }
-    // The command server's PRINT is another program's request too: its
-    // copies print without asking the operator.
-    if (Marked(lp, kMarkerOutsidePrint) && app.remotePrintPending && !app.outsideRequest) {
-        app.outsideRequest = 1;
-        app.requestedCopies = app.remoteCopies;
-    }
-    app.remotePrintPending = 0;
+    TakeRemotePrint(lp);
     StartPrintJob(window);
 }
 
@@ -363,12 +428,19 @@ void TestPrintCommand(HWND window, int, LPARAM) { TestPrint(window); }
 
 void CancelRequest(HWND, int, LPARAM) { CancelOutsideRequest(); }
 
-void ExitCommand(HWND window, int, LPARAM) {
-    if (ConfigHasPassword(Program().config, ConfigPassword::Exit) && !AskPassword(window, true)) return;
-    ExitProgram(window);
+// The exit password, when set, is asked first; a refusal also drops a
+// restart that waited for this exit.
+bool ExitPasswordGiven(HWND window) {
+    if (!ConfigHasPassword(Program().config, ConfigPassword::Exit) || AskPassword(window, true)) return true;
+    Shell().restart = 0;
+    return false;
 }
 
-void PrintInPrintMode(HWND window, int, LPARAM) {
+void ExitCommand(HWND window, int, LPARAM) {
+    if (ExitPasswordGiven(window)) ExitProgram(window);
+}
+
+void PrintInPrintMode(HWND window, int, LPARAM lp) {
     AppState& app = App();
     app.print.printerMask = 0;
     if (Model().fieldsExist && app.print.entryWindows && app.dataEntryPanel &&
@@ -378,7 +450,9 @@ void PrintInPrintMode(HWND window, int, LPARAM) {
         SetFocus(window);
         SetFocus(focus);
     }
-    if (Ports().print->CollectDataEntryValues() == 0) StartPrintJob(window);
+    if (Ports().print->CollectDataEntryValues() != 0) return;
+    TakeRemotePrint(lp);
+    StartPrintJob(window);
 }
 
 void ToEditMode(HWND window, int, LPARAM) { LeavePrintMode(window); }
@@ -408,6 +482,7 @@ const CommandEntry kEditCommands[] = {
     {CMD_MODIFY_FORMAT, CMD_MODIFY_FORMAT, ModifyFormat},
     {CMD_STOP_PRINTER, CMD_STOP_PRINTER, StopPrinter},
     {CMD_MAKE_FIXED, CMD_MAKE_FIXED, MakeFieldsFixed},
+    {CMD_FORMULA_SETUP, CMD_FORMULA_SETUP, FormulaSetup},
     {CMD_UNDO, CMD_REDO, UndoRedo},
     {CMD_OPTIONS, CMD_OPTIONS, OptionsDialog},
     {CMD_VIEW_ROTATE90, CMD_VIEW_ROTATE_RESET, ViewRotation},
@@ -438,8 +513,8 @@ const CommandEntry kEditCommands[] = {
     {CMD_DRIVER_MENU_FIRST, CMD_DRIVER_MENU_LAST, DriverMenuCommand},
     {kKillCancelCommand, kKillCancelCommand, KillCancelCommand},
     {kUnitTogglesAt, kUnitTogglesAt, ToggleUnit},
-    {CMD_EDIT_FIELD, CMD_EDIT_FIELD, EditFieldDialog},
-    {kEditFieldCommand, kEditFieldCommand, EditFieldDialog},
+    {CMD_EDIT_FIELD, CMD_EDIT_FIELD, EditFocusedField},
+    {kEditFieldCommand, kEditFieldCommand, EditFieldRequest},
     {kDriverCommand, kDriverCommand, DriverCommand},
     {CMD_AUTONUM_INFO, CMD_AUTONUM_INFO, AutoNumInfoCommand},
 };
@@ -453,7 +528,6 @@ struct PendingCommand {
 };
 const PendingCommand kPendingEditCommands[] = {
     {CMD_SETUP, CMD_SETUP, "the options property sheet"},
-    {CMD_FORMULA_SETUP, CMD_FORMULA_SETUP, "the formula dialog's template in the resources"},
     {CMD_CLEAR, CMD_CLEAR, "the field clipboard"},
     {CMD_CUT, CMD_PASTE, "the field clipboard"},
     {CMD_PAGE_SWITCH, CMD_PAGE_BOTH, "the two-sided label view"},
@@ -475,6 +549,7 @@ const CommandEntry kPrintCommands[] = {
     {CMD_VIEW_ROTATE90, CMD_VIEW_ROTATE_RESET, ViewRotation},
     {CMD_LANGUAGE, CMD_LANGUAGE, Language},
     {CMD_DRIVER_MENU_FIRST, CMD_DRIVER_MENU_LAST, DriverMenuCommand},
+    {kKillCancelCommand, kKillCancelCommand, KillCancelCommand},
 };
 
 template <class Entry, std::size_t N>
@@ -551,7 +626,7 @@ void RouteMainCommand(HWND window, int id, LPARAM control, int notification) {
     } else {
         bool go = true;
         if (id == CMD_EXIT) {
-            if (ConfigHasPassword(Program().config, ConfigPassword::Exit) && !AskPassword(window, true)) go = false;
+            if (!ExitPasswordGiven(window)) go = false;
             else ExitProgram(window);
         }
         if (go && IsWindow(window)) EditModeCommand(window, id, lp);

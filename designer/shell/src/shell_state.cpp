@@ -62,6 +62,15 @@ void RefreshStatusBar() {
     SbShow();
 }
 
+bool IsConfiguredPort(const ConfigRecord& config, const std::string& upperText) {
+    if (upperText.empty()) return false;
+    for (int slot = 0; slot < kConfigSlots; ++slot) {
+        const PrinterSlot s = GetPrinterSlot(config, slot);
+        if (!s.driverName.empty() && Upper(s.device) == upperText) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 // ---- Remote request setters ----
@@ -198,6 +207,9 @@ void SelectPrinterDevice(const char* device) {
             return;
         }
     }
+    // Another program names the output: only a port the configuration
+    // already holds may become the slot's, never a file of its choosing.
+    if (!IsConfiguredPort(config, text)) return;
     const int use = explicitOfDriver ? explicitSlot : firstOfDriver;
     if (use < 0) return;
     PrinterSlot s = GetPrinterSlot(config, use);

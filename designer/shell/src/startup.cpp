@@ -488,6 +488,9 @@ int AppRun(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int 
     app.workBlockPtr = app.workBlock ? GlobalLock(app.workBlock) : nullptr;
     app.displayPrinterAlias = options.displayPrinterAlias;
     shell.startupPaintBlock = 0;
+    // The paints the start-up dropped (a label named on the command line
+    // among them) come now.
+    InvalidateRect(main, nullptr, FALSE);
     UpdateDriverCapabilities();
     const int result = MessageLoop();
     ShutDown();

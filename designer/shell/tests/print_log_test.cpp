@@ -48,7 +48,8 @@ std::vector<tg::LogFieldInfo> Fields() {
 }
 
 struct FakeFields : tg::LogFieldSource {
-    std::vector<tg::LogFieldInfo> Fields() override { return ::Fields(); }
+    std::vector<tg::LogFieldInfo> list = ::Fields();
+    std::vector<tg::LogFieldInfo> Fields() override { return list; }
 };
 
 std::string ReadText(const std::string& path) {
@@ -108,6 +109,22 @@ TEST_F(PrintLog, FieldDataLines) {
               "FieldData,2026-03-07,08:05:09,<3>,\"no name\"\r\n"
               "FieldData,2026-03-07,08:05:09,count,\"0007\"\r\n"
               "FieldData,2026-03-07,08:05:09,cbar,\"99\"\r\n");
+}
+
+// Values, and names and paths that hold a separator or a quote, are CSV
+// fields: quoted, their quotes doubled; a plain name stays unquoted.
+TEST_F(PrintLog, ValuesAndNamesAreCsvFields) {
+    fields.list = {fields.list[1], fields.list[1]};  // typed texts, logged
+    fields.list[0].name = "lot,no";
+    fields.list[0].value = "say \"hi\", then";
+    fields.list[1].name = "plain";
+    fields.list[1].value = "\",\"";
+    tg::Options().logPrint = tg::Options().logPrinter = tg::Options().logVarFields = 1;
+    tg::LogPrint(2, "C:\\labels\\a,b.lbl", "LZPL", "C:\\out\\x,\"y.prn", 1, 2);
+    EXPECT_EQ(ReadText(path),
+              "Print,2026-03-07,08:05:09,\"a,b.lbl\",1,2,2,LZPL.D32,\"C:\\out\\x,\"\"y.prn\"\r\n"
+              "FieldData,2026-03-07,08:05:09,\"lot,no\",\"say \"\"hi\"\", then\"\r\n"
+              "FieldData,2026-03-07,08:05:09,plain,\"\"\",\"\"\"\r\n");
 }
 
 TEST_F(PrintLog, NothingWithoutAFileName) {
