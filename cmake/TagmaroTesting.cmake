@@ -41,7 +41,7 @@ if(TAGMARO_RUN_TESTS)
   set_tests_properties(tagmaro_wine_prefix PROPERTIES FIXTURES_SETUP tagmaro_wine_prefix TIMEOUT 600)
 endif()
 
-# tagmaro_add_test(<name> SOURCES ... [LIBS ...] [DEPENDS targets] [TIMEOUT s] [COST s] [SHARDS n] [SCREEN])
+# tagmaro_add_test(<name> SOURCES ... [LIBS ...] [DEPENDS targets] [TIMEOUT s] [COST s] [SHARDS n] [SCREEN] [MANAGED])
 # Test programs sit in the program directory so that they load the
 # deliverables exactly as Tagdesk does. Their scratch folders are under
 # TAGMARO_BUILD (tgtest::TempDir).
@@ -53,7 +53,7 @@ endif()
 # SCREEN: the program shows windows or reads pixels back from its screen
 # (a note for the reader; every program has a screen of its own).
 function(tagmaro_add_test name)
-  cmake_parse_arguments(T "SCREEN" "TIMEOUT;COST;SHARDS" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(T "SCREEN;MANAGED" "TIMEOUT;COST;SHARDS" "SOURCES;LIBS;DEPENDS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} tagmaro_testsupport GTest::gmock GTest::gtest_main)
   if(T_DEPENDS)
@@ -66,6 +66,11 @@ function(tagmaro_add_test name)
     set(T_TIMEOUT 600)
   endif()
   set(env "TAGMARO_BIN=${TAGMARO_BIN};TAGMARO_SRC=${CMAKE_SOURCE_DIR};TAGMARO_BUILD=${CMAKE_BINARY_DIR};TAGMARO_ORACLES=${TAGMARO_ORACLE_DIR}/node_modules;TAGMARO_WINE_RETRY=1")
+  # MANAGED: Wine manages the program's windows as under a window manager
+  # (slower: each hidden captioned window waits two seconds for one).
+  if(T_MANAGED)
+    string(APPEND env ";TAGMARO_WINE_MANAGED=1")
+  endif()
   # A long program runs as SHARDS entries side by side, GoogleTest's own
   # sharding dealing its cases out among them.
   if(NOT T_SHARDS)

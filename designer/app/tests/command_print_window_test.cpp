@@ -653,13 +653,16 @@ TEST_F(TagdeskPrintModeRuns, ARemotePrintCarriesItsOwnCountAndNoSkip) {
     WaitFor("READY\n", {"-r", "PRNSTAT"});
     EXPECT_EQ(Pipe({"-x", "OPENPRINT"}).output, "1\n");
     RemotePrint(3, 3);
+    // A remote run prints its whole rows as one job and its short last row
+    // as another: 24 + 1, the operator's 1, then 2 + 1.
     const std::vector<std::string> jobs = Jobs();
-    ASSERT_EQ(jobs.size(), 3u) << ReadText(dir_ + "\\driver.log");
-    EXPECT_EQ(tgtest_app::Count(jobs[0], " pText "), 25);
+    ASSERT_EQ(jobs.size(), 5u) << ReadText(dir_ + "\\driver.log");
+    const auto texts = [&](std::size_t i) { return tgtest_app::Count(jobs[i], " pText "); };
+    EXPECT_EQ(texts(0) + texts(1), 25);
     EXPECT_EQ(FirstSheetLabels(jobs[0]), 2);
-    EXPECT_EQ(tgtest_app::Count(jobs[1], " pText "), 1);
-    EXPECT_EQ(FirstSheetLabels(jobs[2]), 2) << "the remote run kept the operator's skip";
-    EXPECT_EQ(tgtest_app::Count(jobs[2], " pText "), 3);
+    EXPECT_EQ(texts(2), 1);
+    EXPECT_EQ(FirstSheetLabels(jobs[3]), 2) << "the remote run kept the operator's skip";
+    EXPECT_EQ(texts(3) + texts(4), 3);
 }
 
 TEST_F(TagdeskPrintModeRuns, KillCancelClosesTheKeptCancelWindow) {
