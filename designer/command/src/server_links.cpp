@@ -215,6 +215,10 @@ int RequestServerItem(int link, const char* item, std::string& out, int max) {
     }
     HSZ name = DdeCreateStringHandleA(s.instance, item, CP_WINANSI);
     if (!name) return kLinkErrNoData;
+    // A second hold on the item's name for the transaction: Wine's DDE can
+    // let go of the name's atom once too often while the server reads it,
+    // which then reads an empty item.
+    DdeKeepStringHandle(s.instance, name);
     HDDEDATA data = nullptr;
     const HCONV conversation = e->conversation;
     // A request that timed out is not asked again: its answer may still come
@@ -228,6 +232,7 @@ int RequestServerItem(int link, const char* item, std::string& out, int max) {
         if (!data && DdeGetLastError(s.instance) == DMLERR_DATAACKTIMEOUT) break;
         if (!data) Sleep(0);
     }
+    DdeFreeStringHandle(s.instance, name);
     DdeFreeStringHandle(s.instance, name);
     if (!data) return kLinkErrRefused;
     DdeGetData(data, reinterpret_cast<LPBYTE>(work.data()), static_cast<DWORD>(work.size() - 1), 0);
