@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "oracle.h"
 #include "print_labels.h"
 #include "program_folder.h"
 #include "tg_label_doc.h"
@@ -18,7 +19,6 @@ namespace tgtest_app {
 
 constexpr int kPortWait = 30000;
 constexpr int kPortPoll = 100;
-constexpr int kPortSettle = 500;
 
 // A program folder whose printer slot 0 is Kormin writing folder\out.prn,
 // with the encoder libraries beside it.
@@ -57,15 +57,15 @@ inline bool EndModelLabel(const std::string& path, int width, int length) {
     return written;
 }
 
-// The port file once it holds that many labels (or the wait is over), read
-// again after a moment so that nothing written after them is missed.
+// The port file once it holds that many labels (or the wait is over) and
+// its writer has closed it.
 inline std::string WaitForZplLabels(const std::string& port, std::size_t labels) {
     std::string zpl = ReadText(port);
     for (int waited = 0; waited < kPortWait && printtest::ZplLabels(zpl).size() < labels; waited += kPortPoll) {
         Sleep(kPortPoll);
         zpl = ReadText(port);
     }
-    Sleep(kPortSettle);
+    tgtest::WaitForClosedFile(port, kPortWait);
     return ReadText(port);
 }
 
@@ -81,10 +81,11 @@ inline std::string PrintAndClose(tgui::Process& program, HWND main, const std::s
         if (copies) tgui::SetItemText(setup, IDC_PS_COPIES, copies);
         tgui::Press(setup, IDOK);
     }
-    const std::string zpl = setup ? WaitForZplLabels(out, labels) : ReadText(out);
+    if (setup) WaitForZplLabels(out, labels);
     PostMessageA(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(program.Wait(kPortWait), 0u);
-    return zpl;
+    // Read once the program has ended: nothing it wrote after the labels is missed.
+    return ReadText(out);
 }
 
 // Tagdesk started on the label in a folder whose printer slot 0 is Kormin

@@ -137,12 +137,12 @@ TEST(TagdeskPrint, ABarcodeItsTypeCannotPrintIsNamedAndNotPrinted) {
     EXPECT_NE(tgui::MessageBoxText(box).find("WRONGEAN"), std::string::npos) << tgui::MessageBoxText(box);
     tgui::Press(box, IDOK);
     ASSERT_TRUE(tgui::WaitGone(box, kPortWait));
-    Sleep(500);
+    // Read once the program has ended: whatever the run wrote is in the file.
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.Wait(kPortWait), 0u);
     const std::string zpl = ReadText(out);
     EXPECT_TRUE(printtest::ZplLabels(zpl).empty()) << zpl;
     EXPECT_EQ(zpl.find("^BE"), std::string::npos) << "an EAN-13 reached the printer: " << zpl;
-    PostMessageA(main, WM_CLOSE, 0, 0);
-    EXPECT_EQ(program.Wait(kPortWait), 0u);
 }
 
 // LOT shows characters 3 onward of SRC in its mask; BAR, a Code 128, takes

@@ -106,8 +106,7 @@ TEST_F(TagdeskCommands, CtrlPOnASheetOfSixAcceptsFiveLabelsToSkip) {
     ASSERT_NE(setup, nullptr);
     EXPECT_TRUE(IsWindowVisible(GetDlgItem(setup, IDC_PS_SKIP)));
     tgui::SetItemText(setup, IDC_PS_SKIP, "6");
-    tgui::Press(setup, IDOK);
-    Sleep(kQuiet);
+    tgui::Click(setup, IDOK);
     EXPECT_TRUE(IsWindow(setup) && IsWindowVisible(setup)) << "six labels to skip on a sheet of six";
     const std::size_t mark = Log().size();
     tgui::SetItemText(setup, IDC_PS_SKIP, "5");
@@ -162,7 +161,7 @@ TEST_F(TagdeskCommands, EditModeAsksTheEditPasswordAndDriverCommandsReachTheDriv
     ASSERT_NE(ask, nullptr);
     mark = Log().size();
     Cancel(ask);
-    Sleep(kQuiet);
+    tgui::Send(main, WM_NULL, 0, 0);  // the edit-mode command has returned
     EXPECT_EQ(LogSince(mark).find("code=158 "), std::string::npos) << "edit mode without the password";
 
     PostMessageA(main, WM_COMMAND, CMD_TO_EDIT_MODE, 0);

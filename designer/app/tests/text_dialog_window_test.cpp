@@ -25,7 +25,6 @@ namespace {
 
 const char kMainClass[] = "Tagmaro32";
 constexpr int kLongWait = 30000;
-constexpr int kQuiet = 1500;
 // The face list of the view's TrueType chooser.
 constexpr int kTrueTypeFaceList = 3000;
 // Control identifiers of the text dialogs' templates.
@@ -149,8 +148,8 @@ protected:
     bool Save(HWND main) {
         FILETIME before{};
         WIN32_FILE_ATTRIBUTE_DATA a{};
+        tgtest::SetWriteTimeBack(label_);
         if (GetFileAttributesExA(label_.c_str(), GetFileExInfoStandard, &a)) before = a.ftLastWriteTime;
-        Sleep(1100);  // the file time must be able to change
         PostMessageA(main, WM_COMMAND, CMD_SAVE, 0);
         for (int waited = 0; waited < 15000; waited += 100) {
             Sleep(100);
@@ -248,8 +247,7 @@ TEST_F(TagdeskTextDialogs, ANewSingleLineTextTypedIntoTheDialogIsSaved) {
 
     // A point size below 3 is refused and the dialog stays open.
     tgui::SetItemText(dialog, kPoints, "2");
-    tgui::Press(dialog, IDOK);
-    Sleep(kQuiet);
+    tgui::Click(dialog, IDOK);
     ASSERT_TRUE(IsWindow(dialog)) << "2 points was taken";
     tgui::SetItemText(dialog, kPoints, "11");
     tgui::Press(dialog, IDOK);

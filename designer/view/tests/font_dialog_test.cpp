@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "process_windows.h"
 #include "tg_view.h"
 
 namespace {
@@ -27,7 +28,7 @@ int RunDialog(std::string& face, const std::function<void(HWND)>& act) {
     std::thread driver([&] {
         HWND dlg = nullptr;
         for (int i = 0; i < 300 && !dlg; ++i) {
-            dlg = FindWindowA(nullptr, kCaption);
+            dlg = tgtest::FindProcessWindow(GetCurrentProcessId(), nullptr, kCaption);
             if (!dlg) Sleep(20);
         }
         if (dlg) act(dlg);
