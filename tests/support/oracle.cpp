@@ -88,6 +88,15 @@ bool WaitForClosedFile(const std::string& path, unsigned timeoutMs) {
     }
 }
 
+bool DeleteClosedFile(const std::string& path, unsigned timeoutMs) {
+    const DWORD start = GetTickCount();
+    while (!DeleteFileA(path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) {
+        if (GetTickCount() - start >= timeoutMs) return false;
+        Sleep(10);
+    }
+    return true;
+}
+
 bool SetWriteTimeBack(const std::string& path) {
     constexpr ULONGLONG kHour = 36000000000ULL;  // in 100 ns
     HANDLE f = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

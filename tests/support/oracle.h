@@ -14,6 +14,9 @@ std::string TempDir(const std::string& name);
 // Waits until the file is there with something in it and its writer has
 // closed it (it opens with no sharing); false after timeoutMs.
 bool WaitForClosedFile(const std::string& path, unsigned timeoutMs);
+// Deletes the file, waiting while another program has it open (a delete
+// then fails); false when it is still there after timeoutMs.
+bool DeleteClosedFile(const std::string& path, unsigned timeoutMs);
 // Puts the file's last-write time an hour back, so that a later write shows
 // as a change without waiting for the clock.
 bool SetWriteTimeBack(const std::string& path);
