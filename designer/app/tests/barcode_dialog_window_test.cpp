@@ -153,6 +153,7 @@ TEST_F(TagdeskBarcodeDialog, NewBarcodesAreMadeCorrectedAndSaved) {
     ASSERT_TRUE(tgui::WaitGone(box, 10000));
     tgui::WaitForItemText(dialog, IDC_BAR_CONTENT, "4006381333931");
     tgui::Send(dialog, WM_NULL, 0, 0);  // the OK that asked has returned
+    tgui::WaitGone(dialog, 200);         // a dialog that closed on it is gone meanwhile
     EXPECT_TRUE(IsWindow(dialog)) << "the dialog closed on the corrected content";
     EXPECT_EQ(tgui::ItemText(dialog, IDC_BAR_CONTENT), "4006381333931");
     tgui::Press(dialog, IDOK);
@@ -188,6 +189,7 @@ TEST_F(TagdeskBarcodeDialog, NewBarcodesAreMadeCorrectedAndSaved) {
     ASSERT_TRUE(tgui::WaitGone(warning, 10000));
     tgui::WaitForItemText(dialog, IDC_BAR_CONTENT, "012345");
     tgui::Send(dialog, WM_NULL, 0, 0);  // the OK that asked has returned
+    tgui::WaitGone(dialog, 200);         // a dialog that closed on it is gone meanwhile
     EXPECT_EQ(tgui::ItemText(dialog, IDC_BAR_CONTENT), "012345");
     EXPECT_TRUE(IsWindow(dialog));
     tgui::Press(dialog, IDCANCEL);

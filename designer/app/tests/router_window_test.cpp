@@ -107,6 +107,7 @@ TEST_F(TagdeskCommands, CtrlPOnASheetOfSixAcceptsFiveLabelsToSkip) {
     EXPECT_TRUE(IsWindowVisible(GetDlgItem(setup, IDC_PS_SKIP)));
     tgui::SetItemText(setup, IDC_PS_SKIP, "6");
     tgui::Click(setup, IDOK);
+    tgui::WaitGone(setup, kQuiet);  // a dialog that took it closes meanwhile
     EXPECT_TRUE(IsWindow(setup) && IsWindowVisible(setup)) << "six labels to skip on a sheet of six";
     const std::size_t mark = Log().size();
     tgui::SetItemText(setup, IDC_PS_SKIP, "5");
@@ -162,6 +163,7 @@ TEST_F(TagdeskCommands, EditModeAsksTheEditPasswordAndDriverCommandsReachTheDriv
     mark = Log().size();
     Cancel(ask);
     tgui::Send(main, WM_NULL, 0, 0);  // the edit-mode command has returned
+    WaitForLog(mark, "code=158 ", kQuiet);  // a later switch to edit mode shows meanwhile
     EXPECT_EQ(LogSince(mark).find("code=158 "), std::string::npos) << "edit mode without the password";
 
     PostMessageA(main, WM_COMMAND, CMD_TO_EDIT_MODE, 0);

@@ -374,6 +374,7 @@ TEST_F(PrintSetupTest, ASheetOfSixAcceptsFiveToSkip) {
     EXPECT_EQ(RunPrintSetup([&](HWND dlg) {
                   tgui::SetItemText(dlg, IDC_PS_SKIP, "6");
                   tgui::Click(dlg, IDOK);
+                  tgui::WaitGone(dlg, 500);  // a dialog that took it closes meanwhile
                   stayedOpen = IsWindow(dlg) && IsWindowVisible(dlg);
                   tgui::SetItemText(dlg, IDC_PS_SKIP, "5");
                   tgui::Press(dlg, IDOK);

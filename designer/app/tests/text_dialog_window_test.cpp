@@ -25,6 +25,7 @@ namespace {
 
 const char kMainClass[] = "Tagmaro32";
 constexpr int kLongWait = 30000;
+constexpr int kQuiet = 1500;
 // The face list of the view's TrueType chooser.
 constexpr int kTrueTypeFaceList = 3000;
 // Control identifiers of the text dialogs' templates.
@@ -248,6 +249,7 @@ TEST_F(TagdeskTextDialogs, ANewSingleLineTextTypedIntoTheDialogIsSaved) {
     // A point size below 3 is refused and the dialog stays open.
     tgui::SetItemText(dialog, kPoints, "2");
     tgui::Click(dialog, IDOK);
+    tgui::WaitGone(dialog, kQuiet);  // a dialog that took it closes meanwhile
     ASSERT_TRUE(IsWindow(dialog)) << "2 points was taken";
     tgui::SetItemText(dialog, kPoints, "11");
     tgui::Press(dialog, IDOK);
