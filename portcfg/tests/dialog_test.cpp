@@ -15,6 +15,7 @@
 #include "portmanz.h"
 #include "port_text.h"
 #include "portmanz_ids.h"
+#include "process_windows.h"
 #include "tg_config.h"
 #include "tg_driver_contract.h"
 #include "ui_support.h"
@@ -48,7 +49,8 @@ public:
         if (!thread_.joinable()) return;
         if (main && IsWindow(main)) PostMessageA(main, WM_CLOSE, 0, 0);
         for (int i = 0; i < 500 && main && IsWindow(main); ++i) {
-            if (HWND q = FindWindowA("#32770", kQuestionCaption)) PostMessageA(q, WM_COMMAND, IDNO, 0);
+            if (HWND q = tgtest::FindProcessWindow(GetCurrentProcessId(), "#32770", kQuestionCaption))
+                PostMessageA(q, WM_COMMAND, IDNO, 0);
             Sleep(20);
         }
         thread_.join();

@@ -77,6 +77,53 @@ std::string TempDir(const std::string& name) {
     return dir;
 }
 
+bool WaitForClosedFile(const std::string& path, unsigned timeoutMs) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        // Opened only once it has content: an open handle would stop a writer
+        // that replaces an empty file by renaming its own onto it.
+        WIN32_FILE_ATTRIBUTE_DATA a{};
+        if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &a) && (a.nFileSizeLow || a.nFileSizeHigh)) {
+            HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (f != INVALID_HANDLE_VALUE) {
+                CloseHandle(f);
+                return true;
+            }
+        }
+        if (GetTickCount() - start >= timeoutMs) return false;
+        Sleep(10);
+    }
+}
+
+bool DeleteClosedFile(const std::string& path, unsigned timeoutMs) {
+    const DWORD start = GetTickCount();
+    while (!DeleteFileA(path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) {
+        if (GetTickCount() - start >= timeoutMs) return false;
+        Sleep(10);
+    }
+    return true;
+}
+
+bool SetWriteTimeBack(const std::string& path) {
+    constexpr ULONGLONG kHour = 36000000000ULL;  // in 100 ns
+    HANDLE f = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    FILETIME written{};
+    bool ok = GetFileTime(f, nullptr, nullptr, &written) != 0;
+    if (ok) {
+        ULARGE_INTEGER t{};
+        t.LowPart = written.dwLowDateTime;
+        t.HighPart = written.dwHighDateTime;
+        t.QuadPart -= kHour;
+        written.dwLowDateTime = t.LowPart;
+        written.dwHighDateTime = t.HighPart;
+        ok = SetFileTime(f, nullptr, nullptr, &written) != 0;
+    }
+    CloseHandle(f);
+    return ok;
+}
+
 std::string UnixPath(const std::string& winPath) {
     using Fn = char*(CDECL*)(LPCWSTR);
     static Fn fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(

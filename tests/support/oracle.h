@@ -11,6 +11,16 @@ namespace tgtest {
 // A fresh folder for one test, under the build tree; Windows path.
 std::string TempDir(const std::string& name);
 
+// Waits until the file is there with something in it and its writer has
+// closed it (it opens with no sharing); false after timeoutMs.
+bool WaitForClosedFile(const std::string& path, unsigned timeoutMs);
+// Deletes the file, waiting while another program has it open (a delete
+// then fails); false when it is still there after timeoutMs.
+bool DeleteClosedFile(const std::string& path, unsigned timeoutMs);
+// Puts the file's last-write time an hour back, so that a later write shows
+// as a change without waiting for the clock.
+bool SetWriteTimeBack(const std::string& path);
+
 // Windows path -> host path (through Wine's own mapping).
 std::string UnixPath(const std::string& winPath);
 

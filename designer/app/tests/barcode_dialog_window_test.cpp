@@ -86,8 +86,7 @@ protected:
     }
     // Sets the content and presses OK; true when the dialog closed.
     bool Accept(HWND dialog, int type, const std::string& content) {
-        PostMessageA(dialog, WM_COMMAND, type, 0);
-        Sleep(200);
+        tgui::Send(dialog, WM_COMMAND, type, 0);
         tgui::SetItemText(dialog, IDC_BAR_CONTENT, content);
         tgui::Press(dialog, IDOK);
         return tgui::WaitGone(dialog, 10000);
@@ -136,14 +135,14 @@ TEST_F(TagdeskBarcodeDialog, NewBarcodesAreMadeCorrectedAndSaved) {
     EXPECT_EQ(tgui::ItemText(dialog, IDC_BAR_HEIGHT), "15.0");
     EXPECT_TRUE(IsChecked(dialog, IDC_BAR_READABLE));
     EXPECT_FALSE(IsChecked(dialog, IDC_BAR_CHECKDIGIT));
+    tgui::PaintedMenuBar(dialog);
     EXPECT_EQ(MenuBarGreenPixels(dialog), 0) << "the menu titles are texts without SmallMenu";
 
     // EAN 13 with a wrong thirteenth digit (typed while the type took no
     // check digit): text 27, Yes corrects it and the dialog stays for a
     // second OK.
     tgui::SetItemText(dialog, IDC_BAR_CONTENT, "4006381333930");
-    PostMessageA(dialog, WM_COMMAND, 103, 0);
-    Sleep(200);
+    tgui::Send(dialog, WM_COMMAND, 103, 0);
     EXPECT_TRUE(IsChecked(dialog, IDC_BAR_CHECKDIGIT));
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_BAR_CHECKDIGIT)));
     tgui::Press(dialog, IDOK);
@@ -152,7 +151,9 @@ TEST_F(TagdeskBarcodeDialog, NewBarcodesAreMadeCorrectedAndSaved) {
     EXPECT_NE(tgui::MessageBoxText(box).find("check digit is wrong"), std::string::npos) << tgui::MessageBoxText(box);
     tgui::Press(box, IDYES);
     ASSERT_TRUE(tgui::WaitGone(box, 10000));
-    Sleep(200);
+    tgui::WaitForItemText(dialog, IDC_BAR_CONTENT, "4006381333931");
+    tgui::Send(dialog, WM_NULL, 0, 0);  // the OK that asked has returned
+    tgui::WaitGone(dialog, 200);         // a dialog that closed on it is gone meanwhile
     EXPECT_TRUE(IsWindow(dialog)) << "the dialog closed on the corrected content";
     EXPECT_EQ(tgui::ItemText(dialog, IDC_BAR_CONTENT), "4006381333931");
     tgui::Press(dialog, IDOK);
@@ -167,13 +168,11 @@ TEST_F(TagdeskBarcodeDialog, NewBarcodesAreMadeCorrectedAndSaved) {
     // recomputed on OK.
     dialog = OpenNewBarcode(main);
     ASSERT_NE(dialog, nullptr);
-    PostMessageA(dialog, WM_COMMAND, 113, 0);
-    Sleep(200);
+    tgui::Send(dialog, WM_COMMAND, 113, 0);
     EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, IDC_BAR_AI)));
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, IDC_BAR_ADVANCED)));
     SendMessageA(GetDlgItem(dialog, IDC_BAR_AI), BM_SETCHECK, BST_CHECKED, 0);
-    tgui::Press(dialog, IDC_BAR_AI);
-    Sleep(200);
+    tgui::Click(dialog, IDC_BAR_AI);
     tgui::SetItemText(dialog, IDC_BAR_CONTENT, kGs1Typed);
     tgui::Press(dialog, IDOK);
     ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
@@ -181,15 +180,16 @@ TEST_F(TagdeskBarcodeDialog, NewBarcodesAreMadeCorrectedAndSaved) {
     // Interleaved 2 of 5 with five digits: "Insert Zero Digit" makes six.
     dialog = OpenNewBarcode(main);
     ASSERT_NE(dialog, nullptr);
-    PostMessageA(dialog, WM_COMMAND, 102, 0);
-    Sleep(200);
+    tgui::Send(dialog, WM_COMMAND, 102, 0);
     tgui::SetItemText(dialog, IDC_BAR_CONTENT, "12345");
     tgui::Press(dialog, IDOK);
     HWND warning = tgui::WaitForDialogWithItem(program_.Id(), IDC_I25_INSERT_DUMMY, 10000);
     ASSERT_NE(warning, nullptr);
     tgui::Press(warning, IDC_I25_INSERT_ZERO);
     ASSERT_TRUE(tgui::WaitGone(warning, 10000));
-    Sleep(200);
+    tgui::WaitForItemText(dialog, IDC_BAR_CONTENT, "012345");
+    tgui::Send(dialog, WM_NULL, 0, 0);  // the OK that asked has returned
+    tgui::WaitGone(dialog, 200);         // a dialog that closed on it is gone meanwhile
     EXPECT_EQ(tgui::ItemText(dialog, IDC_BAR_CONTENT), "012345");
     EXPECT_TRUE(IsWindow(dialog));
     tgui::Press(dialog, IDCANCEL);
@@ -233,8 +233,7 @@ TEST_F(TagdeskBarcodeDialog, InchesBitmapTitlesInfoAndEscapedMasks) {
     tgui::Press(info, IDOK);
     ASSERT_TRUE(tgui::WaitGone(info, 10000));
 
-    PostMessageA(dialog, WM_COMMAND, 108, 0);
-    Sleep(200);
+    tgui::Send(dialog, WM_COMMAND, 108, 0);
     tgui::SetItemText(dialog, IDC_BAR_HEIGHT, "1.00");
     tgui::SetItemText(dialog, IDC_BAR_MASK, "|__");
     tgui::SetItemText(dialog, IDC_BAR_CONTENT, "\xAA" "AB");

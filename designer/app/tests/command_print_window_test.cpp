@@ -524,7 +524,8 @@ TEST_F(TagdeskRemoteRuns, TheDriverHearsWhetherTheLabelsGraphicsVary) {
         tg::SetFieldSourceName(tg::kKindText, shown, "SRC", 1);
         tg::AddField(20, 80, 250, 140, &shown, tg::kKindText, 0, 0, 0, 0);
         ASSERT_TRUE(EndModelLabel(path, 500, 300));
-        DeleteFileA((dir_ + "\\driver.log").c_str());
+        // The log of this case only: the program's driver may be writing to it.
+        tgtest::DeleteClosedFile(dir_ + "\\driver.log", kRemoteWait);
         ASSERT_EQ(Pipe({"-x", "LABEL " + path}).output, "1\n");
         WaitFor("READY\n" + path + "\n", {"-r", "PRNSTAT", "-r", "GETLABELNAME"});
         WriteText(hold_, std::to_string(kVariableGraphics) + ":0");

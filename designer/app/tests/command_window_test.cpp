@@ -14,6 +14,7 @@
 
 #include "dde_server.h"
 #include "host_process.h"
+#include "oracle.h"
 #include "pixels.h"
 #include "program_folder.h"
 #include "remote_tagdesk.h"
@@ -323,15 +324,15 @@ TEST_F(TagdeskRemote, AColourPictureComesOverThePipeAndIsSavedPixelForPixel) {
         GetFileAttributesExA(label.c_str(), GetFileExInfoStandard, &a);
         return (static_cast<std::uint64_t>(a.ftLastWriteTime.dwHighDateTime) << 32) | a.ftLastWriteTime.dwLowDateTime;
     };
+    tgtest::SetWriteTimeBack(label);
     const std::uint64_t before = written();
-    Sleep(1100);  // the file time must be able to change
     ASSERT_EQ(Pipe({"-x", "SAVE"}).output, "1\n");
     const DWORD start = GetTickCount();
     while (written() == before) {
         ASSERT_LT(GetTickCount() - start, static_cast<DWORD>(kLongWait)) << "the label was not saved";
         Sleep(100);
     }
-    Sleep(500);
+    tgtest::WaitForClosedFile(label, kLongWait);
     EXPECT_EQ(SavedPicture(label).rgb, drawn.rgb);
 }
 

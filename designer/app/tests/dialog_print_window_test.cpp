@@ -22,9 +22,7 @@ namespace {
 
 constexpr int kLongWait = 30000;
 constexpr int kShortWait = 10000;
-constexpr int kMenuSettle = 200;
 constexpr int kPoll = 100;
-constexpr int kFileTimeStep = 1100;  // the file time must be able to change
 constexpr int kLabelWidth = 1000, kLabelLength = 600;  // 0.1 mm
 constexpr int kDotsPerMm = 8;
 // The printer font chosen from the text dialog's font menu, and the ZPL
@@ -94,8 +92,8 @@ protected:
     bool SaveAndClose(HWND main) {
         FILETIME before{};
         WIN32_FILE_ATTRIBUTE_DATA a{};
+        tgtest::SetWriteTimeBack(label_);
         if (GetFileAttributesExA(label_.c_str(), GetFileExInfoStandard, &a)) before = a.ftLastWriteTime;
-        Sleep(kFileTimeStep);
         PostMessageA(main, WM_COMMAND, CMD_SAVE, 0);
         bool saved = false;
         for (int waited = 0; waited < kShortWait && !saved; waited += kPoll) {
@@ -143,10 +141,7 @@ protected:
     HWND NewBarcode(HWND main, int type) {
         PostMessageA(main, WM_COMMAND, CMD_NEW_BARCODE, 0);
         HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_BAR_CHECKDIGIT, kLongWait);
-        if (dialog) {
-            PostMessageA(dialog, WM_COMMAND, static_cast<WPARAM>(type), 0);
-            Sleep(kMenuSettle);
-        }
+        if (dialog) tgui::Send(dialog, WM_COMMAND, static_cast<WPARAM>(type), 0);
         return dialog;
     }
 
@@ -159,8 +154,7 @@ TEST_F(TagdeskDialogPrint, ATextMadeInItsDialogPrintsInTheChosenPrinterFont) {
     ASSERT_NE(main, nullptr);
     HWND dialog = NewText(main, "MADE");
     ASSERT_NE(dialog, nullptr) << "the new text command opened no dialog";
-    PostMessageA(dialog, WM_COMMAND, kChosenFont, 0);
-    Sleep(kMenuSettle);
+    tgui::Send(dialog, WM_COMMAND, kChosenFont, 0);
     ASSERT_EQ(TypeData(dialog, "Hello 42"), "Hello 42");
     ASSERT_TRUE(OkAndSave(main, dialog));
 
@@ -234,7 +228,8 @@ TEST_F(TagdeskDialogPrint, BarcodesMadeInTheirDialogDecodeFromThePrintedLabel) {
     ASSERT_NE(box, nullptr);
     tgui::Press(box, IDYES);
     ASSERT_TRUE(tgui::WaitGone(box, kShortWait));
-    Sleep(kMenuSettle);
+    tgui::WaitForItemText(dialog, IDC_BAR_CONTENT, "4006381333931", kShortWait);
+    tgui::Send(dialog, WM_NULL, 0, 0);  // the OK that asked has returned
     ASSERT_EQ(tgui::ItemText(dialog, IDC_BAR_CONTENT), "4006381333931");
     tgui::Press(dialog, IDOK);
     ASSERT_TRUE(tgui::WaitGone(dialog, kShortWait));
@@ -250,8 +245,7 @@ TEST_F(TagdeskDialogPrint, BarcodesMadeInTheirDialogDecodeFromThePrintedLabel) {
     dialog = NewBarcode(main, kTypeEan128);
     ASSERT_NE(dialog, nullptr);
     SendMessageA(GetDlgItem(dialog, IDC_BAR_AI), BM_SETCHECK, BST_CHECKED, 0);
-    tgui::Press(dialog, IDC_BAR_AI);
-    Sleep(kMenuSettle);
+    tgui::Click(dialog, IDC_BAR_AI);
     tgui::SetItemText(dialog, IDC_BAR_CONTENT, kGs1Typed);
     tgui::Press(dialog, IDOK);
     ASSERT_TRUE(tgui::WaitGone(dialog, kShortWait));

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "oracle.h"
 #include "print_labels.h"
 #include "program_folder.h"
 #include "tg_label_doc.h"
@@ -19,7 +20,6 @@ namespace tgtest_app {
 
 constexpr int kPortWait = 30000;
 constexpr int kPortPoll = 100;
-constexpr int kPortSettle = 500;
 
 // A program folder whose printer slot 0 is Kormin writing folder\out.prn,
 // with the encoder and symbol libraries beside it.
@@ -104,24 +104,24 @@ inline std::string ValueCounts(const std::string& stream, int from, int to, bool
     return out;
 }
 
-// The port file once it holds that many labels (or the wait is over), read
-// again after a moment so that nothing written after them is missed.
+// The port file once it holds that many labels (or the wait is over) and
+// its writer has closed it.
 inline std::string WaitForZplLabels(const std::string& port, std::size_t labels) {
     std::string zpl = ReadText(port);
     for (int waited = 0; waited < kPortWait && printtest::ZplLabels(zpl).size() < labels; waited += kPortPoll) {
         Sleep(kPortPoll);
         zpl = ReadText(port);
     }
-    Sleep(kPortSettle);
+    tgtest::WaitForClosedFile(port, kPortWait);
     return ReadText(port);
 }
 
-// The port file once it holds needle (or the wait is over), read again
-// after a moment so that nothing written after it is missed.
+// The port file once it holds needle (or the wait is over) and its writer
+// has closed it, so that nothing written after the needle is missed.
 inline std::string WaitForPortText(const std::string& port, const std::string& needle) {
     for (int waited = 0; waited < kPortWait && ReadText(port).find(needle) == std::string::npos; waited += kPortPoll)
         Sleep(kPortPoll);
-    Sleep(kPortSettle);
+    tgtest::WaitForClosedFile(port, kPortWait);
     return ReadText(port);
 }
 
@@ -137,10 +137,11 @@ inline std::string PrintAndClose(tgui::Process& program, HWND main, const std::s
         if (copies) tgui::SetItemText(setup, IDC_PS_COPIES, copies);
         tgui::Press(setup, IDOK);
     }
-    const std::string zpl = setup ? WaitForZplLabels(out, labels) : ReadText(out);
+    if (setup) WaitForZplLabels(out, labels);
     PostMessageA(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(program.Wait(kPortWait), 0u);
-    return zpl;
+    // Read once the program has ended: nothing it wrote after the labels is missed.
+    return ReadText(out);
 }
 
 // Tagdesk started on the label in a folder whose printer slot 0 is Kormin

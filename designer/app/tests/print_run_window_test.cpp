@@ -166,12 +166,12 @@ TEST(TagdeskPrint, ABarcodeItsTypeCannotPrintIsNamedAndNotPrinted) {
     tgui::Process program;
     HWND main = PrintAndConfirmNote(program, dir, label, "WRONGEAN");
     ASSERT_NE(main, nullptr) << "the refused barcode was not reported";
-    Sleep(500);
+    // Read once the program has ended: whatever the run wrote is in the file.
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.Wait(kPortWait), 0u);
     const std::string zpl = ReadText(out);
     EXPECT_TRUE(printtest::ZplLabels(zpl).empty()) << zpl;
     EXPECT_EQ(zpl.find("^BE"), std::string::npos) << "an EAN-13 reached the printer: " << zpl;
-    PostMessageA(main, WM_CLOSE, 0, 0);
-    EXPECT_EQ(program.Wait(kPortWait), 0u);
 }
 
 // LOT shows characters 3 onward of SRC in its mask; BAR, a Code 128, takes

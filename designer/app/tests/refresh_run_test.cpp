@@ -29,6 +29,7 @@ TEST(TagdeskRefresh, ALabelReadFromTheCommandLineHasItsVariableFieldsRefreshed) 
     ASSERT_TRUE(tgui::Start(program, dir + "\\Tagdesk.exe", "\"" + label + "\"", dir));
     HWND main = tgui::WaitForWindow(program.Id(), "Tagmaro32", "", kLongWait);
     ASSERT_NE(main, nullptr);
+    tgui::Send(main, WM_NULL, 0, 0);  // the start-up, its first paint too, is done
     SYSTEMTIME after{};
     GetLocalTime(&after);
     const std::string log = ReadText(dir + "\\driver.log");

@@ -633,16 +633,18 @@ TEST_F(RouterTest, APrintDuringAnotherCommandsDialogRunsOnceAfterIt) {
     tgui::Script script([&] {
         HWND about = tgui::WaitForDialogWithItem(0, IDC_ABOUT_TEXT, 15000);
         if (!about) return;
-        // A test print arrives while the about box is open.
-        PostMessageA(main, WM_COMMAND, CMD_PRINT, tg::kMarkerSecondary);
-        Sleep(700);
+        // A test print arrives while the about box is open; sent, so that it
+        // has been dealt with when the send comes back.
+        tgui::Send(main, WM_COMMAND, CMD_PRINT, tg::kMarkerSecondary);
         duringDialog = run_.count.load();
         tgui::Press(about, IDOK);
     });
     tg::RouteMainCommand(main, CMD_ABOUT, 0, 0);
     script.Join();
     EXPECT_EQ(duringDialog, 0);
-    Pump(700);
+    // The waiting print is posted when the about box's command ends.
+    for (const DWORD start = GetTickCount(); run_.count.load() == 0 && GetTickCount() - start < 10000;) Pump(10);
+    tgui::RunWaitingMessages();
     EXPECT_EQ(run_.count.load(), 1);
     EXPECT_EQ(tg::App().deferredPrint, 0u);
 }

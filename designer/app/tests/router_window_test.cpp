@@ -118,8 +118,8 @@ TEST_F(TagdeskCommands, CtrlPOnASheetOfSixAcceptsFiveLabelsToSkip) {
     ASSERT_NE(setup, nullptr);
     EXPECT_TRUE(IsWindowVisible(GetDlgItem(setup, IDC_PS_SKIP)));
     tgui::SetItemText(setup, IDC_PS_SKIP, "6");
-    tgui::Press(setup, IDOK);
-    Sleep(kQuiet);
+    tgui::Click(setup, IDOK);
+    tgui::WaitGone(setup, kQuiet);  // a dialog that took it closes meanwhile
     EXPECT_TRUE(IsWindow(setup) && IsWindowVisible(setup)) << "six labels to skip on a sheet of six";
     const std::size_t mark = Log().size();
     tgui::SetItemText(setup, IDC_PS_SKIP, "5");
@@ -174,7 +174,8 @@ TEST_F(TagdeskCommands, EditModeAsksTheEditPasswordAndDriverCommandsReachTheDriv
     ASSERT_NE(ask, nullptr);
     mark = Log().size();
     Cancel(ask);
-    Sleep(kQuiet);
+    tgui::Send(main, WM_NULL, 0, 0);  // the edit-mode command has returned
+    WaitForLog(mark, "code=158 ", kQuiet);  // a later switch to edit mode shows meanwhile
     EXPECT_EQ(LogSince(mark).find("code=158 "), std::string::npos) << "edit mode without the password";
 
     PostMessageA(main, WM_COMMAND, CMD_TO_EDIT_MODE, 0);

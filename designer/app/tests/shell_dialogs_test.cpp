@@ -183,8 +183,10 @@ TEST_F(DialogColorTest, BarAboveItsTotalPaintsFull) {
     RECT r;
     GetWindowRect(bar, &r);
     auto barPixel = [&](int x) {
-        Pump(200);
-        return tgui::CaptureScreen(r).At(x, 3);
+        tgui::RunWaitingMessages();
+        return tgui::SettledPixels(host, [&] { return tgui::CaptureScreen(r); }, [](const tgui::Pixels&) {
+                   return true;
+               }).At(x, 3);
     };
     tg::ProgressBarSet(nullptr, 5);
     EXPECT_EQ(barPixel(20), RGB(0, 0, 255));
@@ -371,8 +373,8 @@ TEST_F(PrintSetupTest, ASheetOfSixAcceptsFiveToSkip) {
     bool stayedOpen = false;
     EXPECT_EQ(RunPrintSetup([&](HWND dlg) {
                   tgui::SetItemText(dlg, IDC_PS_SKIP, "6");
-                  tgui::Press(dlg, IDOK);
-                  Sleep(500);
+                  tgui::Click(dlg, IDOK);
+                  tgui::WaitGone(dlg, 500);  // a dialog that took it closes meanwhile
                   stayedOpen = IsWindow(dlg) && IsWindowVisible(dlg);
                   tgui::SetItemText(dlg, IDC_PS_SKIP, "5");
                   tgui::Press(dlg, IDOK);
@@ -423,10 +425,14 @@ protected:
             HWND dlg = tgui::WaitForDialogWithItem(0, IDC_CHANGE_PASSWORD, 10000);
             if (!dlg) return;
             tgui::Press(dlg, IDC_CHANGE_PASSWORD);
-            Sleep(300);
+            tgui::WaitVisible(GetDlgItem(dlg, IDC_NEW_PASSWORD));
             tgui::SetItemText(dlg, IDC_NEW_PASSWORD, password);
             tgui::Press(dlg, IDOK);
-            if (HWND box = tgui::WaitForMessageBox(0, "Tagmaro", 2000)) {
+            // A message comes, or the dialog closes without one.
+            HWND box = nullptr;
+            for (const DWORD start = GetTickCount(); !box && IsWindowVisible(dlg) && GetTickCount() - start < 30000;)
+                box = tgui::WaitForMessageBox(0, "Tagmaro", 0);
+            if (box) {
                 messages->push_back(tgui::MessageBoxText(box));
                 tgui::Press(box, IDOK);
                 tgui::WaitGone(box);

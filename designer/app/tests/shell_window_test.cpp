@@ -238,13 +238,13 @@ TEST_F(MainWindowTest, CloseWithoutQuestionOnlyWhenTheProgramAsked) {
             }
         });
         PostMessageA(main, WM_SYSCOMMAND, SC_CLOSE, tg::kCloseWithoutSaving);
-        Pump(3500);
+        tgui::RunWaitingMessages(30000);
     }
     ASSERT_TRUE(IsWindow(main)) << "closed without asking";
     EXPECT_TRUE(tg::Model().labelChanged);
     EXPECT_LE(questions, 1);
     tg::RequestCloseWithoutSaving(main);
-    Pump(1000);
+    tgui::RunWaitingMessages();
     EXPECT_FALSE(IsWindow(main));
     EXPECT_FALSE(tg::Model().labelChanged);
     main_ = nullptr;

@@ -423,16 +423,6 @@ void ShowShortcutLetters(HWND window) {
     RedrawWindow(window, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
 }
 
-// The menu bar of a window.
-tgui::Pixels MenuBarOf(HWND window) {
-    RECT client;
-    GetClientRect(window, &client);
-    POINT origin{0, 0};
-    ClientToScreen(window, &origin);
-    const int height = GetSystemMetrics(SM_CYMENU);
-    return tgui::CaptureScreen(RECT{origin.x, origin.y - height, origin.x + client.right, origin.y});
-}
-
 HWND ReferenceWindow(const RECT& like, const std::vector<std::string>& texts, bool popups) {
     static bool registered = false;
     if (!registered) {
@@ -501,20 +491,17 @@ TEST(TagdeskReadmeRun, MenuBarShowsTheEnglishTexts) {
     EXPECT_EQ(tgui::TextOf(main), "Tagmaro [LKORMIN] - (Untitled)");
     SetWindowPos(main, HWND_TOPMOST, 0, 0, 800, 400, SWP_NOACTIVATE);
     ShowShortcutLetters(main);
-    Sleep(700);
-    const tgui::Pixels shown = MenuBarOf(main);
+    const tgui::Pixels shown = tgui::PaintedMenuBar(main);
     RECT like;
     GetWindowRect(main, &like);
     std::vector<std::string> english;
     for (int n : {10000, 10016, 10049, 10067, 10085, 10086, 10087, 10088}) english.push_back(EnglishText(n));
     EXPECT_EQ(english[0], "&File");
     HWND reference = ReferenceWindow(like, english, true);
-    Sleep(700);
-    const tgui::Pixels expected = MenuBarOf(reference);
+    const tgui::Pixels expected = tgui::PaintedMenuBar(reference);
     DestroyWindow(reference);
     HWND plain = ReferenceWindow(like, {"File", "Edit", "View", "Field", "Print", "Redraw", "Test print", "Help"}, true);
-    Sleep(700);
-    const tgui::Pixels plainBar = MenuBarOf(plain);
+    const tgui::Pixels plainBar = tgui::PaintedMenuBar(plain);
     DestroyWindow(plain);
     EXPECT_TRUE(SameMenuBar(shown, expected)) << "the menu bar does not show the texts of eng.lng";
     EXPECT_FALSE(SameMenuBar(shown, plainBar)) << "the check cannot tell the language texts from others";

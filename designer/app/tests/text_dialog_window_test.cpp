@@ -150,8 +150,8 @@ protected:
     bool Save(HWND main) {
         FILETIME before{};
         WIN32_FILE_ATTRIBUTE_DATA a{};
+        tgtest::SetWriteTimeBack(label_);
         if (GetFileAttributesExA(label_.c_str(), GetFileExInfoStandard, &a)) before = a.ftLastWriteTime;
-        Sleep(1100);  // the file time must be able to change
         PostMessageA(main, WM_COMMAND, CMD_SAVE, 0);
         for (int waited = 0; waited < 15000; waited += 100) {
             Sleep(100);
@@ -249,8 +249,8 @@ TEST_F(TagdeskTextDialogs, ANewSingleLineTextTypedIntoTheDialogIsSaved) {
 
     // A point size below 3 is refused and the dialog stays open.
     tgui::SetItemText(dialog, kPoints, "2");
-    tgui::Press(dialog, IDOK);
-    Sleep(kQuiet);
+    tgui::Click(dialog, IDOK);
+    tgui::WaitGone(dialog, kQuiet);  // a dialog that took it closes meanwhile
     ASSERT_TRUE(IsWindow(dialog)) << "2 points was taken";
     tgui::SetItemText(dialog, kPoints, "11");
     tgui::Press(dialog, IDOK);

@@ -206,6 +206,7 @@ protected:
     // Saves the label: under its own name, or as `path` when the program
     // asks for one with its save dialog. The file written, or "".
     std::string SaveAs(HWND main, const std::string& path) {
+        tgtest::SetWriteTimeBack(label_);
         const ULONGLONG before = LastWrite(label_);
         DeleteFileA(path.c_str());
         PostMessageA(main, WM_COMMAND, CMD_SAVE, 0);
@@ -218,11 +219,12 @@ protected:
                 tgui::SetItemText(d, GetDlgItem(d, kFileNameCombo) ? kFileNameCombo : kFileNameEdit, path);
                 tgui::Press(d, IDOK);
                 EXPECT_TRUE(tgui::WaitGone(d, kLongWait));
-                for (int w = 0; w < kLongWait && ReadText(path).empty(); w += 100) Sleep(100);
+                tgtest::WaitForClosedFile(path, kLongWait);
+                tgui::Send(main, WM_NULL, 0, 0);  // the save command has returned
                 return path;
             }
             if (LastWrite(label_) != before) {
-                Sleep(500);  // the writer may still be at it
+                tgui::Send(main, WM_NULL, 0, 0);  // the save command has returned
                 return label_;
             }
         }
@@ -386,9 +388,7 @@ TEST_F(TagdeskToolbars, TheStatusBarHasFourPanesAndTheClock) {
     // "hh:mm": the clock shows no seconds.
     EXPECT_EQ(LOWORD(SendMessageA(status, SB_GETTEXTLENGTHA, 4, 0)), 5);
     // Another program's 823 names a window of Tagdesk's own: it stays.
-    PostMessageA(main, WM_COMMAND, kKillCancel, reinterpret_cast<LPARAM>(status));
-    SendMessageA(main, WM_NULL, 0, 0);
-    Sleep(500);
+    tgui::Send(main, WM_COMMAND, kKillCancel, reinterpret_cast<LPARAM>(status));
     EXPECT_TRUE(IsWindow(status)) << "823 destroyed a window that is not the print-cancel window";
     EXPECT_EQ(Close(main), 0u);
 }

@@ -81,12 +81,13 @@ FILETIME WriteTime(const std::string& path) {
 
 // Saves with the Save command and waits until the file was written anew.
 bool SaveAndWait(HWND main, const std::string& path) {
+    tgtest::SetWriteTimeBack(path);
     const FILETIME before = WriteTime(path);
     PostMessageA(main, WM_COMMAND, CMD_SAVE, 0);
     for (int waited = 0; waited < kLongWait; waited += kPoll) {
         const FILETIME now = WriteTime(path);
         if (CompareFileTime(&now, &before) != 0) {
-            Sleep(kPoll * 3);
+            tgui::Send(main, WM_NULL, 0, 0);  // the save command has returned
             return true;
         }
         Sleep(kPoll);

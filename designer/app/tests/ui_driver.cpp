@@ -68,6 +68,37 @@ void Press(HWND dialog, int id) {
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 
+void Click(HWND dialog, int id, int timeoutMs) {
+    Send(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)), timeoutMs);
+}
+
+bool WaitForItemText(HWND dialog, int id, const std::string& text, int timeoutMs) {
+    for (int waited = 0; waited <= timeoutMs; waited += kPollMs) {
+        if (ItemText(dialog, id) == text) return true;
+        Sleep(kPollMs);
+    }
+    return false;
+}
+
+bool WaitVisible(HWND hwnd, int timeoutMs) {
+    for (int waited = 0; waited <= timeoutMs; waited += kPollMs) {
+        if (IsWindowVisible(hwnd)) return true;
+        Sleep(kPollMs);
+    }
+    return false;
+}
+
+bool RunWaitingMessages(int timeoutMs) {
+    const DWORD start = GetTickCount();
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+        if (GetTickCount() - start > static_cast<DWORD>(timeoutMs)) return false;
+    }
+    return true;
+}
+
 LRESULT Send(HWND window, UINT msg, WPARAM wp, LPARAM lp, int timeoutMs) {
     DWORD_PTR result = 0;
     SendMessageTimeoutA(window, msg, wp, lp, SMTO_NORMAL, static_cast<UINT>(timeoutMs), &result);
@@ -171,6 +202,43 @@ Pixels CaptureClient(HWND window) {
     ClientToScreen(window, &corner);
     OffsetRect(&c, corner.x, corner.y);
     return CaptureScreen(c);
+}
+
+Pixels SettledPixels(HWND window, const std::function<Pixels()>& capture,
+                     const std::function<bool(const Pixels&)>& done, int timeoutMs) {
+    // A paint that is due is done now; the answer comes once the window's
+    // thread has dealt with everything before it.
+    RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Send(window, WM_NULL, 0, 0, timeoutMs);
+    const DWORD start = GetTickCount();
+    Pixels shown = capture();
+    for (;;) {
+        // A window's thread puts its drawing on the screen when it waits for
+        // messages: this one's own windows too, and another's meanwhile.
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT);
+        Sleep(kPollMs);
+        Pixels again = capture();
+        const bool settled = again.rgb == shown.rgb && !again.rgb.empty() && done(again);
+        if (settled || GetTickCount() - start > static_cast<DWORD>(timeoutMs)) return again;
+        shown = std::move(again);
+    }
+}
+
+Pixels CaptureMenuBar(HWND window) {
+    RECT client;
+    GetClientRect(window, &client);
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    const int height = GetSystemMetrics(SM_CYMENU);
+    return CaptureScreen(RECT{origin.x, origin.y - height, origin.x + client.right, origin.y});
+}
+
+Pixels PaintedMenuBar(HWND window) {
+    return SettledPixels(window, [window] { return CaptureMenuBar(window); }, [](const Pixels& p) {
+        const COLORREF menu = GetSysColor(COLOR_MENU);
+        const auto background = std::count(p.rgb.begin(), p.rgb.end(), menu);
+        return 2 * static_cast<std::size_t>(background) > p.rgb.size() && DarkIn(p, RECT{0, 0, p.width, p.height}) > 0;
+    });
 }
 
 bool SavePixels(const Pixels& px, const std::string& path) {

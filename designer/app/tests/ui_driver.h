@@ -25,6 +25,17 @@ std::string ItemText(HWND dialog, int id);
 std::string MessageBoxText(HWND box);
 // Posts a button's click to its dialog.
 void Press(HWND dialog, int id);
+// Sends a button's click to its dialog: back once the dialog has handled it
+// (a click that opens a modal window comes back when that window closes).
+void Click(HWND dialog, int id, int timeoutMs = 30000);
+// Waits until a dialog control holds the text; false after timeoutMs.
+bool WaitForItemText(HWND dialog, int id, const std::string& text, int timeoutMs = 10000);
+// Waits until the window is visible; false after timeoutMs.
+bool WaitVisible(HWND hwnd, int timeoutMs = 10000);
+// Runs the messages waiting for this thread, its paints too, until none is
+// left (the screen then shows what they drew); false when they keep coming
+// for timeoutMs.
+bool RunWaitingMessages(int timeoutMs = 10000);
 // A message sent and waited for (up to timeoutMs); its answer, 0 on a timeout.
 LRESULT Send(HWND window, UINT msg, WPARAM wp, LPARAM lp, int timeoutMs = 30000);
 // A mouse message at a client point, the left button down unless it is the release.
@@ -59,11 +70,20 @@ struct Pixels {
     COLORREF At(int x, int y) const { return rgb[static_cast<std::size_t>(y) * width + x]; }
 };
 Pixels CaptureScreen(const RECT& rect);
+// The menu bar of a window as the screen shows it, and so once the window
+// has drawn it: the menu colour with dark titles on it.
+Pixels CaptureMenuBar(HWND window);
+Pixels PaintedMenuBar(HWND window);
 // The colour the screen shows in the middle of a window, read until it is
 // `want` or 5 seconds passed.
 COLORREF MiddleColour(HWND window, COLORREF want);
 // Pixels of a window's client area as the screen shows them.
 Pixels CaptureClient(HWND window);
+// What capture shows once the window has painted: its due paint done and
+// answered, then looks taken until two in a row agree and done holds; the
+// last look after timeoutMs.
+Pixels SettledPixels(HWND window, const std::function<Pixels()>& capture,
+                     const std::function<bool(const Pixels&)>& done, int timeoutMs = 10000);
 // Dark as a decoder sees it: below half of full brightness.
 bool Dark(COLORREF c);
 // The dark pixels inside rect (clipped to the picture).

@@ -140,7 +140,7 @@ void AddNewVariable(HWND d, const char* name, const char* formula) {
     SetDlgItemTextA(nv, IDC_NEWVAR_NAME, name);
     SetDlgItemTextA(nv, IDC_NEWVAR_FORMULA, formula);
     PostMessageA(nv, WM_COMMAND, IDOK, 0);
-    while (IsWindow(nv)) Sleep(20);
+    for (int i = 0; i < 500 && IsWindow(nv); ++i) Sleep(20);
 }
 
 // Runs a counter dialog of the kind while the driver works on it.
@@ -421,7 +421,7 @@ TEST(ValueDialogs, OddInterleavedTwoOfFiveContentAsksForAZeroDigit) {
         if (HWND q = WaitForDialog("Interleave 2/5 WARNING")) {
             asked = true;
             PostMessageA(q, WM_COMMAND, IDC_I25_ZERO_DIGIT, 0);
-            while (IsWindow(q)) Sleep(20);
+            for (int i = 0; i < 500 && IsWindow(q); ++i) Sleep(20);
         }
         for (int i = 0; i < 100 && ItemText(d, IDC_COUNTER_CONTENT) != "0123"; ++i) Sleep(20);
         afterZero = ItemText(d, IDC_COUNTER_CONTENT);

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "process_windows.h"
 #include "tg_view.h"
 
 namespace {
@@ -29,7 +30,7 @@ int RunDialog(std::string& face, const std::function<void(HWND)>& act) {
         // filled the list.
         HWND dlg = nullptr;
         for (int i = 0; i < 1500 && !(dlg && IsWindowVisible(dlg)); ++i) {
-            dlg = FindWindowA(nullptr, kCaption);
+            dlg = tgtest::FindProcessWindow(GetCurrentProcessId(), nullptr, kCaption);
             if (!(dlg && IsWindowVisible(dlg))) Sleep(20);
         }
         if (dlg) act(dlg);

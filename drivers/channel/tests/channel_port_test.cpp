@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "oracle.h"
+#include "process_windows.h"
 #include "test_ports.h"
 #include "tg_channel_port.h"
 
@@ -77,7 +78,7 @@ TEST(ChannelPort, CancelInTheWriteErrorDialogFailsEveryLaterWrite) {
     CloseHandle(server);  // the device went away
     std::thread operatorThread([] {
         for (int i = 0; i < 500; ++i) {
-            HWND dialog = FindWindowA(nullptr, "Critical Error!");
+            HWND dialog = tgtest::FindProcessWindow(GetCurrentProcessId(), nullptr, "Critical Error!");
             if (dialog && IsWindowVisible(dialog)) {
                 PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
                 return;

@@ -7,13 +7,14 @@
 #include <string>
 
 #include "plugin_library.h"
+#include "process_windows.h"
 
 namespace vostel_test {
 
 // A visible top-level window with the caption; null after about 5 s.
 inline HWND WaitForWindow(const char* caption) {
     for (int i = 0; i < 500; ++i) {
-        HWND w = FindWindowA(nullptr, caption);
+        HWND w = tgtest::FindProcessWindow(GetCurrentProcessId(), nullptr, caption);
         if (w && IsWindowVisible(w)) return w;
         Sleep(10);
     }
@@ -22,7 +23,7 @@ inline HWND WaitForWindow(const char* caption) {
 
 // Waits until no window has the caption any more.
 inline void WaitGone(const char* caption) {
-    for (int i = 0; i < 500 && FindWindowA(nullptr, caption); ++i) Sleep(10);
+    for (int i = 0; i < 500 && tgtest::FindProcessWindow(GetCurrentProcessId(), nullptr, caption); ++i) Sleep(10);
 }
 
 inline void Press(HWND window, int id) {

@@ -152,7 +152,8 @@ DialogWatcher::DialogWatcher(const char* caption, std::function<void(HWND)> acti
             std::pair<const char*, HWND> wanted{caption, nullptr};
             EnumWindows(FindCaption, reinterpret_cast<LPARAM>(&wanted));
             if (wanted.second) {
-                Sleep(100);  // let the dialog finish its set-up
+                // Answered once the dialog's thread takes messages: its set-up is done.
+                SendMessageTimeoutA(wanted.second, WM_NULL, 0, 0, SMTO_NORMAL, timeoutMs, nullptr);
                 seen_ = true;
                 action(wanted.second);
                 return;
