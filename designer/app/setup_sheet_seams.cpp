@@ -2,6 +2,7 @@
 
 #include "tg_app_state.h"
 #include "tg_dialog_colors.h"
+#include "tg_main_window.h"
 #include "tg_shell_dialogs.h"
 #include "tg_startup.h"
 
@@ -15,6 +16,9 @@ void FrameSetupSheet::ToggleAliasView() { tg::ToggleAliasDisplay(nullptr); }
 void FrameSetupSheet::DrawAliasButton(HWND page, const DRAWITEMSTRUCT* item) { tg::DrawAliasButton(page, item); }
 void FrameSetupSheet::ShowDriverNotFound(const char* name) { tg::ShowDriverNotFound(name); }
 bool FrameSetupSheet::NewLabelsContinuous() { return tg::App().newLabelsContinuous != 0; }
+void FrameSetupSheet::ShowMessage(int number, const char* argument, UINT flags) {
+    tg::ShowMessage(GetActiveWindow(), number, argument, flags);
+}
 
 INT_PTR SetupSheetPrintPort::RunSetupPropertySheet(HWND owner, int flag) {
     return tgprint::RunSetupPropertySheet(owner, flag);

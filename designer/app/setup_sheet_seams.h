@@ -14,6 +14,7 @@ public:
     void DrawAliasButton(HWND page, const DRAWITEMSTRUCT* item) override;
     void ShowDriverNotFound(const char* name) override;
     bool NewLabelsContinuous() override;
+    void ShowMessage(int number, const char* argument, UINT flags) override;
 };
 
 // The shell's print port: the set-up sheet; the print run's windows keep

@@ -30,6 +30,11 @@ constexpr int kPollMs = 50;
 // The sheet's page controls.
 constexpr int kSetupButton = 975;
 constexpr int kPrinterList = 991;
+constexpr int kLabelStocks = 1001;
+// The stock dialog's controls.
+constexpr int kStockNames = 1150;
+constexpr int kStockOpen = 963;
+constexpr int kStockSave = 964;
 // Tagdesk's menu commands (its resource header shares control ids with
 // Portmanz's, so they are named here).
 constexpr int kCommandNew = 101;
@@ -76,14 +81,16 @@ HWND PrinterPage(HWND sheet) {
     return nullptr;
 }
 
-std::vector<std::string> ListItems(HWND list) {
+// The items of a list box, or of a combo box with its own messages.
+std::vector<std::string> ListItems(HWND list, UINT countMsg = LB_GETCOUNT, UINT lengthMsg = LB_GETTEXTLEN,
+                                   UINT textMsg = LB_GETTEXT) {
     std::vector<std::string> items;
-    const int n = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+    const int n = static_cast<int>(SendMessageA(list, countMsg, 0, 0));
     // Asked for wide text: another process's list answers whole only so.
     for (int i = 0; i < n; ++i) {
         wchar_t text[512] = {};
-        if (SendMessageW(list, LB_GETTEXTLEN, i, 0) < static_cast<LRESULT>(sizeof text / sizeof text[0]))
-            SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+        if (SendMessageW(list, lengthMsg, i, 0) < static_cast<LRESULT>(sizeof text / sizeof text[0]))
+            SendMessageW(list, textMsg, i, reinterpret_cast<LPARAM>(text));
         items.push_back(Narrow(text));
     }
     return items;
@@ -131,6 +138,25 @@ std::string SettingsDriver(const tg::LabelSettings& s) {
     return std::string(s.driverName, strnlen(s.driverName, sizeof s.driverName));
 }
 
+// Tagdesk started from startDir on a label of the ZPL driver's slot, and
+// its Modify format sheet.
+struct ModifySheet {
+    HWND main = nullptr, sheet = nullptr, page = nullptr;
+};
+void OpenModifySheet(tgui::Process& program, const std::string& dir, const std::string& label,
+                     const std::string& startDir, ModifySheet& out) {
+    ASSERT_TRUE(tgui::Start(program, dir + "\\Tagdesk.exe", "\"" + label + "\" -E", startDir));
+    out.main = tgui::WaitForWindow(program.Id(), kMainClass, "", kLongWait);
+    ASSERT_NE(out.main, nullptr);
+    ASSERT_TRUE(WaitForCaption(out.main, "Tagmaro [LKORMIN] - " + label.substr(label.find_last_of('\\') + 1)));
+    PostMessageA(out.main, WM_COMMAND, kCommandModifyFormat, 0);
+    out.sheet = WaitForSheet(program.Id(), "Modify label");
+    ASSERT_NE(out.sheet, nullptr);
+    EXPECT_TRUE(WaitForCaption(out.sheet, "Modify label (KORMIN)"));
+    out.page = PrinterPage(out.sheet);
+    ASSERT_NE(out.page, nullptr);
+}
+
 // The operator's work in Portmanz: printer 2 becomes the EPL driver on a
 // TCP/IP port, and the table is saved on the way out.
 void EditSecondSlotInPortmanz(DWORD portmanz) {
@@ -170,17 +196,9 @@ TEST(TagdeskSetupSheet, SetupRunsPortmanzAndTheChosenPrinterIsSavedWithTheLabel)
     ASSERT_TRUE(WriteKorminLabel(label));
 
     tgui::Process program;
-    ASSERT_TRUE(tgui::Start(program, dir + "\\Tagdesk.exe", "\"" + label + "\" -E", parent));
-    HWND main = tgui::WaitForWindow(program.Id(), kMainClass, "", kLongWait);
-    ASSERT_NE(main, nullptr);
-    ASSERT_TRUE(WaitForCaption(main, "Tagmaro [LKORMIN] - PORTS.LBL"));
-
-    PostMessageA(main, WM_COMMAND, kCommandModifyFormat, 0);
-    HWND sheet = WaitForSheet(program.Id(), "Modify label");
-    ASSERT_NE(sheet, nullptr);
-    EXPECT_TRUE(WaitForCaption(sheet, "Modify label (KORMIN)"));
-    HWND page = PrinterPage(sheet);
-    ASSERT_NE(page, nullptr);
+    ModifySheet opened;
+    ASSERT_NO_FATAL_FAILURE(OpenModifySheet(program, dir, label, parent, opened));
+    HWND main = opened.main, sheet = opened.sheet, page = opened.page;
     HWND list = GetDlgItem(page, kPrinterList);
     std::string lowerDir = dir;
     CharLowerBuffA(&lowerDir[0], static_cast<DWORD>(lowerDir.size()));
@@ -223,6 +241,116 @@ TEST(TagdeskSetupSheet, SetupRunsPortmanzAndTheChosenPrinterIsSavedWithTheLabel)
     EXPECT_EQ(saved.printerIndex, 1);
     EXPECT_EQ(saved.across, 1) << "another driver starts with one label across";
     EXPECT_EQ(saved.width, 600);
+
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.Wait(kLongWait), 0u);
+}
+
+// The file names of the folder that match pattern, as the file system
+// spells them.
+std::vector<std::string> ComboItems(HWND combo) {
+    return ListItems(combo, CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT);
+}
+
+std::vector<std::string> FilesLike(const std::string& dir, const char* pattern) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found{};
+    HANDLE search = FindFirstFileA((dir + "\\" + pattern).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do names.push_back(found.cFileName);
+    while (FindNextFileA(search, &found));
+    FindClose(search);
+    return names;
+}
+
+std::string StockName(const tg::LabelSettings& s) {
+    return std::string(s.stockName, strnlen(s.stockName, sizeof s.stockName));
+}
+
+// "Label Stocks": with no stock in the program folder the list is empty and
+// Open of a typed name says the stock does not exist; Save of a 12-character
+// name writes the sheet's values as the first 8 characters upper-cased with
+// ".STK", and saving over it asks first; Open of that stock (typed with
+// another extension) puts its values into the sheet, and OK gives them to
+// the label that Save then writes.
+TEST(TagdeskSetupSheet, LabelStocksAreSavedFromAndOpenedIntoTheSheet) {
+    FolderOptions o;
+    o.driver = "KORMIN";
+    const std::string dir = MakeProgramFolder("sheet_stocks", o);
+    ASSERT_TRUE(CopyFileA((BinDir() + "\\LKORMIN.D32").c_str(), (dir + "\\LKORMIN.D32").c_str(), FALSE));
+    const std::string label = dir + "\\STOCKS.LBL";
+    ASSERT_TRUE(WriteKorminLabel(label));
+
+    tgui::Process program;
+    ModifySheet opened;
+    ASSERT_NO_FATAL_FAILURE(OpenModifySheet(program, dir, label, dir, opened));
+    HWND main = opened.main, sheet = opened.sheet, page = opened.page;
+
+    tgui::Press(page, kLabelStocks);
+    HWND stocks = tgui::WaitForDialog(program.Id(), "Label Stocks");
+    ASSERT_NE(stocks, nullptr);
+    EXPECT_TRUE(ComboItems(GetDlgItem(stocks, kStockNames)).empty());
+    tgui::SetItemText(stocks, kStockNames, "nostock");
+    tgui::Press(stocks, kStockOpen);
+    HWND box = tgui::WaitForMessageBox(program.Id(), "Label Stocks", kLongWait);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(tgui::MessageBoxText(box), "This stock does not exist.");
+    tgui::Press(box, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(box));
+    EXPECT_TRUE(IsWindowVisible(stocks)) << "the dialog stays after a missing stock";
+
+    tgui::SetItemText(stocks, kStockNames, "labelstock12");
+    tgui::Press(stocks, kStockSave);
+    ASSERT_TRUE(tgui::WaitGone(stocks));
+    std::vector<std::string> files;
+    for (int waited = 0; waited <= kLongWait && files.empty(); waited += kPollMs) {
+        files = FilesLike(dir, "*.STK");
+        Sleep(kPollMs);
+    }
+    ASSERT_EQ(files, std::vector<std::string>{"LABELSTO.STK"});
+    const std::string stock = dir + "\\LABELSTO.STK";
+    tg::LabelSettings saved{};
+    ASSERT_TRUE(ReadLabelSettings(stock, saved));
+    EXPECT_EQ(StockName(saved), "labelsto");
+    EXPECT_EQ(saved.width, 600);
+    EXPECT_EQ(saved.height, 400);
+    EXPECT_EQ(SettingsDriver(saved), "KORMIN");
+
+    // Another size in the stock file, to be seen in the label.
+    saved.width = 777;
+    saved.height = 333;
+    std::string bytes = ReadText(stock);
+    std::memcpy(&bytes[offsetof(tg::LabelFileHeader, settings)], &saved, sizeof saved);
+    WriteText(stock, bytes);
+
+    tgui::Press(page, kLabelStocks);
+    stocks = tgui::WaitForDialog(program.Id(), "Label Stocks");
+    ASSERT_NE(stocks, nullptr);
+    EXPECT_EQ(ComboItems(GetDlgItem(stocks, kStockNames)), std::vector<std::string>{"LABELSTO"});
+    // Saving over it asks first; Cancel keeps the dialog and the file.
+    tgui::SetItemText(stocks, kStockNames, "LabelStoX");
+    tgui::Press(stocks, kStockSave);
+    box = tgui::WaitForMessageBox(program.Id(), "Label Stocks", kLongWait);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(tgui::MessageBoxText(box), "This stock exists already. Replace it?");
+    tgui::Press(box, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(box));
+    EXPECT_TRUE(IsWindowVisible(stocks));
+    tgui::SetItemText(stocks, kStockNames, "labelsto.txt");
+    tgui::Press(stocks, kStockOpen);
+    ASSERT_TRUE(tgui::WaitGone(stocks));
+
+    PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+    ASSERT_TRUE(tgui::WaitGone(sheet));
+    PostMessageA(main, WM_COMMAND, kCommandSave, 0);
+    tg::LabelSettings written{};
+    for (int waited = 0; waited <= kLongWait; waited += kPollMs) {
+        if (ReadLabelSettings(label, written) && written.width == 777) break;
+        Sleep(kPollMs);
+    }
+    EXPECT_EQ(written.width, 777);
+    EXPECT_EQ(written.height, 333);
+    EXPECT_EQ(StockName(written), "LABELSTO");
 
     PostMessageA(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(program.Wait(kLongWait), 0u);

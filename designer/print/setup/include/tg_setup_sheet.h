@@ -30,6 +30,15 @@ constexpr int kTextTargetPrinter = 6005;
 constexpr int kTextModifyLabel = 6008;        // sheet caption, set-up of the open label
 constexpr int kTextNewLabel = 6009;           // sheet caption, new label
 constexpr int kTextAlias = 5811;
+constexpr int kTextLabelStocks = 6006;        // the button that opens the stock dialog
+constexpr int kTextStockCaption = 6400;       // the stock dialog's caption and its messages' caption
+constexpr int kTextAvailableStocks = 6401;
+constexpr int kTextStockOpen = 6402;
+constexpr int kTextStockSave = 6403;
+constexpr int kTextStockNameEmpty = 6404;
+constexpr int kTextStockMissing = 6405;
+constexpr int kTextStockExists = 6406;
+constexpr int kMsgStockUnreadable = 42;       // message table, "%%" the path
 
 constexpr int kSheetModeNew = 0;
 constexpr int kSheetModeModify = 1;
@@ -64,6 +73,9 @@ public:
     // The program was started with -CO: new labels are continuous where the
     // driver allows it.
     virtual bool NewLabelsContinuous() { return false; }
+    // The program's message box: message table text number with "%%" the
+    // argument.
+    virtual void ShowMessage(int /*number*/, const char* /*argument*/, UINT /*flags*/) {}
 
 private:
     bool alias_ = false;
@@ -127,5 +139,30 @@ struct PortConfigurationStart {
     std::string commandLine;
 };
 PortConfigurationStart PortConfigurationCommand(const std::string& programDir, const std::string& configPath);
+
+// ---- Label stocks ----
+constexpr int kStockNameChars = 99;    // the dialog's name field
+constexpr int kStockLabelNameChars = 8;
+// What the stock dialog ended with: 963 open stockPath, 964 save under
+// newStockName, 2 (or 1) nothing.
+struct StockChoice {
+    std::string stockPath;
+    std::string newStockName;
+};
+// The list's names from the stock files' names, in their order: each
+// without its last four characters when it is longer than three.
+std::vector<std::string> StockListNames(const std::vector<std::string>& fileNames);
+// A typed stock name names a file of the program directory only: one that
+// would reach another folder or device is refused.
+bool StockNameAllowed(const std::string& typed);
+// The name a stock is saved under and the label is named after: the typed
+// name without its extension, at most its first 8 characters.
+std::string StockSaveName(const std::string& typed);
+// The modal stock dialog over owner; its result as above.
+INT_PTR RunStockDialog(HWND owner, StockChoice& choice);
+INT_PTR CALLBACK StockDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
+// "Label Stocks" on a page of the sheet: the dialog, then the chosen stock
+// read into the working copies or the working copies saved as a stock.
+void OpenLabelStocks(HWND page);
 
 }  // namespace tgprint

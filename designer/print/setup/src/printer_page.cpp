@@ -25,6 +25,7 @@ const tg::DialogTextPair kPrinterPageTexts[] = {
     {IDC_TARGET_PRINTER, kTextTargetPrinter},
     {IDC_PARAMETERS_CAPTION, kTextParameters},
     {IDC_SETUP_PORTS, kTextPortSetup},
+    {IDC_LABEL_STOCKS, kTextLabelStocks},
     {IDC_PRINTER_ALIAS, kTextAlias},
     {0, 0},
 };
@@ -126,6 +127,9 @@ void OnCommand(HWND page, int id, int code) {
         break;
     case IDC_PRINTER_ALIAS:
         if (code == BN_CLICKED) OnAlias(page);
+        break;
+    case IDC_LABEL_STOCKS:
+        if (code == BN_CLICKED) OpenLabelStocks(page);
         break;
     }
 }
