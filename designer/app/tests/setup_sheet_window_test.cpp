@@ -35,6 +35,13 @@ constexpr int kLabelStocks = 1001;
 constexpr int kStockNames = 1150;
 constexpr int kStockOpen = 963;
 constexpr int kStockSave = 964;
+// The properties page's controls.
+constexpr int kSpeedField = 959;
+constexpr int kDensityField = 960;
+constexpr int kContinuousBox = 969;
+constexpr int kSensorList = 971;
+constexpr int kGapField = 984;
+constexpr int kApplySettings = 993;
 // Tagdesk's menu commands (its resource header shares control ids with
 // Portmanz's, so they are named here).
 constexpr int kCommandNew = 101;
@@ -353,6 +360,112 @@ TEST(TagdeskSetupSheet, LabelStocksAreSavedFromAndOpenedIntoTheSheet) {
     EXPECT_EQ(StockName(written), "LABELSTO");
 
     PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.Wait(kLongWait), 0u);
+}
+
+// The sheet's page that holds the control, once the sheet made it.
+HWND PageWith(HWND sheet, int control) {
+    for (int waited = 0; waited <= kLongWait; waited += kPollMs) {
+        for (HWND child = FindWindowExA(sheet, nullptr, "#32770", nullptr); child;
+             child = FindWindowExA(sheet, child, "#32770", nullptr))
+            if (GetDlgItem(child, control)) return child;
+        Sleep(kPollMs);
+    }
+    return nullptr;
+}
+
+bool WaitForItemText(HWND dialog, int id, const std::string& text) {
+    for (int waited = 0; waited <= kLongWait; waited += kPollMs) {
+        if (tgui::ItemText(dialog, id) == text) return true;
+        Sleep(kPollMs);
+    }
+    return false;
+}
+
+bool WaitForEnabled(HWND window, bool enabled) {
+    for (int waited = 0; waited <= kLongWait; waited += kPollMs) {
+        if ((IsWindowEnabled(window) != FALSE) == enabled) return true;
+        Sleep(kPollMs);
+    }
+    return false;
+}
+
+// The driver log's lines from the label started for the settings on.
+std::vector<std::string> LabelCalls(const std::string& log) {
+    std::vector<std::string> calls;
+    const std::string text = ReadText(log);
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(at, end - at);
+        for (const char* op : {" StartPrintLabel ", " EndPrintLabel "})
+            if (line.find(op) != std::string::npos) calls.push_back(op);
+        at = end + 1;
+    }
+    return calls;
+}
+
+// New label on a driver whose speed range is 0x0401 with default 0 and
+// whose density has equal limits: the speed offers 0..4 and a speed of 5
+// is refused with the range message, the density is disabled, the sensor
+// list the driver leaves empty is numbered, "Apply Settings..." ends the
+// label it starts on the driver, and ticking "Continuous label" disables
+// the sensor list and the gap.
+TEST(TagdeskSetupSheet, LabelPropertiesFollowTheDriversRangesAndApplySettingsEndsItsLabel) {
+    const std::string dir = MakeProgramFolder("sheet_properties");
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_CAPS", "0x5000");     // continuous, apply settings
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_CAPS2", "0x20");      // gap field
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_ANSWERS", "3=0x0401;63=0;4=0x0303;64=3;59=2");
+    tgui::Process program;
+    const bool started = tgui::Start(program, dir + "\\Tagdesk.exe", "-E", dir);
+    for (const char* name : {"TAGMARO_TESTDRV_CAPS", "TAGMARO_TESTDRV_CAPS2", "TAGMARO_TESTDRV_ANSWERS"})
+        SetEnvironmentVariableA(name, nullptr);
+    ASSERT_TRUE(started);
+    HWND main = tgui::WaitForWindow(program.Id(), kMainClass, "", kLongWait);
+    ASSERT_NE(main, nullptr);
+    PostMessageA(main, WM_COMMAND, kCommandNew, 0);
+    HWND sheet = WaitForSheet(program.Id(), "New label");
+    ASSERT_NE(sheet, nullptr);
+    HWND page = PageWith(sheet, kSpeedField);
+    ASSERT_NE(page, nullptr);
+    HWND speed = GetDlgItem(page, kSpeedField);
+    HWND sensors = GetDlgItem(page, kSensorList);
+    ASSERT_TRUE(WaitForItemText(page, kSpeedField, "0")) << tgui::ItemText(page, kSpeedField);
+    EXPECT_TRUE(IsWindowEnabled(speed));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, kDensityField)));
+    EXPECT_EQ(ComboItems(sensors), (std::vector<std::string>{"0", "1", "2"}));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, kGapField)));
+
+    tgui::SetItemText(page, kSpeedField, "5");
+    PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+    HWND box = tgui::WaitForMessageBox(program.Id(), "Error", kLongWait);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(tgui::MessageBoxText(box), "The print speed is not valid.The value must lie between %%.(0-4)!");
+    tgui::Press(box, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(box));
+    EXPECT_TRUE(IsWindowVisible(sheet)) << "a speed out of range keeps the sheet";
+
+    tgui::SetItemText(page, kSpeedField, "2");
+    tgui::Press(page, kApplySettings);
+    std::vector<std::string> calls;
+    for (int waited = 0; waited <= kLongWait && calls.size() < 2; waited += kPollMs) {
+        calls = LabelCalls(dir + "\\driver.log");
+        Sleep(kPollMs);
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{" StartPrintLabel ", " EndPrintLabel "}));
+
+    SendMessageA(GetDlgItem(page, kContinuousBox), BM_SETCHECK, BST_CHECKED, 0);
+    PostMessageA(page, WM_COMMAND, MAKEWPARAM(kContinuousBox, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(page, kContinuousBox)));
+    EXPECT_TRUE(WaitForEnabled(sensors, false));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, kGapField)));
+
+    PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+    ASSERT_TRUE(tgui::WaitGone(sheet));
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    HWND question = tgui::WaitForMessageBox(program.Id(), "Tagmaro", 5000);
+    if (question) tgui::Press(question, IDNO);
     EXPECT_EQ(program.Wait(kLongWait), 0u);
 }
 
