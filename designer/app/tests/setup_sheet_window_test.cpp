@@ -145,13 +145,14 @@ std::string SettingsDriver(const tg::LabelSettings& s) {
     return std::string(s.driverName, strnlen(s.driverName, sizeof s.driverName));
 }
 
-// Tagdesk started from startDir on a label of the ZPL driver's slot, and
-// its Modify format sheet.
-struct ModifySheet {
+// Tagdesk's main window, its set-up sheet and the page a test works on.
+struct OpenSheet {
     HWND main = nullptr, sheet = nullptr, page = nullptr;
 };
+// Tagdesk started from startDir on a label of the ZPL driver's slot, and
+// its Modify format sheet.
 void OpenModifySheet(tgui::Process& program, const std::string& dir, const std::string& label,
-                     const std::string& startDir, ModifySheet& out) {
+                     const std::string& startDir, OpenSheet& out) {
     ASSERT_TRUE(tgui::Start(program, dir + "\\Tagdesk.exe", "\"" + label + "\" -E", startDir));
     out.main = tgui::WaitForWindow(program.Id(), kMainClass, "", kLongWait);
     ASSERT_NE(out.main, nullptr);
@@ -203,7 +204,7 @@ TEST(TagdeskSetupSheet, SetupRunsPortmanzAndTheChosenPrinterIsSavedWithTheLabel)
     ASSERT_TRUE(WriteKorminLabel(label));
 
     tgui::Process program;
-    ModifySheet opened;
+    OpenSheet opened;
     ASSERT_NO_FATAL_FAILURE(OpenModifySheet(program, dir, label, parent, opened));
     HWND main = opened.main, sheet = opened.sheet, page = opened.page;
     HWND list = GetDlgItem(page, kPrinterList);
@@ -289,7 +290,7 @@ TEST(TagdeskSetupSheet, LabelStocksAreSavedFromAndOpenedIntoTheSheet) {
     ASSERT_TRUE(WriteKorminLabel(label));
 
     tgui::Process program;
-    ModifySheet opened;
+    OpenSheet opened;
     ASSERT_NO_FATAL_FAILURE(OpenModifySheet(program, dir, label, dir, opened));
     HWND main = opened.main, sheet = opened.sheet, page = opened.page;
 
@@ -374,6 +375,17 @@ HWND PageWith(HWND sheet, int control) {
     return nullptr;
 }
 
+// New label in a started Tagdesk, and the sheet's properties page.
+void OpenNewLabelProperties(tgui::Process& program, OpenSheet& out) {
+    out.main = tgui::WaitForWindow(program.Id(), kMainClass, "", kLongWait);
+    ASSERT_NE(out.main, nullptr);
+    PostMessageA(out.main, WM_COMMAND, kCommandNew, 0);
+    out.sheet = WaitForSheet(program.Id(), "New label");
+    ASSERT_NE(out.sheet, nullptr);
+    out.page = PageWith(out.sheet, kSpeedField);
+    ASSERT_NE(out.page, nullptr);
+}
+
 bool WaitForItemText(HWND dialog, int id, const std::string& text) {
     for (int waited = 0; waited <= kLongWait; waited += kPollMs) {
         if (tgui::ItemText(dialog, id) == text) return true;
@@ -422,13 +434,9 @@ TEST(TagdeskSetupSheet, LabelPropertiesFollowTheDriversRangesAndApplySettingsEnd
     for (const char* name : {"TAGMARO_TESTDRV_CAPS", "TAGMARO_TESTDRV_CAPS2", "TAGMARO_TESTDRV_ANSWERS"})
         SetEnvironmentVariableA(name, nullptr);
     ASSERT_TRUE(started);
-    HWND main = tgui::WaitForWindow(program.Id(), kMainClass, "", kLongWait);
-    ASSERT_NE(main, nullptr);
-    PostMessageA(main, WM_COMMAND, kCommandNew, 0);
-    HWND sheet = WaitForSheet(program.Id(), "New label");
-    ASSERT_NE(sheet, nullptr);
-    HWND page = PageWith(sheet, kSpeedField);
-    ASSERT_NE(page, nullptr);
+    OpenSheet opened;
+    ASSERT_NO_FATAL_FAILURE(OpenNewLabelProperties(program, opened));
+    HWND main = opened.main, sheet = opened.sheet, page = opened.page;
     HWND speed = GetDlgItem(page, kSpeedField);
     HWND sensors = GetDlgItem(page, kSensorList);
     ASSERT_TRUE(WaitForItemText(page, kSpeedField, "0")) << tgui::ItemText(page, kSpeedField);
@@ -467,6 +475,50 @@ TEST(TagdeskSetupSheet, LabelPropertiesFollowTheDriversRangesAndApplySettingsEnd
     HWND question = tgui::WaitForMessageBox(program.Id(), "Tagmaro", 5000);
     if (question) tgui::Press(question, IDNO);
     EXPECT_EQ(program.Wait(kLongWait), 0u);
+}
+
+// The same page on the EPL and SRP drivers: each one's own speed range
+// refuses a speed above it with the range message, and its sensor list is
+// the driver's.
+TEST(TagdeskSetupSheet, LabelPropertiesTakeEachDriversOwnRange) {
+    const struct {
+        const char* driver;
+        const char* file;
+        const char* tooFast;
+        const char* range;
+    } cases[] = {
+        {"VOSTEL", "LVOSTEL.D32", "4", "(0-3)!"},
+        {"PELO", "LPELO.D32", "5", "(0-4)!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.driver);
+        FolderOptions o;
+        o.driver = c.driver;
+        const std::string dir = MakeProgramFolder(std::string("sheet_range_") + c.driver, o);
+        ASSERT_TRUE(CopyFileA((BinDir() + "\\" + c.file).c_str(), (dir + "\\" + c.file).c_str(), FALSE));
+        tgui::Process program;
+        ASSERT_TRUE(tgui::Start(program, dir + "\\Tagdesk.exe", "-E", dir));
+        OpenSheet opened;
+        ASSERT_NO_FATAL_FAILURE(OpenNewLabelProperties(program, opened));
+        HWND main = opened.main, sheet = opened.sheet, page = opened.page;
+        HWND sensors = GetDlgItem(page, kSensorList);
+        for (int waited = 0; waited <= kLongWait && ComboItems(sensors).empty(); waited += kPollMs) Sleep(kPollMs);
+        EXPECT_FALSE(ComboItems(sensors).empty());
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, kSpeedField)));
+
+        tgui::SetItemText(page, kSpeedField, c.tooFast);
+        PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+        HWND box = tgui::WaitForMessageBox(program.Id(), "Error", kLongWait);
+        ASSERT_NE(box, nullptr);
+        const std::string text = tgui::MessageBoxText(box);
+        EXPECT_EQ(text.substr(text.size() - std::strlen(c.range)), c.range) << text;
+        tgui::Press(box, IDOK);
+        ASSERT_TRUE(tgui::WaitGone(box));
+        PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+        ASSERT_TRUE(tgui::WaitGone(sheet));
+        PostMessageA(main, WM_CLOSE, 0, 0);
+        EXPECT_EQ(program.Wait(kLongWait), 0u);
+    }
 }
 
 // New label: a printer whose driver file is missing is refused with the
