@@ -14,6 +14,8 @@ public:
     void DrawAliasButton(HWND page, const DRAWITEMSTRUCT* item) override;
     void ShowDriverNotFound(const char* name) override;
     bool NewLabelsContinuous() override;
+    void ShowMessage(int number, const char* argument, UINT flags) override;
+    void StepField(HWND page, FieldStep step, int edit, bool up, int minimum, int maximum) override;
 };
 
 // The shell's print port: the set-up sheet; the print run's windows keep

@@ -30,6 +30,18 @@ constexpr int kPollMs = 50;
 // The sheet's page controls.
 constexpr int kSetupButton = 975;
 constexpr int kPrinterList = 991;
+constexpr int kLabelStocks = 1001;
+// The stock dialog's controls.
+constexpr int kStockNames = 1150;
+constexpr int kStockOpen = 963;
+constexpr int kStockSave = 964;
+// The properties page's controls.
+constexpr int kSpeedField = 959;
+constexpr int kDensityField = 960;
+constexpr int kContinuousBox = 969;
+constexpr int kSensorList = 971;
+constexpr int kGapField = 984;
+constexpr int kApplySettings = 993;
 // Tagdesk's menu commands (its resource header shares control ids with
 // Portmanz's, so they are named here).
 constexpr int kCommandNew = 101;
@@ -76,14 +88,16 @@ HWND PrinterPage(HWND sheet) {
     return nullptr;
 }
 
-std::vector<std::string> ListItems(HWND list) {
+// The items of a list box, or of a combo box with its own messages.
+std::vector<std::string> ListItems(HWND list, UINT countMsg = LB_GETCOUNT, UINT lengthMsg = LB_GETTEXTLEN,
+                                   UINT textMsg = LB_GETTEXT) {
     std::vector<std::string> items;
-    const int n = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+    const int n = static_cast<int>(SendMessageA(list, countMsg, 0, 0));
     // Asked for wide text: another process's list answers whole only so.
     for (int i = 0; i < n; ++i) {
         wchar_t text[512] = {};
-        if (SendMessageW(list, LB_GETTEXTLEN, i, 0) < static_cast<LRESULT>(sizeof text / sizeof text[0]))
-            SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+        if (SendMessageW(list, lengthMsg, i, 0) < static_cast<LRESULT>(sizeof text / sizeof text[0]))
+            SendMessageW(list, textMsg, i, reinterpret_cast<LPARAM>(text));
         items.push_back(Narrow(text));
     }
     return items;
@@ -131,6 +145,26 @@ std::string SettingsDriver(const tg::LabelSettings& s) {
     return std::string(s.driverName, strnlen(s.driverName, sizeof s.driverName));
 }
 
+// Tagdesk's main window, its set-up sheet and the page a test works on.
+struct OpenSheet {
+    HWND main = nullptr, sheet = nullptr, page = nullptr;
+};
+// Tagdesk started from startDir on a label of the ZPL driver's slot, and
+// its Modify format sheet.
+void OpenModifySheet(tgui::Process& program, const std::string& dir, const std::string& label,
+                     const std::string& startDir, OpenSheet& out) {
+    ASSERT_TRUE(tgui::Start(program, dir + "\\Tagdesk.exe", "\"" + label + "\" -E", startDir));
+    out.main = tgui::WaitForWindow(program.Id(), kMainClass, "", kLongWait);
+    ASSERT_NE(out.main, nullptr);
+    ASSERT_TRUE(WaitForCaption(out.main, "Tagmaro [LKORMIN] - " + label.substr(label.find_last_of('\\') + 1)));
+    PostMessageA(out.main, WM_COMMAND, kCommandModifyFormat, 0);
+    out.sheet = WaitForSheet(program.Id(), "Modify label");
+    ASSERT_NE(out.sheet, nullptr);
+    EXPECT_TRUE(WaitForCaption(out.sheet, "Modify label (KORMIN)"));
+    out.page = PrinterPage(out.sheet);
+    ASSERT_NE(out.page, nullptr);
+}
+
 // The operator's work in Portmanz: printer 2 becomes the EPL driver on a
 // TCP/IP port, and the table is saved on the way out.
 void EditSecondSlotInPortmanz(DWORD portmanz) {
@@ -170,17 +204,9 @@ TEST(TagdeskSetupSheet, SetupRunsPortmanzAndTheChosenPrinterIsSavedWithTheLabel)
     ASSERT_TRUE(WriteKorminLabel(label));
 
     tgui::Process program;
-    ASSERT_TRUE(tgui::Start(program, dir + "\\Tagdesk.exe", "\"" + label + "\" -E", parent));
-    HWND main = tgui::WaitForWindow(program.Id(), kMainClass, "", kLongWait);
-    ASSERT_NE(main, nullptr);
-    ASSERT_TRUE(WaitForCaption(main, "Tagmaro [LKORMIN] - PORTS.LBL"));
-
-    PostMessageA(main, WM_COMMAND, kCommandModifyFormat, 0);
-    HWND sheet = WaitForSheet(program.Id(), "Modify label");
-    ASSERT_NE(sheet, nullptr);
-    EXPECT_TRUE(WaitForCaption(sheet, "Modify label (KORMIN)"));
-    HWND page = PrinterPage(sheet);
-    ASSERT_NE(page, nullptr);
+    OpenSheet opened;
+    ASSERT_NO_FATAL_FAILURE(OpenModifySheet(program, dir, label, parent, opened));
+    HWND main = opened.main, sheet = opened.sheet, page = opened.page;
     HWND list = GetDlgItem(page, kPrinterList);
     std::string lowerDir = dir;
     CharLowerBuffA(&lowerDir[0], static_cast<DWORD>(lowerDir.size()));
@@ -226,6 +252,273 @@ TEST(TagdeskSetupSheet, SetupRunsPortmanzAndTheChosenPrinterIsSavedWithTheLabel)
 
     PostMessageA(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(program.Wait(kLongWait), 0u);
+}
+
+// The file names of the folder that match pattern, as the file system
+// spells them.
+std::vector<std::string> ComboItems(HWND combo) {
+    return ListItems(combo, CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT);
+}
+
+std::vector<std::string> FilesLike(const std::string& dir, const char* pattern) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found{};
+    HANDLE search = FindFirstFileA((dir + "\\" + pattern).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do names.push_back(found.cFileName);
+    while (FindNextFileA(search, &found));
+    FindClose(search);
+    return names;
+}
+
+std::string StockName(const tg::LabelSettings& s) {
+    return std::string(s.stockName, strnlen(s.stockName, sizeof s.stockName));
+}
+
+// "Label Stocks": with no stock in the program folder the list is empty and
+// Open of a typed name says the stock does not exist; Save of a 12-character
+// name writes the sheet's values as the first 8 characters upper-cased with
+// ".STK", and saving over it asks first; Open of that stock (typed with
+// another extension) puts its values into the sheet, and OK gives them to
+// the label that Save then writes.
+TEST(TagdeskSetupSheet, LabelStocksAreSavedFromAndOpenedIntoTheSheet) {
+    FolderOptions o;
+    o.driver = "KORMIN";
+    const std::string dir = MakeProgramFolder("sheet_stocks", o);
+    ASSERT_TRUE(CopyFileA((BinDir() + "\\LKORMIN.D32").c_str(), (dir + "\\LKORMIN.D32").c_str(), FALSE));
+    const std::string label = dir + "\\STOCKS.LBL";
+    ASSERT_TRUE(WriteKorminLabel(label));
+
+    tgui::Process program;
+    OpenSheet opened;
+    ASSERT_NO_FATAL_FAILURE(OpenModifySheet(program, dir, label, dir, opened));
+    HWND main = opened.main, sheet = opened.sheet, page = opened.page;
+
+    tgui::Press(page, kLabelStocks);
+    HWND stocks = tgui::WaitForDialog(program.Id(), "Label Stocks");
+    ASSERT_NE(stocks, nullptr);
+    EXPECT_TRUE(ComboItems(GetDlgItem(stocks, kStockNames)).empty());
+    tgui::SetItemText(stocks, kStockNames, "nostock");
+    tgui::Press(stocks, kStockOpen);
+    HWND box = tgui::WaitForMessageBox(program.Id(), "Label Stocks", kLongWait);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(tgui::MessageBoxText(box), "This stock does not exist.");
+    tgui::Press(box, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(box));
+    EXPECT_TRUE(IsWindowVisible(stocks)) << "the dialog stays after a missing stock";
+
+    tgui::SetItemText(stocks, kStockNames, "labelstock12");
+    tgui::Press(stocks, kStockSave);
+    ASSERT_TRUE(tgui::WaitGone(stocks));
+    std::vector<std::string> files;
+    for (int waited = 0; waited <= kLongWait && files.empty(); waited += kPollMs) {
+        files = FilesLike(dir, "*.STK");
+        Sleep(kPollMs);
+    }
+    ASSERT_EQ(files, std::vector<std::string>{"LABELSTO.STK"});
+    const std::string stock = dir + "\\LABELSTO.STK";
+    tg::LabelSettings saved{};
+    ASSERT_TRUE(ReadLabelSettings(stock, saved));
+    EXPECT_EQ(StockName(saved), "labelsto");
+    EXPECT_EQ(saved.width, 600);
+    EXPECT_EQ(saved.height, 400);
+    EXPECT_EQ(SettingsDriver(saved), "KORMIN");
+
+    // Another size in the stock file, to be seen in the label.
+    saved.width = 777;
+    saved.height = 333;
+    std::string bytes = ReadText(stock);
+    std::memcpy(&bytes[offsetof(tg::LabelFileHeader, settings)], &saved, sizeof saved);
+    WriteText(stock, bytes);
+
+    tgui::Press(page, kLabelStocks);
+    stocks = tgui::WaitForDialog(program.Id(), "Label Stocks");
+    ASSERT_NE(stocks, nullptr);
+    EXPECT_EQ(ComboItems(GetDlgItem(stocks, kStockNames)), std::vector<std::string>{"LABELSTO"});
+    // Saving over it asks first; Cancel keeps the dialog and the file.
+    tgui::SetItemText(stocks, kStockNames, "LabelStoX");
+    tgui::Press(stocks, kStockSave);
+    box = tgui::WaitForMessageBox(program.Id(), "Label Stocks", kLongWait);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(tgui::MessageBoxText(box), "This stock exists already. Replace it?");
+    tgui::Press(box, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(box));
+    EXPECT_TRUE(IsWindowVisible(stocks));
+    tgui::SetItemText(stocks, kStockNames, "labelsto.txt");
+    tgui::Press(stocks, kStockOpen);
+    ASSERT_TRUE(tgui::WaitGone(stocks));
+
+    PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+    ASSERT_TRUE(tgui::WaitGone(sheet));
+    PostMessageA(main, WM_COMMAND, kCommandSave, 0);
+    tg::LabelSettings written{};
+    for (int waited = 0; waited <= kLongWait; waited += kPollMs) {
+        if (ReadLabelSettings(label, written) && written.width == 777) break;
+        Sleep(kPollMs);
+    }
+    EXPECT_EQ(written.width, 777);
+    EXPECT_EQ(written.height, 333);
+    EXPECT_EQ(StockName(written), "LABELSTO");
+
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.Wait(kLongWait), 0u);
+}
+
+// The sheet's page that holds the control, once the sheet made it.
+HWND PageWith(HWND sheet, int control) {
+    for (int waited = 0; waited <= kLongWait; waited += kPollMs) {
+        for (HWND child = FindWindowExA(sheet, nullptr, "#32770", nullptr); child;
+             child = FindWindowExA(sheet, child, "#32770", nullptr))
+            if (GetDlgItem(child, control)) return child;
+        Sleep(kPollMs);
+    }
+    return nullptr;
+}
+
+// New label in a started Tagdesk, and the sheet's properties page.
+void OpenNewLabelProperties(tgui::Process& program, OpenSheet& out) {
+    out.main = tgui::WaitForWindow(program.Id(), kMainClass, "", kLongWait);
+    ASSERT_NE(out.main, nullptr);
+    PostMessageA(out.main, WM_COMMAND, kCommandNew, 0);
+    out.sheet = WaitForSheet(program.Id(), "New label");
+    ASSERT_NE(out.sheet, nullptr);
+    out.page = PageWith(out.sheet, kSpeedField);
+    ASSERT_NE(out.page, nullptr);
+}
+
+bool WaitForItemText(HWND dialog, int id, const std::string& text) {
+    for (int waited = 0; waited <= kLongWait; waited += kPollMs) {
+        if (tgui::ItemText(dialog, id) == text) return true;
+        Sleep(kPollMs);
+    }
+    return false;
+}
+
+bool WaitForEnabled(HWND window, bool enabled) {
+    for (int waited = 0; waited <= kLongWait; waited += kPollMs) {
+        if ((IsWindowEnabled(window) != FALSE) == enabled) return true;
+        Sleep(kPollMs);
+    }
+    return false;
+}
+
+// The driver log's lines from the label started for the settings on.
+std::vector<std::string> LabelCalls(const std::string& log) {
+    std::vector<std::string> calls;
+    const std::string text = ReadText(log);
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(at, end - at);
+        for (const char* op : {" StartPrintLabel ", " EndPrintLabel "})
+            if (line.find(op) != std::string::npos) calls.push_back(op);
+        at = end + 1;
+    }
+    return calls;
+}
+
+// New label on a driver whose speed range is 0x0401 with default 0 and
+// whose density has equal limits: the speed offers 0..4 and a speed of 5
+// is refused with the range message, the density is disabled, the sensor
+// list the driver leaves empty is numbered, "Apply Settings..." ends the
+// label it starts on the driver, and ticking "Continuous label" disables
+// the sensor list and the gap.
+TEST(TagdeskSetupSheet, LabelPropertiesFollowTheDriversRangesAndApplySettingsEndsItsLabel) {
+    const std::string dir = MakeProgramFolder("sheet_properties");
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_CAPS", "0x5000");     // continuous, apply settings
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_CAPS2", "0x20");      // gap field
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_ANSWERS", "3=0x0401;63=0;4=0x0303;64=3;59=2");
+    tgui::Process program;
+    const bool started = tgui::Start(program, dir + "\\Tagdesk.exe", "-E", dir);
+    for (const char* name : {"TAGMARO_TESTDRV_CAPS", "TAGMARO_TESTDRV_CAPS2", "TAGMARO_TESTDRV_ANSWERS"})
+        SetEnvironmentVariableA(name, nullptr);
+    ASSERT_TRUE(started);
+    OpenSheet opened;
+    ASSERT_NO_FATAL_FAILURE(OpenNewLabelProperties(program, opened));
+    HWND main = opened.main, sheet = opened.sheet, page = opened.page;
+    HWND speed = GetDlgItem(page, kSpeedField);
+    HWND sensors = GetDlgItem(page, kSensorList);
+    ASSERT_TRUE(WaitForItemText(page, kSpeedField, "0")) << tgui::ItemText(page, kSpeedField);
+    EXPECT_TRUE(IsWindowEnabled(speed));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, kDensityField)));
+    EXPECT_EQ(ComboItems(sensors), (std::vector<std::string>{"0", "1", "2"}));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, kGapField)));
+
+    tgui::SetItemText(page, kSpeedField, "5");
+    PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+    HWND box = tgui::WaitForMessageBox(program.Id(), "Error", kLongWait);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(tgui::MessageBoxText(box), "The print speed is not valid.The value must lie between %%.(0-4)!");
+    tgui::Press(box, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(box));
+    EXPECT_TRUE(IsWindowVisible(sheet)) << "a speed out of range keeps the sheet";
+
+    tgui::SetItemText(page, kSpeedField, "2");
+    tgui::Press(page, kApplySettings);
+    std::vector<std::string> calls;
+    for (int waited = 0; waited <= kLongWait && calls.size() < 2; waited += kPollMs) {
+        calls = LabelCalls(dir + "\\driver.log");
+        Sleep(kPollMs);
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{" StartPrintLabel ", " EndPrintLabel "}));
+
+    SendMessageA(GetDlgItem(page, kContinuousBox), BM_SETCHECK, BST_CHECKED, 0);
+    PostMessageA(page, WM_COMMAND, MAKEWPARAM(kContinuousBox, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(page, kContinuousBox)));
+    EXPECT_TRUE(WaitForEnabled(sensors, false));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, kGapField)));
+
+    PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+    ASSERT_TRUE(tgui::WaitGone(sheet));
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    HWND question = tgui::WaitForMessageBox(program.Id(), "Tagmaro", 5000);
+    if (question) tgui::Press(question, IDNO);
+    EXPECT_EQ(program.Wait(kLongWait), 0u);
+}
+
+// The same page on the EPL and SRP drivers: each one's own speed range
+// refuses a speed above it with the range message, and its sensor list is
+// the driver's.
+TEST(TagdeskSetupSheet, LabelPropertiesTakeEachDriversOwnRange) {
+    const struct {
+        const char* driver;
+        const char* file;
+        const char* tooFast;
+        const char* range;
+    } cases[] = {
+        {"VOSTEL", "LVOSTEL.D32", "4", "(0-3)!"},
+        {"PELO", "LPELO.D32", "5", "(0-4)!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.driver);
+        FolderOptions o;
+        o.driver = c.driver;
+        const std::string dir = MakeProgramFolder(std::string("sheet_range_") + c.driver, o);
+        ASSERT_TRUE(CopyFileA((BinDir() + "\\" + c.file).c_str(), (dir + "\\" + c.file).c_str(), FALSE));
+        tgui::Process program;
+        ASSERT_TRUE(tgui::Start(program, dir + "\\Tagdesk.exe", "-E", dir));
+        OpenSheet opened;
+        ASSERT_NO_FATAL_FAILURE(OpenNewLabelProperties(program, opened));
+        HWND main = opened.main, sheet = opened.sheet, page = opened.page;
+        HWND sensors = GetDlgItem(page, kSensorList);
+        for (int waited = 0; waited <= kLongWait && ComboItems(sensors).empty(); waited += kPollMs) Sleep(kPollMs);
+        EXPECT_FALSE(ComboItems(sensors).empty());
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, kSpeedField)));
+
+        tgui::SetItemText(page, kSpeedField, c.tooFast);
+        PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+        HWND box = tgui::WaitForMessageBox(program.Id(), "Error", kLongWait);
+        ASSERT_NE(box, nullptr);
+        const std::string text = tgui::MessageBoxText(box);
+        EXPECT_EQ(text.substr(text.size() - std::strlen(c.range)), c.range) << text;
+        tgui::Press(box, IDOK);
+        ASSERT_TRUE(tgui::WaitGone(box));
+        PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+        ASSERT_TRUE(tgui::WaitGone(sheet));
+        PostMessageA(main, WM_CLOSE, 0, 0);
+        EXPECT_EQ(program.Wait(kLongWait), 0u);
+    }
 }
 
 // New label: a printer whose driver file is missing is refused with the

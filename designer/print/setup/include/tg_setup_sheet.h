@@ -30,6 +30,38 @@ constexpr int kTextTargetPrinter = 6005;
 constexpr int kTextModifyLabel = 6008;        // sheet caption, set-up of the open label
 constexpr int kTextNewLabel = 6009;           // sheet caption, new label
 constexpr int kTextAlias = 5811;
+constexpr int kTextLabelStocks = 6006;        // the button that opens the stock dialog
+constexpr int kTextStockCaption = 6400;       // the stock dialog's caption and its messages' caption
+constexpr int kTextAvailableStocks = 6401;
+constexpr int kTextStockOpen = 6402;
+constexpr int kTextStockSave = 6403;
+constexpr int kTextStockNameEmpty = 6404;
+constexpr int kTextStockMissing = 6405;
+constexpr int kTextStockExists = 6406;
+constexpr int kMsgStockUnreadable = 42;       // message table, "%%" the path
+constexpr int kTextLabelProperties = 6100;    // page title
+constexpr int kTextEmptyLabels = 6101;
+constexpr int kTextPrintSpeed = 6102;
+constexpr int kTextPrintDensity = 6103;
+constexpr int kTextThermalPaper = 6104;
+constexpr int kTextFoilSaver = 6105;
+constexpr int kTextContinuous = 6106;
+constexpr int kTextFlipLabel = 6107;
+constexpr int kTextSensor = 6108;
+constexpr int kTextMediaType = 6109;
+constexpr int kTextGap = 6110;
+constexpr int kTextGapOfSensor = 6111;        // the gap caption of a sensor that measures one
+constexpr int kTextPrintMode = 6112;
+constexpr int kTextIgnoreDates = 6113;
+constexpr int kTextGapOffset = 6114;
+constexpr int kTextFirstUnit = 6115;
+constexpr int kTextSecondUnit = 6116;
+constexpr int kTextApplySettings = 6007;
+constexpr int kMsgSpeedInvalid = 57;          // message table
+constexpr int kMsgDensityInvalid = 58;
+constexpr int kMsgValueRange = 59;
+constexpr int kPrinterPageIndex = 0;
+constexpr int kPropertiesPageIndex = 2;
 
 constexpr int kSheetModeNew = 0;
 constexpr int kSheetModeModify = 1;
@@ -64,6 +96,14 @@ public:
     // The program was started with -CO: new labels are continuous where the
     // driver allows it.
     virtual bool NewLabelsContinuous() { return false; }
+    // The program's message box: message table text number with "%%" the
+    // argument.
+    virtual void ShowMessage(int /*number*/, const char* /*argument*/, UINT /*flags*/) {}
+    // An arrow press on a page's numeric field, stepped as the frame's spin
+    // buttons step it, within minimum..maximum.
+    enum class FieldStep { EmptyLabels, Speed, Density, Units10 };
+    virtual void StepField(HWND /*page*/, FieldStep /*step*/, int /*edit*/, bool /*up*/, int /*minimum*/,
+                           int /*maximum*/) {}
 
 private:
     bool alias_ = false;
@@ -104,6 +144,48 @@ void UpdateSetupSheetCaption(HWND page);
 void PrinterSelectionChanged(HWND page);
 void StartPortConfiguration(HWND page);
 INT_PTR CALLBACK PrinterSelectPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp);
+INT_PTR CALLBACK LabelPropertiesPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp);
+// Speed, density and the lists from the driver (with force: its defaults);
+// also the foil saver row, or without force the flip row.
+void UpdateSpeedDensity(bool force, HWND page);
+// The continuous, gap and thermal paper rows after a printer change.
+void UpdatePropertiesRows(HWND page);
+void ShowApplySettingsButton();
+
+// ---- Speed and density steps, without windows ----
+// What a speed (or density) field offers: the limits from the driver's
+// range answer (low byte lowest, second byte highest; a lowest of 1 counts
+// as 0 unless the driver has a default other than 0), whether the field is
+// enabled (two different limits) and the value it shows.
+struct DriverStepChoice {
+    std::uint8_t minimum = 0, maximum = 0;
+    bool enabled = false;
+    std::uint8_t value = 0;
+};
+// stored: the working value, kept without force while within the limits;
+// driverDefault is asked only when the default is needed.
+template <class AskDefault>
+DriverStepChoice ChooseDriverStep(int range, std::uint8_t stored, bool force, AskDefault driverDefault) {
+    DriverStepChoice c;
+    const int low = range & 0xFF;
+    const int high = (range >> 8) & 0xFF;
+    c.minimum = static_cast<std::uint8_t>(low == 1 ? 0 : low);
+    c.maximum = static_cast<std::uint8_t>(high);
+    if (!range) return c;
+    c.enabled = low != high;
+    if (!force && stored >= c.minimum && stored <= c.maximum) {
+        c.value = stored;
+        return c;
+    }
+    const int value = driverDefault();
+    if (value != 0 && low == 1) c.minimum = 1;
+    c.value = static_cast<std::uint8_t>(value);
+    return c;
+}
+// The entries "0" to "count" of a list the driver does not fill itself.
+std::vector<std::string> NumberedListEntries(int count);
+// The range message: "%s%s(%d-%d)!" of the two texts and the limits.
+std::string RangeMessage(const std::string& invalid, const std::string& range, int minimum, int maximum);
 
 // ---- The printer list and the start line, without windows ----
 struct PrinterListEntry {
@@ -127,5 +209,30 @@ struct PortConfigurationStart {
     std::string commandLine;
 };
 PortConfigurationStart PortConfigurationCommand(const std::string& programDir, const std::string& configPath);
+
+// ---- Label stocks ----
+constexpr int kStockNameChars = 99;    // the dialog's name field
+constexpr int kStockLabelNameChars = 8;
+// What the stock dialog ended with: 963 open stockPath, 964 save under
+// newStockName, 2 (or 1) nothing.
+struct StockChoice {
+    std::string stockPath;
+    std::string newStockName;
+};
+// The list's names from the stock files' names, in their order: each
+// without its last four characters when it is longer than three.
+std::vector<std::string> StockListNames(const std::vector<std::string>& fileNames);
+// A typed stock name names a file of the program directory only: one that
+// would reach another folder or device is refused.
+bool StockNameAllowed(const std::string& typed);
+// The name a stock is saved under and the label is named after: the typed
+// name without its extension, at most its first 8 characters.
+std::string StockSaveName(const std::string& typed);
+// The modal stock dialog over owner; its result as above.
+INT_PTR RunStockDialog(HWND owner, StockChoice& choice);
+INT_PTR CALLBACK StockDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
+// "Label Stocks" on a page of the sheet: the dialog, then the chosen stock
+// read into the working copies or the working copies saved as a stock.
+void OpenLabelStocks(HWND page);
 
 }  // namespace tgprint

@@ -25,6 +25,7 @@ const tg::DialogTextPair kPrinterPageTexts[] = {
     {IDC_TARGET_PRINTER, kTextTargetPrinter},
     {IDC_PARAMETERS_CAPTION, kTextParameters},
     {IDC_SETUP_PORTS, kTextPortSetup},
+    {IDC_LABEL_STOCKS, kTextLabelStocks},
     {IDC_PRINTER_ALIAS, kTextAlias},
     {0, 0},
 };
@@ -64,45 +65,10 @@ void FollowDriverDateFlag() {
     else s.flags &= static_cast<std::uint8_t>(~kLabelIgnoreDates);
 }
 
-// The sheet's OK, run from this page while the properties page is not there.
-LRESULT OnApply(HWND page) {
-    SetupSheetState& st = SheetState();
-    if (st.setupQueryActive || !CollectSetupPages(page)) {
-        if (st.setupQueryActive) MessageBeep(0);
-        return PSNRET_INVALID_NOCHANGEPAGE;
-    }
-    st.accepted = true;
-    return PSNRET_NOERROR;
-}
-
-void OnReset() {
-    SetupSheetState& st = SheetState();
-    tg::App().newLabel = 0;
-    st.extraInfoApplied = false;
-    st.linksEdited = false;
-}
-
+// Only Cancel's question reaches the page in front; OK and Cancel
+// themselves are the properties page's.
 bool OnNotify(HWND page, const NMHDR* hdr) {
-    LRESULT result = 0;
-    switch (hdr->code) {
-    case PSN_APPLY:
-        result = OnApply(page);
-        break;
-    case PSN_QUERYCANCEL:
-        // A driver window of a running query keeps the sheet open.
-        if (SheetState().setupQueryActive) {
-            MessageBeep(0);
-            result = TRUE;
-        }
-        break;
-    case PSN_RESET:
-        OnReset();
-        break;
-    default:
-        return false;
-    }
-    SetWindowLongPtrA(page, DWLP_MSGRESULT, result);
-    return true;
+    return hdr->code == PSN_QUERYCANCEL && HandleSheetNotify(page, hdr);
 }
 
 void OnAlias(HWND page) {
@@ -115,6 +81,7 @@ void OnAlias(HWND page) {
 void OnCommand(HWND page, int id, int code) {
     switch (id) {
     case CMD_PRINTER_PAGE_START:
+        CreateAllSetupPages(page);
         PrinterSelection(page);
         PrinterSelectionChanged(page);
         break;
@@ -126,6 +93,9 @@ void OnCommand(HWND page, int id, int code) {
         break;
     case IDC_PRINTER_ALIAS:
         if (code == BN_CLICKED) OnAlias(page);
+        break;
+    case IDC_LABEL_STOCKS:
+        if (code == BN_CLICKED) OpenLabelStocks(page);
         break;
     }
 }
@@ -220,6 +190,7 @@ void PrinterSelection(HWND page) {
         st.lastPrinterListIndex = CurrentPosition(page);
         if (!bound) ApplyPrinterEntry();
         TakePrinterDefaults();
+        ApplyPrinterToProperties(false);
         DriverQuerySetup(reinterpret_cast<tg::PtrWord>(page), DQ_PRINTER_PAGE_APPLIED);
         break;
     }
@@ -242,6 +213,7 @@ void ApplyNewPrinter(HWND page) {
         s.flags &= static_cast<std::uint8_t>(~tg::kLabelWidthCombined);
     }
     if ((!s.width || !s.height) && ReadPrinterChoice(page)) SelectLabelPrinter(page);
+    ApplyPrinterToProperties(newLabel);
     FillPrinterList(page);
     DriverQuerySetup(reinterpret_cast<tg::PtrWord>(page), DQ_PRINTER_PAGE_APPLIED);
     ShowParametersCaption(page);

@@ -25,10 +25,11 @@ SetupSheetState g_state;
 SetupSheetShell g_defaultShell;
 SetupSheetShell* g_shell = &g_defaultShell;
 
-// The sheet's pages; the Label Size, Label Properties and Extra Info pages
-// join here as they are built.
+// The sheet's pages; the Label Size and Extra Info pages join here as they
+// are built.
 SetupPage g_pages[] = {
     {"Printer Select", "PRINTER_SELECT", PrinterSelectPageProc, kTextPrinterSelect},
+    {"Label Properties", "LABEL_PROPERTIES", LabelPropertiesPageProc, kTextLabelProperties},
     {"", nullptr, nullptr, 0},
 };
 
@@ -43,18 +44,13 @@ void ResetWorkingLinks(tg::LinkBlock& links) {
     std::strcpy(links.links[0].topic, "LabelData");
 }
 
-// The range and default of the speed (or the density): low byte minimum,
-// second byte maximum; a minimum of 1 counts as 0 unless the driver has a
-// default.
+// The range and default of the speed (or the density).
 std::uint8_t DriverStepDefault(int rangeCode, int defaultCode, std::uint8_t& low, std::uint8_t& high) {
-    const int range = DriverQuerySetup(0, rangeCode);
-    const int lowByte = range & 0xFF;
-    low = static_cast<std::uint8_t>(lowByte == 1 ? 0 : lowByte);
-    high = static_cast<std::uint8_t>((range >> 8) & 0xFF);
-    if (!range) return 0;
-    const int value = DriverQuerySetup(0, defaultCode);
-    if (lowByte == 1 && value != 0) low = 1;
-    return static_cast<std::uint8_t>(value);
+    const DriverStepChoice choice = ChooseDriverStep(DriverQuerySetup(0, rangeCode), 0, true,
+                                                     [&] { return DriverQuerySetup(0, defaultCode); });
+    low = choice.minimum;
+    high = choice.maximum;
+    return choice.value;
 }
 
 std::string BoundDriverName() {
@@ -204,8 +200,8 @@ int CollectSetupPages(HWND) {
     app.newLabel = 0;
     st.extraInfoApplied = false;
     st.linksEdited = false;
-    // The values of the size, properties and extra pages are taken by those
-    // pages; what the working copy holds must still make a label.
+    // The size page takes its values as it is built; until then what the
+    // working copy holds must still make a label.
     tg::LabelSettings& s = WorkingSettings();
     if (!s.width || !s.height) {
         MessageBeep(0);
@@ -213,7 +209,63 @@ int CollectSetupPages(HWND) {
     }
     if (!s.across) s.across = 1;
     if (!s.down) s.down = 1;
-    return 1;
+    const int properties = CollectPropertiesPage();
+    if (properties == 0) MessageBeep(0);
+    return properties == 1 ? 1 : 0;
+}
+
+namespace {
+
+LRESULT OnApply(HWND page) {
+    SetupSheetState& st = g_state;
+    if (st.setupQueryActive || !CollectSetupPages(page)) {
+        if (st.setupQueryActive) MessageBeep(0);
+        return PSNRET_INVALID_NOCHANGEPAGE;
+    }
+    st.accepted = true;
+    return PSNRET_NOERROR;
+}
+
+void OnReset() {
+    SetupSheetState& st = g_state;
+    tg::App().newLabel = 0;
+    st.extraInfoApplied = false;
+    st.linksEdited = false;
+}
+
+}  // namespace
+
+bool HandleSheetNotify(HWND page, const NMHDR* hdr) {
+    LRESULT result = 0;
+    switch (hdr->code) {
+    case PSN_APPLY:
+        result = OnApply(page);
+        break;
+    case PSN_QUERYCANCEL:
+        // A driver window of a running query keeps the sheet open.
+        if (g_state.setupQueryActive) {
+            MessageBeep(0);
+            result = TRUE;
+        }
+        break;
+    case PSN_RESET:
+        OnReset();
+        break;
+    default:
+        return false;
+    }
+    SetWindowLongPtrA(page, DWLP_MSGRESULT, result);
+    return true;
+}
+
+void CreateAllSetupPages(HWND page) {
+    HWND sheet = page ? GetParent(page) : nullptr;
+    if (!sheet) return;
+    // Every page's window must exist for the sheet's OK to reach it, also
+    // where the property sheet makes a page only when it is first shown.
+    const int count = static_cast<int>(sizeof g_pages / sizeof g_pages[0]) - 1;
+    for (int i = count - 1; i > 0; --i) PropSheet_SetCurSel(sheet, nullptr, i);
+    PropSheet_SetCurSel(sheet, nullptr, 0);
 }
 
 void UpdateSetupSheetCaption(HWND page) {
