@@ -23,6 +23,9 @@ struct LinkEntry {
     HSZ service = nullptr;
     HSZ topic = nullptr;
     PipeClient* pipe = nullptr;
+    // A hold on each requested item's global atom, let go when the link
+    // ends (see RequestServerItem).
+    std::vector<ATOM> itemHolds;
 };
 
 struct LinksState {
@@ -55,6 +58,8 @@ void FreeDdeNames(LinkEntry& e) {
     if (e.service) DdeFreeStringHandle(L().instance, e.service);
     if (e.topic) DdeFreeStringHandle(L().instance, e.topic);
     e.service = e.topic = nullptr;
+    for (ATOM atom : e.itemHolds) GlobalDeleteAtom(atom);
+    e.itemHolds.clear();
 }
 
 void RemoveEntry(std::size_t index) {
@@ -215,10 +220,15 @@ int RequestServerItem(int link, const char* item, std::string& out, int max) {
     }
     HSZ name = DdeCreateStringHandleA(s.instance, item, CP_WINANSI);
     if (!name) return kLinkErrNoData;
-    // A second hold on the item's name for the transaction: Wine's DDE can
-    // let go of the name's atom once too often while the server reads it,
-    // which then reads an empty item.
+    // Wine's DDE lets go of an item's atom once too often around a request;
+    // when the next item's name is given the freed atom, the server program
+    // reads an empty item and answers for it (1 run in 10 here). A hold on
+    // the name for the transaction, and on its atom for the link's life,
+    // keeps the atom of every name asked for from being given to another.
     DdeKeepStringHandle(s.instance, name);
+    const ATOM known = GlobalFindAtomA(item);
+    if (!known || std::find(e->itemHolds.begin(), e->itemHolds.end(), known) == e->itemHolds.end())
+        if (const ATOM atom = GlobalAddAtomA(item)) e->itemHolds.push_back(atom);
     HDDEDATA data = nullptr;
     const HCONV conversation = e->conversation;
     // A request that timed out is not asked again: its answer may still come

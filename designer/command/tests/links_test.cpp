@@ -1,6 +1,6 @@
 // The links to database server programs, against servers of this process:
 // a pipe server while a pipe client is connected to the command server,
-// and a DDE server on another thread otherwise.
+// and a DDE server in a process of its own otherwise.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "dde_server.h"
 #include "fake_host.h"
 #include "host_process.h"
 #include "oracle.h"
@@ -205,10 +204,21 @@ TEST_F(LinksTest, CloseAllEndsEveryLink) {
     EXPECT_EQ(CloseServerLink(4), 0);
 }
 
+// The DDE server runs in a process of its own, as a database server does.
 TEST_F(LinksTest, WithoutPipeClientsALinkIsADdeConversation) {
     ASSERT_EQ(LinksUseDde(), 1);
-    cmdtest::DdeServerThread dde;
-    ASSERT_TRUE(dde.Start(db, "DATA", {{"COL", "dde value  "}, {"OTHER", kEndOfDataMarker}}));
+    const std::string ready = db + "_READY", stop = db + "_STOP";
+    const std::string log = tgtest::TempDir(own) + "\\executes.txt";
+    HANDLE readyEvent = CreateEventA(nullptr, TRUE, FALSE, ready.c_str());
+    HANDLE stopEvent = CreateEventA(nullptr, TRUE, FALSE, stop.c_str());
+    std::string command = "\"" + cmdtest::BinDir() + "\\tg_dde_answerer.exe\" " + db + " DATA " + ready + " " + stop +
+                          " \"" + log + "\" \"COL=dde value  \" OTHER=@EOF";
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    CloseHandle(pi.hThread);
+    ASSERT_EQ(WaitForSingleObject(readyEvent, 30000), WAIT_OBJECT_0);
     SetSlot(1, db, "DATA");
     EXPECT_EQ(OpenServerLink(1), 0);
     EXPECT_EQ(OpenServerLink(1), 0);
@@ -224,7 +234,18 @@ TEST_F(LinksTest, WithoutPipeClientsALinkIsADdeConversation) {
     EXPECT_EQ(CloseServerLink(1), 0);
     EXPECT_EQ(CloseServerLink(1), 0);
     EXPECT_EQ(ServerLinkEntryCount(), 0);
-    EXPECT_EQ(dde.Executes(), (std::vector<std::string>{"GOTO TOP", "PRINTFINISHED"}));
+    SetEvent(stopEvent);
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 30000), WAIT_OBJECT_0);
+    DWORD code = 1;
+    GetExitCodeProcess(pi.hProcess, &code);
+    EXPECT_EQ(code, 0u);
+    CloseHandle(pi.hProcess);
+    CloseHandle(readyEvent);
+    CloseHandle(stopEvent);
+    std::ifstream executes(log);
+    std::vector<std::string> got;
+    for (std::string line; std::getline(executes, line);) got.push_back(line);
+    EXPECT_EQ(got, (std::vector<std::string>{"GOTO TOP", "PRINTFINISHED"}));
 }
 
 }  // namespace
