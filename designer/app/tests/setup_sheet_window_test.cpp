@@ -27,6 +27,7 @@ namespace {
 const char kMainClass[] = "Tagmaro32";
 constexpr int kLongWait = 30000;
 constexpr int kPollMs = 50;
+constexpr int kSaveAgainMs = 1000;
 // The sheet's page controls.
 constexpr int kSetupButton = 975;
 constexpr int kPrinterList = 991;
@@ -350,11 +351,13 @@ TEST(TagdeskSetupSheet, LabelStocksAreSavedFromAndOpenedIntoTheSheet) {
 
     PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
     ASSERT_TRUE(tgui::WaitGone(sheet));
-    PostMessageA(main, WM_COMMAND, kCommandSave, 0);
+    // The sheet's window is gone before the label takes its values, and a
+    // Save taken in between writes the old ones: Save again until it shows.
     tg::LabelSettings written{};
     for (int waited = 0; waited <= kLongWait; waited += kPollMs) {
-        if (ReadLabelSettings(label, written) && written.width == 777) break;
+        if (waited % kSaveAgainMs == 0) PostMessageA(main, WM_COMMAND, kCommandSave, 0);
         Sleep(kPollMs);
+        if (ReadLabelSettings(label, written) && written.width == 777) break;
     }
     EXPECT_EQ(written.width, 777);
     EXPECT_EQ(written.height, 333);
