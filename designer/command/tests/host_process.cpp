@@ -65,7 +65,8 @@ bool HostProcess::Start(const std::string& dirName, const std::string& serverNam
     process_ = pi.hProcess;
     std::string pipe = tgcmd::MakePipeName(Pipe());
     for (int i = 0; i < 400; ++i) {
-        if (LogHas("started")) return WaitNamedPipeA(pipe.c_str(), 5000) != FALSE;
+        const std::vector<std::string> lines = Log();
+        if (std::find(lines.begin(), lines.end(), "started") != lines.end()) return WaitNamedPipeA(pipe.c_str(), 5000) != FALSE;
         if (WaitForSingleObject(process_, 50) == WAIT_OBJECT_0) break;
     }
     Stop();
@@ -94,8 +95,15 @@ std::vector<std::string> HostProcess::Log() const {
 }
 
 bool HostProcess::LogHas(const std::string& line) const {
-    std::vector<std::string> lines = Log();
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
+    // Commands the server posts to the host's window are logged after the
+    // answer went out: wait a bounded time for the line.
+    const DWORD start = GetTickCount();
+    for (;;) {
+        const std::vector<std::string> lines = Log();
+        if (std::find(lines.begin(), lines.end(), line) != lines.end()) return true;
+        if (GetTickCount() - start > kLogWaitMs) return false;
+        Sleep(kLogPollMs);
+    }
 }
 
 ProgramResult RunClient(const std::string& exe, const std::vector<std::string>& args, DWORD timeoutMs) {

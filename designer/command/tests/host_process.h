@@ -31,7 +31,10 @@ public:
     std::string Pipe() const { return service_ + "_" + topic_; }
     // The host's recorded calls so far.
     std::vector<std::string> Log() const;
+    // Whether the log holds the line, waiting up to kLogWaitMs for it.
     bool LogHas(const std::string& line) const;
+    static constexpr DWORD kLogWaitMs = 10000;
+    static constexpr DWORD kLogPollMs = 20;
     DWORD ExitCode() const { return exitCode_; }
 
 private:
