@@ -372,7 +372,13 @@ HWND PageWith(HWND sheet, int control) {
     for (int waited = 0; waited <= kLongWait; waited += kPollMs) {
         for (HWND child = FindWindowExA(sheet, nullptr, "#32770", nullptr); child;
              child = FindWindowExA(sheet, child, "#32770", nullptr))
-            if (GetDlgItem(child, control)) return child;
+            if (GetDlgItem(child, control)) {
+                // A message sent to the page is taken once its thread is back
+                // in its loop, so the page has done its set-up by then.
+                DWORD_PTR ignored = 0;
+                SendMessageTimeoutA(child, WM_NULL, 0, 0, SMTO_NORMAL, kLongWait, &ignored);
+                return child;
+            }
         Sleep(kPollMs);
     }
     return nullptr;
@@ -470,7 +476,7 @@ TEST(TagdeskSetupSheet, LabelPropertiesFollowTheDriversRangesAndApplySettingsEnd
     PostMessageA(page, WM_COMMAND, MAKEWPARAM(kContinuousBox, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(page, kContinuousBox)));
     EXPECT_TRUE(WaitForEnabled(sensors, false));
-    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, kGapField)));
+    EXPECT_TRUE(WaitForEnabled(GetDlgItem(page, kGapField), false));
 
     PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
     ASSERT_TRUE(tgui::WaitGone(sheet));
@@ -504,8 +510,14 @@ TEST(TagdeskSetupSheet, LabelPropertiesTakeEachDriversOwnRange) {
         OpenSheet opened;
         ASSERT_NO_FATAL_FAILURE(OpenNewLabelProperties(program, opened));
         HWND main = opened.main, sheet = opened.sheet, page = opened.page;
+        // The page is looked for again while its list is empty: the sheet
+        // may make its pages again once the driver is bound.
         HWND sensors = GetDlgItem(page, kSensorList);
-        for (int waited = 0; waited <= kLongWait && ComboItems(sensors).empty(); waited += kPollMs) Sleep(kPollMs);
+        for (int waited = 0; waited <= kLongWait && ComboItems(sensors).empty(); waited += kPollMs) {
+            Sleep(kPollMs);
+            if (HWND now = PageWith(sheet, kSpeedField)) page = now;
+            sensors = GetDlgItem(page, kSensorList);
+        }
         EXPECT_FALSE(ComboItems(sensors).empty());
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, kSpeedField)));
 
