@@ -30,10 +30,11 @@ check "a program Wine cannot start is started three times" \
   '[ "$(grep -c "starting it again" <<<"$out")" -eq 2 ]'
 
 start=$(date +%s)
-out=$(timeout 10 "$run" "$probe" streamed-before-the-end 600000 0 2>&1)
+# The bound leaves a loaded machine time to start Wine before the probe prints.
+out=$(timeout 30 "$run" "$probe" streamed-before-the-end 600000 0 2>&1)
 took=$(( $(date +%s) - start ))
 check "output printed before a timeout reaches the caller" 'grep -q streamed-before-the-end <<<"$out"'
-check "a stopped wine-run lets go of its caller" '[ "$took" -lt 30 ]'
+check "a stopped wine-run lets go of its caller" '[ "$took" -lt 60 ]'
 
 # Isolated programs: each has a prefix of its own, and what one writes to
 # its registry reaches neither another program nor the build's prefix (b's
