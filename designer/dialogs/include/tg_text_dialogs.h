@@ -72,8 +72,8 @@ public:
     virtual void LabelChanged() {}
     // A text at a free angle laid out again: its turned bitmap and
     // rectangle made anew for its size, its left-top corner kept (the
-    // table is locked). Without a view there is nothing to turn.
-    virtual void RefitFreeAngleText(int /*index*/) {}
+    // table is locked).
+    virtual void RefitFreeAngleText(int index) = 0;
 
     static constexpr int kDefaultFieldOffset = 20;
 };

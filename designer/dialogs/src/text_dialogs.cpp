@@ -28,7 +28,11 @@
 namespace tg {
 namespace {
 
-Seam<TextDialogShell> g_textShell;
+// Without a program there is no view, so no turned text to make again.
+struct ViewlessTextDialogShell : TextDialogShell {
+    void RefitFreeAngleText(int /*index*/) override {}
+};
+Seam<TextDialogShell, ViewlessTextDialogShell> g_textShell;
 TextDialogState g_state;
 
 constexpr int kMinDefaultPoints = 8;

@@ -18,6 +18,7 @@ public:
         if (number == missing_ || number < 1280 || number > 1285) return {};
         return kTexts[number - 1280];
     }
+    void RefitFreeAngleText(int /*index*/) override {}
 
 private:
     int missing_;

@@ -377,6 +377,7 @@ TEST_F(TextDialogRun, TheHelpListShowsTheConfiguredFirstCharacter) {
             if (n == 1001) return "second\n";
             return {};
         }
+        void RefitFreeAngleText(int /*index*/) override {}
     } texts;
     ConfiguredChars configured;
     configured.chars.acceptAll = '@';

@@ -98,7 +98,7 @@ public:
     virtual bool NewLabelsContinuous() { return false; }
     // The program's message box: message table text number with "%%" the
     // argument.
-    virtual void ShowMessage(int /*number*/, const char* /*argument*/, UINT /*flags*/) {}
+    virtual void ShowMessage(int number, const char* argument, UINT flags) = 0;
     // An arrow press on a page's numeric field, stepped as the frame's spin
     // buttons step it, within minimum..maximum.
     enum class FieldStep { EmptyLabels, Speed, Density, Units10 };

@@ -22,7 +22,11 @@ namespace tgprint {
 namespace {
 
 SetupSheetState g_state;
-SetupSheetShell g_defaultShell;
+// A program without a frame has no message table to show from.
+struct FramelessSetupSheetShell : SetupSheetShell {
+    void ShowMessage(int /*number*/, const char* /*argument*/, UINT /*flags*/) override {}
+};
+FramelessSetupSheetShell g_defaultShell;
 SetupSheetShell* g_shell = &g_defaultShell;
 
 // The sheet's pages; the Label Size and Extra Info pages join here as they
