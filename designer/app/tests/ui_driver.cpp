@@ -4,6 +4,7 @@
 
 #include <winternl.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "process_windows.h"
@@ -336,9 +337,35 @@ Process::~Process() {
     if (pi.hThread) CloseHandle(pi.hThread);
 }
 
+namespace {
+
+// What a program that did not end shows: its windows and their texts, so
+// that a failure names the question or dialog it waits on.
+void DescribeWindows(DWORD pid) {
+    std::fprintf(stderr, "process %lu is still running; its windows:\n", static_cast<unsigned long>(pid));
+    for (HWND w : tgtest::ProcessWindows(pid)) {
+        std::fprintf(stderr, "  %s \"%s\"%s\n", ClassOf(w).c_str(), TextOf(w).c_str(),
+                     IsWindowVisible(w) ? " visible" : "");
+        if (!IsWindowVisible(w)) continue;
+        EnumChildWindows(
+            w,
+            [](HWND child, LPARAM) -> BOOL {
+                const std::string text = TextOf(child);
+                if (!text.empty()) std::fprintf(stderr, "    %s \"%s\"\n", ClassOf(child).c_str(), text.c_str());
+                return TRUE;
+            },
+            0);
+    }
+}
+
+}  // namespace
+
 DWORD Process::Wait(int timeoutMs) {
-    if (!pi.hProcess || WaitForSingleObject(pi.hProcess, static_cast<DWORD>(timeoutMs)) != WAIT_OBJECT_0)
+    if (!pi.hProcess) return STILL_ACTIVE;
+    if (WaitForSingleObject(pi.hProcess, static_cast<DWORD>(timeoutMs)) != WAIT_OBJECT_0) {
+        if (timeoutMs > 0) DescribeWindows(pi.dwProcessId);
         return STILL_ACTIVE;
+    }
     DWORD code = STILL_ACTIVE;
     GetExitCodeProcess(pi.hProcess, &code);
     return code;
