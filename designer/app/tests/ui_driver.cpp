@@ -341,20 +341,19 @@ namespace {
 
 // What a program that did not end shows: its windows and their texts, so
 // that a failure names the question or dialog it waits on.
+BOOL CALLBACK DescribeChild(HWND child, LPARAM) {
+    const std::string text = TextOf(child);
+    if (!text.empty()) std::fprintf(stderr, "    %s \"%s\"\n", ClassOf(child).c_str(), text.c_str());
+    return TRUE;
+}
+
 void DescribeWindows(DWORD pid) {
     std::fprintf(stderr, "process %lu is still running; its windows:\n", static_cast<unsigned long>(pid));
     for (HWND w : tgtest::ProcessWindows(pid)) {
         std::fprintf(stderr, "  %s \"%s\"%s\n", ClassOf(w).c_str(), TextOf(w).c_str(),
                      IsWindowVisible(w) ? " visible" : "");
         if (!IsWindowVisible(w)) continue;
-        EnumChildWindows(
-            w,
-            [](HWND child, LPARAM) -> BOOL {
-                const std::string text = TextOf(child);
-                if (!text.empty()) std::fprintf(stderr, "    %s \"%s\"\n", ClassOf(child).c_str(), text.c_str());
-                return TRUE;
-            },
-            0);
+        EnumChildWindows(w, DescribeChild, 0);
     }
 }
 
