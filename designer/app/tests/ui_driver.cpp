@@ -374,8 +374,11 @@ bool Start(Process& p, const std::string& exe, const std::string& args, const st
     STARTUPINFOA si{};
     si.cb = sizeof si;
     std::string cmd = "\"" + exe + "\"" + (args.empty() ? "" : " " + args);
-    return CreateProcessA(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, dir.empty() ? nullptr : dir.c_str(),
-                          &si, &p.pi) != 0;
+    if (CreateProcessA(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, dir.empty() ? nullptr : dir.c_str(),
+                       &si, &p.pi))
+        return true;
+    std::fprintf(stderr, "%s did not start: error %lu\n", exe.c_str(), static_cast<unsigned long>(GetLastError()));
+    return false;
 }
 
 }  // namespace tgui
