@@ -466,7 +466,7 @@ void KorminCase(const std::string& dir) {
     const std::string port = dir + "\\kormin.prn";
     double best = 0;
     bool ok = true;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < kRounds; ++run) {
         DeleteFileA(port.c_str());
         const double t0 = Now();
         ok &= KorminJob(kormin, port);
