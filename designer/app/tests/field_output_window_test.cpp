@@ -604,6 +604,28 @@ TEST_F(TagdeskFieldOutput, EachSymbolWithoutAPrinterCommandPrintsAsItselfThrough
     const Grey printed = FromPng(png, Dots(kLabelWidth), Dots(kLabelLength));
     ASSERT_EQ(printed.width, Dots(kLabelWidth));
     EXPECT_EQ(PharmacodeAt(printed, Dots(400), Dots(20), Dots(520)), 1234);
+
+    // Expanded Stacked, four segments a row, whose nine symbol characters
+    // would leave one alone in the last row: it is padded and reads.
+    const std::string stacked = dir_ + "\\STACKED.LBL";
+    BeginModelLabel();
+    tg::KindData rows = Barcode("STK", "(01)98898765432106(10)ABCDEF", 121, false);
+    rows.barcode.symbologyOptions = 6;
+    rows.barcode.params185[1] = 1;  // 2 + 2 x 1 segments a row
+    rows.barcode.barHeight = 60;    // below the least height: the symbol takes its own
+    tg::AddField(40, 30, 700, 420, &rows, tg::kKindBarcode, 0, 0, 0, 0);
+    ASSERT_TRUE(EndModelLabel(stacked, kLabelWidth, kLabelLength));
+    DeleteFileA(port_.c_str());
+    Open(stacked);
+    labels = printtest::ZplLabels(PrintOne());
+    ASSERT_EQ(labels.size(), 1u);
+    png = dir_ + "\\stacked.png";
+    ASSERT_TRUE(tgtest::RenderZpl(printtest::ZplForRenderer(labels[0]), kLabelWidth / 10.0, kLabelLength / 10.0,
+                                  kDotsPerMm, png));
+    read = tgtest::ZxingWasmRead(png);
+    EXPECT_TRUE(Reads(read, "DataBarExpStk", "01988987654321061") || Reads(read, "DataBarExp", "01988987654321061"))
+        << Found(read);
+    EXPECT_TRUE(Reads(read, "DataBarExpStk", "ABCDEF") || Reads(read, "DataBarExp", "ABCDEF")) << Found(read);
 }
 
 // The rows of a Codablock F symbol with its top-left corner at (x, y) in g
