@@ -248,7 +248,7 @@ TEST_F(TagdeskBarcodeDialog, InchesBitmapTitlesInfoAndEscapedMasks) {
 }
 
 // With a driver of several colours the colour button shows the field's
-// colour; the colour chosen in the colour dialog is the nearest driver colour.
+// colour; the cell double-clicked in the colour chooser is the field's colour.
 TEST_F(TagdeskBarcodeDialog, TheColourButtonChoosesOneOfTheDriversColours) {
     SetEnvironmentVariableA("TAGMARO_TESTDRV_COLOURS", kFiveColours);
     HWND main = Start("bar_dialog_colour");
@@ -259,13 +259,8 @@ TEST_F(TagdeskBarcodeDialog, TheColourButtonChoosesOneOfTheDriversColours) {
     HWND button = GetDlgItem(dialog, IDC_BAR_COLOR);
     ASSERT_TRUE(IsWindowVisible(button));
     tgui::Press(dialog, IDC_BAR_COLOR);
-    constexpr int kRed = 706, kGreen = 707, kBlue = 708;  // the colour dialog's value edits
-    HWND chooser = tgui::WaitForDialogWithItem(program_.Id(), kBlue, 10000);
+    HWND chooser = tgui::PickColourCell(program_.Id(), 2, true);
     ASSERT_NE(chooser, nullptr);
-    tgui::SetItemText(chooser, kRed, "10");
-    tgui::SetItemText(chooser, kGreen, "20");
-    tgui::SetItemText(chooser, kBlue, "240");
-    tgui::Press(chooser, IDOK);
     ASSERT_TRUE(tgui::WaitGone(chooser, 10000));
     // The button's face shows the driver's blue.
     EXPECT_EQ(tgui::MiddleColour(button, RGB(0, 0, 255)), RGB(0, 0, 255));

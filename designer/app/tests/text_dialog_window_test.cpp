@@ -655,22 +655,16 @@ namespace {
 const char kFiveColours[] = "000000,FF0000,0000FF,008000,FFFFFF";
 constexpr int kTextColour = 3801;
 
-// The system colour dialog opened by a colour button, given a colour.
-bool ChooseColour(DWORD program, HWND dialog, int button, int red, int green, int blue) {
-    constexpr int kRed = 706, kGreen = 707, kBlue = 708;  // the colour dialog's value edits
+// The colour chooser opened by a colour button: cell `cell` double-clicked.
+bool ChooseColour(DWORD program, HWND dialog, int button, int cell) {
     tgui::Press(dialog, button);
-    HWND chooser = tgui::WaitForDialogWithItem(program, kBlue, 10000);
-    if (!chooser) return false;
-    tgui::SetItemText(chooser, kRed, std::to_string(red));
-    tgui::SetItemText(chooser, kGreen, std::to_string(green));
-    tgui::SetItemText(chooser, kBlue, std::to_string(blue));
-    tgui::Press(chooser, IDOK);
-    return tgui::WaitGone(chooser, 10000);
+    HWND chooser = tgui::PickColourCell(program, cell, true);
+    return chooser && tgui::WaitGone(chooser, 10000);
 }
 
-// The colour buttons show the field's colours and take the driver colour
-// nearest to the one chosen in the colour dialog.
-TEST_F(TagdeskTextDialogs, TheColourButtonsChooseTheNearestDriverColours) {
+// The colour buttons open the chooser over the driver's colours: a
+// double-clicked cell is the colour, a click then Cancel changes nothing.
+TEST_F(TagdeskTextDialogs, TheColourButtonsChooseCellsOfTheDriversColours) {
     HWND dialog = NewTextWithDriver("text_colours", "TAGMARO_TESTDRV_COLOURS", kFiveColours, "C1");
     ASSERT_NE(dialog, nullptr);
     HWND main = main_;
@@ -679,9 +673,15 @@ TEST_F(TagdeskTextDialogs, TheColourButtonsChooseTheNearestDriverColours) {
     ASSERT_TRUE(IsWindowVisible(back));
     EXPECT_EQ(tgui::MiddleColour(text, RGB(0, 0, 0)), RGB(0, 0, 0)) << "a new text is black";
     EXPECT_EQ(tgui::MiddleColour(back, RGB(255, 255, 255)), RGB(255, 255, 255)) << "on the driver's white";
-    ASSERT_TRUE(ChooseColour(program_.Id(), dialog, kTextColour, 10, 20, 240));
+    ASSERT_TRUE(ChooseColour(program_.Id(), dialog, kTextColour, 2));
     EXPECT_EQ(tgui::MiddleColour(text, RGB(0, 0, 255)), RGB(0, 0, 255));
-    ASSERT_TRUE(ChooseColour(program_.Id(), dialog, kBackground, 30, 150, 20));
+    tgui::Press(dialog, kBackground);
+    HWND chooser = tgui::PickColourCell(program_.Id(), 1, false);
+    ASSERT_NE(chooser, nullptr);
+    tgui::Press(chooser, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(chooser, 10000));
+    EXPECT_EQ(tgui::MiddleColour(back, RGB(255, 255, 255)), RGB(255, 255, 255)) << "Cancel keeps the white";
+    ASSERT_TRUE(ChooseColour(program_.Id(), dialog, kBackground, 3));
     EXPECT_EQ(tgui::MiddleColour(back, RGB(0, 128, 0)), RGB(0, 128, 0));
     TypeAndAccept(dialog, "Colours");
     ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
@@ -701,9 +701,9 @@ TEST_F(TagdeskTextDialogs, TheMultiLineColourButtonsStoreTheChosenColours) {
     ASSERT_NE(dialog, nullptr);
     HWND text = GetDlgItem(dialog, kTextColour);
     ASSERT_TRUE(IsWindowVisible(text));
-    ASSERT_TRUE(ChooseColour(program_.Id(), dialog, kTextColour, 240, 10, 10));
+    ASSERT_TRUE(ChooseColour(program_.Id(), dialog, kTextColour, 1));
     EXPECT_EQ(tgui::MiddleColour(text, RGB(255, 0, 0)), RGB(255, 0, 0));
-    ASSERT_TRUE(ChooseColour(program_.Id(), dialog, kBackground, 0, 0, 200));
+    ASSERT_TRUE(ChooseColour(program_.Id(), dialog, kBackground, 2));
     tgui::Press(dialog, IDOK);
     ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
     const auto fields = SaveAndClose(main_);

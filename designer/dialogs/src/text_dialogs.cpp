@@ -137,8 +137,7 @@ std::uint8_t& ColourIndexOf(int button) {
     return button == IDC_TXT_COLOUR ? TextColourIndex() : BackgroundColourIndex();
 }
 
-// The colour buttons choose among the driver's colours; the nearest one
-// to the operator's choice becomes the field's.
+// The colour buttons choose among the driver's colours.
 void ChooseButtonColour(HWND dialog, int button) {
     if (g_state.counterTextMode) return;
     const int chosen = TextDialogShellServices().ChooseColour(dialog, TextColours(), ColourIndexOf(button));
@@ -147,9 +146,10 @@ void ChooseButtonColour(HWND dialog, int button) {
     InvalidateRect(GetDlgItem(dialog, button), nullptr, TRUE);
 }
 
-bool DrawColourButtonItem(const DRAWITEMSTRUCT& item) {
+bool DrawColourButtonItem(HWND dialog, const DRAWITEMSTRUCT& item) {
     if (item.CtlID != IDC_TXT_COLOUR && item.CtlID != IDC_TXT_BACKCOLOUR) return false;
-    DrawColourButton(item, TextColours(), ColourIndexOf(static_cast<int>(item.CtlID)));
+    DrawColorIndexButton(dialog, item, static_cast<int>(item.CtlID), TextColours(),
+                         ColourIndexOf(static_cast<int>(item.CtlID)));
     return true;
 }
 
@@ -1046,7 +1046,7 @@ INT_PTR CALLBACK SingleLineTextDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM 
         g_state.initialising = false;
         return FALSE;
     case WM_COMMAND: SingleLineTextDlgCommand(dialog, LOWORD(wp), HIWORD(wp)); return TRUE;
-    case WM_DRAWITEM: return DrawColourButtonItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp)) ? TRUE : FALSE;
+    case WM_DRAWITEM: return DrawColourButtonItem(dialog, *reinterpret_cast<const DRAWITEMSTRUCT*>(lp)) ? TRUE : FALSE;
     default: return FALSE;
     }
 }
@@ -1103,7 +1103,7 @@ INT_PTR CALLBACK MultiLineTextDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM l
         ToggleTabAtPoint(dialog, static_cast<int>(wp), static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp)));
         return TRUE;
     case WM_COMMAND: MultiLineTextDlgCommand(dialog, LOWORD(wp), HIWORD(wp)); return TRUE;
-    case WM_DRAWITEM: return DrawColourButtonItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp)) ? TRUE : FALSE;
+    case WM_DRAWITEM: return DrawColourButtonItem(dialog, *reinterpret_cast<const DRAWITEMSTRUCT*>(lp)) ? TRUE : FALSE;
     default: return FALSE;
     }
 }
