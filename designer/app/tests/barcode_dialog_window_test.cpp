@@ -14,6 +14,7 @@
 #include "tg_router.h"
 #include "tg_shell_res.h"
 #include "tg_text_dialog_res.h"
+#include "options_sheet_driver.h"
 #include "ui_driver.h"
 
 namespace tgtest_app {
@@ -269,6 +270,44 @@ TEST_F(TagdeskBarcodeDialog, TheColourButtonChoosesOneOfTheDriversColours) {
     const std::vector<tg::FieldRecord> bars = SaveAndRead(main, tg::kKindBarcode);
     ASSERT_EQ(bars.size(), 1u);
     EXPECT_EQ(bars[0].kd.barcode.dialogColour, 2);  // black, red, blue, ...
+}
+
+// The options sheet's inches, default barcode Code 128 and grid, confirmed:
+// label.ini holds them, and the next new barcode is a Code 128 measured
+// in inches.
+TEST_F(TagdeskBarcodeDialog, TheOptionsSheetsUnitAndDefaultBarcodeReachANewBarcode) {
+    constexpr int kMetric = 6061, kShowGrid = 6071, kBarcodeList = 6041, kBarcodeName = 6042;
+    constexpr int kCode128Entry = 8;  // CODABAR, CODE39, ... CODE128
+    FolderOptions options;
+    options.moreIni = "Metric=1\r\n";
+    HWND main = Start("bar_dialog_options", options);
+    ASSERT_NE(main, nullptr);
+    HWND sheet = OpenOptionsSheet(program_.Id(), main);
+    ASSERT_NE(sheet, nullptr) << "File > Setup... opened no sheet";
+    HWND view = OptionsPage(sheet, 0);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(IsDlgButtonChecked(view, kMetric), BST_CHECKED);
+    ClickItem(view, kMetric);
+    ClickItem(view, kShowGrid);
+    HWND page = OptionsPage(sheet, 2);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(tgui::ItemText(page, kBarcodeName), "CODE39") << "the default of a fresh label.ini";
+    ChooseItem(page, kBarcodeList, kCode128Entry, false);
+    EXPECT_EQ(tgui::ItemText(page, kBarcodeName), "CODE128");
+    ASSERT_TRUE(CloseOptionsSheet(sheet, PSBTN_OK));
+    EXPECT_EQ(IniOnceWritten(dir_, "VIEW", "Metric", "0"), "0");
+    EXPECT_EQ(IniOnceWritten(dir_, "VIEW", "ShowGrid", "1"), "1");
+    EXPECT_EQ(IniOnceWritten(dir_, "Options", "DefaultBarcode", "108"), "108");
+
+    HWND dialog = OpenNewBarcode(main);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_BAR_HEIGHT), "0.59") << "15.0 mm in inches";
+    tgui::SetItemText(dialog, IDC_BAR_CONTENT, "TAG128");
+    tgui::Press(dialog, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
+    const std::vector<tg::FieldRecord> bars = SaveAndRead(main, tg::kKindBarcode);
+    ASSERT_EQ(bars.size(), 1u);
+    EXPECT_EQ(bars[0].kd.barcode.barType, 108);
 }
 
 // A counter barcode's colour is chosen from a list of the driver's colours;
