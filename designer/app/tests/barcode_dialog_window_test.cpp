@@ -310,6 +310,30 @@ TEST_F(TagdeskBarcodeDialog, TheOptionsSheetsUnitAndDefaultBarcodeReachANewBarco
     EXPECT_EQ(bars[0].kd.barcode.barType, 108);
 }
 
+// "Dates..." opens DATES on the content; its OK puts the composed macro in.
+TEST_F(TagdeskBarcodeDialog, DatesPutsTheComposedMacroIntoTheContent) {
+    constexpr int kAvailable = 6200, kAppend = 6201, kSelected = 6205, kElementDD = 9;
+    HWND main = Start("bar_dialog_dates");
+    ASSERT_NE(main, nullptr);
+    HWND dialog = OpenNewBarcode(main);
+    ASSERT_NE(dialog, nullptr);
+    tgui::SetItemText(dialog, IDC_BAR_CONTENT, "L");
+    tgui::Press(dialog, IDC_BAR_DATES);
+    HWND dates = tgui::WaitForDialogWithItem(program_.Id(), kSelected, 10000);
+    ASSERT_NE(dates, nullptr) << "Dates... opened no DATES";
+    HWND list = GetDlgItem(dates, kAvailable);
+    tgui::Send(list, LB_SETCURSEL, kElementDD, 0);
+    tgui::Send(dates, WM_COMMAND, MAKEWPARAM(kAvailable, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    tgui::Click(dates, kAppend);
+    tgui::Press(dates, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dates, 10000));
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_BAR_CONTENT), "L<<dDD>>");
+    tgui::Press(dialog, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program_.Wait(kLongWait), 0u);
+}
+
 // A counter barcode's colour is chosen from a list of the driver's colours;
 // its "Clear counter on given time" zeros the digits when the reset is due.
 TEST_F(TagdeskBarcodeDialog, ACounterBarcodeTakesItsColourFromTheListAndStartsAtZeroAfterAReset) {

@@ -16,6 +16,7 @@
 #include "tg_barcode_res.h"
 #include "tg_barcode_rules.h"
 #include "tg_colour_choice.h"
+#include "tg_date_dialogs.h"
 #include "tg_counters.h"
 #include "tg_date_macros.h"
 #include "tg_field_dialogs.h"
@@ -1005,6 +1006,7 @@ void BarcodeDlgCommand(HWND d, int id, int notification) {
     case IDC_BAR_AI: b.symbologyOptions = Checked(d, IDC_BAR_AI) ? kOpt2AiContent : 0; return;
     case IDC_BAR_ADVANCED: Advanced(d); return;
     case IDC_BAR_INFO: Host().RunDialog("TEXTFIELDHELP", d, TextFieldHelpDlgProc); return;
+    case IDC_BAR_DATES: RunDatesOnControl(d, IDC_BAR_CONTENT, kContentChars); return;
     case IDC_BAR_NOPRINT: g.noPrint = g.noPrint ? 0 : 1; return;
     case IDC_BAR_PREPRINTED:
         g.preprinted = !g.preprinted;

@@ -13,6 +13,7 @@
 #include "labfield.h"
 #include "text_dialog_common.h"
 #include "tg_colour_choice.h"
+#include "tg_date_dialogs.h"
 #include "tg_common.h"
 #include "tg_date_macros.h"
 #include "tg_field_dialogs.h"
@@ -40,6 +41,7 @@ constexpr int kPointRuleNumerator = 22, kPointRuleDenominator = 2500;
 constexpr int kMinPointsSpin = 2, kMaxPointsSpin = 999;
 constexpr int kMaxDecimals = 15;
 constexpr int kMaxDbLink = 4;
+constexpr int kDatesDataChars = 77;  // of the data that goes to DATES
 constexpr int kMaxStartPosition = 255;
 constexpr int kMaxLineSpacing = 255;
 constexpr int kMirrorText = 20072;
@@ -1005,6 +1007,7 @@ void SingleLineTextDlgCommand(HWND dialog, int id, int code) {
     case IDC_TXT_INFO:
         TextDialogShellServices().RunDialog("TEXTFIELDHELP", dialog, TextFieldHelpDlgProc, 0);
         return;
+    case IDC_TXT_DATES: RunDatesOnControl(dialog, IDC_TXT_DATA, kDatesDataChars); return;
     case IDC_TXT_FIXEDLENGTH: t.options ^= kFixedFieldLength; return;
     case IDC_TXT_LOGDATA: t.options ^= kOptionLogData; return;
     case IDC_TXT_USEFORMAT:
