@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "options_sheet_driver.h"
@@ -91,6 +92,7 @@ TEST_F(TagdeskOptionsSheet, TheScheduleDayAndAnEmptiedFormatCharacterAreStored) 
     ASSERT_TRUE(CloseOptionsSheet(sheet, PSBTN_OK));
     EXPECT_EQ(IniOnceWritten(dir_, "Options", "Day", "1"), "1");
     EXPECT_EQ(IniOnceWritten(dir_, "Options", "ResetInterval", "2"), "2");
+    EXPECT_GT(std::atoll(Ini(dir_, "NextResetCounterTime", "ResetTime").c_str()), 0) << "the next reset moment";
     EXPECT_NE(ReadText(dir_ + "\\label.ini").find("FORMCHAR_ACCEPTALL=\r\n"), std::string::npos)
         << ReadText(dir_ + "\\label.ini");
 }

@@ -847,6 +847,64 @@ TEST_F(TagdeskTextDialogs, DatesComposesTheMacroOfTheDataAndKeepsTheTextAroundIt
     EXPECT_STREQ(made->kd.text.value, "Batch <<dzYYMMJ\"-\">> end");
 }
 
+// The Property button rebuilds the selected word (year digits, name length
+// and capitals); the first day and the monthly change from the menu are in
+// label.ini after OK and the rollover code follows the monthly change.
+TEST_F(TagdeskTextDialogs, DatesPropertiesAndMenuSettingsReachTheMacroAndLabelIni) {
+    constexpr int kProperty = 6202, kRollover = 6940;
+    constexpr int kYearYYYY = 6300, kNameFull = 6402, kNameAllCaps = 6403;
+    constexpr int kMenuFirstDay = 352, kFirstMonday = 6810, kMenuMonthly = 362, kChangeTime = 6800,
+                  kChangeDay = 6930;
+    HWND dialog = NewTextWithDriver("text_dates_properties", "TAGMARO_TESTDRV_ANSWERS", "", "D3");
+    ASSERT_NE(dialog, nullptr);
+    tgui::SetItemText(dialog, kData, "<<dYYNnn>>");
+    HWND dates = OpenDates(program_.Id(), dialog);
+    ASSERT_NE(dates, nullptr);
+    auto property = [&](int entry, int firstControl) {
+        ChooseListItem(dates, kSelected, entry);
+        tgui::Press(dates, kProperty);
+        return tgui::WaitForDialogWithItem(program_.Id(), firstControl, 10000);
+    };
+    HWND year = property(0, kYearYYYY);
+    ASSERT_NE(year, nullptr);
+    tgui::Send(GetDlgItem(year, kYearYYYY), BM_CLICK, 0, 0);
+    tgui::Press(year, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(year, 10000));
+    HWND name = property(1, kNameFull);
+    ASSERT_NE(name, nullptr);
+    tgui::Send(GetDlgItem(name, kNameFull), BM_CLICK, 0, 0);
+    tgui::Send(GetDlgItem(name, kNameAllCaps), BM_CLICK, 0, 0);
+    tgui::Press(name, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(name, 10000));
+    EXPECT_EQ(tgui::WaitForItemText(dates, kFormat, "<<dYYYYNN!>>"), true) << tgui::ItemText(dates, kFormat);
+
+    PostMessageA(dates, WM_COMMAND, kMenuFirstDay, 0);
+    HWND first = tgui::WaitForDialogWithItem(program_.Id(), kFirstMonday, 10000);
+    ASSERT_NE(first, nullptr);
+    tgui::Send(GetDlgItem(first, kFirstMonday), BM_CLICK, 0, 0);
+    tgui::Press(first, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(first, 10000));
+    PostMessageA(dates, WM_COMMAND, kMenuMonthly, 0);
+    HWND monthly = tgui::WaitForDialogWithItem(program_.Id(), kChangeDay, 10000);
+    ASSERT_NE(monthly, nullptr);
+    tgui::SetItemText(monthly, kChangeTime, "06:30");
+    tgui::SetItemText(monthly, kChangeDay, "31");
+    tgui::Press(monthly, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(monthly, 10000));
+    tgui::Send(GetDlgItem(dates, kRollover), BM_CLICK, 0, 0);
+    EXPECT_EQ(tgui::ItemText(dates, kFormat), "<<dRM0310630YYYYNN!>>");
+    tgui::Press(dates, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dates, 10000));
+    EXPECT_EQ(tgui::ItemText(dialog, kData), "<<dRM0310630YYYYNN!>>");
+    EXPECT_EQ(Ini(dir_, "FirstDay", "MondayIsFirst"), "1");
+    EXPECT_EQ(Ini(dir_, "DateChange", "ChangeMode"), "2");
+    EXPECT_EQ(Ini(dir_, "DateChange", "ChangeDate"), "31");
+    EXPECT_EQ(Ini(dir_, "DateChange", "ChangeAtTime"), "630");
+    tgui::Press(dialog, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
+    EXPECT_EQ(Close(main_), 0u);
+}
+
 // A shift set up from DATES' menu and DATES then cancelled: label.ini and
 // the data stay as they were.
 TEST_F(TagdeskTextDialogs, CancellingDatesKeepsTheDateSettingsAsTheyWere) {
