@@ -381,4 +381,26 @@ bool Start(Process& p, const std::string& exe, const std::string& args, const st
     return false;
 }
 
+// The grid lies over the chooser's invisible group box: cells of
+// (width - 119) / 16 by (height - 119) / 16 pixels, 7 apart, 16 a row.
+HWND PickColourCell(DWORD pid, int cell, bool doubleClick, int timeoutMs) {
+    constexpr int kGridBox = 8351, kGap = 7, kMargin = 119, kPerRow = 16;
+    HWND chooser = WaitForDialogWithItem(pid, kGridBox, timeoutMs);
+    if (!chooser) return nullptr;
+    HWND grid = nullptr;
+    for (int waited = 0; waited < timeoutMs && !grid; waited += 50) {
+        grid = FindWindowExA(chooser, nullptr, "TG_COLORBUTTONS", nullptr);
+        if (!grid) Sleep(50);
+    }
+    if (!grid) return nullptr;
+    RECT client{};
+    GetClientRect(grid, &client);
+    const int w = (client.right - kMargin) / kPerRow, h = (client.bottom - kMargin) / kPerRow;
+    const POINT p{(w + kGap) * (cell % kPerRow) + kGap + w / 2, (h + kGap) * (cell / kPerRow) + kGap + h / 2};
+    Send(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    Send(grid, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    if (doubleClick) Send(grid, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    return chooser;
+}
+
 }  // namespace tgui
