@@ -75,6 +75,11 @@ public:
     // Mouse and scrolling.
     virtual void OnMouse(HWND, UINT, WPARAM, LPARAM) {}
     virtual void Scroll(HWND, bool /*vertical*/, int /*code*/, int /*position*/) {}
+    // After a change of the view mode or zoom: centred on the focused
+    // field (centre != 0) or back at the label's corner.
+    virtual void ScrollToFocusedField(int /*centre*/) {}
+    // Where a new field of that size (0: not known yet) goes, in label units.
+    virtual POINT NewFieldPosition(int /*width*/, int /*height*/) { return POINT{50, 50}; }
     // The align commands (191-196) on the selected fields, the focused one
     // the reference; the selection emptied.
     virtual void AlignSelectedFields(HWND, int /*command*/) {}
