@@ -41,6 +41,15 @@ void PointAt(HWND main, POINT p) {
     Send(main, WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
 }
 
+// A click at a client point, the screen's pointer there too.
+void ClickAt(HWND main, POINT p) {
+    POINT screen = p;
+    ClientToScreen(main, &screen);
+    SetCursorPos(screen.x, screen.y);
+    Mouse(main, WM_LBUTTONDOWN, p);
+    Mouse(main, WM_LBUTTONUP, p);
+}
+
 // The bottom of the view: the status bar's top when it shows.
 int ViewBottom(HWND main) {
     RECT client{};
@@ -65,8 +74,48 @@ tg::KindData Named(const char* name) {
     return kd;
 }
 
-// A label of w x l with one box; the model is left empty.
-void WriteBoxLabel(const std::string& path, int w, int l, const RECT& box) {
+RECT g_box{};
+
+void AddBox() {
+    tg::KindData kd = Named("B1");
+    tg::AddField(g_box.left, g_box.top, g_box.right, g_box.bottom, &kd, tg::kKindRectangle, 0, 0, 0, 0);
+}
+
+// A text, a Code 128, a QR Code, a picture and a box.
+void AddFiveKinds() {
+    tg::KindData text = WindowsFontText("T1", "HELLO");
+    tg::AddField(100, 40, 400, 110, &text, tg::kKindText, 0, 0, 0, 0);
+    tg::KindData bar = Named("C128");
+    std::strcpy(bar.barcode.value, "TAGMARO128");
+    bar.barcode.marker = ' ';
+    bar.barcode.barType = 112;
+    bar.barcode.barHeight = 100;
+    bar.barcode.moduleWidth = 3;
+    bar.barcode.ratio = tg::kBarRatioCode3;
+    tg::AddField(100, 140, 600, 240, &bar, tg::kKindBarcode, 0, 0, 0, 0);
+    tg::KindData qr = Named("QR");
+    qr.qr.marker = tg::kSourceFixed;
+    qr.qr.moduleSize = qr.qr.moduleSize2 = 5;
+    qr.qr.model = 1;
+    qr.qr.ecLevel = 1;
+    tg::AddField(650, 40, 820, 210, &qr, tg::kKindQrCode, 0, 0, 0, 0);
+    tg::ModelState& m = tg::Model();
+    tg::StoreFieldDataBlock(m.tablePtr[m.lastAdded], "TAGMARO QR");
+    HDC dc = CreateMetaFileA(nullptr);
+    SetWindowExtEx(dc, 200, 100, nullptr);
+    PatBlt(dc, 0, 0, 100, 100, BLACKNESS);
+    HMETAFILE picture = CloseMetaFile(dc);
+    tg::KindData pic = Named("PIC");
+    pic.picture.mapModeOrBitmap2 = MM_ANISOTROPIC;
+    tg::AddField(100, 270, 300, 370, &pic, tg::kKindPicture, 0, tg::HandleToSlot(picture), 0, 0);
+    g_box = RECT{400, 270, 500, 370};
+    AddBox();
+}
+
+void AddNothing() {}
+
+// A label of w x l with the fields add makes; the model is left empty.
+void WriteLabel(const std::string& path, int w, int l, void (*add)()) {
     tg::ResetModel();
     tg::ResetDoc();
     tg::UndoInit();
@@ -74,12 +123,16 @@ void WriteBoxLabel(const std::string& path, int w, int l, const RECT& box) {
     tg::NewLabel();
     tg::Model().settings.width = static_cast<std::uint16_t>(w);
     tg::Model().settings.height = static_cast<std::uint16_t>(l);
-    tg::KindData kd = Named("B1");
-    tg::AddField(box.left, box.top, box.right, box.bottom, &kd, tg::kKindRectangle, 0, 0, 0, 0);
+    add();
     ASSERT_EQ(tg::WriteLabelFileLocked(path.c_str(), tg::kSaveNew), 1);
     tg::UndoFree();
     tg::ResetModel();
     tg::ResetDoc();
+}
+
+void WriteBoxLabel(const std::string& path, int w, int l, const RECT& box) {
+    g_box = box;
+    WriteLabel(path, w, l, AddBox);
 }
 
 std::vector<tg::FieldRecord> ReadFields(const std::string& path) {
@@ -96,12 +149,14 @@ std::vector<tg::FieldRecord> ReadFields(const std::string& path) {
 
 class TagdeskViewEdge : public ::testing::Test {
 protected:
-    HWND Start(const std::string& name, int w, int l, const RECT& box, const std::string& ini = {}, SIZE window = {900, 600}) {
+    HWND Start(const std::string& name, int w, int l, const RECT& box, const std::string& ini = {}, SIZE window = {900, 600},
+               void (*add)() = nullptr) {
         FolderOptions options;
         options.moreIni = ini;
         dir_ = MakeProgramFolder(name, options);
         label_ = dir_ + "\\EDGE.LBL";
-        WriteBoxLabel(label_, w, l, box);
+        if (add) WriteLabel(label_, w, l, add);
+        else WriteBoxLabel(label_, w, l, box);
         if (!tgui::Start(program_, dir_ + "\\Tagdesk.exe", "\"" + label_ + "\" -E", dir_)) return nullptr;
         HWND main = tgui::WaitForWindow(program_.Id(), "Tagmaro32", "", kLongWait);
         if (main) SetWindowPos(main, HWND_TOPMOST, 0, 0, window.cx, window.cy, SWP_SHOWWINDOW);
@@ -134,8 +189,7 @@ TEST_F(TagdeskViewEdge, ALabelLargerThanTheWindowIsScrolledToItsFarCornerWhereTh
     // Scrolled to the end, the label's far corner is the client's far corner.
     const POINT at{client.right - (Px(kBigWidth) - Px((kFarBox.left + kFarBox.right) / 2)),
                    ViewBottom(main) - (Px(kBigLength) - Px((kFarBox.top + kFarBox.bottom) / 2))};
-    Mouse(main, WM_LBUTTONDOWN, at);
-    Mouse(main, WM_LBUTTONUP, at);
+    ClickAt(main, at);
     Key(main, VK_RIGHT);
     const auto fields = SaveAndClose(main);
     ASSERT_EQ(fields.size(), 1u);
@@ -170,6 +224,162 @@ TEST_F(TagdeskViewEdge, NewFieldsLandWhereTheMouseLastPointedAndASecondDoesNotCo
     EXPECT_EQ(std::string(fields[3].kd.common.name), "NEWTEXT");
     EXPECT_NEAR(fields[3].left, 600, slack);
     EXPECT_NEAR(fields[3].top, 100, slack);
+}
+
+// The test's own look at the clipboard's "LABELMFIELD" block.
+std::vector<std::uint8_t> ClipboardBlock() {
+    std::vector<std::uint8_t> out;
+    const UINT format = RegisterClipboardFormatA("LABELMFIELD");
+    for (int waited = 0; waited < kLongWait && !OpenClipboard(nullptr); waited += 50) Sleep(50);
+    if (HANDLE h = GetClipboardData(format)) {
+        const auto* p = static_cast<const std::uint8_t*>(GlobalLock(h));
+        if (p) out.assign(p, p + GlobalSize(h));
+        GlobalUnlock(h);
+    }
+    CloseClipboard();
+    return out;
+}
+
+void PutOnClipboard(const std::vector<std::uint8_t>& bytes) {
+    for (int waited = 0; waited < kLongWait && !OpenClipboard(nullptr); waited += 50) Sleep(50);
+    EmptyClipboard();
+    if (!bytes.empty()) {
+        HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+        std::memcpy(GlobalLock(mem), bytes.data(), bytes.size());
+        GlobalUnlock(mem);
+        SetClipboardData(RegisterClipboardFormatA("LABELMFIELD"), mem);
+    }
+    CloseClipboard();
+}
+
+std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
+}
+
+// Every field of the label selected with a rubber band from the corner.
+void SelectAll(HWND main, int w, int l) {
+    // The screen's pointer waits at the band's end: a move of its own then
+    // draws the same band.
+    POINT end{Px(w) - 1, Px(l) - 1};
+    ClientToScreen(main, &end);
+    SetCursorPos(end.x, end.y);
+    Mouse(main, WM_LBUTTONDOWN, POINT{1, 1});
+    Mouse(main, WM_MOUSEMOVE, POINT{Px(w) - 1, Px(l) - 1});
+    Mouse(main, WM_LBUTTONUP, POINT{Px(w) - 1, Px(l) - 1});
+}
+
+const tg::FieldRecord* Find(const std::vector<tg::FieldRecord>& fields, int kind, const char* name, int left) {
+    for (const tg::FieldRecord& f : fields)
+        if (f.kind == kind && std::string(f.kd.common.name) == name && (left < 0 || f.left == left)) return &f;
+    return nullptr;
+}
+
+// Copy of a text and a box writes one block of their items; two pastes
+// from the menu put two more copies at the view's corner, unnamed; a cut
+// box pastes back where it was with its name; a block of a wrong magic
+// pastes nothing and an empty clipboard says so.
+TEST_F(TagdeskViewEdge, FieldsCopiedCutAndPastedWithinOneLabel) {
+    HWND main = Start("view_edge_clipboard", 600, 400, RECT{}, {}, SIZE{900, 600}, [] {
+        tg::KindData text = WindowsFontText("T1", "HELLO");
+        tg::AddField(100, 50, 300, 110, &text, tg::kKindText, 0, 0, 0, 0);
+        g_box = RECT{100, 150, 200, 250};
+        AddBox();
+    });
+    ASSERT_NE(main, nullptr);
+    SelectAll(main, 600, 400);
+    Send(main, WM_COMMAND, CMD_COPY, 0);
+    const std::vector<std::uint8_t> block = ClipboardBlock();
+    ASSERT_GE(block.size(), 8u);
+    EXPECT_EQ(block[0], 0xEE);
+    EXPECT_EQ(block[1], 0x77);
+    ASSERT_EQ(U32(block, 4), 2u);
+    std::size_t at = 8, boxItem = 0;
+    for (int i = 0; i < 2 && at + 316 <= block.size(); ++i) {
+        if (U32(block, at) == tg::kKindRectangle) boxItem = 316 + U32(block, at + 4);
+        at += 316 + U32(block, at + 4);
+    }
+    EXPECT_EQ(boxItem, 316u) << "a box item has no data";
+    EXPECT_LE(at, block.size());
+
+    Send(main, WM_COMMAND, CMD_PASTE, 0);
+    Send(main, WM_COMMAND, CMD_PASTE, 0);
+    // The original box alone, cut and pasted back.
+    ClickAt(main, POINT{Px(150), Px(200)});
+    Send(main, WM_COMMAND, CMD_CUT, 0);
+    Send(main, WM_COMMAND, CMD_PASTE, 0);
+
+    std::vector<std::uint8_t> wrong = block;
+    wrong[0] = 0x11;
+    PutOnClipboard(wrong);
+    Send(main, WM_COMMAND, CMD_PASTE, 0);
+    PutOnClipboard({});
+    PostMessageA(main, WM_COMMAND, CMD_PASTE, 0);
+    HWND box = tgui::WaitForDialogWithItem(program_.Id(), 0xFFFF, kLongWait);
+    ASSERT_NE(box, nullptr) << "an empty clipboard said nothing";
+    EXPECT_NE(tgui::MessageBoxText(box).find("The clipboard holds no label fields"), std::string::npos)
+        << tgui::MessageBoxText(box);
+    tgui::Press(box, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(box, kLongWait));
+
+    const auto fields = SaveAndClose(main);
+    EXPECT_EQ(fields.size(), 6u);
+    EXPECT_NE(Find(fields, tg::kKindText, "T1", 100), nullptr);
+    const tg::FieldRecord* back = Find(fields, tg::kKindRectangle, "B1", -1);
+    ASSERT_NE(back, nullptr) << "the cut box did not come back with its name";
+    EXPECT_EQ(back->left, 100);
+    EXPECT_EQ(back->top, 150);
+    // The copies: the group's corner (100, 50) at the label's corner.
+    int copiedTexts = 0, copiedBoxes = 0;
+    for (const tg::FieldRecord& f : fields) {
+        if (f.kind == tg::kKindText && !f.kd.common.name[0] && f.left == 0 && f.top == 0) ++copiedTexts;
+        if (f.kind == tg::kKindRectangle && !f.kd.common.name[0] && f.left == 0 && f.top == 100) ++copiedBoxes;
+    }
+    EXPECT_EQ(copiedTexts, 2);
+    EXPECT_EQ(copiedBoxes, 2);
+}
+
+// A label's five kinds copied in one Tagdesk run and, after it ended,
+// pasted into an empty label in a second run: each comes whole, the
+// picture upright.
+TEST_F(TagdeskViewEdge, FiveKindsCopiedInOneRunPasteIntoAnother) {
+    HWND first = Start("view_edge_copy_from", 900, 400, RECT{}, {}, SIZE{900, 600}, AddFiveKinds);
+    ASSERT_NE(first, nullptr);
+    SelectAll(first, 900, 400);
+    Send(first, WM_COMMAND, CMD_COPY, 0);
+    // One Tagdesk runs at a time: the second starts once the first ended.
+    SaveAndClose(first);
+
+    const std::string dir = MakeProgramFolder("view_edge_copy_to");
+    const std::string label = dir + "\\EMPTY.LBL";
+    WriteLabel(label, 900, 400, AddNothing);
+    tgui::Process second;
+    ASSERT_TRUE(tgui::Start(second, dir + "\\Tagdesk.exe", "\"" + label + "\" -E", dir));
+    HWND other = tgui::WaitForWindow(second.Id(), "Tagmaro32", "", kLongWait);
+    ASSERT_NE(other, nullptr);
+    Send(other, WM_COMMAND, CMD_PASTE, 0);
+    Send(other, WM_COMMAND, CMD_SAVE, 0);
+    PostMessageA(other, WM_CLOSE, 0, 0);
+    EXPECT_EQ(second.Wait(kLongWait), 0u);
+
+    const auto fields = ReadFields(label);
+    ASSERT_EQ(fields.size(), 5u);
+    // From the menu the group's corner (100, 40) lands on the view's corner.
+    const tg::FieldRecord* text = Find(fields, tg::kKindText, "T1", 0);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->top, 0);
+    EXPECT_STREQ(text->kd.text.value, "HELLO");
+    const tg::FieldRecord* bar = Find(fields, tg::kKindBarcode, "C128", 0);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_STREQ(bar->kd.barcode.value, "TAGMARO128");
+    const tg::FieldRecord* qr = Find(fields, tg::kKindQrCode, "QR", 550);
+    ASSERT_NE(qr, nullptr);
+    EXPECT_NE(qr->longData, 0u) << "the QR Code came without its data";
+    const tg::FieldRecord* pic = Find(fields, tg::kKindPicture, "PIC", 0);
+    ASSERT_NE(pic, nullptr);
+    EXPECT_EQ(pic->rotation, 0);
+    const tg::FieldRecord* box = Find(fields, tg::kKindRectangle, "B1", 300);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->top, 230);
 }
 
 }  // namespace

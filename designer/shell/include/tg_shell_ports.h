@@ -84,6 +84,9 @@ public:
     // the reference; the selection emptied.
     virtual void AlignSelectedFields(HWND, int /*command*/) {}
     virtual void ClearSelection(HWND) {}
+    // The field clipboard: Cut and Clear, Copy, Paste on the selection;
+    // accelerator: the command came from the keyboard.
+    virtual void FieldClipboardCommand(HWND, int /*command*/, bool /*accelerator*/) {}
 };
 
 class PrintRunPort {

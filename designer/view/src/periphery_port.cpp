@@ -1,6 +1,12 @@
 #include <windowsx.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "tg_app_state.h"
+#include "tg_field_clipboard.h"
+#include "tg_model.h"
+#include "tg_shell_res.h"
 #include "tg_field_editing.h"
 #include "tg_label_doc.h"
 #include "tg_view.h"
@@ -34,6 +40,16 @@ void PeripheryViewPort::ScrollToFocusedField(int centre) {
 }
 
 POINT PeripheryViewPort::NewFieldPosition(int width, int height) { return tgview::NewFieldPosition(width, height); }
+
+void PeripheryViewPort::FieldClipboardCommand(HWND hwnd, int command, bool accelerator) {
+    if (command == CMD_PASTE) {
+        PasteClipboardFields(hwnd, accelerator);
+        return;
+    }
+    const tg::Selection& s = tg::Model().selection;
+    const std::vector<int> list(s.indices.begin(), s.indices.begin() + std::min<int>(s.count, static_cast<int>(s.indices.size())));
+    CopyFieldsToClipboard(hwnd, list, command != CMD_COPY);
+}
 
 void PeripheryViewPort::OnMouse(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_MOUSEWHEEL) {
