@@ -382,5 +382,78 @@ TEST_F(TagdeskViewEdge, FiveKindsCopiedInOneRunPasteIntoAnother) {
     EXPECT_EQ(box->top, 230);
 }
 
+// The field status window of a Tagdesk process: the child dialog with the
+// position controls.
+constexpr int kStatusX = 8071, kStatusRotation = 8077, kStatusAlignment = 8078, kStatusFont = 8079;
+
+HWND StatusWindow(HWND main) {
+    for (HWND w = FindWindowExA(main, nullptr, "#32770", nullptr); w; w = FindWindowExA(main, w, "#32770", nullptr))
+        if (GetDlgItem(w, kStatusX)) return w;
+    return nullptr;
+}
+
+bool WaitVisibility(HWND w, bool visible) {
+    for (int waited = 0; waited < kLongWait; waited += 20) {
+        if ((IsWindowVisible(w) != FALSE) == visible) return true;
+        Sleep(20);
+    }
+    return false;
+}
+
+// With ShowFieldStatus on, the window follows the selection: a text at
+// x = 123 turned half round, then the box by Tab, none for two fields; a
+// click on the window leaves the arrow keys to the label.
+TEST_F(TagdeskViewEdge, TheFieldStatusWindowFollowsTheSelection) {
+    HWND main = Start("view_edge_status", 600, 400, RECT{}, "ShowFieldStatus=1\r\n", SIZE{900, 600}, [] {
+        tg::KindData text = WindowsFontText("T1", "HELLO");
+        tg::AddField(123, 40, 323, 110, &text, tg::kKindText, 2, 0, 0, 0);
+        g_box = RECT{100, 200, 200, 300};
+        AddBox();
+    });
+    ASSERT_NE(main, nullptr);
+    ClickAt(main, POINT{Px(223), Px(75)});
+    HWND status = nullptr;
+    for (int waited = 0; waited < kLongWait && !status; waited += 20, Sleep(20)) status = StatusWindow(main);
+    ASSERT_NE(status, nullptr) << "no field status window";
+    ASSERT_TRUE(WaitVisibility(status, true));
+    EXPECT_EQ(tgui::ItemText(status, kStatusX), "12.3");
+    EXPECT_EQ(tgui::ItemText(status, kStatusRotation), "180");
+    EXPECT_EQ(tgui::TextOf(status), "TEXT 1/2");
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(status, kStatusAlignment)));
+    // The status bar's position and size panes.
+    HWND bar = FindWindowExA(main, nullptr, STATUSCLASSNAMEA, nullptr);
+    ASSERT_NE(bar, nullptr);
+    auto paneLength = [bar](int pane) { return LOWORD(Send(bar, SB_GETTEXTLENGTHA, pane, 0)); };
+    EXPECT_EQ(paneLength(1), std::string("12.3, 4.0").size());
+    EXPECT_GT(paneLength(2), 0);
+
+    Key(main, VK_TAB);
+    EXPECT_EQ(tgui::TextOf(status), "RECTANGLE 2/2");
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(status, kStatusAlignment)));
+    EXPECT_EQ(tgui::ItemText(status, kStatusFont), "");
+
+    SelectAll(main, 600, 400);
+    EXPECT_TRUE(WaitVisibility(status, false)) << "two fields selected leave the window shown";
+    EXPECT_EQ(paneLength(1), 0);
+    EXPECT_EQ(paneLength(2), 0);
+
+    ClickAt(main, POINT{Px(150), Px(250)});
+    ASSERT_TRUE(WaitVisibility(status, true));
+    EXPECT_EQ(tgui::ItemText(status, kStatusX), "10.0");
+    ClickAt(status, POINT{5, 5});
+    // The keyboard's arrow as the clicked window would get it; the window
+    // passes it on, and the moved box's place shows.
+    Send(status, WM_KEYDOWN, VK_RIGHT, 1);
+    Send(status, WM_KEYUP, VK_RIGHT, 0xC0000001);
+    std::string moved = "10.0";
+    for (int waited = 0; waited < kLongWait && moved == "10.0"; waited += 20, Sleep(20))
+        moved = tgui::ItemText(status, kStatusX);
+    EXPECT_NE(moved, "10.0") << "the arrow key did not reach the label";
+    const auto fields = SaveAndClose(main);
+    const tg::FieldRecord* box = Find(fields, tg::kKindRectangle, "B1", -1);
+    ASSERT_NE(box, nullptr);
+    EXPECT_GT(box->left, 100) << "the arrow key did not reach the label";
+}
+
 }  // namespace
 }  // namespace tgtest_app

@@ -22,6 +22,8 @@ public:
     // The mouse's place is noted and the wheel scrolls.
     void OnMouse(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) override;
     void FieldClipboardCommand(HWND hwnd, int command, bool accelerator) override;
+    void UpdateFieldStatus(int field) override;
+    void CloseFieldStatus() override;
 };
 
 }  // namespace tgview

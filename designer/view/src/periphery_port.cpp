@@ -5,6 +5,7 @@
 
 #include "tg_app_state.h"
 #include "tg_field_clipboard.h"
+#include "tg_field_status.h"
 #include "tg_model.h"
 #include "tg_shell_res.h"
 #include "tg_field_editing.h"
@@ -50,6 +51,9 @@ void PeripheryViewPort::FieldClipboardCommand(HWND hwnd, int command, bool accel
     const std::vector<int> list(s.indices.begin(), s.indices.begin() + std::min<int>(s.count, static_cast<int>(s.indices.size())));
     CopyFieldsToClipboard(hwnd, list, command != CMD_COPY);
 }
+
+void PeripheryViewPort::UpdateFieldStatus(int field) { tgview::UpdateFieldStatus(field); }
+void PeripheryViewPort::CloseFieldStatus() { tgview::CloseFieldStatus(); }
 
 void PeripheryViewPort::OnMouse(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_MOUSEWHEEL) {
