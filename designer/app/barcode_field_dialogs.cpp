@@ -4,6 +4,7 @@
 #include "tg_lang.h"
 #include "tg_model.h"
 #include "tg_settings.h"
+#include "tg_shell_ports.h"
 #include "tg_shell_res.h"
 #include "tg_startup.h"
 #include "tg_units.h"
@@ -20,6 +21,8 @@ void RunBarcodeDialog(HWND window, int index, bool counter) {
     tg::SetDefaultBarcodeType(static_cast<int>(tg::Options().defaultBarcode));
     if (counter) tg::PrepareCounterBarcodeDialog(index);
     else tg::PrepareBarcodeDialog(index);
+    // A new barcode goes where the operator last pointed on the label.
+    if (index < 0) tg::SetNewBarcodePosition(tg::Ports().view->NewFieldPosition(0, 0));
     // The counter barcode's template has the counter's own controls and no language variant.
     const INT_PTR result = counter ? DialogBoxParamA(tg::Program().instance, "AUTOBAR", window, tg::BarcodeDlgProc, 0)
                                    : tg::DialogBoxLang(tg::Program().instance, "BARCODE", window, tg::BarcodeDlgProc);

@@ -19,6 +19,7 @@
 #include "tg_field_turns.h"
 #include "tg_label_view.h"
 #include "tg_view.h"
+#include "tg_view_periphery.h"
 #include "tg_print_driver.h"
 #include "tg_units.h"
 #include "tg_values_model.h"
@@ -120,7 +121,7 @@ public:
 };
 
 // The view's frame port; print mode paints through the view's bitmaps.
-class TagdeskViewPort : public tgview::EditViewPort {
+class TagdeskViewPort : public tgview::PeripheryViewPort {
 public:
     void PaintPrintModeView(HDC hdc) override;
     // The picture reader Imagrel, when it is there.

@@ -10,6 +10,7 @@
 #include "tg_main_window.h"
 #include "tg_model.h"
 #include "tg_print_driver.h"
+#include "tg_shell_ports.h"
 #include "tg_shell_res.h"
 #include "tg_startup.h"
 #include "tg_units.h"
@@ -61,6 +62,7 @@ std::string ShellTextDialogs::Text(int number) { return ShellText(number); }
 int ShellTextDialogs::WhiteColourIndex() { return tg::FindWhiteColorIndex(); }
 std::string ShellTextDialogs::Message(int number) { return tg::MessageText(number); }
 HWND ShellTextDialogs::MainWindow() { return tg::App().mainWindow; }
+POINT ShellTextDialogs::NewFieldPosition() { return tg::Ports().view->NewFieldPosition(0, 0); }
 void ShellTextDialogs::RefreshPrinterSelection() { tg::RefreshPrinterSelection(); }
 int ShellTextDialogs::EnumPrinterFonts(char* name, int previous) { return tgprint::DrvEnumFonts(name, previous); }
 std::string ShellTextDialogs::UnitName() { return tg::GetUnitName(); }

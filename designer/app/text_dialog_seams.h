@@ -16,6 +16,8 @@ public:
     std::string Text(int number) override;
     std::string Message(int number) override;
     HWND MainWindow() override;
+    // Where the operator last pointed on the label (the view decides).
+    POINT NewFieldPosition() override;
     void RefreshPrinterSelection() override;
     int EnumPrinterFonts(char* name, int previous) override;
     std::string UnitName() override;

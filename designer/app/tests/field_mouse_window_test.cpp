@@ -55,18 +55,7 @@ void WriteLabelOf(const std::string& path, int width, void (*addFields)()) {
 }
 
 // A left-aligned "HELLO" in a Windows font.
-tg::KindData HelloText(const char* name) {
-    tg::KindData kd{};
-    std::memcpy(kd.common.name, name, std::strlen(name));
-    std::strcpy(kd.text.value, "HELLO");
-    kd.text.marker = ' ';
-    kd.text.alignment = 1561;
-    kd.text.style = 0x1000;
-    kd.text.widthSize = 0x4000;
-    kd.text.heightSize = 0x4000 | 70;
-    kd.text.driverSizeCode = 400;
-    return kd;
-}
+tg::KindData HelloText(const char* name) { return WindowsFontText(name, "HELLO"); }
 
 void AddTextAndBox() {
     tg::KindData kd = HelloText("T1");

@@ -109,6 +109,19 @@ bool WriteTestLabel(const std::string& path, int across, int down, const std::st
     return written;
 }
 
+tg::KindData WindowsFontText(const char* name, const char* value) {
+    tg::KindData kd{};
+    std::memcpy(kd.common.name, name, std::strlen(name));
+    std::strcpy(kd.text.value, value);
+    kd.text.marker = ' ';
+    kd.text.alignment = 1561;
+    kd.text.style = 0x1000;
+    kd.text.widthSize = 0x4000;
+    kd.text.heightSize = 0x4000 | 70;
+    kd.text.driverSizeCode = 400;
+    return kd;
+}
+
 tg::KindData PrinterFontText(const char* name, const char* value, char marker, const char* mask) {
     tg::KindData kd{};
     std::memcpy(kd.common.name, name, std::strlen(name));

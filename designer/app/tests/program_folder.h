@@ -47,6 +47,8 @@ std::string Ini(const std::string& folder, const char* section, const char* key)
 // A left-aligned text field in printer font 1, which the recording driver
 // measures; marker and mask as the field's source takes them.
 tg::KindData PrinterFontText(const char* name, const char* value, char marker, const char* mask);
+// A left-aligned fixed text in a Windows font.
+tg::KindData WindowsFontText(const char* name, const char* value);
 // LOT in printer font 1 with that value, STAMP built from LOT, SRC "0042"
 // and the counter "&SRC" that follows it; the model is left empty.
 bool WriteLinkedLabel(const std::string& path, const char* lotValue);

@@ -75,10 +75,18 @@ public:
     // Mouse and scrolling.
     virtual void OnMouse(HWND, UINT, WPARAM, LPARAM) {}
     virtual void Scroll(HWND, bool /*vertical*/, int /*code*/, int /*position*/) {}
+    // After a change of the view mode or zoom: centred on the focused
+    // field (centre != 0) or back at the label's corner.
+    virtual void ScrollToFocusedField(int /*centre*/) {}
+    // Where a new field of that size (0: not known yet) goes, in label units.
+    virtual POINT NewFieldPosition(int /*width*/, int /*height*/) { return POINT{50, 50}; }
     // The align commands (191-196) on the selected fields, the focused one
     // the reference; the selection emptied.
     virtual void AlignSelectedFields(HWND, int /*command*/) {}
     virtual void ClearSelection(HWND) {}
+    // The field clipboard: Cut and Clear, Copy, Paste on the selection;
+    // accelerator: the command came from the keyboard.
+    virtual void FieldClipboardCommand(HWND, int /*command*/, bool /*accelerator*/) {}
 };
 
 class PrintRunPort {

@@ -111,8 +111,9 @@ int AddFromTemplate(int kind) {
     const std::uint32_t longData = NewFieldLongData(kind);
     ModelState& m = Model();
     m.lastAdded = -1;
-    AddField(kTemplateFieldLeft, kTemplateFieldTop, kTemplateFieldLeft + kTemplateFieldWidth,
-             kTemplateFieldTop + kTemplateFieldHeight, &kd, static_cast<std::uint16_t>(kind), 0, longData, 0, 0);
+    const POINT at = Ports().view->NewFieldPosition(kTemplateFieldWidth, kTemplateFieldHeight);
+    AddField(at.x, at.y, at.x + kTemplateFieldWidth, at.y + kTemplateFieldHeight, &kd, static_cast<std::uint16_t>(kind), 0,
+             longData, 0, 0);
     if (m.lastAdded < 0) {
         FreeNewFieldLongData(kind, longData);
         return -1;
@@ -158,7 +159,10 @@ void ViewModeCommand(HWND window, int id, LPARAM lp) {
     CheckEditItem(static_cast<int>(current), false);
     CheckEditItem(static_cast<int>(mode), true);
     app.viewMode = mode;
-    if (LabelOpen()) Ports().view->RecalcView();
+    if (LabelOpen()) {
+        Ports().view->RecalcView();
+        Ports().view->ScrollToFocusedField(Model().selection.count);
+    }
     if (mode == kViewZoom) ViewToolbarSetPressed(1, static_cast<int>(mode));
     else ViewToolbarSetState(1, static_cast<int>(mode));
     if (HWND own = Toolbars().viewWindow) InvalidateRect(own, nullptr, FALSE);

@@ -183,6 +183,21 @@ void ReleaseArrowLock() {
     if (m.table && m.lockNesting > 0) FieldTableUnlock(m.table);
 }
 
+// Page Up and Down scroll by pages (with Shift across), the arrows by lines.
+void ScrollViewByKey(HWND hwnd, WPARAM vk) {
+    if (!InEditMode() || !Doc().labelOpen) return;
+    ViewPort& view = *Ports().view;
+    switch (vk) {
+    case VK_PRIOR: view.Scroll(hwnd, !Shell().shift, SB_PAGEUP, 0); break;
+    case VK_NEXT: view.Scroll(hwnd, !Shell().shift, SB_PAGEDOWN, 0); break;
+    case VK_UP: view.Scroll(hwnd, true, SB_LINEUP, 0); break;
+    case VK_DOWN: view.Scroll(hwnd, true, SB_LINEDOWN, 0); break;
+    case VK_LEFT: view.Scroll(hwnd, false, SB_LINEUP, 0); break;
+    case VK_RIGHT: view.Scroll(hwnd, false, SB_LINEDOWN, 0); break;
+    default: break;
+    }
+}
+
 void OnKey(HWND hwnd, WPARAM vk, bool down, LPARAM lp) {
     ShellState& shell = Shell();
     if (down) {
@@ -198,6 +213,9 @@ void OnKey(HWND hwnd, WPARAM vk, bool down, LPARAM lp) {
             const int repeat = LOWORD(lp) ? LOWORD(lp) : 1;
             for (int i = 0; i < repeat; ++i) MoveSelectionByKey(hwnd, static_cast<int>(vk), lp);
             SetLabelChanged(true);
+        } else if (vk == VK_PRIOR || vk == VK_NEXT || (IsArrowKey(vk) && !Model().selection.count)) {
+            // Page keys, and the arrows while nothing is selected, scroll the view.
+            ScrollViewByKey(hwnd, vk);
         }
         return;
     }
@@ -466,6 +484,9 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_MOUSEMOVE:
         Ports().view->OnMouse(hwnd, msg, wp, lp);
         break;
+    case WM_MOUSEWHEEL:
+        Ports().view->OnMouse(hwnd, msg, wp, lp);
+        return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
     case WM_LBUTTONUP:

@@ -347,6 +347,15 @@ void AlignFields(HWND window, int id, LPARAM) {
 
 void UnselectAll(HWND window, int, LPARAM) { Ports().view->ClearSelection(window); }
 
+// The accelerator table's commands carry 1 as their notification.
+constexpr int kAcceleratorNotification = 1;
+
+void FieldClipboard(HWND window, int id, LPARAM lp) {
+    if (!LabelOpen()) return;
+    if (id != CMD_PASTE && Model().selection.count < 1) return;
+    Ports().view->FieldClipboardCommand(window, id, HIWORD(lp) == kAcceleratorNotification);
+}
+
 void Help(HWND, int, LPARAM) {
     std::string language = Program().languageFile;
     language = language.substr(0, language.find('.'));
@@ -505,6 +514,8 @@ const CommandEntry kEditCommands[] = {
     {CMD_ALIGNLABEL_LEFT, CMD_ALIGNLABEL_VCENTER, AlignOnLabel},
     {CMD_ALIGN_LEFT, CMD_ALIGN_VCENTER, AlignFields},
     {CMD_UNSELECT_ALL, CMD_UNSELECT_ALL, UnselectAll},
+    {CMD_CLEAR, CMD_CLEAR, FieldClipboard},
+    {CMD_CUT, CMD_PASTE, FieldClipboard},
     {CMD_HELP, CMD_HELP, Help},
     {CMD_LANGUAGE, CMD_LANGUAGE, Language},
     {CMD_START_SCREEN, CMD_START_SCREEN, StartScreen},
@@ -525,8 +536,6 @@ struct PendingCommand {
     const char* waitsFor;
 };
 const PendingCommand kPendingEditCommands[] = {
-    {CMD_CLEAR, CMD_CLEAR, "the field clipboard"},
-    {CMD_CUT, CMD_PASTE, "the field clipboard"},
     {CMD_PAGE_SWITCH, CMD_PAGE_BOTH, "the two-sided label view"},
 };
 

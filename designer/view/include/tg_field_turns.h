@@ -78,6 +78,9 @@ public:
 class TurningModelServices : public ViewModelServices {
 public:
     void RotateFieldBitmap(int index) override;
+    // The field status window follows the selection.
+    void UpdateFieldStatus(int index) override;
+    void RefreshFieldStatus() override;
 };
 
 class TurningFilesView : public ViewFilesServices {
@@ -86,6 +89,7 @@ public:
     void TurnLabelBack() override;
     void RotateTextFree(int index) override;
     HBITMAP RotateBitmap(HBITMAP bitmap, int degrees, HPALETTE palette) override;
+    void ShowFieldStatus() override;
 };
 
 }  // namespace tgview

@@ -1,6 +1,8 @@
 #include "tg_app_state.h"
 #include "tg_bitmap_rotate.h"
+#include "tg_field_status.h"
 #include "tg_field_turns.h"
+#include "tg_settings.h"
 #include "tg_model.h"
 #include "tg_screen_marks.h"
 #include "tg_view.h"
@@ -38,6 +40,16 @@ void EditViewPort::OnMouse(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 void TurningModelServices::RotateFieldBitmap(int index) { tg::RotateFieldBitmap(index); }
+void TurningModelServices::UpdateFieldStatus(int index) { tgview::UpdateFieldStatus(index); }
+
+void TurningModelServices::RefreshFieldStatus() {
+    const tg::Selection& s = tg::Model().selection;
+    tgview::UpdateFieldStatus(s.count == 1 && !s.indices.empty() ? s.indices[0] : -1);
+}
+
+void TurningFilesView::ShowFieldStatus() {
+    if (tg::Options().showFieldStatus && tg::App().mode == tg::kModeEdit) tgview::ShowFieldStatus();
+}
 
 void TurningFilesView::TurnLabelUpright() { TurnLabelOrientationInverse(0); }
 void TurningFilesView::TurnLabelBack() { TurnLabelOrientation(0); }

@@ -41,6 +41,11 @@ void SetRange(HWND hwnd, int bar, ScrollAxis& a, int content, int available) {
         a.maxPos = content - available;
         a.on = true;
         if (hwnd) SetScrollRange(hwnd, bar, 0, a.maxPos, TRUE);
+        // A larger window leaves less to scroll: the position stays in range.
+        if (a.pos > a.maxPos) {
+            a.pos = a.maxPos;
+            if (hwnd) SetScrollPos(hwnd, bar, a.pos, TRUE);
+        }
     } else {
         a.on = false;
         if (hwnd) SetScrollRange(hwnd, bar, 0, 0, TRUE);
@@ -168,8 +173,12 @@ void SaveDcMapping(HDC hdc) {
     s.windowExtX = we.cx ? we.cx : 1;
     s.windowExtY = we.cy ? we.cy : 1;
     if (EditMode()) {
-        s.viewportOrgX = g_mapping.rulerWidth;
-        s.viewportOrgY = g_mapping.rulerHeight;
+        // The label area starts below and right of the rulers, moved by the
+        // scroll positions.
+        const int mode = shell::ViewMode();
+        const bool scrolls = !Measuring() && (mode == kViewRealSize || mode == kViewZoomIn || mode == kViewZoomOut);
+        s.viewportOrgX = g_mapping.rulerWidth + (scrolls ? GetHScrollOffset(nullptr) : 0);
+        s.viewportOrgY = g_mapping.rulerHeight + (scrolls ? GetVScrollOffset(nullptr) : 0);
     } else {
         s.viewportOrgX = 0;
         s.viewportOrgY = 0;

@@ -179,4 +179,15 @@ HGLOBAL BuildLongData(void* slot, const char* value, const char* mask, int clear
 // mask (value and mask: at least 78 bytes, or null). 1, or 0 after a message.
 int GetLongData(const void* block, std::size_t size, void* slot, char* valueOut, char* maskOut, int keep);
 
+// ---- Fields carried whole (the field clipboard) ----
+// The data a field's record refers to, as bytes: a text's or barcode's long
+// data, a picture's metafile bits, a bitmap's rows or packed DIB, a
+// symbol's data block. False (with the step's word) when they cannot be had.
+bool FieldDataBytes(const FieldRecord& rec, std::vector<std::uint8_t>& out, const char** failure);
+// A field rebuilt from a record and those bytes (checked against size) as
+// the label reader makes one, appended to the table with fresh objects;
+// the record's own words naming objects or blocks mean nothing. The new
+// index, or -1 when it could not be made (nothing is left behind).
+int AddFieldFromData(const FieldRecord& rec, const std::uint8_t* data, std::size_t size);
+
 }  // namespace tg

@@ -468,6 +468,61 @@ void CommitLabel(ParsedLabel& pl) {
 
 }  // namespace
 
+int AddFieldFromData(const FieldRecord& in, const std::uint8_t* data, std::size_t size) {
+    const int kind = in.kind;
+    if (kind < kKindText || kind > kKindRfid || (size && !data) || size > kMaxDataBlock) return -1;
+    const std::vector<std::uint8_t> bytes(data, data + size);
+    const ImageReader r(bytes);
+    ParsedField p;
+    p.rec = in;
+    FieldRecord& rec = p.rec;
+    rec.inUse = 1;
+    // Words that named another run's objects, and references of its slots.
+    DropLongValueRefs(rec);
+    ClearForeignHandles(rec);
+    ModelState& m = Model();
+    const int before = m.lastAdded;
+    try {
+        std::size_t pos = 0;
+        switch (kind) {
+        case kKindText:
+        case kKindCounterText:
+            if (PrintsWithWindowsFont(rec)) p.face = MatchFace(rec);
+            if (size)
+                r.LongData(pos, size, p, kind == kKindText ? kTextHead : kNoSlot, rec.kd.text.value, rec.kd.text.mask);
+            break;
+        case kKindBarcode:
+        case kKindCounterBarcode:
+            if (size)
+                r.LongData(pos, size, p, kind == kKindBarcode ? kBarcodeHead : kNoSlot, rec.kd.barcode.value,
+                           rec.kd.barcode.mask);
+            break;
+        case kKindRectangle:
+        case kKindLine:
+        case kKindCircle: break;
+        default:
+            if (!size) return -1;
+            if (kind == kKindMultiText && PrintsWithWindowsFont(rec)) p.face = MatchFace(rec);
+            p.data = bytes;
+            p.hasData = true;
+            break;
+        }
+        SealParsed(p);
+        m.lastAdded = -1;
+        CommitField(p);
+    } catch (const LoadError& e) {
+        if (e.word) files::ErrorMessage(e.word);
+        FreeParsed(p);
+        m.lastAdded = before;
+        return -1;
+    } catch (const std::bad_alloc&) {
+        FreeParsed(p);
+        m.lastAdded = before;
+        return -1;
+    }
+    return m.lastAdded;
+}
+
 bool ReadWholeFile(const char* path, std::vector<std::uint8_t>& out, std::size_t limit) {
     out.clear();
     HANDLE f = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,

@@ -110,6 +110,56 @@ void WriteBitmap(ImageWriter& w, LabelDirEntry& e, FieldRecord& rec) {
     e.size = static_cast<std::uint32_t>(bits.size());
 }
 
+}  // namespace
+
+bool FieldDataBytes(const FieldRecord& in, std::vector<std::uint8_t>& out, const char** failure) {
+    static const char* const kNone = "";
+    const char* dummy = kNone;
+    const char*& word = failure ? *failure : dummy;
+    out.clear();
+    FieldRecord rec = in;
+    switch (rec.kind) {
+    case kKindText:
+    case kKindCounterText:
+    case kKindBarcode:
+    case kKindCounterBarcode: {
+        const bool text = rec.kind == kKindText || rec.kind == kKindCounterText;
+        std::uint8_t* head = nullptr;
+        if (rec.kind == kKindText) head = reinterpret_cast<std::uint8_t*>(rec.kd.text.sourceHead);
+        if (rec.kind == kKindBarcode) head = reinterpret_cast<std::uint8_t*>(rec.kd.barcode.sourceHead);
+        const char* value = text ? rec.kd.text.value : rec.kd.barcode.value;
+        const char* mask = text ? rec.kd.text.mask : rec.kd.barcode.mask;
+        if (!BuildLongDataBytes(out, head, value, mask, 0)) return word = "CutCopy:GAlloc", false;
+        return true;
+    }
+    case kKindPicture:
+        if (!files::MetafileBits(static_cast<HMETAFILE>(SlotToHandle(rec.longData)), out))
+            return word = "metafile:getbits", false;
+        return true;
+    case kKindBitmap: {
+        HBITMAP bmp = static_cast<HBITMAP>(SlotToHandle(rec.longData));
+        BITMAP bm{};
+        if (!bmp || !GetObjectA(bmp, sizeof bm, &bm)) return word = "bitmap:not found", false;
+        if (bm.bmPlanes * bm.bmBitsPixel < 2) {
+            if (!files::MonoBits(bmp, bm, out)) return word = "bitmap:getbits", false;
+            return true;
+        }
+        HPALETTE pal = rec.kd.picture.paletteValid ? static_cast<HPALETTE>(SlotToHandle(rec.kd.picture.palette)) : nullptr;
+        if (!FilesViewServices().PackedDibFromBitmap(bmp, pal, out)) return word = "bitmap:getbits", false;
+        return true;
+    }
+    case kKindRectangle:
+    case kKindLine:
+    case kKindCircle: return true;
+    default:
+        if (rec.kind < kKindText || rec.kind > kKindRfid) return word = "CutCopy:GAlloc", false;
+        if (rec.longData && !KeyedBlockBytes(rec.longData, out)) return word = "CutCopy:GAlloc", false;
+        return true;
+    }
+}
+
+namespace {
+
 void WriteField(ImageWriter& w, LabelDirEntry& e, FieldRecord& rec) {
     e.kind = rec.kind;
     e.offset = w.Offset();

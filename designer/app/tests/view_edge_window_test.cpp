@@ -1,0 +1,459 @@
+// Tagdesk.exe's view periphery on the screen: a label larger than the
+// window scrolled to its far corner, where the mouse selects the field;
+// new fields placed where the mouse last pointed; the rulers shown by the
+// View menu's command; fields copied, cut and pasted through the Windows
+// clipboard, within one label and from one Tagdesk run into another.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "pixels.h"
+#include "program_folder.h"
+#include "tg_label_doc.h"
+#include "tg_model.h"
+#include "tg_shell_res.h"
+#include "ui_driver.h"
+
+namespace tgtest_app {
+namespace {
+
+constexpr int kLongWait = 30000;
+constexpr int kBigWidth = 2000, kBigLength = 3000;  // label units: 200 x 300 mm
+constexpr RECT kFarBox{1850, 2850, 1950, 2950};
+constexpr int kTextDialogName = 1451, kTextDialogData = 1461;
+
+using tgui::Mouse;
+using tgui::Send;
+
+int Px(int units) { return tgtest::RealSizePixels(units); }
+
+// The mouse, the screen's pointer too, moved to a client point.
+void PointAt(HWND main, POINT p) {
+    POINT screen = p;
+    ClientToScreen(main, &screen);
+    SetCursorPos(screen.x, screen.y);
+    Send(main, WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
+}
+
+// A click at a client point, the screen's pointer there too.
+void ClickAt(HWND main, POINT p) {
+    POINT screen = p;
+    ClientToScreen(main, &screen);
+    SetCursorPos(screen.x, screen.y);
+    Mouse(main, WM_LBUTTONDOWN, p);
+    Mouse(main, WM_LBUTTONUP, p);
+}
+
+// The bottom of the view: the status bar's top when it shows.
+int ViewBottom(HWND main) {
+    RECT client{};
+    GetClientRect(main, &client);
+    HWND status = FindWindowExA(main, nullptr, STATUSCLASSNAMEA, nullptr);
+    RECT bar{};
+    if (status && IsWindowVisible(status) && GetWindowRect(status, &bar)) {
+        MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&bar), 2);
+        return bar.top;
+    }
+    return client.bottom;
+}
+
+void Key(HWND main, WPARAM vk) {
+    Send(main, WM_KEYDOWN, vk, 1);
+    Send(main, WM_KEYUP, vk, 0xC0000001);
+}
+
+tg::KindData Named(const char* name) {
+    tg::KindData kd{};
+    std::memcpy(kd.common.name, name, std::strlen(name));
+    return kd;
+}
+
+RECT g_box{};
+
+void AddBox() {
+    tg::KindData kd = Named("B1");
+    tg::AddField(g_box.left, g_box.top, g_box.right, g_box.bottom, &kd, tg::kKindRectangle, 0, 0, 0, 0);
+}
+
+// A text, a Code 128, a QR Code, a picture and a box.
+void AddFiveKinds() {
+    tg::KindData text = WindowsFontText("T1", "HELLO");
+    tg::AddField(100, 40, 400, 110, &text, tg::kKindText, 0, 0, 0, 0);
+    tg::KindData bar = Named("C128");
+    std::strcpy(bar.barcode.value, "TAGMARO128");
+    bar.barcode.marker = ' ';
+    bar.barcode.barType = 112;
+    bar.barcode.barHeight = 100;
+    bar.barcode.moduleWidth = 3;
+    bar.barcode.ratio = tg::kBarRatioCode3;
+    tg::AddField(100, 140, 600, 240, &bar, tg::kKindBarcode, 0, 0, 0, 0);
+    tg::KindData qr = Named("QR");
+    qr.qr.marker = tg::kSourceFixed;
+    qr.qr.moduleSize = qr.qr.moduleSize2 = 5;
+    qr.qr.model = 1;
+    qr.qr.ecLevel = 1;
+    tg::AddField(650, 40, 820, 210, &qr, tg::kKindQrCode, 0, 0, 0, 0);
+    tg::ModelState& m = tg::Model();
+    tg::StoreFieldDataBlock(m.tablePtr[m.lastAdded], "TAGMARO QR");
+    HDC dc = CreateMetaFileA(nullptr);
+    SetWindowExtEx(dc, 200, 100, nullptr);
+    PatBlt(dc, 0, 0, 100, 100, BLACKNESS);
+    HMETAFILE picture = CloseMetaFile(dc);
+    tg::KindData pic = Named("PIC");
+    pic.picture.mapModeOrBitmap2 = MM_ANISOTROPIC;
+    tg::AddField(100, 270, 300, 370, &pic, tg::kKindPicture, 0, tg::HandleToSlot(picture), 0, 0);
+    g_box = RECT{400, 270, 500, 370};
+    AddBox();
+}
+
+void AddNothing() {}
+
+// A label of w x l with the fields add makes; the model is left empty.
+void WriteLabel(const std::string& path, int w, int l, void (*add)()) {
+    tg::ResetModel();
+    tg::ResetDoc();
+    tg::UndoInit();
+    tg::ResetLinkDefaults();
+    tg::NewLabel();
+    tg::Model().settings.width = static_cast<std::uint16_t>(w);
+    tg::Model().settings.height = static_cast<std::uint16_t>(l);
+    add();
+    ASSERT_EQ(tg::WriteLabelFileLocked(path.c_str(), tg::kSaveNew), 1);
+    tg::UndoFree();
+    tg::ResetModel();
+    tg::ResetDoc();
+}
+
+void WriteBoxLabel(const std::string& path, int w, int l, const RECT& box) {
+    g_box = box;
+    WriteLabel(path, w, l, AddBox);
+}
+
+std::vector<tg::FieldRecord> ReadFields(const std::string& path) {
+    tg::ResetModel();
+    tg::ResetDoc();
+    std::vector<tg::FieldRecord> used;
+    if (tg::ReadLabelFile(path.c_str(), "EDGE.LBL") == 1)
+        for (const tg::FieldRecord& r : tg::TableCopy())
+            if (r.inUse) used.push_back(r);
+    tg::ResetModel();
+    tg::ResetDoc();
+    return used;
+}
+
+class TagdeskViewEdge : public ::testing::Test {
+protected:
+    HWND Start(const std::string& name, int w, int l, const RECT& box, const std::string& ini = {}, SIZE window = {900, 600},
+               void (*add)() = nullptr) {
+        FolderOptions options;
+        options.moreIni = ini;
+        dir_ = MakeProgramFolder(name, options);
+        label_ = dir_ + "\\EDGE.LBL";
+        if (add) WriteLabel(label_, w, l, add);
+        else WriteBoxLabel(label_, w, l, box);
+        if (!tgui::Start(program_, dir_ + "\\Tagdesk.exe", "\"" + label_ + "\" -E", dir_)) return nullptr;
+        HWND main = tgui::WaitForWindow(program_.Id(), "Tagmaro32", "", kLongWait);
+        if (main) SetWindowPos(main, HWND_TOPMOST, 0, 0, window.cx, window.cy, SWP_SHOWWINDOW);
+        tgui::RunWaitingMessages();
+        return main;
+    }
+    std::vector<tg::FieldRecord> SaveAndClose(HWND main) {
+        Send(main, WM_COMMAND, CMD_SAVE, 0);
+        PostMessageA(main, WM_CLOSE, 0, 0);
+        EXPECT_EQ(program_.Wait(kLongWait), 0u);
+        return ReadFields(label_);
+    }
+    std::string dir_, label_;
+    tgui::Process program_;
+};
+
+// A 200 x 300 mm label at real size does not fit 640 x 480: Page Down and
+// the horizontal bar bring its far corner into view, and a click there
+// selects the box, which the arrow key then moves.
+TEST_F(TagdeskViewEdge, ALabelLargerThanTheWindowIsScrolledToItsFarCornerWhereTheMouseSelectsTheField) {
+    HWND main = Start("view_edge_scroll", kBigWidth, kBigLength, kFarBox, {}, SIZE{640, 480});
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(GetWindowLongA(main, GWL_STYLE) & WS_VSCROLL) << "no vertical scroll bar";
+    EXPECT_TRUE(GetWindowLongA(main, GWL_STYLE) & WS_HSCROLL) << "no horizontal scroll bar";
+    for (int i = 0; i < 8; ++i) Key(main, VK_NEXT);
+    Send(main, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 30000), 0);
+    tgui::RunWaitingMessages();
+    RECT client{};
+    GetClientRect(main, &client);
+    // Scrolled to the end, the label's far corner is the client's far corner.
+    const POINT at{client.right - (Px(kBigWidth) - Px((kFarBox.left + kFarBox.right) / 2)),
+                   ViewBottom(main) - (Px(kBigLength) - Px((kFarBox.top + kFarBox.bottom) / 2))};
+    ClickAt(main, at);
+    Key(main, VK_RIGHT);
+    const auto fields = SaveAndClose(main);
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_GT(fields[0].left, kFarBox.left) << "the click at the far corner selected nothing";
+    EXPECT_EQ(fields[0].top, kFarBox.top);
+}
+
+// The mouse last at (40 mm, 25 mm): a new box from the Field menu's
+// template lands there, a second one below it, and a new text from its
+// dialog beside them where the mouse went next.
+TEST_F(TagdeskViewEdge, NewFieldsLandWhereTheMouseLastPointedAndASecondDoesNotCoverTheFirst) {
+    HWND main = Start("view_edge_new_fields", 1000, 800, RECT{10, 10, 60, 60});
+    ASSERT_NE(main, nullptr);
+    PointAt(main, POINT{Px(400), Px(250)});
+    Send(main, WM_COMMAND, CMD_NEW_RECTANGLE, 0);
+    Send(main, WM_COMMAND, CMD_NEW_RECTANGLE, 0);
+    PointAt(main, POINT{Px(600), Px(100)});
+    PostMessageA(main, WM_COMMAND, CMD_NEW_TEXT, 0);
+    HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), kTextDialogData, kLongWait);
+    ASSERT_NE(dialog, nullptr);
+    tgui::SetItemText(dialog, kTextDialogName, "NEWTEXT");
+    tgui::SetItemText(dialog, kTextDialogData, "HELLO");
+    tgui::Press(dialog, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dialog, kLongWait));
+    const auto fields = SaveAndClose(main);
+    ASSERT_EQ(fields.size(), 4u);
+    const int slack = 10000 / Px(10000) + 1;  // one pixel in label units
+    EXPECT_NEAR(fields[1].left, 400, slack);
+    EXPECT_NEAR(fields[1].top, 250, slack);
+    EXPECT_EQ(fields[2].left, fields[1].left);
+    EXPECT_GE(fields[2].top, fields[1].bottom) << "the second new box covers the first";
+    EXPECT_EQ(std::string(fields[3].kd.common.name), "NEWTEXT");
+    EXPECT_NEAR(fields[3].left, 600, slack);
+    EXPECT_NEAR(fields[3].top, 100, slack);
+}
+
+// The test's own look at the clipboard's "LABELMFIELD" block.
+std::vector<std::uint8_t> ClipboardBlock() {
+    std::vector<std::uint8_t> out;
+    const UINT format = RegisterClipboardFormatA("LABELMFIELD");
+    for (int waited = 0; waited < kLongWait && !OpenClipboard(nullptr); waited += 50) Sleep(50);
+    if (HANDLE h = GetClipboardData(format)) {
+        const auto* p = static_cast<const std::uint8_t*>(GlobalLock(h));
+        if (p) out.assign(p, p + GlobalSize(h));
+        GlobalUnlock(h);
+    }
+    CloseClipboard();
+    return out;
+}
+
+void PutOnClipboard(const std::vector<std::uint8_t>& bytes) {
+    for (int waited = 0; waited < kLongWait && !OpenClipboard(nullptr); waited += 50) Sleep(50);
+    EmptyClipboard();
+    if (!bytes.empty()) {
+        HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+        std::memcpy(GlobalLock(mem), bytes.data(), bytes.size());
+        GlobalUnlock(mem);
+        SetClipboardData(RegisterClipboardFormatA("LABELMFIELD"), mem);
+    }
+    CloseClipboard();
+}
+
+std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
+}
+
+// Every field of the label selected with a rubber band from the corner.
+void SelectAll(HWND main, int w, int l) {
+    // The screen's pointer waits at the band's end: a move of its own then
+    // draws the same band.
+    POINT end{Px(w) - 1, Px(l) - 1};
+    ClientToScreen(main, &end);
+    SetCursorPos(end.x, end.y);
+    Mouse(main, WM_LBUTTONDOWN, POINT{1, 1});
+    Mouse(main, WM_MOUSEMOVE, POINT{Px(w) - 1, Px(l) - 1});
+    Mouse(main, WM_LBUTTONUP, POINT{Px(w) - 1, Px(l) - 1});
+}
+
+const tg::FieldRecord* Find(const std::vector<tg::FieldRecord>& fields, int kind, const char* name, int left) {
+    for (const tg::FieldRecord& f : fields)
+        if (f.kind == kind && std::string(f.kd.common.name) == name && (left < 0 || f.left == left)) return &f;
+    return nullptr;
+}
+
+// Copy of a text and a box writes one block of their items; two pastes
+// from the menu put two more copies at the view's corner, unnamed; a cut
+// box pastes back where it was with its name; a block of a wrong magic
+// pastes nothing and an empty clipboard says so.
+TEST_F(TagdeskViewEdge, FieldsCopiedCutAndPastedWithinOneLabel) {
+    HWND main = Start("view_edge_clipboard", 600, 400, RECT{}, {}, SIZE{900, 600}, [] {
+        tg::KindData text = WindowsFontText("T1", "HELLO");
+        tg::AddField(100, 50, 300, 110, &text, tg::kKindText, 0, 0, 0, 0);
+        g_box = RECT{100, 150, 200, 250};
+        AddBox();
+    });
+    ASSERT_NE(main, nullptr);
+    SelectAll(main, 600, 400);
+    Send(main, WM_COMMAND, CMD_COPY, 0);
+    const std::vector<std::uint8_t> block = ClipboardBlock();
+    ASSERT_GE(block.size(), 8u);
+    EXPECT_EQ(block[0], 0xEE);
+    EXPECT_EQ(block[1], 0x77);
+    ASSERT_EQ(U32(block, 4), 2u);
+    std::size_t at = 8, boxItem = 0;
+    for (int i = 0; i < 2 && at + 316 <= block.size(); ++i) {
+        if (U32(block, at) == tg::kKindRectangle) boxItem = 316 + U32(block, at + 4);
+        at += 316 + U32(block, at + 4);
+    }
+    EXPECT_EQ(boxItem, 316u) << "a box item has no data";
+    EXPECT_LE(at, block.size());
+
+    Send(main, WM_COMMAND, CMD_PASTE, 0);
+    Send(main, WM_COMMAND, CMD_PASTE, 0);
+    // The original box alone, cut and pasted back.
+    ClickAt(main, POINT{Px(150), Px(200)});
+    Send(main, WM_COMMAND, CMD_CUT, 0);
+    Send(main, WM_COMMAND, CMD_PASTE, 0);
+
+    std::vector<std::uint8_t> wrong = block;
+    wrong[0] = 0x11;
+    PutOnClipboard(wrong);
+    Send(main, WM_COMMAND, CMD_PASTE, 0);
+    PutOnClipboard({});
+    PostMessageA(main, WM_COMMAND, CMD_PASTE, 0);
+    HWND box = tgui::WaitForDialogWithItem(program_.Id(), 0xFFFF, kLongWait);
+    ASSERT_NE(box, nullptr) << "an empty clipboard said nothing";
+    EXPECT_NE(tgui::MessageBoxText(box).find("The clipboard holds no label fields"), std::string::npos)
+        << tgui::MessageBoxText(box);
+    tgui::Press(box, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(box, kLongWait));
+
+    const auto fields = SaveAndClose(main);
+    EXPECT_EQ(fields.size(), 6u);
+    EXPECT_NE(Find(fields, tg::kKindText, "T1", 100), nullptr);
+    const tg::FieldRecord* back = Find(fields, tg::kKindRectangle, "B1", -1);
+    ASSERT_NE(back, nullptr) << "the cut box did not come back with its name";
+    EXPECT_EQ(back->left, 100);
+    EXPECT_EQ(back->top, 150);
+    // The copies: the group's corner (100, 50) at the label's corner.
+    int copiedTexts = 0, copiedBoxes = 0;
+    for (const tg::FieldRecord& f : fields) {
+        if (f.kind == tg::kKindText && !f.kd.common.name[0] && f.left == 0 && f.top == 0) ++copiedTexts;
+        if (f.kind == tg::kKindRectangle && !f.kd.common.name[0] && f.left == 0 && f.top == 100) ++copiedBoxes;
+    }
+    EXPECT_EQ(copiedTexts, 2);
+    EXPECT_EQ(copiedBoxes, 2);
+}
+
+// A label's five kinds copied in one Tagdesk run and, after it ended,
+// pasted into an empty label in a second run: each comes whole, the
+// picture upright.
+TEST_F(TagdeskViewEdge, FiveKindsCopiedInOneRunPasteIntoAnother) {
+    HWND first = Start("view_edge_copy_from", 900, 400, RECT{}, {}, SIZE{900, 600}, AddFiveKinds);
+    ASSERT_NE(first, nullptr);
+    SelectAll(first, 900, 400);
+    Send(first, WM_COMMAND, CMD_COPY, 0);
+    // One Tagdesk runs at a time: the second starts once the first ended.
+    SaveAndClose(first);
+
+    const std::string dir = MakeProgramFolder("view_edge_copy_to");
+    const std::string label = dir + "\\EMPTY.LBL";
+    WriteLabel(label, 900, 400, AddNothing);
+    tgui::Process second;
+    ASSERT_TRUE(tgui::Start(second, dir + "\\Tagdesk.exe", "\"" + label + "\" -E", dir));
+    HWND other = tgui::WaitForWindow(second.Id(), "Tagmaro32", "", kLongWait);
+    ASSERT_NE(other, nullptr);
+    Send(other, WM_COMMAND, CMD_PASTE, 0);
+    Send(other, WM_COMMAND, CMD_SAVE, 0);
+    PostMessageA(other, WM_CLOSE, 0, 0);
+    EXPECT_EQ(second.Wait(kLongWait), 0u);
+
+    const auto fields = ReadFields(label);
+    ASSERT_EQ(fields.size(), 5u);
+    // From the menu the group's corner (100, 40) lands on the view's corner.
+    const tg::FieldRecord* text = Find(fields, tg::kKindText, "T1", 0);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->top, 0);
+    EXPECT_STREQ(text->kd.text.value, "HELLO");
+    const tg::FieldRecord* bar = Find(fields, tg::kKindBarcode, "C128", 0);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_STREQ(bar->kd.barcode.value, "TAGMARO128");
+    const tg::FieldRecord* qr = Find(fields, tg::kKindQrCode, "QR", 550);
+    ASSERT_NE(qr, nullptr);
+    EXPECT_NE(qr->longData, 0u) << "the QR Code came without its data";
+    const tg::FieldRecord* pic = Find(fields, tg::kKindPicture, "PIC", 0);
+    ASSERT_NE(pic, nullptr);
+    EXPECT_EQ(pic->rotation, 0);
+    const tg::FieldRecord* box = Find(fields, tg::kKindRectangle, "B1", 300);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->top, 230);
+}
+
+// The field status window of a Tagdesk process: the child dialog with the
+// position controls.
+constexpr int kStatusX = 8071, kStatusRotation = 8077, kStatusAlignment = 8078, kStatusFont = 8079;
+
+HWND StatusWindow(HWND main) {
+    for (HWND w = FindWindowExA(main, nullptr, "#32770", nullptr); w; w = FindWindowExA(main, w, "#32770", nullptr))
+        if (GetDlgItem(w, kStatusX)) return w;
+    return nullptr;
+}
+
+bool WaitVisibility(HWND w, bool visible) {
+    for (int waited = 0; waited < kLongWait; waited += 20) {
+        if ((IsWindowVisible(w) != FALSE) == visible) return true;
+        Sleep(20);
+    }
+    return false;
+}
+
+// With ShowFieldStatus on, the window follows the selection: a text at
+// x = 123 turned half round, then the box by Tab, none for two fields; a
+// click on the window leaves the arrow keys to the label.
+TEST_F(TagdeskViewEdge, TheFieldStatusWindowFollowsTheSelection) {
+    HWND main = Start("view_edge_status", 600, 400, RECT{}, "ShowFieldStatus=1\r\n", SIZE{900, 600}, [] {
+        tg::KindData text = WindowsFontText("T1", "HELLO");
+        tg::AddField(123, 40, 323, 110, &text, tg::kKindText, 2, 0, 0, 0);
+        g_box = RECT{100, 200, 200, 300};
+        AddBox();
+    });
+    ASSERT_NE(main, nullptr);
+    ClickAt(main, POINT{Px(223), Px(75)});
+    HWND status = nullptr;
+    for (int waited = 0; waited < kLongWait && !status; waited += 20, Sleep(20)) status = StatusWindow(main);
+    ASSERT_NE(status, nullptr) << "no field status window";
+    ASSERT_TRUE(WaitVisibility(status, true));
+    EXPECT_EQ(tgui::ItemText(status, kStatusX), "12.3");
+    EXPECT_EQ(tgui::ItemText(status, kStatusRotation), "180");
+    EXPECT_EQ(tgui::TextOf(status), "TEXT 1/2");
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(status, kStatusAlignment)));
+    // The status bar's position and size panes.
+    HWND bar = FindWindowExA(main, nullptr, STATUSCLASSNAMEA, nullptr);
+    ASSERT_NE(bar, nullptr);
+    auto paneLength = [bar](int pane) { return LOWORD(Send(bar, SB_GETTEXTLENGTHA, pane, 0)); };
+    EXPECT_EQ(paneLength(1), std::string("12.3, 4.0").size());
+    EXPECT_GT(paneLength(2), 0);
+
+    Key(main, VK_TAB);
+    EXPECT_EQ(tgui::TextOf(status), "RECTANGLE 2/2");
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(status, kStatusAlignment)));
+    EXPECT_EQ(tgui::ItemText(status, kStatusFont), "");
+
+    SelectAll(main, 600, 400);
+    EXPECT_TRUE(WaitVisibility(status, false)) << "two fields selected leave the window shown";
+    EXPECT_EQ(paneLength(1), 0);
+    EXPECT_EQ(paneLength(2), 0);
+
+    ClickAt(main, POINT{Px(150), Px(250)});
+    ASSERT_TRUE(WaitVisibility(status, true));
+    EXPECT_EQ(tgui::ItemText(status, kStatusX), "10.0");
+    ClickAt(status, POINT{5, 5});
+    // The keyboard's arrow as the clicked window would get it; the window
+    // passes it on, and the moved box's place shows.
+    Send(status, WM_KEYDOWN, VK_RIGHT, 1);
+    Send(status, WM_KEYUP, VK_RIGHT, 0xC0000001);
+    std::string moved = "10.0";
+    for (int waited = 0; waited < kLongWait && moved == "10.0"; waited += 20, Sleep(20))
+        moved = tgui::ItemText(status, kStatusX);
+    EXPECT_NE(moved, "10.0") << "the arrow key did not reach the label";
+    const auto fields = SaveAndClose(main);
+    const tg::FieldRecord* box = Find(fields, tg::kKindRectangle, "B1", -1);
+    ASSERT_NE(box, nullptr);
+    EXPECT_GT(box->left, 100) << "the arrow key did not reach the label";
+}
+
+}  // namespace
+}  // namespace tgtest_app

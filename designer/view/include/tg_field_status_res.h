@@ -1,0 +1,22 @@
+// The field status window's template and controls.
+#pragma once
+
+#define IDC_FS_NAME_LABEL 8050
+#define IDC_FS_X_LABEL 8051
+#define IDC_FS_Y_LABEL 8052
+#define IDC_FS_WIDTH_LABEL 8053
+#define IDC_FS_HEIGHT_LABEL 8054
+#define IDC_FS_CENTRE_X_LABEL 8055
+#define IDC_FS_CENTRE_Y_LABEL 8056
+#define IDC_FS_ROTATION_LABEL 8057
+#define IDC_FS_ALIGNMENT_LABEL 8058
+#define IDC_FS_NAME 8070
+#define IDC_FS_X 8071
+#define IDC_FS_Y 8072
+#define IDC_FS_WIDTH 8073
+#define IDC_FS_HEIGHT 8074
+#define IDC_FS_CENTRE_X 8075
+#define IDC_FS_CENTRE_Y 8076
+#define IDC_FS_ROTATION 8077
+#define IDC_FS_ALIGNMENT 8078
+#define IDC_FS_FONT 8079
