@@ -36,7 +36,7 @@ constexpr int kWidthField = 951, kLengthField = 952, kColumnsField = 953, kRowsF
 constexpr int kPitchXField = 954, kPitchYField = 955;
 constexpr int kWidthUnit = 5000;
 constexpr int kShowDetails = 1057, kPictureFrame = 1065;
-constexpr int kWidthCaption = 1052;
+constexpr int kWidthCaption = 1052, kUseMaxWidth = 1064;
 constexpr int kSizePage = 1;
 // The extra page's controls and the database server dialog's.
 constexpr int kStartPosition = 3320, kHeadPressure = 3307, kTubeDiameter = 3325, kDatabaseInfo = 966;
@@ -238,16 +238,25 @@ TEST(TagdeskSizePage, ColumnsRowsAndPitchesFollowTheFitRules) {
             EXPECT_EQ(tgui::ItemText(s.size, kPitchYField), c.pitchY);
         }
     }
+    // "Use Max Width" fills in the printable width; a column count beyond a
+    // byte is not cut: OK refuses it.
+    Type(s.size, {{kWidthField, "10.0"}});
+    tgui::Press(s.size, kUseMaxWidth);
+    EXPECT_TRUE(WaitForItemText(s.size, kWidthField, "104.0"));
     // The fit check gave the driver the layout in dots, as a print run does:
     // 2 across at a 60 mm pitch is 480 dots.
     EXPECT_NE(ReadText(dir + "\\driver.log").find("job=01020000e0010000"), std::string::npos);
 
-    // OK with an empty width beeps and keeps the sheet, on the size page.
-    ShowPage(s.sheet, 0);
-    Type(s.size, {{kWidthField, ""}});
-    PressOk(s.sheet);
-    EXPECT_TRUE(WaitForCurrentPage(s.sheet, s.size));
-    EXPECT_TRUE(IsWindow(s.sheet));
+    // OK with an empty width, or with more columns than the label can hold,
+    // beeps and keeps the sheet, on the size page.
+    for (const Typed& refused : {Typed{{kWidthField, ""}}, Typed{{kWidthField, "10.0"}, {kColumnsField, "300"}}}) {
+        ShowPage(s.sheet, 0);
+        Type(s.size, refused);
+        PressOk(s.sheet);
+        EXPECT_TRUE(WaitForCurrentPage(s.sheet, s.size));
+        EXPECT_TRUE(IsWindow(s.sheet));
+    }
+    Type(s.size, {{kColumnsField, "1"}});
 
     // A width 0.1 mm over the printable width asks; No keeps the sheet on
     // the size page.
@@ -266,6 +275,72 @@ TEST(TagdeskSizePage, ColumnsRowsAndPitchesFollowTheFitRules) {
     PressOk(s.sheet);
     ASSERT_TRUE(tgui::WaitGone(s.sheet));
     CloseWithoutSaving(program, s.main);
+}
+
+bool WrittenSince(const std::string& path, const FILETIME& before) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data);
+    return CompareFileTime(&before, &data.ftLastWriteTime) != 0;
+}
+
+// Modify format of a label of 2 x 2 on a driver without a vertical pitch
+// of its own: the rows keep their 30.0 mm pitch through the sheet's start
+// and OK, and the saved file holds it. A driver whose query 102 answers
+// not 0 gives the label its whole printable area instead, shared by the
+// columns.
+TEST(TagdeskSizePage, ModifyFormatKeepsTheRowsPitch) {
+    const std::string dir = MakeProgramFolder("size_rows");
+    const std::string label = dir + "\\ROWS.LBL";
+    ASSERT_TRUE(WriteCounterStock(label, 2, 2));
+    tgui::Process program;
+    ASSERT_TRUE(tgui::Start(program, dir + "\\Tagdesk.exe", "\"" + label + "\" -E", dir));
+    HWND main = tgui::WaitForWindow(program.Id(), "Tagmaro32", "", kLongWait);
+    ASSERT_NE(main, nullptr);
+    PostMessageA(main, WM_COMMAND, CMD_MODIFY_FORMAT, 0);
+    HWND sheet = WaitForSheet(program.Id(), "Modify label");
+    ASSERT_NE(sheet, nullptr);
+    HWND size = PageWith(sheet, kWidthField);
+    ASSERT_NE(size, nullptr);
+    ASSERT_TRUE(WaitForItemText(size, kWidthField, "50.0"));
+    Type(size, {});
+    EXPECT_EQ(tgui::ItemText(size, kRowsField), "2");
+    EXPECT_EQ(tgui::ItemText(size, kPitchYField), "30.0");
+    PressOk(sheet);
+    ASSERT_TRUE(tgui::WaitGone(sheet));
+    // Once the main window answers, the sheet's values are the label's.
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutA(main, WM_NULL, 0, 0, SMTO_NORMAL, kLongWait, &ignored);
+    ASSERT_TRUE(tgtest::SetWriteTimeBack(label));
+    WIN32_FILE_ATTRIBUTE_DATA back{};
+    GetFileAttributesExA(label.c_str(), GetFileExInfoStandard, &back);
+    PostMessageA(main, WM_COMMAND, CMD_SAVE, 0);
+    for (int waited = 0; waited <= kLongWait && !WrittenSince(label, back.ftLastWriteTime); waited += kPollMs)
+        Sleep(kPollMs);
+    ASSERT_TRUE(tgtest::WaitForClosedFile(label, kLongWait));
+    tg::LabelSettings saved{};
+    ASSERT_TRUE(ReadLabelSettings(label, saved));
+    EXPECT_EQ(saved.down, 2);
+    EXPECT_EQ(saved.pitchY, 300);
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.Wait(kLongWait), 0u);
+
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_ANSWERS", "102=1");
+    tgui::Process whole;
+    const bool started = tgui::Start(whole, dir + "\\Tagdesk.exe", "\"" + label + "\" -E", dir);
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_ANSWERS", nullptr);
+    ASSERT_TRUE(started);
+    main = tgui::WaitForWindow(whole.Id(), "Tagmaro32", "", kLongWait);
+    ASSERT_NE(main, nullptr);
+    PostMessageA(main, WM_COMMAND, CMD_MODIFY_FORMAT, 0);
+    sheet = WaitForSheet(whole.Id(), "Modify label");
+    ASSERT_NE(sheet, nullptr);
+    size = PageWith(sheet, kWidthField);
+    ASSERT_NE(size, nullptr);
+    EXPECT_TRUE(WaitForItemText(size, kWidthField, "52.0")) << tgui::ItemText(size, kWidthField);
+    PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+    ASSERT_TRUE(tgui::WaitGone(sheet));
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(whole.Wait(kLongWait), 0u);
 }
 
 // What the screen shows in a window's rectangle.

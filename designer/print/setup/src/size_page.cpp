@@ -482,7 +482,9 @@ void RecomputeFromPrinter(HWND page) {
     }
     const bool windowsDriver = (DrvGetCapabilities() & DC_WINDOWS_PRINTER) != 0;
     int none = 0;
-    if (AdjustVertical(none) == 0 && !windowsDriver) s.pitchY = 0;
+    // A driver without a vertical pitch of its own loses it only where one
+    // row needs none: the rows of a sheet keep their distance.
+    if (AdjustVertical(none) == 0 && !windowsDriver && rows < 2) s.pitchY = 0;
     if (noLength) {
         int length = static_cast<int>(max.cy / rows);
         s.height = static_cast<std::uint16_t>(std::clamp(length, 0, 0xFFFF));
