@@ -36,7 +36,7 @@ constexpr int kWidthField = 951, kLengthField = 952, kColumnsField = 953, kRowsF
 constexpr int kPitchXField = 954, kPitchYField = 955;
 constexpr int kWidthUnit = 5000;
 constexpr int kShowDetails = 1057, kPictureFrame = 1065;
-constexpr int kWidthCaption = 1052, kUseMaxWidth = 1064;
+constexpr int kWidthCaption = 1052, kPitchXCaption = 986, kUseMaxWidth = 1064;
 constexpr int kSizePage = 1;
 // The extra page's controls and the database server dialog's.
 constexpr int kStartPosition = 3320, kHeadPressure = 3307, kTubeDiameter = 3325, kDatabaseInfo = 966;
@@ -358,7 +358,7 @@ tgtest::Pixels ScreenPixels(const RECT& r) {
     return p;
 }
 
-constexpr std::uint32_t kLabelFace = 0xFFFFFF, kStock = 0xFFFFC0, kIndicatorGreen = 0x008000;
+constexpr std::uint32_t kLabelFace = 0xFFFFFF, kStock = 0xFFFFC0, kIndicatorGreen = 0x008000, kIndicatorBlue = 0x0000FF;
 
 // The gaps of stock colour between labels on the row that crosses most of
 // them, and the widest run of label face colour on any row.
@@ -411,9 +411,14 @@ TEST(TagdeskSizePage, MetrolaDrawsTheLayoutInThePagesFrame) {
     }
     EXPECT_EQ(plain.gaps, 2) << "three labels across, the stock between them";
     EXPECT_GT(plain.widest, 0) << "the labels' face";
-    RECT marker = WindowRect(GetDlgItem(s.size, kWidthCaption));
-    marker = RECT{marker.left - 40, marker.top - 4, marker.left, marker.bottom + 20};
-    EXPECT_TRUE(HasColour(ScreenPixels(marker), kIndicatorGreen)) << "the width marker";
+    // The lettered markers beside their captions: A (width) green, D
+    // (horizontal pitch) blue.
+    for (const auto& m : {std::pair<int, std::uint32_t>{kWidthCaption, kIndicatorGreen},
+                          std::pair<int, std::uint32_t>{kPitchXCaption, kIndicatorBlue}}) {
+        RECT marker = WindowRect(GetDlgItem(s.size, m.first));
+        marker = RECT{marker.left - 40, marker.top - 4, marker.left, marker.bottom + 20};
+        EXPECT_TRUE(HasColour(ScreenPixels(marker), m.second)) << "the marker beside control " << m.first;
+    }
 
     SendMessageA(GetDlgItem(s.size, kShowDetails), BM_SETCHECK, BST_CHECKED, 0);
     PostMessageA(s.size, WM_COMMAND, MAKEWPARAM(kShowDetails, BN_CLICKED),

@@ -65,6 +65,7 @@ constexpr int kQuerySkipSpeed = 111;       // the skip speed's highest value
 constexpr int kQueryDoubleCut = DQ_SET_DOUBLE_CUT;  // asked with 0: low byte the highest count
 constexpr int kQueryTubeLimits = 142;      // six millimetre bytes
 constexpr int kNumberChars = 5;
+constexpr int kByteChars = 3;
 
 // What the page took from the driver at its last refresh.
 struct ExtraLimits {
@@ -240,7 +241,9 @@ void OnInit(HWND page) {
     tg::LocaliseDialog(page, kExtraTexts);
     tg::SetDlgUnitLabels(page, kExtraUnits);
     SendDlgItemMessageA(page, IDC_EXTRA_FILE, EM_LIMITTEXT, kExtraFileChars, 0);
-    for (int id : {IDC_HEAD_PRESSURE, IDC_SKIP_SPEED, IDC_DOUBLE_CUT, IDC_START_POSITION, IDC_CUT_POSITION})
+    // Each field holds what its byte or word can: nothing typed is cut.
+    for (int id : {IDC_HEAD_PRESSURE, IDC_DOUBLE_CUT}) SendDlgItemMessageA(page, id, EM_LIMITTEXT, kByteChars, 0);
+    for (int id : {IDC_SKIP_SPEED, IDC_START_POSITION, IDC_CUT_POSITION})
         SendDlgItemMessageA(page, id, EM_LIMITTEXT, kNumberChars, 0);
 }
 
@@ -273,6 +276,14 @@ void TakeServerLinks(HWND dialog) {
         std::memcpy(slot.topic, topic, std::strlen(topic));
     }
     SheetState().linksEdited = true;
+}
+
+// A refused value: the beep, and the page in front with that field focused.
+bool RefuseField(HWND page, int id) {
+    MessageBeep(0);
+    if (HWND sheet = GetParent(page)) PropSheet_SetCurSel(sheet, nullptr, kExtraInfoPageIndex);
+    SetFocus(GetDlgItem(page, id));
+    return false;
 }
 
 }  // namespace
@@ -357,7 +368,8 @@ bool CollectExtraInfoPage() {
     s.doubleCut = 0;
     if (g_limits.doubleCutMax) {
         FieldInt(IDC_DOUBLE_CUT, &v);
-        s.doubleCut = static_cast<std::uint8_t>(std::clamp(v, 0, 0xFF));
+        if (v < 0 || v > 0xFF) return RefuseField(page, IDC_DOUBLE_CUT);
+        s.doubleCut = static_cast<std::uint8_t>(v);
     }
     s.setting145 = 0;
     if (g_limits.skipSpeedMax) {
@@ -384,12 +396,7 @@ bool CollectExtraInfoPage() {
     std::memcpy(s.extraFile, file, std::strlen(file));
     if (DriverQuerySetup(0, kQueryHeadPressure)) {
         // A pressure that is no number keeps the sheet open on its field.
-        if (!FieldInt(IDC_HEAD_PRESSURE, &v) || v < 0 || v > 0xFF) {
-            MessageBeep(0);
-            if (HWND sheet = GetParent(page)) PropSheet_SetCurSel(sheet, nullptr, kExtraInfoPageIndex);
-            SetFocus(Item(IDC_HEAD_PRESSURE));
-            return false;
-        }
+        if (!FieldInt(IDC_HEAD_PRESSURE, &v) || v < 0 || v > 0xFF) return RefuseField(page, IDC_HEAD_PRESSURE);
         s.setting140 = static_cast<std::uint8_t>(v);
     }
     if (g_limits.tube.diameterMax) {
