@@ -343,6 +343,38 @@ TEST(TagdeskSizePage, ModifyFormatKeepsTheRowsPitch) {
     EXPECT_EQ(whole.Wait(kLongWait), 0u);
 }
 
+// Modify format of a label 2 x 60 mm at a 60 mm pitch, too wide for the
+// printer: the sheet asks before anything changes, and Yes keeps the
+// layout as the label has it.
+TEST(TagdeskSizePage, ModifyFormatAsksBeforeALayoutTooWideIsChanged) {
+    const std::string dir = MakeProgramFolder("size_too_wide");
+    const std::string label = dir + "\\WIDE.LBL";
+    BeginModelLabel();
+    ASSERT_TRUE(EndModelLabel(label, 600, 300, 2, 1));
+    tgui::Process program;
+    ASSERT_TRUE(tgui::Start(program, dir + "\\Tagdesk.exe", "\"" + label + "\" -E", dir));
+    HWND main = tgui::WaitForWindow(program.Id(), "Tagmaro32", "", kLongWait);
+    ASSERT_NE(main, nullptr);
+    PostMessageA(main, WM_COMMAND, CMD_MODIFY_FORMAT, 0);
+    HWND box = tgui::WaitForMessageBox(program.Id(), "Tagmaro", kLongWait);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(tgui::MessageBoxText(box), "The label is too wide for the printer.\nKeep it all the same?");
+    tgui::Press(box, IDYES);
+    ASSERT_TRUE(tgui::WaitGone(box));
+    HWND sheet = WaitForSheet(program.Id(), "Modify label");
+    ASSERT_NE(sheet, nullptr);
+    HWND size = PageWith(sheet, kWidthField);
+    ASSERT_NE(size, nullptr);
+    Type(size, {});
+    EXPECT_EQ(tgui::ItemText(size, kWidthField), "60.0");
+    EXPECT_EQ(tgui::ItemText(size, kPitchXField), "60.0");
+    EXPECT_EQ(tgui::ItemText(size, kColumnsField), "2");
+    PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+    ASSERT_TRUE(tgui::WaitGone(sheet));
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.Wait(kLongWait), 0u);
+}
+
 // What the screen shows in a window's rectangle.
 tgtest::Pixels ScreenPixels(const RECT& r) {
     HDC screen = GetDC(nullptr);

@@ -496,8 +496,12 @@ void RecomputeFromPrinter(HWND page) {
     ShowPitches();
 }
 
-// The size fields from the working copy, after a printer or a stock.
+// The size fields from the working copy, after a printer or a stock; the
+// edit handlers leave the values the sheet writes itself as they are.
 void ShowSizeFields() {
+    SetupSheetState& st = SheetState();
+    const bool applying = st.applyingPrinter;
+    st.applyingPrinter = true;
     const tg::LabelSettings& s = S();
     if (s.width) ShowUnsigned(IDC_WIDTH, s.width);
     if (s.height) ShowUnsigned(IDC_LENGTH, s.height);
@@ -506,6 +510,7 @@ void ShowSizeFields() {
     ShowCount(IDC_ROWS, s.down);
     ShowLength(IDC_ORIGIN_X, s.originX);
     ShowLength(IDC_ORIGIN_Y, s.originY);
+    st.applyingPrinter = applying;
     Repaint();
 }
 
