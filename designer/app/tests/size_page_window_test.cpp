@@ -33,13 +33,13 @@ constexpr int kPollMs = 50;
 constexpr int kDotsPerMm = 8;
 // The size page's controls.
 constexpr int kWidthField = 951, kLengthField = 952, kColumnsField = 953, kRowsField = 962;
-constexpr int kPitchXField = 954, kPitchYField = 955;
+constexpr int kPitchXField = 954, kPitchYField = 955, kPitchXArrows = 1061;
 constexpr int kWidthUnit = 5000;
 constexpr int kShowDetails = 1057, kPictureFrame = 1065;
 constexpr int kWidthCaption = 1052, kPitchXCaption = 986, kUseMaxWidth = 1064;
 constexpr int kSizePage = 1;
 // The extra page's controls and the database server dialog's.
-constexpr int kStartPosition = 3320, kHeadPressure = 3307, kTubeDiameter = 3325, kDatabaseInfo = 966;
+constexpr int kStartPosition = 3320, kStartArrows = 3340, kCutPosition = 3322, kHeadPressure = 3307, kTubeDiameter = 3325, kDatabaseInfo = 966;
 constexpr int kExtraPage = 3;
 constexpr int kFirstService = 3200, kFirstTopic = 3204;
 constexpr int kSpeedField = 959;
@@ -82,12 +82,17 @@ bool WaitForCurrentPage(HWND sheet, HWND page) {
 }
 
 // Field values typed in order, each taken by the page before the next.
+// Returns once the page's thread has finished what it was doing.
+void Settle(HWND page) {
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutA(page, WM_NULL, 0, 0, SMTO_NORMAL, kLongWait, &ignored);
+}
+
 using Typed = std::vector<std::pair<int, const char*>>;
 void Type(HWND page, const Typed& fields) {
     for (const auto& f : fields) {
         tgui::SetItemText(page, f.first, f.second);
-        DWORD_PTR ignored = 0;
-        SendMessageTimeoutA(page, WM_NULL, 0, 0, SMTO_NORMAL, kLongWait, &ignored);
+        Settle(page);
     }
 }
 
@@ -98,6 +103,18 @@ void StartOnSizePage(tgui::Process& program, const std::string& dir, Sheet& out,
     ASSERT_NO_FATAL_FAILURE(OpenNewSheet(program, out));
     ShowPage(out.sheet, kSizePage);
     Type(out.size, typed);
+}
+
+// A click on the upper or lower arrow of an up-down control, taken by the
+// page before this returns.
+void ClickArrow(HWND arrows, bool up) {
+    RECT r{};
+    GetClientRect(arrows, &r);
+    const LPARAM at = MAKELPARAM(r.right / 2, up ? r.bottom / 4 : r.bottom * 3 / 4);
+    // Sent, not posted: the control has stepped its edit when each returns.
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutA(arrows, WM_LBUTTONDOWN, MK_LBUTTON, at, SMTO_NORMAL, kLongWait, &ignored);
+    SendMessageTimeoutA(arrows, WM_LBUTTONUP, 0, at, SMTO_NORMAL, kLongWait, &ignored);
 }
 
 void PressOk(HWND sheet) { PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0); }
@@ -238,6 +255,13 @@ TEST(TagdeskSizePage, ColumnsRowsAndPitchesFollowTheFitRules) {
             EXPECT_EQ(tgui::ItemText(s.size, kPitchYField), c.pitchY);
         }
     }
+    // The pitch arrows step by 1.0 mm, the up arrow upwards.
+    ClickArrow(GetDlgItem(s.size, kPitchXArrows), true);
+    ClickArrow(GetDlgItem(s.size, kPitchXArrows), true);
+    EXPECT_EQ(tgui::ItemText(s.size, kPitchXField), "2.0");
+    ClickArrow(GetDlgItem(s.size, kPitchXArrows), false);
+    EXPECT_EQ(tgui::ItemText(s.size, kPitchXField), "1.0");
+
     // "Use Max Width" fills in the printable width; a column count beyond a
     // byte is not cut: OK refuses it.
     Type(s.size, {{kWidthField, "10.0"}});
@@ -302,7 +326,7 @@ TEST(TagdeskSizePage, ModifyFormatKeepsTheRowsPitch) {
     HWND size = PageWith(sheet, kWidthField);
     ASSERT_NE(size, nullptr);
     ASSERT_TRUE(WaitForItemText(size, kWidthField, "50.0"));
-    Type(size, {});
+    Settle(size);
     EXPECT_EQ(tgui::ItemText(size, kRowsField), "2");
     EXPECT_EQ(tgui::ItemText(size, kPitchYField), "30.0");
     PressOk(sheet);
@@ -365,7 +389,7 @@ TEST(TagdeskSizePage, ModifyFormatAsksBeforeALayoutTooWideIsChanged) {
     ASSERT_NE(sheet, nullptr);
     HWND size = PageWith(sheet, kWidthField);
     ASSERT_NE(size, nullptr);
-    Type(size, {});
+    Settle(size);
     EXPECT_EQ(tgui::ItemText(size, kWidthField), "60.0");
     EXPECT_EQ(tgui::ItemText(size, kPitchXField), "60.0");
     EXPECT_EQ(tgui::ItemText(size, kColumnsField), "2");
@@ -530,15 +554,15 @@ TEST(TagdeskSizePage, EachDriverSizesItsOwnLabel) {
     }
 }
 
-// "Extra Info" on a driver with a start position range of -5..5 (0x05FB)
-// and tube limits {20, 80, 30, 200, 0, 50} mm: a stored gap of 10 shows 5,
+// "Extra Info" on a driver with start and cut position ranges of -5..5
+// (0x05FB) and tube limits {20, 80, 30, 200, 0, 50} mm: a stored gap of 10 shows 5,
 // a diameter of 0 shows 20.0 mm; a printhead pressure that is no number
 // keeps the sheet open on that field; DATABASEINFO takes at most 14
 // characters of a server name and the label keeps them.
 TEST(TagdeskSizePage, ExtraInfoFollowsTheDriverAndKeepsTheServerLinks) {
     const std::string dir = MakeProgramFolder("size_extra");
     SetEnvironmentVariableA("TAGMARO_TESTDRV_CAPS2", "0x20");  // gap field
-    SetEnvironmentVariableA("TAGMARO_TESTDRV_ANSWERS", "136=10;140=0x05FB;83=0x0500");
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_ANSWERS", "136=10;140=0x05FB;141=0x05FB;83=0x0500");
     SetEnvironmentVariableA("TAGMARO_TESTDRV_BYTES", "142=20,80,30,200,0,50");
     tgui::Process program;
     const bool started = tgui::Start(program, dir + "\\Tagdesk.exe", "-E", dir);
@@ -562,6 +586,14 @@ TEST(TagdeskSizePage, ExtraInfoFollowsTheDriverAndKeepsTheServerLinks) {
     tgui::SetItemText(servers, kFirstTopic + 1, "Stock");
     tgui::Press(servers, IDOK);
     ASSERT_TRUE(tgui::WaitGone(servers));
+
+    // The start position's arrows step the cut position with it, each
+    // within its own range (-5..5 both): up keeps 5 and makes 0 into 1,
+    // down twice gives 3 and -1.
+    for (const auto& step : {std::pair<bool, int>{true, 1}, std::pair<bool, int>{false, 2}})
+        for (int i = 0; i < step.second; ++i) ClickArrow(GetDlgItem(extra, kStartArrows), step.first);
+    EXPECT_EQ(tgui::ItemText(extra, kStartPosition), "3");
+    EXPECT_EQ(tgui::ItemText(extra, kCutPosition), "-1");
 
     Type(extra, {{kHeadPressure, "x"}});
     ShowPage(s.sheet, 0);
