@@ -40,6 +40,10 @@ void FrameSetupSheet::StepField(HWND page, FieldStep step, int edit, bool up, in
         if (up) tg::SpinUnitsUp10(page, 0, edit, minimum, maximum);
         else tg::SpinUnitsDown10(page, 0, edit, minimum, maximum);
         break;
+    case FieldStep::Units1:
+        if (up) tg::SpinUnitsUp1(page, 0, edit, minimum, maximum);
+        else tg::SpinUnitsDown1(page, 0, edit, minimum, maximum);
+        break;
     }
 }
 

@@ -164,7 +164,7 @@ std::string MakeProgramFolder(const std::string& name, const FolderOptions& opti
     GetFullPathNameA(tgtest::TempDir(name).c_str(), sizeof full, full, nullptr);
     const std::string dir = full;
     const std::string bin = BinDir();
-    for (const char* file : {"Tagdesk.exe", "Strikod.dll", "Emblic.dll", "LTESTORD.D32"})
+    for (const char* file : {"Tagdesk.exe", "Strikod.dll", "Emblic.dll", "Metrola.dll", "LTESTORD.D32"})
         if (!CopyFileA((bin + "\\" + file).c_str(), (dir + "\\" + file).c_str(), FALSE))
             std::fprintf(stderr, "%s not copied into %s: error %lu\n", file, dir.c_str(),
                          static_cast<unsigned long>(GetLastError()));

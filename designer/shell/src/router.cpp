@@ -193,7 +193,11 @@ void NewLabelCommand(HWND window, int, LPARAM) {
         Caption();
     } else {
         UpdateStopPrintMenu(window);
+        // The server links the sheet just gave the new label outlive the
+        // closing of the old one.
+        const LinkBlock links = Model().links;
         CloseLabel();
+        Model().links = links;
         SetMainCaption(MessageText(IDS_UNTITLED));
         NewLabel();
         InstallDriverMenu(window, false);
