@@ -54,6 +54,7 @@ class ValueEngineContent : public tg::FilesContent {
 public:
     void LoadCounters() override;
     void RefreshAfterLoad() override;
+    void InitDataMatrixParams(tg::KindData& dataMatrix, HGLOBAL data) override;
 };
 
 // The label redraw after a source change refreshes the variable fields.

@@ -6,7 +6,13 @@
 #pragma once
 #include <windows.h>
 
+#include "tg_field_record.h"
+
 namespace tg {
+
+// A Data Matrix field from a file older than its size settings gets the
+// automatic size and ECC 200.
+void InitDataMatrixParams(KindData& dataMatrix);
 
 int Pdf417Dialog(HINSTANCE instance, const char* templateName, HWND parent);
 int DataMatrixDialog(HINSTANCE instance, const char* templateName, HWND parent);

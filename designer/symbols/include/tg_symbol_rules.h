@@ -45,6 +45,9 @@ constexpr int kMaxiCodeNumberDigits = 2, kMaxiCodeCodeDigits = 3;
 // 123456, country 840, class 001.
 std::string MaxiCodeText(int symbolNumber, int symbolCount, int mode, const char* postalCode, int country,
                          int serviceClass, const char* message, int primary);
+// The MaxiCode resolution nearest to dpi: 200, 300, 400, 600 or 1200, the
+// lower one on a tie.
+int NearestMaxiCodeDpi(int dpi);
 // Whether the encoder would read the parts back as given: a double quote in
 // the message would end it, a blank or a quote in the postal code would
 // split the fields.

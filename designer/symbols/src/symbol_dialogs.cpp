@@ -430,14 +430,6 @@ bool DmChosenSize(HWND dialog, int* rows, int* columns) {
     return false;
 }
 
-void InitDmParams(DataMatrixKindData& d) {
-    if (d.paramsMarker == kDataMatrixParamsMarker) return;
-    d.paramsMarker = kDataMatrixParamsMarker;
-    d.byte90 = 0;
-    d.rows = d.columns = 0;
-    d.eccIndex = kDataMatrixEcc200Index;
-}
-
 void InitDataMatrixDlg(HWND dialog) {
     Working& w = g_dm;
     ++w.initialising;
@@ -463,7 +455,7 @@ void InitDataMatrixDlg(HWND dialog) {
         w.data.clear();
         w.noPrint = false;
     }
-    InitDmParams(d);
+    InitDataMatrixParams(w.kd);
     FillDmLevels(dialog);
     FillDmSizes(dialog, d);
     FillColourList(dialog, IDC_SYM_COLOR, w.kd.raw[kSymbolColour]);
@@ -504,14 +496,14 @@ INT_PTR CALLBACK DmParamsDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
 
 // The symbol's size in label units for the dialog's values; 0 x 0 when
 // the library refuses them.
-SIZE DmSize(HWND dialog, const std::string& data, bool structured, bool quietZone, int* module) {
+SIZE DmSize(HWND dialog, const std::string& data, bool structured, bool quietZone, int degrees, int* module) {
     bool ok = false;
     *module = Number(dialog, IDC_DM_MODULE, &ok) & 0xFFFF;
     SIZE size{};
     if (!ok || *module == 0) return size;
     int rows = 0, columns = 0;
     DmChosenSize(dialog, &rows, &columns);
-    GetDataMatrixSize(&size, FieldDegrees(g_dm.index), *module, *module, DmLevel(dialog), rows, columns,
+    GetDataMatrixSize(&size, degrees, *module, *module, DmLevel(dialog), rows, columns,
                       data.c_str(), structured ? 1 : 0, quietZone ? 1 : 0, 1);
     return size;
 }
@@ -544,7 +536,8 @@ bool DataMatrixOk(HWND dialog) {
     d.columns = static_cast<std::uint16_t>(columns);
     d.eccIndex = static_cast<std::uint8_t>(DmLevel(dialog));
     int unused = 0;
-    const SIZE size = DmSize(dialog, data, d.structured != 0, (d.options & kOptInverse) != 0, &unused);
+    // Unturned: the field's turn is applied to the rectangle when it is stored.
+    const SIZE size = DmSize(dialog, data, d.structured != 0, (d.options & kOptInverse) != 0, 0, &unused);
     if (size.cx == 0 || size.cy == 0) {
         MessageBeep(MB_ICONEXCLAMATION);
         return false;
@@ -582,7 +575,8 @@ INT_PTR CALLBACK DataMatrixDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) 
         case IDC_SYM_ASBITMAP: ShowInverseMirror(dialog, Checked(dialog, IDC_SYM_ASBITMAP)); return TRUE;
         case IDC_DM_INFO: {
             int module = 0;
-            g_dmInfoSize = DmSize(dialog, DataText(dialog, IDC_SYM_DATA), false, false, &module);
+            g_dmInfoSize =
+                DmSize(dialog, DataText(dialog, IDC_SYM_DATA), false, false, FieldDegrees(g_dm.index), &module);
             if (g_dmInfoSize.cx == 0 || g_dmInfoSize.cy == 0) {
                 MessageBeep(MB_ICONEXCLAMATION);
                 return TRUE;
@@ -841,6 +835,15 @@ int RunDialog(HINSTANCE instance, const char* name, HWND parent, DLGPROC proc, W
 }
 
 }  // namespace
+
+void InitDataMatrixParams(KindData& kd) {
+    DataMatrixKindData& d = kd.dataMatrix;
+    if (d.paramsMarker == kDataMatrixParamsMarker) return;
+    d.paramsMarker = kDataMatrixParamsMarker;
+    d.byte90 = 0;
+    d.rows = d.columns = 0;
+    d.eccIndex = kDataMatrixEcc200Index;
+}
 
 int Pdf417Dialog(HINSTANCE instance, const char* templateName, HWND parent) {
     return RunDialog(instance, templateName ? templateName : "PDF417", parent, Pdf417DlgProc, g_pdf);

@@ -1,6 +1,7 @@
 #include "tg_symbol_rules.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace tg {
@@ -179,6 +180,14 @@ std::string MaxiCodeText(int symbolNumber, int symbolCount, int mode, const char
     std::string text = std::string(head) + "\"" + (message ? message : "") + "\"";
     if (text.size() > static_cast<std::size_t>(kMaxiCodeTextMax)) text.resize(kMaxiCodeTextMax);
     return text;
+}
+
+int NearestMaxiCodeDpi(int dpi) {
+    static const int kDpis[] = {200, 300, 400, 600, 1200};
+    int best = kDpis[0];
+    for (int candidate : kDpis)
+        if (std::abs(candidate - dpi) < std::abs(best - dpi)) best = candidate;
+    return best;
 }
 
 bool MaxiCodeMessageSafe(const std::string& message) { return message.find('"') == std::string::npos; }

@@ -83,6 +83,12 @@ TEST(MaxiCodePage, ChecksGiveTheModeOrRefuseThePage) {
     }
 }
 
+TEST(MaxiCodeDpi, TheNearestResolutionTheLowerOnATie) {
+    // 80 dots per 10 mm is 203 dpi, 118 is 300.
+    const int cases[][2] = {{203, 200}, {300, 300}, {250, 200}, {251, 300}, {500, 400}, {2000, 1200}, {0, 200}};
+    for (const auto& c : cases) EXPECT_EQ(tg::NearestMaxiCodeDpi(c[0]), c[1]) << c[0];
+}
+
 TEST(MaxiCodeText, WithoutAPrimaryMessageTheEncoderGetsMode4AndFixedParts) {
     EXPECT_EQ(tg::MaxiCodeText(1, 2, 3, "12345", 49, 7, "hello", 1), "1 2 3 12345 049 007 \"hello\"");
     EXPECT_EQ(tg::MaxiCodeText(1, 1, 2, "999", 1, 2, "x", 0), "1 1 4 123456 840 001 \"x\"");

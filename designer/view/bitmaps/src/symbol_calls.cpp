@@ -1,7 +1,6 @@
 #include "tg_symbol_calls.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -24,7 +23,6 @@ constexpr int kQuarter = 90, kHalf = 180, kThreeQuarters = 270;
 constexpr int kLabelSquare = 1000;
 constexpr int kDpiProbe = 100;     // label units
 constexpr int kTenthMmPerInch = 254;
-constexpr int kMaxiDpis[] = {200, 300, 400, 600, 1200};
 
 template <class Fn>
 Fn Proc(int slot, const char* name) {
@@ -227,11 +225,7 @@ int ChooseMaxiCodeDpi() {
     const RECT probe{0, 0, kDpiProbe, kDpiProbe};
     RECT dots = probe;
     ViewDriverServices().ActualToPrinter(&dots, &probe);
-    const int dpi = MulDiv(dots.right - dots.left, kTenthMmPerInch, kDpiProbe);
-    int best = kMaxiDpis[0];
-    for (int candidate : kMaxiDpis)
-        if (std::abs(candidate - dpi) < std::abs(best - dpi)) best = candidate;
-    return best;
+    return NearestMaxiCodeDpi(MulDiv(dots.right - dots.left, kTenthMmPerInch, kDpiProbe));
 }
 
 HBITMAP TrimMonoBitmap(HBITMAP bitmap) {
