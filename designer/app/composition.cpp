@@ -1,5 +1,7 @@
 #include "composition.h"
 
+#include "tg_symbol_dialogs.h"
+
 #include <cstring>
 
 #include "tg_app_state.h"
@@ -15,6 +17,7 @@
 #include "tg_value_dialogs.h"
 #include "tg_router.h"
 #include "tg_symbol_calls.h"
+#include "tg_symbol_dialogs.h"
 #include "tg_shell_ports.h"
 #include "tg_view.h"
 
@@ -42,6 +45,9 @@ void ShellPrinterChoice::SortFields(bool designOrder) {
 
 void ValueEngineContent::LoadCounters() { tg::LoadCountersFromFile(); }
 void ValueEngineContent::RefreshAfterLoad() { tg::RefreshAfterOpen(); }
+void ValueEngineContent::InitDataMatrixParams(tg::KindData& dataMatrix, HGLOBAL) {
+    tg::InitDataMatrixParams(dataMatrix);
+}
 
 void ValueEngineRefresh::RefreshVariableFieldsForced(int printing) { tg::RefreshVariableFieldsForced(printing); }
 

@@ -10,6 +10,7 @@
 #include "dialog_seams.h"
 #include "edit_command_seams.h"
 #include "barcode_field_dialogs.h"
+#include "symbol_field_dialogs.h"
 #include "shell_seams.h"
 #include "text_dialog_seams.h"
 #include "setup_sheet_seams.h"
@@ -54,6 +55,7 @@ class ValueEngineContent : public tg::FilesContent {
 public:
     void LoadCounters() override;
     void RefreshAfterLoad() override;
+    void InitDataMatrixParams(tg::KindData& dataMatrix, HGLOBAL data) override;
 };
 
 // The label redraw after a source change refreshes the variable fields.
@@ -180,7 +182,8 @@ private:
     TagdeskViewPort viewPort_;
     LabelFilesView labelFiles_;  // in place of the view's own label-file services
     tgview::TurningModelServices modelView_;  // in place of the view's own model services
-    BarcodeFieldDialogs barcodeDialogs_{&textFieldDialogs_};  // passes other kinds on
+    BarcodeFieldDialogs barcodeDialogs_{&symbolFieldDialogs_};  // passes other kinds on
+    SymbolFieldDialogs symbolFieldDialogs_{&textFieldDialogs_};
     ShellBarcodeDialogHost barcodeDialogHost_;
     EnginePrintRun printRun_;
     ShellPrintRunShell printRunShell_;

@@ -14,6 +14,7 @@
 #include "tg_print_run.h"
 #include "tg_settings.h"
 #include "tg_startup.h"
+#include "tg_symbol_calls.h"
 #include "tg_utils.h"
 #include "tg_view.h"
 
@@ -68,11 +69,7 @@ bool TagdeskPrintHost::MatchesFormatChar(char c, char formatChar) {
 }
 
 int TagdeskPrintHost::SplitQrCodeData(void* record) {
-    HMODULE squarel = tg::Shell().optionalLibs[tg::kLibQrCode];
-    auto split = squarel ? reinterpret_cast<QrCodeSplitFn>(
-                               reinterpret_cast<void*>(GetProcAddress(squarel, "QrCode_SplitDataIntoBlocks")))
-                         : nullptr;
-    return split && record ? split(static_cast<QrSplitRecord*>(record)) : 0;
+    return tg::SplitQrCodeData(static_cast<QrSplitRecord*>(record));
 }
 
 bool TagdeskPrintHost::PrinterSlot(int index, std::string* driver, std::string* port) {

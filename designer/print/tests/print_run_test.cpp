@@ -467,6 +467,8 @@ TEST_F(PrintRun, SymbolsGoNativelyToTheDriverWithTheirParameters) {
     AddSymbol(tg::kKindPdf417, pdf, "PDFDATA");
     tg::KindData maxi{};
     std::memcpy(maxi.common.name, "MAXI", 4);
+    // With a primary message the record's parts reach the driver.
+    maxi.maxi.primary = 1;
     maxi.maxi.mode = 3;
     std::strcpy(maxi.maxi.postalCode, "12345");
     maxi.maxi.country = 840;
