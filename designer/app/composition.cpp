@@ -197,6 +197,7 @@ Composition::Composition() {
     tgprint::SetPrintRunShell(&printRunShell_);
     tgprint::SetBitmapSource(&printBitmaps_);
     tg::SetPrintRun(&printRun_);
+    tgprint::SetDataEntryShell(&dataEntry_);
     // The label view paints the main window, and the command server (DDE
     // service and pipe) is started and stopped by the shell.
     tgview::SetViewDriver(&viewDriver_);
@@ -229,6 +230,7 @@ Composition::~Composition() {
     tg::SetSettingsView(nullptr);
     tg::SetToolbarItems(nullptr);
     tg::SetPrintRun(nullptr);
+    tgprint::SetDataEntryShell(nullptr);
     tgprint::SetBitmapSource(nullptr);
     tgprint::SetPrintRunShell(nullptr);
     tgprint::ResetRunState();

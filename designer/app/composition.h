@@ -7,6 +7,7 @@
 #include "print_bitmaps.h"
 #include "print_run_seams.h"
 #include "command_host.h"
+#include "data_entry_seams.h"
 #include "dialog_seams.h"
 #include "edit_command_seams.h"
 #include "barcode_field_dialogs.h"
@@ -195,6 +196,7 @@ private:
     TextDialogLayout textLayout_;
     FrameSetupSheet setupSheet_;
     CancelWindowPrintPort setupPort_;
+    ShellDataEntry dataEntry_;
     ShellSettingsView settingsView_;
     EngineCounterInfo counterInfo_;
 };

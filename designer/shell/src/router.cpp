@@ -418,7 +418,9 @@ void Print(HWND window, int, LPARAM lp) {
     }
     if (!shell.serverMultiLabel && (app.restoredFromOutside || (app.print.printRequest && !app.outsideRequest)))
         SetNoSameCount(kNoSameForPrintCommand);
-    if (Ports().print->HasPromptedFields()) {
+    // Another program's print takes the values it set; the operator's
+    // switches to print mode to type them.
+    if (!Marked(lp, kMarkerOutsidePrint) && Ports().print->HasPromptedFields()) {
         app.mode = kModePrint;
         ++app.paintSuspend;
         EnterPrintMode(window, 1);
@@ -460,7 +462,12 @@ void PrintInPrintMode(HWND window, int, LPARAM lp) {
         SetFocus(window);
         SetFocus(focus);
     }
-    if (Ports().print->CollectDataEntryValues() != 0) return;
+    if (Marked(lp, kMarkerOutsidePrint)) {
+        // The values another program set are printed, and the entries show them.
+        Ports().print->ShowFieldValuesInEntries();
+    } else if (Ports().print->CollectDataEntryValues() != 0) {
+        return;
+    }
     TakeRemotePrint(lp);
     StartPrintJob(window);
 }
