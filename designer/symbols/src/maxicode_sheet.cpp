@@ -277,8 +277,8 @@ INT_PTR CALLBACK MaxiCodePageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_DRAWITEM:
         if (wp == IDC_MAXI_COLOR) {
-            DrawColourButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp), DriverColourTable(0),
-                             g_maxi.kd.raw[kMaxiColour]);
+            DrawColorIndexButton(page, *reinterpret_cast<const DRAWITEMSTRUCT*>(lp), IDC_MAXI_COLOR,
+                                 DriverColourTable(0), g_maxi.kd.raw[kMaxiColour]);
             return TRUE;
         }
         return FALSE;
