@@ -97,5 +97,39 @@ TEST_F(TagdeskOptionsSheet, TheScheduleDayAndAnEmptiedFormatCharacterAreStored) 
         << ReadText(dir_ + "\\label.ini");
 }
 
+// A dialog colour chosen on the Colors page with the system colour dialog
+// and its Default box cleared: label.ini holds both after OK.
+TEST_F(TagdeskOptionsSheet, TheColorsPageStoresADialogColour) {
+    constexpr int kColorsPage = 4, kDialogBackground = 6100, kDefaultBackground = 6105;
+    constexpr int kRed = 706, kGreen = 707, kBlue = 708;  // the colour dialog's value edits
+    HWND main = Start("options_colours");
+    ASSERT_NE(main, nullptr);
+    HWND sheet = OpenOptionsSheet(program_.Id(), main);
+    ASSERT_NE(sheet, nullptr);
+    HWND page = OptionsPage(sheet, kColorsPage);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(IsDlgButtonChecked(page, kDefaultBackground), BST_CHECKED);
+    ClickItem(page, kDefaultBackground);
+    PostMessageA(page, WM_COMMAND, MAKEWPARAM(kDialogBackground, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(page, kDialogBackground)));
+    HWND chooser = tgui::WaitForDialogWithItem(program_.Id(), kBlue, 10000);
+    ASSERT_NE(chooser, nullptr);
+    tgui::SetItemText(chooser, kRed, "10");
+    tgui::SetItemText(chooser, kGreen, "20");
+    tgui::SetItemText(chooser, kBlue, "30");
+    tgui::Press(chooser, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(chooser, 10000));
+    // The face beside the caption, inside the 3-D frame.
+    HWND button = GetDlgItem(page, kDialogBackground);
+    const tgui::Pixels face = tgui::SettledPixels(
+        button, [button] { return tgui::CaptureClient(button); },
+        [](const tgui::Pixels& px) { return px.width > 8 && px.At(5, px.height / 2) == RGB(10, 20, 30); });
+    ASSERT_GT(face.width, 8);
+    EXPECT_EQ(face.At(5, face.height / 2), RGB(10, 20, 30)) << "the button shows the new colour";
+    ASSERT_TRUE(CloseOptionsSheet(sheet, PSBTN_OK));
+    EXPECT_EQ(IniOnceWritten(dir_, "Color", "DialogBackground", "RGB(10,20,30)"), "RGB(10,20,30)");
+    EXPECT_EQ(Ini(dir_, "Color", "DefaultDialogBackground"), "0");
+}
+
 }  // namespace
 }  // namespace tgtest_app
