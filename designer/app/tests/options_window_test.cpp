@@ -97,6 +97,25 @@ TEST_F(TagdeskOptionsSheet, TheScheduleDayAndAnEmptiedFormatCharacterAreStored) 
         << ReadText(dir_ + "\\label.ini");
 }
 
+// Edit > Options... shows the unit and password dialog; File > Setup...
+// the sheet, whose caption is the program's.
+TEST_F(TagdeskOptionsSheet, BothOptionsMenuItemsOpenTheirDialogs) {
+    constexpr int kUnitMillimetres = 2200;
+    HWND main = Start("options_menus");
+    ASSERT_NE(main, nullptr);
+    PostMessageA(main, WM_COMMAND, CMD_OPTIONS, 0);
+    HWND options = tgui::WaitForDialogWithItem(program_.Id(), kUnitMillimetres, kLongWait);
+    ASSERT_NE(options, nullptr) << "Edit > Options... opened nothing";
+    EXPECT_TRUE(IsWindowVisible(options));
+    tgui::Press(options, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(options, 10000));
+    HWND sheet = OpenOptionsSheet(program_.Id(), main);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(IsWindowVisible(sheet));
+    EXPECT_NE(tgui::TextOf(sheet).find("Tagmaro"), std::string::npos) << tgui::TextOf(sheet);
+    ASSERT_TRUE(CloseOptionsSheet(sheet, PSBTN_CANCEL));
+}
+
 // A dialog colour chosen on the Colors page with the system colour dialog
 // and its Default box cleared: label.ini holds both after OK.
 TEST_F(TagdeskOptionsSheet, TheColorsPageStoresADialogColour) {
