@@ -68,6 +68,8 @@ TEST_F(TagdeskOptionsSheet, CancelLeavesTheSettingsAsTheyWere) {
 // schedule's optional controls (weekly only the weekday); confirming stores
 // Day 1, and an emptied format character a zero byte.
 TEST_F(TagdeskOptionsSheet, TheScheduleDayAndAnEmptiedFormatCharacterAreStored) {
+    // The system-wide spooler key is left alone unless its option changes.
+    WriteProfileStringA("Windows", "Spooler", "Untouched");
     HWND main = Start("options_schedule", "[Options]\r\nResetInterval=2\r\nDay=0\r\n");
     ASSERT_NE(main, nullptr);
     HWND sheet = OpenOptionsSheet(program_.Id(), main);
@@ -93,6 +95,9 @@ TEST_F(TagdeskOptionsSheet, TheScheduleDayAndAnEmptiedFormatCharacterAreStored) 
     EXPECT_EQ(IniOnceWritten(dir_, "Options", "Day", "1"), "1");
     EXPECT_EQ(IniOnceWritten(dir_, "Options", "ResetInterval", "2"), "2");
     EXPECT_GT(std::atoll(Ini(dir_, "NextResetCounterTime", "ResetTime").c_str()), 0) << "the next reset moment";
+    char spooler[16] = {};
+    GetProfileStringA("Windows", "Spooler", "", spooler, sizeof spooler);
+    EXPECT_STREQ(spooler, "Untouched") << "WIN.INI's spooler key was written";
     EXPECT_NE(ReadText(dir_ + "\\label.ini").find("FORMCHAR_ACCEPTALL=\r\n"), std::string::npos)
         << ReadText(dir_ + "\\label.ini");
 }
