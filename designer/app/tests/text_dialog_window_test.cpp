@@ -905,6 +905,57 @@ TEST_F(TagdeskTextDialogs, DatesPropertiesAndMenuSettingsReachTheMacroAndLabelIn
     EXPECT_EQ(Close(main_), 0u);
 }
 
+// An own spelling of the month names made from the name format's Language
+// dialog, and the day codes edited from the C element: the macro names the
+// spelling, the example shows both, label.ini holds them after OK.
+TEST_F(TagdeskTextDialogs, DatesOwnSpellingsAndDayCodesAreUsedAndStored) {
+    constexpr int kProperty = 6202, kExample = 6204, kNameLanguage = 6406, kNameFull = 6402;
+    constexpr int kLanguageList = 6500, kOwnSpelling = 6501, kAlias = 6624, kFirstName = 6601;
+    HWND dialog = NewTextWithDriver("text_dates_spelling", "TAGMARO_TESTDRV_ANSWERS", "", "D4");
+    ASSERT_NE(dialog, nullptr);
+    tgui::SetItemText(dialog, kData, "<<dNnn\"/\"C>>");
+    HWND dates = OpenDates(program_.Id(), dialog);
+    ASSERT_NE(dates, nullptr);
+    ChooseListItem(dates, kSelected, 0);
+    tgui::Press(dates, kProperty);
+    HWND name = tgui::WaitForDialogWithItem(program_.Id(), kNameFull, 10000);
+    ASSERT_NE(name, nullptr);
+    tgui::Press(name, kNameLanguage);
+    HWND language = tgui::WaitForDialogWithItem(program_.Id(), kLanguageList, 10000);
+    ASSERT_NE(language, nullptr);
+    tgui::Press(language, kOwnSpelling);
+    HWND own = tgui::WaitForDialogWithItem(program_.Id(), kAlias, 10000);
+    ASSERT_NE(own, nullptr);
+    tgui::SetItemText(own, kAlias, "Mine");
+    for (int i = 0; i < 12; ++i) tgui::SetItemText(own, kFirstName + 2 * i, "Zzzmonth");
+    tgui::Press(own, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(own, 10000));
+    tgui::Press(language, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(language, 10000));
+    tgui::Press(name, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(name, 10000));
+    EXPECT_TRUE(tgui::WaitForItemText(dates, kFormat, "<<dNnn(ini1)\"/\"C>>")) << tgui::ItemText(dates, kFormat);
+
+    ChooseListItem(dates, kSelected, 2);
+    tgui::Press(dates, kProperty);
+    HWND codes = tgui::WaitForDialogWithItem(program_.Id(), kFirstName, 10000);
+    ASSERT_NE(codes, nullptr);
+    for (int i = 0; i < 7; ++i) tgui::SetItemText(codes, kFirstName + 2 * i, "Q");
+    tgui::Press(codes, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(codes, 10000));
+    EXPECT_TRUE(tgui::WaitForItemText(dates, kExample, "Zzz/Q")) << tgui::ItemText(dates, kExample);
+    tgui::Press(dates, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dates, 10000));
+    EXPECT_EQ(tgui::ItemText(dialog, kData), "<<dNnn(ini1)\"/\"C>>");
+    EXPECT_EQ(Ini(dir_, "OwnSpelling", "NumberOfOwnSpelledMonths"), "1");
+    EXPECT_EQ(Ini(dir_, "OwnSpelling", "OwnSpelledMonth1"), "Mine");
+    EXPECT_EQ(Ini(dir_, "Mine/Months", "Month12"), "Zzzmonth");
+    EXPECT_EQ(Ini(dir_, "Daycodes", "Day7"), "Q");
+    tgui::Press(dialog, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
+    EXPECT_EQ(Close(main_), 0u);
+}
+
 // A shift set up from DATES' menu and DATES then cancelled: label.ini and
 // the data stay as they were.
 TEST_F(TagdeskTextDialogs, CancellingDatesKeepsTheDateSettingsAsTheyWere) {

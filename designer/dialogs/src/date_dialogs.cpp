@@ -643,7 +643,8 @@ INT_PTR CALLBACK OwnSpellingProc(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
             ShowWindow(GetDlgItem(d, IDC_OWN_EDIT_FIRST + 2 * i), shown ? SW_SHOW : SW_HIDE);
             if (!shown) continue;
             SendDlgItemMessageA(d, IDC_OWN_EDIT_FIRST + 2 * i, EM_LIMITTEXT, kNameChars, 0);
-            if (!months) SetDlgItemTextA(d, IDC_OWN_LABEL_FIRST + 2 * i, GetDayName((i + (IsMondayFirst() ? 0 : 1)) % 7, "").c_str());
+            const std::string label = months ? GetMonthName(i, "") : GetDayName((i + (IsMondayFirst() ? 0 : 1)) % 7, "");
+            if (label.find('?') == std::string::npos) SetDlgItemTextA(d, IDC_OWN_LABEL_FIRST + 2 * i, label.c_str());
             if (!alias.empty())
                 SetDlgItemTextA(d, IDC_OWN_EDIT_FIRST + 2 * i,
                                 ReadKey(MonthOrDaySection(alias, months), (months ? "Month" : "Day") + std::to_string(i + 1))

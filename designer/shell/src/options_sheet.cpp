@@ -20,6 +20,7 @@
 #include "tg_settings.h"
 #include "tg_shell_ports.h"
 #include "tg_shell_res.h"
+#include "tg_text_ids.h"
 #include "tg_tools_bridge.h"
 #include "tg_units.h"
 
@@ -46,13 +47,15 @@ constexpr int kPages = 7;
 constexpr int kFormatChars = 5;
 constexpr int kDialogColours = 5;
 
-// Language texts of the pages and of the schedule lists.
-constexpr int kTextDaily = 21002;  // 21003 weekly, 21004 monthly, 21005 yearly
-constexpr int kTextJanuary = 2120;
-constexpr int kTextServerNameLabel = 2230, kTextServerTopicLabel = 2231;
+// The schedule lists' texts follow each other: daily, weekly, monthly,
+// yearly; January to December.
+constexpr int kTextDaily = IDS_DAILY;
+constexpr int kTextJanuary = IDS_JANUARY;
+constexpr int kTextServerNameLabel = IDS_TG_DDESERVERNAME, kTextServerTopicLabel = IDS_TG_DDESERVERTOPIC;
 constexpr int kIntervalWeekly = 1, kIntervalMonthly = 2, kIntervalYearly = 3;
 // Sunday first, then Monday to Saturday.
-const int kWeekdayTexts[] = {2146, 2140, 2141, 2142, 2143, 2144, 2145};
+const int kWeekdayTexts[] = {IDS_SUNDAY, IDS_MONDAY, IDS_MONDAY + 1, IDS_MONDAY + 2, IDS_MONDAY + 3, IDS_MONDAY + 4,
+                             IDS_MONDAY + 5};
 const char* const kWeekdayDefaults[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday",
                                         "Saturday"};
 const char* const kMonthDefaults[] = {"January", "February", "March",     "April",   "May",      "June",
@@ -60,29 +63,55 @@ const char* const kMonthDefaults[] = {"January", "February", "March",     "April
 const char* const kIntervalDefaults[] = {"Daily", "Weekly", "Monthly", "Yearly"};
 
 const DialogTextPair kViewTexts[] = {
-    {0, 8800},    {6078, 8801}, {6069, 8802}, {6070, 8803}, {6071, 8804}, {6072, 8805}, {6073, 8806},
-    {6074, 8807}, {6063, 8808}, {6066, 8809}, {6061, 8810}, {6075, 8811}, {6060, 8812}, {6076, 8813},
-    {6077, 8814}, {2, 20041},   {1, 20040},   {0, 0},
+    {0, IDS_DIALOG_VIEW_HEADING}, {IDC_OPT_VIEW_GROUP, IDS_VIEW_SHOW},
+    {IDC_OPT_SHOW_COORDINATES, IDS_VIEW_COORDINATES}, {IDC_OPT_SHOW_CROSSHAIR, IDS_VIEW_CROSSHAIR},
+    {IDC_OPT_SHOW_GRID, IDS_VIEW_GRID}, {IDC_OPT_SHOW_RULER, IDS_VIEW_RULER},
+    {IDC_OPT_SHOW_FIELDSTATUS, IDS_VIEW_FSTATUS}, {IDC_OPT_SHOW_FIELDBORDER, IDS_VIEW_FBORDER},
+    {IDC_OPT_VIEW_TOOLBAR, IDS_VIEW_TOOLBAR}, {IDC_OPT_COMMAND_TOOLBAR, IDS_VIEW_COMMANDBAR},
+    {IDC_OPT_METRIC, IDS_VIEW_METRIC}, {IDC_OPT_SAVE_SCREEN_POS, IDS_VIEW_SAVE_SCREEN_POS},
+    {IDC_OPT_VIEWMODE_GROUP, IDS_VIEW_MODE}, {IDC_OPT_VIEW_ALL, IDS_VIEW_ALL},
+    {IDC_OPT_VIEW_REALSIZE, IDS_VIEW_REALSIZE}, {IDCANCEL, IDS_CANCEL}, {IDOK, IDS_OK}, {0, 0},
 };
 const DialogTextPair kLoggingTexts[] = {
-    {6036, 5970}, {6031, 5971}, {6032, 5972}, {6033, 5973}, {6034, 5974}, {6035, 5975}, {0, 0},
+    {IDC_OPT_LOG_GROUP, IDS_LOGGING_TXFILEPATH}, {IDC_OPT_LOG_PRINT, IDS_LOGGING_PRINT},
+    {IDC_OPT_LOG_VARFIELDS, IDS_LOGGING_VARFIELDS}, {IDC_OPT_LOG_PRINTER, IDS_LOGGING_PRINTER},
+    {IDC_OPT_LOG_START, IDS_LOGGING_START}, {IDC_OPT_LOG_STOP, IDS_LOGGING_STOP}, {0, 0},
 };
 const DialogTextPair kOptionsTexts[] = {
-    {6049, 5300}, {6050, 5301}, {6051, 5302}, {6057, 5303}, {6040, 5304}, {6058, 5305}, {6043, 5306},
-    {6044, 5307}, {6045, 5308}, {6046, 5309}, {6047, 5310}, {6059, 5311}, {1, 20040},   {2, 20041},
-    {0, 0},
+    {IDC_OPT_INTERVAL_LABEL, IDS_OPTIONS_TXRESETINTERVAL}, {IDC_OPT_TIME_LABEL, IDS_OPTIONS_TXHOURMINUTE},
+    {IDC_OPT_DAY_LABEL, IDS_OPTIONS_TXDAYOFMONTH}, {IDC_OPT_RESET_GROUP, IDS_OPTIONS_GRPCOUNTERRESET},
+    {IDC_OPT_SORT_BY_NAME, IDS_OPTIONS_SORT}, {IDC_OPT_BARCODE_LABEL, IDS_OPTIONS_TXDEFAULTBARCODE},
+    {IDC_OPT_ACTIVATE_SPOOLER, IDS_OPTIONS_ACTIVATESPOOLER}, {IDC_OPT_PRINT_TO_MANY, IDS_OPTIONS_ALLOWPRINTTOMANY},
+    {IDC_OPT_PRINTER_ALIAS, IDS_OPTIONS_SHOWALIAS}, {IDC_OPT_DIFF_PRINTERS, IDS_OPTIONS_IGNOREPRINTERPAR},
+    {IDC_OPT_NO_REMEMBER_QTY, IDS_OPTIONS_DONOTREMEMBERPRINTQTY}, {IDC_OPT_SKIP_FNC, IDS_OPTIONS_IGNOREFUNCCODES},
+    {IDOK, IDS_OK}, {IDCANCEL, IDS_CANCEL}, {0, 0},
 };
-const DialogTextPair kDirectoryTexts[] = {{6082, 5950}, {6083, 5951}, {0, 0}};
+const DialogTextPair kDirectoryTexts[] = {
+    {IDC_OPT_GRAPHIC_LABEL, IDS_OPTIONS_TXGRAPHICDIR}, {IDC_OPT_LABEL_LABEL, IDS_OPTIONS_TXLABELDIR}, {0, 0},
+};
 const DialogTextPair kColourTexts[] = {
-    {0, 5200},     {6110, 5201},  {6111, 5202},  {6112, 5203},  {6113, 5204},  {6114, 5205},
-    {6100, 21001}, {6101, 21001}, {6102, 21001}, {6103, 21001}, {6104, 21001}, {6105, 21000},
-    {6106, 21000}, {6107, 21000}, {6108, 21000}, {6109, 21000}, {1, 20040},    {2, 20041},
-    {0, 0},
+    {0, IDS_COLORSHEADING}, {IDC_OPT_COLOR_LABEL_FIRST, IDS_COLOR_TXDIALOG1BACKGROUND},
+    {IDC_OPT_COLOR_LABEL_FIRST + 1, IDS_COLOR_TXDIALOG2BACKGROUND},
+    {IDC_OPT_COLOR_LABEL_FIRST + 2, IDS_COLOR_TXPRINTSTATUSTEXT},
+    {IDC_OPT_COLOR_LABEL_FIRST + 3, IDS_COLOR_TXSTARTDIALOGBACKGROUND},
+    {IDC_OPT_COLOR_LABEL_FIRST + 4, IDS_COLOR_TXSTARTDIALOGTEXT}, {IDC_OPT_COLOR_FIRST, IDS_PUSH},
+    {IDC_OPT_COLOR_FIRST + 1, IDS_PUSH}, {IDC_OPT_COLOR_FIRST + 2, IDS_PUSH}, {IDC_OPT_COLOR_FIRST + 3, IDS_PUSH},
+    {IDC_OPT_COLOR_LAST, IDS_PUSH}, {IDC_OPT_DEFAULT_FIRST, IDS_DEFAULT}, {IDC_OPT_DEFAULT_FIRST + 1, IDS_DEFAULT},
+    {IDC_OPT_DEFAULT_FIRST + 2, IDS_DEFAULT}, {IDC_OPT_DEFAULT_FIRST + 3, IDS_DEFAULT},
+    {IDC_OPT_DEFAULT_LAST, IDS_DEFAULT}, {IDOK, IDS_OK}, {IDCANCEL, IDS_CANCEL}, {0, 0},
 };
-const DialogTextPair kDatabaseTexts[] = {{0, 8600}, {9400, 8601}, {6003, 8602}, {6004, 8603},
-                                         {2, 20041}, {1, 20040},  {0, 0}};
-const DialogTextPair kFormatTexts[] = {{0, 8650},  {9450, 8651}, {9451, 8652}, {9452, 8653}, {9453, 8654},
-                                       {9454, 8655}, {2, 20041},  {1, 20040},  {0, 0}};
+const DialogTextPair kDatabaseTexts[] = {
+    {0, IDS_DIALOG_DATABASE_HEADING}, {IDC_OPT_DATABASE_GROUP, IDS_DIALOG_DATABASE_SERVER_LOAD},
+    {IDC_OPT_SERVER_NAME_LABEL, IDS_TXDATABASE_NAME}, {IDC_OPT_SERVER_TOPIC_LABEL, IDS_TXDATABASE_TOPIC},
+    {IDCANCEL, IDS_CANCEL}, {IDOK, IDS_OK}, {0, 0},
+};
+const DialogTextPair kFormatTexts[] = {
+    {0, IDS_DIALOG_FORMAT_HEADING}, {IDC_OPT_FORMAT_GROUP, IDS_DIALOG_FORMAT_ACCEPT_ALL},
+    {IDC_OPT_FORMAT_LABEL_FIRST, IDS_DIALOG_FORMAT_ALPHA_NUM},
+    {IDC_OPT_FORMAT_LABEL_FIRST + 1, IDS_DIALOG_FORMAT_UPPERCASE},
+    {IDC_OPT_FORMAT_LABEL_FIRST + 2, IDS_DIALOG_FORMAT_SIGNED_NUM},
+    {IDC_OPT_FORMAT_LABEL_FIRST + 3, IDS_DIALOG_FORMAT_NUMBERS}, {IDCANCEL, IDS_CANCEL}, {IDOK, IDS_OK}, {0, 0},
+};
 
 // ---- What the open sheet works on ----
 struct SheetState {
@@ -439,13 +468,13 @@ struct PageEntry {
     DLGPROC proc;
 };
 const PageEntry kPageTable[kPages + 1] = {
-    {"View modes", 2112, "DIALOG_VIEW", ViewPageProc},
-    {"Logging", 2113, "LOGGING", LoggingPageProc},
-    {"Options", 2114, "OPTIONS", OptionsPageProc},
-    {"Directories", 2115, "DIRECTORIES", DirectoriesPageProc},
-    {"Colors", 2116, "COLORS", ColorsPageProc},
-    {"Database", 2110, "DIALOG_DATABASE", DatabasePageProc},
-    {"Format characters", 2111, "DIALOG_FORMAT", FormatPageProc},
+    {"View modes", IDS_SETUP_VIEWMODE, "DIALOG_VIEW", ViewPageProc},
+    {"Logging", IDS_SETUP_LOGGING, "LOGGING", LoggingPageProc},
+    {"Options", IDS_SETUP_OPTIONS, "OPTIONS", OptionsPageProc},
+    {"Directories", IDS_SETUP_DIRECTORIES, "DIRECTORIES", DirectoriesPageProc},
+    {"Colors", IDS_SETUP_COLORS, "COLORS", ColorsPageProc},
+    {"Database", IDS_SETUP_DATABASE, "DIALOG_DATABASE", DatabasePageProc},
+    {"Format characters", IDS_SETUP_FORMCHAR, "DIALOG_FORMAT", FormatPageProc},
     {nullptr, 0, nullptr, nullptr},
 };
 
