@@ -214,19 +214,79 @@ void Canvas::Fill(int l, int t, int r, int b) {
 }
 
 int Canvas::Lay(const Symbol& s, int top, int bottom) {
+    if (direct_ && rot_ % 2 == 0) return LayRows(s, top, bottom);
     int x = x0_;
     for (const Element& e : s.elements) {
-        int width = m_;
-        switch (e.width) {
-            case Width::Narrow: break;
-            case Width::Wide: width = w_; break;
-            case Width::WideAndHalf: width = m_ * static_cast<int>(ratio_) * 15 / 100; break;
-            case Width::Modules: width = e.count * m_; break;
-        }
+        const int width = ElementWidth(e);
         if (e.dark) Band(x, top, x + width, bottom + e.guard * m_);
         x += width;
     }
     return x;
+}
+
+// Upright or upside down on the direct pixels, bars of one height: one
+// device row of them is stored and copied down the bars' height. Bars that
+// reach below the others are laid one by one.
+int Canvas::LayRows(const Symbol& s, int top, int bottom) {
+    int x = x0_;
+    bool sameHeight = true;
+    for (const Element& e : s.elements) sameHeight = sameHeight && (!e.dark || e.guard == 0);
+    if (!sameHeight || bottom <= top) {
+        for (const Element& e : s.elements) {
+            const int width = ElementWidth(e);
+            if (e.dark) Band(x, top, x + width, bottom + e.guard * m_);
+            x += width;
+        }
+        return x;
+    }
+    // The device rows of [top, bottom) in symbol space, as Band turns them.
+    const int H = dev_.bottom - dev_.top;
+    const int t = top + inset_, b = bottom + inset_;
+    int y0 = rot_ == 2 ? dev_.top + H - b : dev_.top + t;
+    int y1 = rot_ == 2 ? dev_.top + H - t : dev_.top + b;
+    y0 = std::max(y0, 0);
+    y1 = std::min(y1, direct_->height);
+    if (y0 >= y1) {
+        for (const Element& e : s.elements) x += ElementWidth(e);
+        return x;
+    }
+    int left = direct_->width, right = 0;
+    for (const Element& e : s.elements) {
+        const int width = ElementWidth(e);
+        if (e.dark && width) {
+            const int W = dev_.right - dev_.left;
+            int l = x + inset_, r = x + width + inset_;
+            if (rot_ == 2) {
+                const int turned = W - r;
+                r = W - l;
+                l = turned;
+            }
+            l += dev_.left;
+            r += dev_.left;
+            Fill(l, y0, r, y0 + 1);
+            left = std::min(left, std::max(std::min(l, r), 0));
+            right = std::max(right, std::min(std::max(l, r), direct_->width));
+        }
+        x += width;
+    }
+    if (left < right) {
+        const DWORD* first = direct_->bits + static_cast<size_t>(y0) * static_cast<size_t>(direct_->width);
+        for (int y = y0 + 1; y < y1; ++y) {
+            DWORD* row = direct_->bits + static_cast<size_t>(y) * static_cast<size_t>(direct_->width);
+            std::copy(first + left, first + right, row + left);
+        }
+    }
+    return x;
+}
+
+int Canvas::ElementWidth(const Element& e) const {
+    switch (e.width) {
+        case Width::Narrow: return m_;
+        case Width::Wide: return w_;
+        case Width::WideAndHalf: return m_ * static_cast<int>(ratio_) * 15 / 100;
+        case Width::Modules: return e.count * m_;
+    }
+    return m_;
 }
 
 HFONT Canvas::MakeFont(const Font& f) const {

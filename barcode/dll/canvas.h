@@ -93,6 +93,7 @@ public:
     // returns the drawn end.
     int Lay(const Symbol& s, int top, int bottom);
     void Band(int l, int t, int r, int b);  // a filled rectangle in symbol space
+    int ElementWidth(const Element& e) const;
 
     // The human-readable characters.
     struct Font {
@@ -117,6 +118,7 @@ public:
 
 private:
     POINT ToDevice(int x, int y) const;
+    int LayRows(const Symbol& s, int top, int bottom);
     void Fill(int l, int t, int r, int b);  // device pixels, as Rectangle would
     // Whether the direct pixels from y across on are all white.
     bool BackgroundFrom(int y) const;

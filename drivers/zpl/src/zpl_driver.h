@@ -194,9 +194,11 @@ private:
     bool FieldDataSafe(const ByteSet& bytes);
     // A field's data made once a label: in pass 1 made and kept, in pass 2
     // the kept one (made again only for a field pass 1 did not see).
-    const PreparedField& PrepareField(int kind, const std::string& raw);
+    const PreparedField& PrepareField(int kind, const char* raw);
     void ForgetPreparedFields();
-    std::string PrepareText(const char* text, bool* clockFields);
+    // The text in the job's character set, with its date codes as the clock
+    // or the host writes them, into t.
+    void PrepareText(const char* text, std::string& t, bool* clockFields);
     std::string EncodeCode128(const std::string& data, bool ean128) const;
     std::string BarcodeData(int type, const std::string& data) const;
     int NativePdf417(const RECT* rect, int ratio, int module, int height, int rotation, const PreparedField& field,

@@ -38,13 +38,13 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 // The lengths of SplitLines' lines, without making them.
 template <typename F>
-void ForEachLineLength(const std::string& text, F line) {
+void ForEachLineLength(const char* text, F line) {
     std::size_t length = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' || text[i] == '\n') {
+    for (const char* c = text; *c; ++c) {
+        if (*c == '\r' || *c == '\n') {
             line(length);
             length = 0;
-            while (i + 1 < text.size() && (text[i + 1] == '\r' || text[i + 1] == '\n')) ++i;
+            while (c[1] == '\r' || c[1] == '\n') ++c;
         } else {
             ++length;
         }
@@ -68,7 +68,7 @@ bool Driver::FieldOrigin(int x, int y) {
     long fx = static_cast<long>(x) + cfg_.xOffset, fy = static_cast<long>(y) + cfg_.yOffset;
     fx = fx < 0 ? 1 : fx + 1;
     fy = fy < 0 ? 1 : fy + 1;
-    return out_.Fmt("FO" + Num(fx) + "," + Num(fy));
+    return out_.Fmt("FO", fx, ",", fy);
 }
 
 namespace {
@@ -103,7 +103,7 @@ void Driver::ForgetPreparedFields() {
     job_.preparedNext = 0;
 }
 
-const PreparedField& Driver::PrepareField(int kind, const std::string& raw) {
+const PreparedField& Driver::PrepareField(int kind, const char* raw) {
     if (!InPass1()) {
         // Pass 2 meets the fields in pass 1's order; one it skips is passed over.
         for (std::size_t i = job_.preparedNext; i < job_.preparedCount; ++i) {
@@ -120,7 +120,7 @@ const PreparedField& Driver::PrepareField(int kind, const std::string& raw) {
     }
     f->kind = kind;
     f->raw = raw;
-    f->text = PrepareText(raw.c_str(), &f->clock);
+    PrepareText(raw, f->text, &f->clock);
     if (kind == kPreparedText) f->data = f->text;
     else f->data = kind == NS_PDF417 ? Pdf417Body(f->text) : BarcodeData(kind, f->text);
     f->bytes = BytesOf(f->data);
@@ -145,14 +145,16 @@ bool Driver::WriteData(const std::string& data) {
     return out_.Fmt(variable ? "FV" : "FD") && out_.Put(data) && out_.FieldEnd();
 }
 
-std::string Driver::PrepareText(const char* text, bool* clockFields) {
-    std::string t = TranslateText(job_.charset, text ? text : "");
+void Driver::PrepareText(const char* text, std::string& t, bool* clockFields) {
+    t = text ? text : "";
+    TranslateTextInPlace(job_.charset, t);
     *clockFields = false;
-    if (t.find("<<") == std::string::npos) return t;
+    if (t.find("<<") == std::string::npos) return;
     std::string clocked;
     if (cfg_.clock && ClockText(t, &clocked)) {
         *clockFields = true;
-        return clocked;
+        t = std::move(clocked);
+        return;
     }
     if (service_ && t.size() < kDsDateTextBuffer) {
         // The host expands date codes in place, within its buffer size.
@@ -162,16 +164,15 @@ std::string Driver::PrepareText(const char* text, bool* clockFields) {
         buf.back() = 0;
         t = buf.data();
     }
-    return t;
 }
 
 int Driver::Text(RECT* rect, const char* text, int attribute, int style, int width, int height, int font,
                  int rotation, int spacing, HDC measure) {
-    std::string t = (text && *text) ? text : " ";
-    if (t.size() > kMaxFieldText) return 0;
+    const char* const given = (text && *text) ? text : " ";
+    if (std::strlen(given) > kMaxFieldText) return 0;
     const bool inverse = (attribute & kTextInverse) != 0;
     if (InPass1()) {
-        if (font != kDummyFont) FieldDataSafe(PrepareField(kPreparedText, t).bytes);
+        if (font != kDummyFont) FieldDataSafe(PrepareField(kPreparedText, given).bytes);
         if (font == 0 && cfg_.trueType) {
             if (cfg_.model == kModelCpl) {
                 if (DownloadTrueTypeFile() < 0) return -1;
@@ -192,9 +193,9 @@ int Driver::Text(RECT* rect, const char* text, int attribute, int style, int wid
         EndField();
         return inverse ? 1 : 0;
     }
-    const PreparedField& field = PrepareField(kPreparedText, t);
+    const PreparedField& field = PrepareField(kPreparedText, given);
     const bool clock = field.clock;
-    t = field.text;
+    const std::string& t = field.text;
     if (!FieldDataSafe(field.bytes)) {
         EndField();
         return 0;
@@ -236,7 +237,7 @@ int Driver::Text(RECT* rect, const char* text, int attribute, int style, int wid
         if (r > model_.maxWidthDots) r = model_.maxWidthDots;
         long bh = b - tp;
         ok = FieldOrigin(static_cast<int>(l), static_cast<int>(tp)) &&
-             out_.Fmt("GB" + Num(r - l) + "," + Num(bh) + "," + Num(bh)) && out_.FieldEnd();
+             out_.Fmt("GB", r - l, ",", bh, ",", bh) && out_.FieldEnd();
     }
     if (clock) ok = ok && ClockIndicators();
     ok = ok && FieldOrigin(rect->left, rect->top);
@@ -246,7 +247,7 @@ int Driver::Text(RECT* rect, const char* text, int attribute, int style, int wid
         static const char kLetter[] = {'A', 'B', 'C', 'D', 'E', 'A', 'F', 'G', 'H'};
         char letter = kLetter[font - kFirstPrinterFont];
         int mh = Clamp10(height - kFontHeightBase), mw = Clamp10(width - kFontWidthBase);
-        ok = ok && out_.Fmt(std::string("A") + letter + o + "," + Num(rf->height * mh) + "," + Num(rf->width * mw));
+        ok = ok && out_.Fmt("A", letter, o, ",", rf->height * mh, ",", rf->width * mw);
     } else if (font == kVectorFont) {
         int hu = (height & kFontSizeAbsolute) ? height - kFontSizeAbsolute : height - kFontHeightBase;
         int wu = (width & kFontSizeAbsolute) ? width - kFontSizeAbsolute : width - kFontWidthBase;
@@ -273,14 +274,14 @@ bool Driver::ClockIndicators() {
 // answers: a start value, the symbol characters, the stop value and 255.
 std::string Driver::EncodeCode128(const std::string& data, bool ean128) const {
     if (!service_ || data.size() + 2 > kDsCode128Request) return std::string();
-    std::vector<unsigned char> buf(kDsCode128Request, 0);
+    unsigned char buf[kDsCode128Request] = {};
     buf[0] = ean128 ? 1 : 0;
-    std::memcpy(buf.data() + 1, data.data(), data.size());
-    service_(DS_ENCODE_CODE128, reinterpret_cast<tg::PtrWord>(buf.data()));
+    std::memcpy(buf + 1, data.data(), data.size());
+    service_(DS_ENCODE_CODE128, reinterpret_cast<tg::PtrWord>(buf));
     if (buf[0] < TGC128_INT_STARTA || buf[0] > TGC128_INT_STARTC) return std::string();
     std::size_t stop = 1;
-    while (stop + 1 < buf.size() && !(buf[stop] == TGC128_INT_STOP && buf[stop + 1] == TGC128_INT_END)) ++stop;
-    if (stop + 1 >= buf.size()) return std::string();
+    while (stop + 1 < sizeof buf && !(buf[stop] == TGC128_INT_STOP && buf[stop + 1] == TGC128_INT_END)) ++stop;
+    if (stop + 1 >= sizeof buf) return std::string();
     std::string out;
     for (std::size_t i = 0; i < stop; ++i) {
         const unsigned char b = buf[i];
@@ -410,10 +411,10 @@ int Driver::BarCode(RECT* rect, int type, int ratio, int module, int height, int
             else y += 24;
         }
     }
-    bool ok = out_.Fmt("BY" + Num(module) + "," + ratioText + "," + hs);
+    bool ok = out_.Fmt("BY", module, ",", ratioText, ",", hs);
     if (clock) ok = ok && ClockIndicators();
     ok = ok && FieldOrigin(static_cast<int>(x), static_cast<int>(y)) &&
-         out_.Fmt(std::string("B") + letter + Orientation(rotation) + "," + params) && WriteData(d);
+         out_.Fmt("B", letter, Orientation(rotation), ",", params) && WriteData(d);
     EndField();
     return ok ? 1 : 0;
 }
@@ -447,8 +448,7 @@ int Driver::Rectangle(const RECT* rect, int thickness) {
     if (!rect) return 0;
     job_.fieldPrinted = true;
     bool ok = FieldOrigin(rect->left, rect->top) &&
-              out_.Fmt("GB" + Num(rect->right - rect->left) + "," + Num(rect->bottom - rect->top) + "," +
-                       Num(thickness)) &&
+              out_.Fmt("GB", rect->right - rect->left, ",", rect->bottom - rect->top, ",", thickness) &&
               out_.FieldEnd();
     return ok ? 1 : 0;
 }
@@ -535,9 +535,8 @@ int Driver::GetBarCodeHeight(int height, int sizeWord, const RECT* rect) const {
 int Driver::FieldCharStep(HDC hdc, int font, int width, int height, int style, SIZE* out, const char* text,
                           int spacing) const {
     if (!out) return 0;
-    const std::string t = text ? text : "";
     if (font == kVectorFont && hdc) {
-        const std::vector<std::string> lines = SplitLines(t);
+        const std::vector<std::string> lines = SplitLines(text ? text : "");
         HFONT f = FieldFont(hdc, font, width, height, style, 0, spacing);
         HGDIOBJ old = SelectObject(hdc, f);
         long widest = 0, charHeight = 0;
@@ -565,7 +564,7 @@ int Driver::FieldCharStep(HDC hdc, int font, int width, int height, int style, S
     const int extra = UnitsToDots((spacing - kSpacingBase) * mw, model_.dotsPer10mm);
     long widest = 0;
     std::size_t lineCount = 0;
-    ForEachLineLength(t, [&](std::size_t length) {
+    ForEachLineLength(text ? text : "", [&](std::size_t length) {
         const long n = static_cast<long>(length);
         const long w = n * mw * rf->width + (extra + static_cast<long>(mw) * rf->gap) * (n > 0 ? n - 1 : 0);
         widest = std::max(widest, w);

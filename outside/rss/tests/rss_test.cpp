@@ -10,6 +10,7 @@
 
 #include "databar.h"
 #include "oracle.h"
+#include "pixels.h"
 #include "rss.h"
 
 namespace {
@@ -313,23 +314,30 @@ void ExpectSeparatorBeside(const std::vector<bool>& bars, const std::vector<bool
     }
 }
 
+// A variant, its segments a row (Expanded Stacked) and its data.
+struct SymbolCase {
+    int variant, segments;
+    std::string text;
+};
+
+rss::Status EncodeCase(const SymbolCase& c, rss::Symbol& s) {
+    rss::Request r;
+    r.variant = c.variant;
+    r.segmentsPerRow = c.segments;
+    r.text = c.text;
+    return rss::Encode(r, s);
+}
+
 // The separators of the stacked forms that follow their rows: Stacked
 // Omnidirectional's two and every Expanded Stacked row pair's outer two.
 TEST(RssCore, SeparatorsBesideRowsAlternateOverTheFinders) {
-    struct Case {
-        int variant, segments;
-        std::string text;
-    } cases[] = {{rss::kStackedOmni, 0, kGtin}, {rss::kStackedOmni, 0, "0112345678901231"},
-                 {rss::kExpandedStacked, 2, kAis}, {rss::kExpandedStacked, 4, kAis},
-                 {rss::kExpandedStacked, 6, std::string(kAis) + "(10)ABC123"},
-                 {rss::kExpandedStacked, 4, std::string(kAis) + "(21)12345678"}};
-    for (const Case& c : cases) {
-        rss::Request r;
-        r.variant = c.variant;
-        r.segmentsPerRow = c.segments;
-        r.text = c.text;
+    const SymbolCase cases[] = {{rss::kStackedOmni, 0, kGtin}, {rss::kStackedOmni, 0, "0112345678901231"},
+                                {rss::kExpandedStacked, 2, kAis}, {rss::kExpandedStacked, 4, kAis},
+                                {rss::kExpandedStacked, 6, std::string(kAis) + "(10)ABC123"},
+                                {rss::kExpandedStacked, 4, std::string(kAis) + "(21)12345678"}};
+    for (const SymbolCase& c : cases) {
         rss::Symbol s;
-        ASSERT_EQ(rss::Encode(r, s), rss::Status::kOk) << c.text;
+        ASSERT_EQ(EncodeCase(c, s), rss::Status::kOk) << c.text;
         int checked = 0;
         for (size_t i = 0; i + 1 < s.rows.size(); ++i) {
             const std::string what = c.text + " /" + std::to_string(c.segments) + " row " + std::to_string(i);
@@ -393,6 +401,45 @@ TEST_F(RssTest, ExpandedStackedLastRowHoldsTwoSegmentsAndReads) {
         EXPECT_NE(w.find("DataBarExpStk " + digits), std::string::npos) << c.text << ": " << w;
     }
     EXPECT_GT(lone, 0) << "no case would end with a one-segment row";
+}
+
+// The bitmap, pixel by pixel, against the core's rows at the least height:
+// each row of modules as tall as its least height (separators their own),
+// each module `dots` pixels wide, dark where the module is.
+TEST_F(RssTest, EveryVariantsBitmapHoldsTheCoresRowsPixelForPixel) {
+    constexpr int kDots = 2;
+    const SymbolCase cases[] = {{rss::kOmni, 0, kGtin},    {rss::kTruncated, 0, kGtin},
+                                {rss::kStacked, 0, kGtin}, {rss::kStackedOmni, 0, kGtin},
+                                {rss::kLimited, 0, "0115012345678907"}, {rss::kExpanded, 0, kAis},
+                                {rss::kExpandedStacked, 4, kAis}};
+    for (const SymbolCase& c : cases) {
+        rss::Symbol s;
+        ASSERT_EQ(EncodeCase(c, s), rss::Status::kOk) << c.variant;
+        std::vector<const rss::Row*> lines;  // the symbol row of each pixel row
+        for (const rss::Row& row : s.rows)
+            for (int y = 0; y < (row.separator ? 1 : row.minModules) * kDots; ++y) lines.push_back(&row);
+        const int height = static_cast<int>(lines.size());
+        int scratch = -1, lo = 0, hi = 0;
+        HBITMAP b = nullptr;
+        if (c.variant == rss::kLimited)
+            b = dll_.limited(&scratch, &lo, kDots, height, 0, c.text.c_str(), static_cast<int>(c.text.size()), nullptr);
+        else if (c.variant >= rss::kExpanded)
+            b = dll_.expanded(&scratch, &lo, &hi, kDots, 1, c.segments, height, 0, 1, c.text.c_str(),
+                              static_cast<int>(c.text.size()), nullptr);
+        else
+            b = dll_.rss14(&scratch, &lo, &hi, kDots, 1, height, 0, c.variant, c.text.c_str(),
+                           static_cast<int>(c.text.size()), nullptr);
+        ASSERT_NE(b, nullptr) << c.variant << " scratch " << scratch << " least " << lo;
+        const tgtest::Pixels p = tgtest::ReadPixels(b);
+        DeleteObject(b);
+        ASSERT_EQ(p.width, s.widthModules * kDots) << c.variant;
+        ASSERT_EQ(p.height, height) << c.variant;
+        int wrong = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < p.width; ++x)
+                wrong += p.At(x, y) != static_cast<bool>(lines[static_cast<size_t>(y)]->dark[static_cast<size_t>(x / kDots)]);
+        EXPECT_EQ(wrong, 0) << "variant " << c.variant;
+    }
 }
 
 TEST_F(RssTest, HeightsOutsideTheBoundsAreRefusedWithTheBounds) {

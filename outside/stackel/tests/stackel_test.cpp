@@ -285,6 +285,46 @@ TEST_F(StackelTest, PaintsTheCoreModulesWithTheSelectedBrushOnEverySurface) {
         }
 }
 
+// The layout kept from the last call answers only the same data in the
+// same proportions: every call of a mixed run gives what the core gives
+// for its own request.
+TEST_F(StackelTest, TheKeptLayoutAnswersOnlyForTheSameDataAndProportions) {
+    const std::string a = "Kept layout A 0123456789", b = "Kept layout B, another text of other length";
+    struct Call {
+        const std::string* data;
+        int level, rows, columns;
+    } calls[] = {{&a, 2, 0, 0}, {&a, 2, 0, 0}, {&a, 5, 0, 0}, {&b, 5, 0, 0}, {&a, 5, 0, 0},
+                 {&a, 5, 12, 0}, {&a, 5, 0, 4}, {&a, 5, 0, 0}, {&b, 5, 0, 4}};
+    for (const Call& c : calls) {
+        Pdf417Params p = Params(c.rows, c.level);
+        p.fixedColumns = c.columns ? 1 : 0;
+        p.dataColumns = static_cast<unsigned short>(c.columns);
+        ASSERT_EQ(encode()(nullptr, &p, c.data->data(), static_cast<int>(c.data->size())), 0);
+        stackel::LayoutRequest request;
+        request.rows = c.rows;
+        request.fixedColumns = c.columns != 0;
+        request.columns = c.columns;
+        request.level = c.level;
+        request.moduleWidth = 2;
+        request.rowHeight = 6;
+        stackel::Symbol core;
+        ASSERT_EQ(stackel::EncodeSymbol(reinterpret_cast<const unsigned char*>(c.data->data()), c.data->size(),
+                                        request, core),
+                  stackel::EncodeResult::kOk);
+        const std::string what = *c.data + " level " + std::to_string(c.level) + " rows " +
+                                 std::to_string(c.rows) + " columns " + std::to_string(c.columns);
+        EXPECT_EQ(p.rows, core.rows) << what;
+        EXPECT_EQ(p.dataColumns, core.columns) << what;
+        EXPECT_EQ(p.codewords, core.dataWords) << what;
+        EXPECT_EQ(p.checkWords, core.checkWords) << what;
+        EXPECT_EQ(p.padWords, core.padWords) << what;
+    }
+    // A paint after another text's layout paints its own text.
+    Pdf417Params other = Params(0, 2);
+    ASSERT_EQ(encode()(nullptr, &other, b.data(), static_cast<int>(b.size())), 0);
+    EXPECT_EQ(PaintAndRead(encode(), Params(0, 2), a, "kept_other"), Hex(a));
+}
+
 TEST_F(StackelTest, RefusesBadRecordsAndOverlongData) {
     const std::string text = "x";
     Pdf417Params noSignature = Params(0, 0);
