@@ -42,6 +42,7 @@ constexpr int kSizePage = 1;
 constexpr int kStartPosition = 3320, kStartArrows = 3340, kCutPosition = 3322, kHeadPressure = 3307, kTubeDiameter = 3325, kDatabaseInfo = 966;
 constexpr int kExtraPage = 3;
 constexpr int kFirstService = 3200, kFirstTopic = 3204;
+constexpr int kExtraFile = 3300, kDriverInfo = 3302, kPasswordBox = 1406;
 constexpr int kSpeedField = 959;
 
 struct Sheet {
@@ -558,7 +559,8 @@ TEST(TagdeskSizePage, EachDriverSizesItsOwnLabel) {
 // (0x05FB) and tube limits {20, 80, 30, 200, 0, 50} mm: a stored gap of 10 shows 5,
 // a diameter of 0 shows 20.0 mm; a printhead pressure that is no number
 // keeps the sheet open on that field; DATABASEINFO takes at most 14
-// characters of a server name and the label keeps them.
+// characters of a server name, and the label keeps them with the extra
+// data file and the password flag; "Driver Info..." asks the driver.
 TEST(TagdeskSizePage, ExtraInfoFollowsTheDriverAndKeepsTheServerLinks) {
     const std::string dir = MakeProgramFolder("size_extra");
     SetEnvironmentVariableA("TAGMARO_TESTDRV_CAPS2", "0x20");  // gap field
@@ -600,7 +602,13 @@ TEST(TagdeskSizePage, ExtraInfoFollowsTheDriverAndKeepsTheServerLinks) {
     PressOk(s.sheet);
     EXPECT_TRUE(WaitForCurrentPage(s.sheet, extra)) << "the sheet stays open on the pressure";
     EXPECT_TRUE(IsWindow(s.sheet));
-    Type(extra, {{kHeadPressure, "3"}});
+    Type(extra, {{kHeadPressure, "3"}, {kExtraFile, "EXTRA.DAT"}});
+    SendMessageA(GetDlgItem(extra, kPasswordBox), BM_SETCHECK, BST_CHECKED, 0);
+    Settle(extra);
+    tgui::Click(extra, kPasswordBox);
+    // "Driver Info..." is the driver's own dialog, asked with the printer's port.
+    tgui::Click(extra, kDriverInfo);
+    EXPECT_NE(ReadText(dir + "\\driver.log").find("code=41 DQ_DRIVER_INFO_DIALOG"), std::string::npos);
     PressOk(s.sheet);
     ASSERT_TRUE(tgui::WaitGone(s.sheet));
 
@@ -617,6 +625,8 @@ TEST(TagdeskSizePage, ExtraInfoFollowsTheDriverAndKeepsTheServerLinks) {
     EXPECT_EQ(tgui::ItemText(servers, kFirstService + 1), "AVeryLongServi");
     EXPECT_EQ(tgui::ItemText(servers, kFirstTopic + 1), "Stock");
     EXPECT_EQ(tgui::ItemText(extra, kHeadPressure), "3");
+    EXPECT_EQ(tgui::ItemText(extra, kExtraFile), "EXTRA.DAT");
+    EXPECT_EQ(SendMessageA(GetDlgItem(extra, kPasswordBox), BM_GETCHECK, 0, 0), BST_CHECKED);
     tgui::Press(servers, IDCANCEL);
     ASSERT_TRUE(tgui::WaitGone(servers));
     PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
