@@ -230,6 +230,7 @@ TEST(TagdeskSizePage, ColumnsRowsAndPitchesFollowTheFitRules) {
         const char* what;
         Typed typed;
         const char *width, *pitchX, *pitchY;
+        const char* length = nullptr;
     };
     const Case cases[] = {
         {"3 columns raise a pitch below the width",
@@ -242,6 +243,9 @@ TEST(TagdeskSizePage, ColumnsRowsAndPitchesFollowTheFitRules) {
         {"2 rows raise the vertical pitch to the length",
          {{kLengthField, "30.0"}, {kPitchYField, "10.0"}, {kRowsField, "2"}}, nullptr, nullptr, "30.0"},
         {"one row keeps the vertical pitch", {{kRowsField, "1"}}, nullptr, nullptr, "30.0"},
+        {"2 rows of 700 mm are too long for 1249.8 mm and shrink, keeping a pitch",
+         {{kLengthField, "700.0"}, {kRowsField, "2"}}, nullptr, nullptr, "624.9", "624.9"},
+        {"and one row again", {{kRowsField, "1"}, {kLengthField, "30.0"}}, nullptr, nullptr, "624.9", "30.0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -254,6 +258,9 @@ TEST(TagdeskSizePage, ColumnsRowsAndPitchesFollowTheFitRules) {
         }
         if (c.pitchY) {
             EXPECT_EQ(tgui::ItemText(s.size, kPitchYField), c.pitchY);
+        }
+        if (c.length) {
+            EXPECT_EQ(tgui::ItemText(s.size, kLengthField), c.length);
         }
     }
     // The pitch arrows step by 1.0 mm, the up arrow upwards.
