@@ -4,6 +4,7 @@
 
 #include "tg_app_state.h"
 #include "tg_barcode_rules.h"
+#include "tg_codablock.h"
 #include "tg_counters.h"
 #include "tg_dialog_services.h"
 #include "tg_file_commands.h"
@@ -107,6 +108,12 @@ bool EncoderSymbolSizes::SymbolSize(const tg::FieldRecord& r, const std::string&
         tg::GetQrCodeSize(&size, kd.qr.moduleSize, kd.qr.moduleSize2, kd.qr.model, kd.qr.ecLevel, kd.qr.charMode,
                           data.c_str(), kd.qr.structured, kd.qr.hexData);
         break;
+    case tg::kKindCodablock: {
+        const tg::CodablockKindData& c = kd.codablock;
+        tg::GetCodablockSize(&size, 0, 0, 0, c.gs1, c.moduleWidth, c.rowHeight, c.structured, c.columns,
+                             c.rowSeparatorHeight, c.ignoreLineBreaks, data.c_str());
+        break;
+    }
     default:
         return false;
     }

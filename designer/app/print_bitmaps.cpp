@@ -175,6 +175,11 @@ HBITMAP ViewPrintBitmaps::SymbolBitmap(const tg::FieldRecord& f, const RECT& r) 
                                         postal.c_str(), f.kd.maxi.country, f.kd.maxi.serviceClass, data.c_str(),
                                         f.kd.maxi.primary);
     }
+    case tg::kKindCodablock: {
+        const tg::CodablockKindData& c = f.kd.codablock;
+        return tg::RenderCodablockBitmap(at, Turns(f), data.c_str(), c.gs1, c.structured, c.ignoreLineBreaks,
+                                         c.moduleWidth, c.columns, c.rowHeight, c.rowSeparatorHeight);
+    }
     default:
         return nullptr;
     }

@@ -274,3 +274,92 @@ TEST_F(TagdeskDialogPrint, BarcodesMadeInTheirDialogDecodeFromThePrintedLabel) {
 
 }  // namespace
 }  // namespace tgtest_app
+
+namespace tgtest_app {
+namespace {
+
+// DATES' controls, menu commands and elements used here.
+constexpr int kDatesAvailable = 6200, kDatesAppend = 6201, kDatesSelected = 6205, kDatesFormat = 6207;
+constexpr int kDatesRollover = 6940, kMenuShifts = 350, kMenuWeekly = 361;
+constexpr int kShiftCount = 6700, kShiftCode = 6720, kShiftStart = 6730;
+constexpr int kChangeTime = 6800, kChangeKeepOff = 6801, kChangeSunday = 6820;
+constexpr int kElementDD = 9, kElementShift = 14, kElementHyphen = 23;
+
+void AppendElement(HWND dates, int element) {
+    HWND list = GetDlgItem(dates, kDatesAvailable);
+    tgui::Send(list, LB_SETCURSEL, static_cast<WPARAM>(element), 0);
+    tgui::Send(dates, WM_COMMAND, MAKEWPARAM(kDatesAvailable, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    tgui::Click(dates, kDatesAppend);
+}
+
+// A shift set up in DATES (one shift "A" from 00:00, so the whole day) and a
+// weekly date change to tomorrow's weekday: the text composed of the shift,
+// the day and the hyphen prints "A", tomorrow's day and a hyphen.
+TEST_F(TagdeskDialogPrint, ADateComposedInDatesPrintsItsShiftAndChangedDay) {
+    HWND main = Start("print_dates");
+    ASSERT_NE(main, nullptr);
+    HWND dialog = NewText(main, "WHEN");
+    ASSERT_NE(dialog, nullptr);
+    tgui::Send(dialog, WM_COMMAND, kChosenFont, 0);
+    tgui::Press(dialog, IDC_TXT_DATES);
+    HWND dates = tgui::WaitForDialogWithItem(program_.Id(), kDatesSelected, kShortWait);
+    ASSERT_NE(dates, nullptr);
+
+    PostMessageA(dates, WM_COMMAND, kMenuShifts, 0);
+    HWND shifts = tgui::WaitForDialogWithItem(program_.Id(), kShiftCount, kShortWait);
+    ASSERT_NE(shifts, nullptr);
+    tgui::SetItemText(shifts, kShiftCount, "1");
+    tgui::SetItemText(shifts, kShiftCode, "A");
+    tgui::SetItemText(shifts, kShiftStart, "00:00");
+    tgui::Press(shifts, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(shifts, kShortWait));
+
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    const int tomorrow = (now.wDayOfWeek + 1) % 7;  // 0 = Sunday
+    PostMessageA(dates, WM_COMMAND, kMenuWeekly, 0);
+    HWND weekly = tgui::WaitForDialogWithItem(program_.Id(), kChangeSunday, kShortWait);
+    ASSERT_NE(weekly, nullptr);
+    tgui::SetItemText(weekly, kChangeTime, "00:00");
+    tgui::Send(GetDlgItem(weekly, kChangeKeepOff), BM_CLICK, 0, 0);
+    tgui::Send(GetDlgItem(weekly, kChangeSunday + tomorrow), BM_CLICK, 0, 0);
+    tgui::Press(weekly, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(weekly, kShortWait));
+
+    tgui::Send(GetDlgItem(dates, kDatesRollover), BM_CLICK, 0, 0);
+    AppendElement(dates, kElementShift);
+    AppendElement(dates, kElementDD);
+    AppendElement(dates, kElementHyphen);
+    const std::string weekday = std::to_string(tomorrow == 0 ? 7 : tomorrow);  // 1 = Monday
+    const std::string macro = "<<dRW0" + weekday + "0000SDD\"-\">>";
+    EXPECT_EQ(tgui::ItemText(dates, kDatesFormat), macro);
+    tgui::Press(dates, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dates, kShortWait));
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_TXT_DATA), macro);
+    ASSERT_TRUE(OkAndSave(main, dialog));
+    EXPECT_EQ(Ini(dir_, "Shifts", "ShiftName1"), "A");
+    EXPECT_EQ(Ini(dir_, "DateChange", "ChangeMode"), "1");
+
+    // Tomorrow's day of the month.
+    FILETIME ft{};
+    SystemTimeToFileTime(&now, &ft);
+    ULARGE_INTEGER t{};
+    t.LowPart = ft.dwLowDateTime;
+    t.HighPart = ft.dwHighDateTime;
+    t.QuadPart += 24ULL * 3600 * 10000000;
+    ft.dwLowDateTime = t.LowPart;
+    ft.dwHighDateTime = t.HighPart;
+    SYSTEMTIME next{};
+    FileTimeToSystemTime(&ft, &next);
+    char day[4];
+    std::snprintf(day, sizeof day, "%02u", static_cast<unsigned>(next.wDay));
+
+    const ShownAndPrinted got = ShowAndPrint(dir_, label_, kLabelWidth, kLabelLength, kDotsPerMm);
+    ASSERT_FALSE(got.zpl.empty());
+    EXPECT_NE(got.zpl.find(std::string("^FDA") + day + "-^FS"), std::string::npos) << got.zpl;
+    const std::optional<RECT> ink = InkBounds(got.print, RECT{0, 0, got.print.width, got.print.height});
+    EXPECT_TRUE(ink.has_value()) << "the rendered label shows the text";
+}
+
+}  // namespace
+}  // namespace tgtest_app

@@ -152,7 +152,9 @@ std::string MakeProgramFolder(const std::string& name, const FolderOptions& opti
     const std::string dir = full;
     const std::string bin = BinDir();
     for (const char* file : {"Tagdesk.exe", "Strikod.dll", "Emblic.dll", "Metrola.dll", "LTESTORD.D32"})
-        CopyFileA((bin + "\\" + file).c_str(), (dir + "\\" + file).c_str(), FALSE);
+        if (!CopyFileA((bin + "\\" + file).c_str(), (dir + "\\" + file).c_str(), FALSE))
+            std::fprintf(stderr, "%s not copied into %s: error %lu\n", file, dir.c_str(),
+                         static_cast<unsigned long>(GetLastError()));
     if (options.languageFiles)
         for (const char* file : {"eng.lng", "dem.lng"})
             CopyFileA((bin + "\\" + file).c_str(), (dir + "\\" + file).c_str(), FALSE);

@@ -193,11 +193,13 @@ TEST(TagdeskSetupSheet, SetupRunsPortmanzAndTheChosenPrinterIsSavedWithTheLabel)
     ASSERT_TRUE(tgui::WaitGone(sheet));
     EXPECT_TRUE(WaitForCaption(main, "Tagmaro [VOSTEL] - PORTS.LBL")) << tgui::TextOf(main);
 
-    PostMessageA(main, WM_COMMAND, kCommandSave, 0);
+    // As with the stocks: Save again until the label has taken the sheet's
+    // values.
     tg::LabelSettings saved{};
     for (int waited = 0; waited <= kLongWait; waited += kPollMs) {
-        if (ReadLabelSettings(label, saved) && SettingsDriver(saved) == "LVOSTEL") break;
+        if (waited % kSaveAgainMs == 0) PostMessageA(main, WM_COMMAND, kCommandSave, 0);
         Sleep(kPollMs);
+        if (ReadLabelSettings(label, saved) && SettingsDriver(saved) == "LVOSTEL") break;
     }
     EXPECT_EQ(SettingsDriver(saved), "LVOSTEL");
     EXPECT_EQ(saved.printerIndex, 1);

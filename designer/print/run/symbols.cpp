@@ -63,8 +63,8 @@ int Turns(const tg::FieldRecord& f) { return f.rotation >= 0 ? (f.rotation & 3) 
 }  // namespace
 
 bool SymbolPrintsAsBitmap(const tg::FieldRecord& f) {
-    // Codablock F has no native form: unmarked, it is not printed at all.
-    if (f.kind == tg::kKindCodablock) return SentAsBitmap(f);
+    // Codablock F has no native form: it always goes as its bitmap.
+    if (f.kind == tg::kKindCodablock) return true;
     return SentAsBitmap(f) || !DriverPrintsKind(f.kind);
 }
 

@@ -18,6 +18,7 @@
 #include "tg_lang.h"
 #include "tg_language_choice.h"
 #include "tg_main_window.h"
+#include "tg_options_sheet.h"
 #include "tg_model.h"
 #include "tg_print_driver.h"
 #include "tg_print_job.h"
@@ -363,14 +364,10 @@ void Help(HWND, int, LPARAM) {
 void StartScreen(HWND window, int, LPARAM) { ShowStartScreen(window); }
 
 void ToggleUnit(HWND window, int, LPARAM) {
-    AppState& app = App();
-    app.unit = app.unit == kUnitMillimetre ? kUnitInch : kUnitMillimetre;
-    Ports().view->SetRulerCornerText(GetUnitName());
-    if (Options().showGrid) InvalidateAll(window);
-    else Ports().view->InvalidateRulers();
-    if (Shell().statusBarShown) SbSetEuropeTimeFormat(app.unit == kUnitMillimetre);
-    RefreshFieldStatus();
+    SetViewUnit(window, App().unit == kUnitMillimetre ? kUnitInch : kUnitMillimetre);
 }
+
+void Setup(HWND window, int, LPARAM) { SetupCommand(window); }
 
 // The command server's PRINT is another program's request too: its
 // copies print without asking the operator.
@@ -489,6 +486,7 @@ const CommandEntry kEditCommands[] = {
     {CMD_FORMULA_SETUP, CMD_FORMULA_SETUP, FormulaSetup},
     {CMD_UNDO, CMD_REDO, UndoRedo},
     {CMD_OPTIONS, CMD_OPTIONS, OptionsDialog},
+    {CMD_SETUP, CMD_SETUP, Setup},
     {CMD_VIEW_ROTATE90, CMD_VIEW_ROTATE_RESET, ViewRotation},
     {CMD_COPY_PICTURE, CMD_COPY_PICTURE, CopyPicture},
     {CMD_COPY_PICTURE_NOFRAME, CMD_COPY_PICTURE_NOFRAME, CopyPicture},
@@ -531,7 +529,6 @@ struct PendingCommand {
     const char* waitsFor;
 };
 const PendingCommand kPendingEditCommands[] = {
-    {CMD_SETUP, CMD_SETUP, "the options property sheet"},
     {CMD_CLEAR, CMD_CLEAR, "the field clipboard"},
     {CMD_CUT, CMD_PASTE, "the field clipboard"},
     {CMD_PAGE_SWITCH, CMD_PAGE_BOTH, "the two-sided label view"},

@@ -36,6 +36,22 @@ std::vector<std::string> SplitLines(const std::string& text) {
     return lines;
 }
 
+// The lengths of SplitLines' lines, without making them.
+template <typename F>
+void ForEachLineLength(const std::string& text, F line) {
+    std::size_t length = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            line(length);
+            length = 0;
+            while (i + 1 < text.size() && (text[i + 1] == '\r' || text[i + 1] == '\n')) ++i;
+        } else {
+            ++length;
+        }
+    }
+    line(length);
+}
+
 }  // namespace
 
 char Driver::Orientation(int rotation) const {
@@ -55,17 +71,60 @@ bool Driver::FieldOrigin(int x, int y) {
     return out_.Fmt("FO" + Num(fx) + "," + Num(fy));
 }
 
-bool Driver::FieldDataSafe(const std::string& data) {
+namespace {
+
+ByteSet BytesOf(const std::string& data) {
+    ByteSet bytes;
+    for (char c : data) bytes.set(static_cast<unsigned char>(c));
+    return bytes;
+}
+
+}  // namespace
+
+bool Driver::FieldDataSafe(const std::string& data) { return FieldDataSafe(BytesOf(data)); }
+
+bool Driver::FieldDataSafe(const ByteSet& bytes) {
     if (InPass1()) {
-        job_.labelData += data;
+        job_.labelBytes |= bytes;
         return true;
     }
+    auto holds = [&bytes](char c) { return bytes.test(static_cast<unsigned char>(c)); };
     const Prefixes& p = out_.prefixes;
-    bool safe = data.find(p.format) == std::string::npos && data.find(p.command) == std::string::npos;
+    bool safe = !holds(p.format) && !holds(p.command);
     // With binary shortcuts these bytes begin and end formats and fields.
-    if (out_.binaryShortcuts) safe = safe && data.find_first_of(std::string("\x02\x03\x0F", 3)) == std::string::npos;
+    if (out_.binaryShortcuts) safe = safe && !holds('\x02') && !holds('\x03') && !holds('\x0F');
     if (!safe) job_.refused = true;
     return safe;
+}
+
+void Driver::ForgetPreparedFields() {
+    job_.labelBytes.reset();
+    job_.preparedCount = 0;  // the records stay, to be filled again
+    job_.preparedNext = 0;
+}
+
+const PreparedField& Driver::PrepareField(int kind, const std::string& raw) {
+    if (!InPass1()) {
+        // Pass 2 meets the fields in pass 1's order; one it skips is passed over.
+        for (std::size_t i = job_.preparedNext; i < job_.preparedCount; ++i) {
+            const PreparedField& f = job_.prepared[i];
+            if (f.kind != kind || f.raw != raw) continue;
+            job_.preparedNext = i + 1;
+            return f;
+        }
+    }
+    PreparedField* f = &job_.unprepared;
+    if (InPass1()) {
+        if (job_.preparedCount == job_.prepared.size()) job_.prepared.emplace_back();
+        f = &job_.prepared[job_.preparedCount++];
+    }
+    f->kind = kind;
+    f->raw = raw;
+    f->text = PrepareText(raw.c_str(), &f->clock);
+    if (kind == kPreparedText) f->data = f->text;
+    else f->data = kind == NS_PDF417 ? Pdf417Body(f->text) : BarcodeData(kind, f->text);
+    f->bytes = BytesOf(f->data);
+    return *f;
 }
 
 bool Driver::WriteData(const std::string& data) {
@@ -111,9 +170,8 @@ int Driver::Text(RECT* rect, const char* text, int attribute, int style, int wid
     std::string t = (text && *text) ? text : " ";
     if (t.size() > kMaxFieldText) return 0;
     const bool inverse = (attribute & kTextInverse) != 0;
-    bool clock = false;
     if (InPass1()) {
-        if (font != kDummyFont) FieldDataSafe(PrepareText(t.c_str(), &clock));
+        if (font != kDummyFont) FieldDataSafe(PrepareField(kPreparedText, t).bytes);
         if (font == 0 && cfg_.trueType) {
             if (cfg_.model == kModelCpl) {
                 if (DownloadTrueTypeFile() < 0) return -1;
@@ -134,8 +192,10 @@ int Driver::Text(RECT* rect, const char* text, int attribute, int style, int wid
         EndField();
         return inverse ? 1 : 0;
     }
-    t = PrepareText(t.c_str(), &clock);
-    if (!FieldDataSafe(t)) {
+    const PreparedField& field = PrepareField(kPreparedText, t);
+    const bool clock = field.clock;
+    t = field.text;
+    if (!FieldDataSafe(field.bytes)) {
         EndField();
         return 0;
     }
@@ -274,18 +334,17 @@ int Driver::BarCode(RECT* rect, int type, int ratio, int module, int height, int
                     const char* data, tg::PtrWord extra) {
     if (!data || !*data) return 0;
     if (std::strlen(data) > kMaxFieldText) return 0;
-    bool clock = false;
     if (InPass1()) {
-        const std::string d = PrepareText(data, &clock);
-        FieldDataSafe(type == NS_PDF417 ? Pdf417Body(d) : BarcodeData(type, d));
+        FieldDataSafe(PrepareField(type, data).bytes);
         return 1;
     }
     if (!rect) return 0;
     const bool wasVariable = job_.variableMark;
     job_.fieldPrinted = true;
-    const std::string prepared = PrepareText(data, &clock);
+    const PreparedField& field = PrepareField(type, data);
+    const bool clock = field.clock;
     if (type == NS_PDF417) {
-        const int r = NativePdf417(rect, ratio, module, height, rotation, prepared, extra);
+        const int r = NativePdf417(rect, ratio, module, height, rotation, field, extra);
         EndField();
         return r;
     }
@@ -293,8 +352,8 @@ int Driver::BarCode(RECT* rect, int type, int ratio, int module, int height, int
         job_.variableMark = false;
         return 1;
     }
-    const std::string d = BarcodeData(type, prepared);
-    if (d.empty() || !FieldDataSafe(d)) {
+    const std::string& d = field.data;
+    if (d.empty() || !FieldDataSafe(field.bytes)) {
         EndField();
         return 0;
     }
@@ -369,12 +428,12 @@ std::string Driver::Pdf417Body(const std::string& data) {
     return body;
 }
 
-int Driver::NativePdf417(const RECT* rect, int ratio, int module, int height, int rotation, const std::string& data,
-                         tg::PtrWord extra) {
+int Driver::NativePdf417(const RECT* rect, int ratio, int module, int height, int rotation,
+                         const PreparedField& field, tg::PtrWord extra) {
     if (cfg_.model == kModelCpl && !job_.fullSetup && !job_.variableMark) return 1;
     const int rows = static_cast<int>(extra & 0xFFFF);
-    const std::string body = Pdf417Body(data);
-    if (!FieldDataSafe(body)) return 0;
+    const std::string& body = field.data;
+    if (!FieldDataSafe(field.bytes)) return 0;
     const bool variable = job_.variableMark && cfg_.model != kModelHerma;
     const bool ok = out_.Fmt("BY" + Num(module) + "," + Num(height)) && FieldOrigin(rect->left, rect->top) &&
                     out_.Fmt(std::string("B7") + Orientation(rotation) + "," + Num(height) + "," + Num(ratio) +
@@ -477,8 +536,8 @@ int Driver::FieldCharStep(HDC hdc, int font, int width, int height, int style, S
                           int spacing) const {
     if (!out) return 0;
     const std::string t = text ? text : "";
-    const std::vector<std::string> lines = SplitLines(t);
     if (font == kVectorFont && hdc) {
+        const std::vector<std::string> lines = SplitLines(t);
         HFONT f = FieldFont(hdc, font, width, height, style, 0, spacing);
         HGDIOBJ old = SelectObject(hdc, f);
         long widest = 0, charHeight = 0;
@@ -505,13 +564,15 @@ int Driver::FieldCharStep(HDC hdc, int font, int width, int height, int style, S
     const int mw = width - kFontWidthBase, mh = height - kFontHeightBase;
     const int extra = UnitsToDots((spacing - kSpacingBase) * mw, model_.dotsPer10mm);
     long widest = 0;
-    for (const std::string& line : lines) {
-        long n = static_cast<long>(line.size());
-        long w = n * mw * rf->width + (extra + static_cast<long>(mw) * rf->gap) * (n > 0 ? n - 1 : 0);
+    std::size_t lineCount = 0;
+    ForEachLineLength(t, [&](std::size_t length) {
+        const long n = static_cast<long>(length);
+        const long w = n * mw * rf->width + (extra + static_cast<long>(mw) * rf->gap) * (n > 0 ? n - 1 : 0);
         widest = std::max(widest, w);
-    }
+        ++lineCount;
+    });
     out->cx = DotsToUnits(static_cast<int>(widest), model_.dotsPer10mm);
-    out->cy = DotsToUnits(static_cast<int>(lines.size() * mh * rf->height), model_.dotsPer10mm);
+    out->cy = DotsToUnits(static_cast<int>(lineCount * mh * rf->height), model_.dotsPer10mm);
     return 1;
 }
 
