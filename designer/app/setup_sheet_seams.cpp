@@ -11,6 +11,9 @@ namespace tagdesk {
 bool FrameSetupSheet::DialogColor(HWND page, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
     return tg::HandleDialogColorMsg(page, msg, wp, lp, result, tg::DlgColorScheme1) != 0;
 }
+bool FrameSetupSheet::SecondDialogColor(HWND page, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
+    return tg::HandleDialogColorMsg(page, msg, wp, lp, result, tg::DlgColorScheme2) != 0;
+}
 bool FrameSetupSheet::AliasView() { return tg::AliasDisplayOn(); }
 void FrameSetupSheet::ToggleAliasView() { tg::ToggleAliasDisplay(nullptr); }
 void FrameSetupSheet::DrawAliasButton(HWND page, const DRAWITEMSTRUCT* item) { tg::DrawAliasButton(page, item); }

@@ -33,6 +33,7 @@ constexpr int kSaveAgainMs = 1000;
 constexpr int kSetupButton = 975;
 constexpr int kPrinterList = 991;
 constexpr int kLabelStocks = 1001;
+constexpr int kWidthField = 951;
 // The stock dialog's controls.
 constexpr int kStockNames = 1150;
 constexpr int kStockOpen = 963;
@@ -282,7 +283,11 @@ TEST(TagdeskSetupSheet, LabelStocksAreSavedFromAndOpenedIntoTheSheet) {
     std::memcpy(&bytes[offsetof(tg::LabelFileHeader, settings)], &saved, sizeof saved);
     WriteText(stock, bytes);
 
-    tgui::Press(page, kLabelStocks);
+    // Opened from the size page's button this time: the printer page still
+    // gives the stock its printer.
+    HWND sizePage = PageWith(sheet, kWidthField);
+    ASSERT_NE(sizePage, nullptr);
+    tgui::Press(sizePage, kLabelStocks);
     stocks = tgui::WaitForDialog(program.Id(), "Label Stocks");
     ASSERT_NE(stocks, nullptr);
     EXPECT_EQ(ComboItems(GetDlgItem(stocks, kStockNames)), std::vector<std::string>{"LABELSTO"});
@@ -298,6 +303,8 @@ TEST(TagdeskSetupSheet, LabelStocksAreSavedFromAndOpenedIntoTheSheet) {
     tgui::SetItemText(stocks, kStockNames, "labelsto.txt");
     tgui::Press(stocks, kStockOpen);
     ASSERT_TRUE(tgui::WaitGone(stocks));
+    EXPECT_TRUE(WaitForItemText(sizePage, kWidthField, "42.0"));
+    EXPECT_EQ(tgui::TextOf(sheet), "Modify label (KORMIN)");
 
     PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
     ASSERT_TRUE(tgui::WaitGone(sheet));

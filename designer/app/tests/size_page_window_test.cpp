@@ -42,6 +42,7 @@ constexpr int kSizePage = 1;
 constexpr int kStartPosition = 3320, kStartArrows = 3340, kCutPosition = 3322, kHeadPressure = 3307, kTubeDiameter = 3325, kDatabaseInfo = 966;
 constexpr int kExtraPage = 3;
 constexpr int kFirstService = 3200, kFirstTopic = 3204;
+constexpr int kExtraFile = 3300, kDriverInfo = 3302, kPasswordBox = 1406;
 constexpr int kSpeedField = 959;
 
 struct Sheet {
@@ -229,6 +230,7 @@ TEST(TagdeskSizePage, ColumnsRowsAndPitchesFollowTheFitRules) {
         const char* what;
         Typed typed;
         const char *width, *pitchX, *pitchY;
+        const char* length = nullptr;
     };
     const Case cases[] = {
         {"3 columns raise a pitch below the width",
@@ -241,6 +243,9 @@ TEST(TagdeskSizePage, ColumnsRowsAndPitchesFollowTheFitRules) {
         {"2 rows raise the vertical pitch to the length",
          {{kLengthField, "30.0"}, {kPitchYField, "10.0"}, {kRowsField, "2"}}, nullptr, nullptr, "30.0"},
         {"one row keeps the vertical pitch", {{kRowsField, "1"}}, nullptr, nullptr, "30.0"},
+        {"2 rows of 700 mm are too long for 1249.8 mm and shrink, keeping a pitch",
+         {{kLengthField, "700.0"}, {kRowsField, "2"}}, nullptr, nullptr, "624.9", "624.9"},
+        {"and one row again", {{kRowsField, "1"}, {kLengthField, "30.0"}}, nullptr, nullptr, "624.9", "30.0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -253,6 +258,9 @@ TEST(TagdeskSizePage, ColumnsRowsAndPitchesFollowTheFitRules) {
         }
         if (c.pitchY) {
             EXPECT_EQ(tgui::ItemText(s.size, kPitchYField), c.pitchY);
+        }
+        if (c.length) {
+            EXPECT_EQ(tgui::ItemText(s.size, kLengthField), c.length);
         }
     }
     // The pitch arrows step by 1.0 mm, the up arrow upwards.
@@ -558,7 +566,8 @@ TEST(TagdeskSizePage, EachDriverSizesItsOwnLabel) {
 // (0x05FB) and tube limits {20, 80, 30, 200, 0, 50} mm: a stored gap of 10 shows 5,
 // a diameter of 0 shows 20.0 mm; a printhead pressure that is no number
 // keeps the sheet open on that field; DATABASEINFO takes at most 14
-// characters of a server name and the label keeps them.
+// characters of a server name, and the label keeps them with the extra
+// data file and the password flag; "Driver Info..." asks the driver.
 TEST(TagdeskSizePage, ExtraInfoFollowsTheDriverAndKeepsTheServerLinks) {
     const std::string dir = MakeProgramFolder("size_extra");
     SetEnvironmentVariableA("TAGMARO_TESTDRV_CAPS2", "0x20");  // gap field
@@ -600,7 +609,13 @@ TEST(TagdeskSizePage, ExtraInfoFollowsTheDriverAndKeepsTheServerLinks) {
     PressOk(s.sheet);
     EXPECT_TRUE(WaitForCurrentPage(s.sheet, extra)) << "the sheet stays open on the pressure";
     EXPECT_TRUE(IsWindow(s.sheet));
-    Type(extra, {{kHeadPressure, "3"}});
+    Type(extra, {{kHeadPressure, "3"}, {kExtraFile, "EXTRA.DAT"}});
+    SendMessageA(GetDlgItem(extra, kPasswordBox), BM_SETCHECK, BST_CHECKED, 0);
+    Settle(extra);
+    tgui::Click(extra, kPasswordBox);
+    // "Driver Info..." is the driver's own dialog, asked with the printer's port.
+    tgui::Click(extra, kDriverInfo);
+    EXPECT_NE(ReadText(dir + "\\driver.log").find("code=41 DQ_DRIVER_INFO_DIALOG"), std::string::npos);
     PressOk(s.sheet);
     ASSERT_TRUE(tgui::WaitGone(s.sheet));
 
@@ -617,6 +632,8 @@ TEST(TagdeskSizePage, ExtraInfoFollowsTheDriverAndKeepsTheServerLinks) {
     EXPECT_EQ(tgui::ItemText(servers, kFirstService + 1), "AVeryLongServi");
     EXPECT_EQ(tgui::ItemText(servers, kFirstTopic + 1), "Stock");
     EXPECT_EQ(tgui::ItemText(extra, kHeadPressure), "3");
+    EXPECT_EQ(tgui::ItemText(extra, kExtraFile), "EXTRA.DAT");
+    EXPECT_EQ(SendMessageA(GetDlgItem(extra, kPasswordBox), BM_GETCHECK, 0, 0), BST_CHECKED);
     tgui::Press(servers, IDCANCEL);
     ASSERT_TRUE(tgui::WaitGone(servers));
     PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);

@@ -134,6 +134,10 @@ public:
     virtual bool DialogColor(HWND /*page*/, UINT /*msg*/, WPARAM /*wp*/, LPARAM /*lp*/, LRESULT* /*result*/) {
         return false;
     }
+    // The same with the second colour scheme (the extra page, DATABASEINFO).
+    virtual bool SecondDialogColor(HWND /*page*/, UINT /*msg*/, WPARAM /*wp*/, LPARAM /*lp*/, LRESULT* /*result*/) {
+        return false;
+    }
     // The printer lists' alias display, shared with the print options.
     virtual bool AliasView() { return alias_; }
     virtual void ToggleAliasView() { alias_ = !alias_; }

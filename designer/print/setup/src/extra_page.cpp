@@ -411,7 +411,7 @@ bool CollectExtraInfoPage() {
 
 INT_PTR CALLBACK ExtraInfoPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
     LRESULT colour = 0;
-    if (SheetShell().DialogColor(page, msg, wp, lp, &colour)) return static_cast<INT_PTR>(colour);
+    if (SheetShell().SecondDialogColor(page, msg, wp, lp, &colour)) return static_cast<INT_PTR>(colour);
     switch (msg) {
     case WM_INITDIALOG:
         OnInit(page);
@@ -437,7 +437,9 @@ INT_PTR CALLBACK ExtraInfoPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
     return FALSE;
 }
 
-INT_PTR CALLBACK DatabaseInfoDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
+INT_PTR CALLBACK DatabaseInfoDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+    LRESULT colour = 0;
+    if (SheetShell().SecondDialogColor(dialog, msg, wp, lp, &colour)) return static_cast<INT_PTR>(colour);
     switch (msg) {
     case WM_INITDIALOG:
         tg::LocaliseDialog(dialog, kServerTexts);

@@ -427,9 +427,10 @@ void ShrinkToFit(HWND page, int result) {
         const int answer = AdjustVertical(length);
         if (answer) {
             if (!(s.pitchY == 0 && rows < 2)) s.pitchY = Pitch(length);
-        } else if (!(DrvGetCapabilities() & DC_WINDOWS_PRINTER)) {
+        } else if (!(DrvGetCapabilities() & DC_WINDOWS_PRINTER) && rows < 2) {
             s.pitchY = 0;
         } else {
+            // Rows keep a pitch of one label length, so they do not overlap.
             s.pitchY = Pitch(s.height);
         }
         ShowUnsigned(IDC_LENGTH, s.height);
