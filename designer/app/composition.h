@@ -10,6 +10,7 @@
 #include "dialog_seams.h"
 #include "edit_command_seams.h"
 #include "barcode_field_dialogs.h"
+#include "tg_graphic_dialog.h"
 #include "shell_seams.h"
 #include "text_dialog_seams.h"
 #include "setup_sheet_seams.h"
@@ -123,9 +124,13 @@ public:
 class TagdeskViewPort : public tgview::EditViewPort {
 public:
     void PaintPrintModeView(HDC hdc) override;
-    // The picture reader Imagrel, when it is there.
+    // The picture reader Imagrel, the dither library and the TWAIN
+    // library, each when it is there.
     void LoadPictureLibraries() override;
     void UnloadPictureLibraries() override;
+
+private:
+    HMODULE twain_ = nullptr;
 };
 
 // The label files' view services: the label turned upright around a save
@@ -180,6 +185,7 @@ private:
     LabelFilesView labelFiles_;  // in place of the view's own label-file services
     tgview::TurningModelServices modelView_;  // in place of the view's own model services
     BarcodeFieldDialogs barcodeDialogs_{&textFieldDialogs_};  // passes other kinds on
+    tgview::PictureFieldDialogs pictureDialogs_{&barcodeDialogs_};
     ShellBarcodeDialogHost barcodeDialogHost_;
     EnginePrintRun printRun_;
     ShellPrintRunShell printRunShell_;
