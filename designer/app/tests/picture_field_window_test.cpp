@@ -109,7 +109,7 @@ bmpfix::Bytes Code128Metafile(const char* text) {
 }
 
 // A label with the bitmap field PIC (a small white picture) at rect.
-bool WritePictureLabel(const std::string& path, const RECT& rect, std::int16_t rotation, int length) {
+bool WritePictureLabel(const std::string& path, const RECT& rect, std::int16_t rotation, int width, int length) {
     BeginModelLabel();
     std::vector<std::uint8_t> white(16, 0xFF);
     HBITMAP picture = CreateBitmap(8, 8, 1, 1, white.data());
@@ -117,7 +117,7 @@ bool WritePictureLabel(const std::string& path, const RECT& rect, std::int16_t r
     std::memcpy(kd.common.name, "PIC", 3);
     kd.picture.marker = ' ';
     tg::AddField(rect.left, rect.top, rect.right, rect.bottom, &kd, tg::kKindBitmap, rotation, tg::HandleToSlot(picture), 0, 0);
-    return EndModelLabel(path, kLabelWidth, length);
+    return EndModelLabel(path, width, length);
 }
 
 std::string Upper(std::string s) {
@@ -142,7 +142,7 @@ protected:
         WritePrivateProfileStringA("DDEserver", "ServerTopic", topic_.c_str(), ini.c_str());
         StartAndWaitForPipe(dir_);
         label_ = dir_ + "\\PICTURE.LBL";
-        ASSERT_TRUE(WritePictureLabel(label_, field, rotation, length_));
+        ASSERT_TRUE(WritePictureLabel(label_, field, rotation, width_, length_));
         ASSERT_EQ(Pipe({"-x", "LABEL " + label_}).output, "1\n");
         const DWORD start = GetTickCount();
         while (Pipe({"-r", "PRNSTAT", "-r", "GETLABELNAME"}).output != "READY\n" + label_ + "\n") {
@@ -167,7 +167,7 @@ protected:
             return {};
         }
         const std::string file = dir_ + "\\" + png;
-        if (!tgtest::RenderZpl(printtest::ZplForRenderer(labels[0]), kLabelWidth / 10.0, length_ / 10.0,
+        if (!tgtest::RenderZpl(printtest::ZplForRenderer(labels[0]), width_ / 10.0, length_ / 10.0,
                                kDotsPerMm, file)) {
             ADD_FAILURE() << "the renderer failed";
             return {};
@@ -225,7 +225,7 @@ protected:
     }
 
     std::string dir_, pictures_, label_;
-    int length_ = kLabelLength;  // of the label, 0.1 mm
+    int width_ = kLabelWidth, length_ = kLabelLength;  // of the label, 0.1 mm
 };
 
 TEST_F(TagdeskPictureFiles, APokedOneBitPictureIsPrintedAndABrokenOneLeavesItAsItWas) {
@@ -397,6 +397,119 @@ TEST_F(TagdeskPictureFiles, AnEightBitColourPictureKeepsItsColoursAndReachesTheD
     EXPECT_EQ(text.find("bitmap=0x0\n", blit), std::string::npos) << "the picture did not reach the driver";
 }
 
+// The readers' edge cases in the running program, each file poked into the
+// label's picture: a placeable metafile takes 90 % of the label's width, or
+// of its length when that is the smaller share; a plain one 500 x 500; a GIF
+// named .JPG is read as GIF, a ".JPEG" is no picture; four planes of a PCX add
+// up to the colour index; a version 5 PCX without its palette marker takes the
+// header's colours; a Paint file keeps 464 of its 1000 rows; the B format's
+// run counts 0 and 200 repeat 256 and 200 times.
+TEST_F(TagdeskPictureFiles, TheReadersEdgeCasesHoldInTheRunningProgram) {
+    auto metafile = [](bool placeable) {
+        HDC dc = CreateMetaFileA(nullptr);
+        Rectangle(dc, 0, 0, 1000, 1000);
+        HMETAFILE mf = CloseMetaFile(dc);
+        const UINT size = GetMetaFileBitsEx(mf, 0, nullptr);
+        const std::size_t head = placeable ? 22 : 0;
+        bmpfix::Bytes file(head + size, 0);
+        GetMetaFileBitsEx(mf, size, file.data() + head);
+        DeleteMetaFile(mf);
+        if (placeable) {
+            bmpfix::Put32(file, 0, 0x9AC6CDD7u);
+            bmpfix::Put16(file, 10, 2000);
+            bmpfix::Put16(file, 12, 1000);
+            bmpfix::Put16(file, 14, 1440);
+        }
+        return file;
+    };
+    for (int length : {600, 400}) {
+        SCOPED_TRACE(length);
+        service_ = Upper(cmdtest::UniqueName("tge"));
+        topic_ = "EDG";
+        width_ = 1000;
+        length_ = length;
+        const std::string dir = KorminPrintFolder("pic_edges_" + std::to_string(length));
+        ASSERT_TRUE(CopyFileA((BinDir() + "\\Imagrel.dll").c_str(), (dir + "\\Imagrel.dll").c_str(), FALSE));
+        Start(dir, RECT{20, 20, 120, 70});
+        ASSERT_TRUE(bmpfix::WriteFileBytes(pictures_ + "\\BOX.WMF", metafile(true)));
+        ASSERT_EQ(Pipe({"-x", "POKE PIC BOX.WMF"}).output, "1\n");
+        const SIZE placeable = PictureSizeOverThePipe();
+        // 900 x 450 or 720 x 360 label units at 8 dots a millimetre.
+        EXPECT_EQ(placeable.cx, length == 600 ? 720 : 576);
+        EXPECT_EQ(placeable.cy, length == 600 ? 360 : 288);
+        if (length == 400) {
+            Quit();
+            continue;
+        }
+        ASSERT_TRUE(bmpfix::WriteFileBytes(pictures_ + "\\PLAIN.WMF", metafile(false)));
+        ASSERT_EQ(Pipe({"-x", "POKE PIC PLAIN.WMF"}).output, "1\n");
+        EXPECT_EQ(PictureSizeOverThePipe().cx, 500);
+        EXPECT_EQ(PictureSizeOverThePipe().cy, 500);
+
+        const std::string bmp = pictures_ + "\\SMALL.BMP";
+        std::vector<std::uint32_t> pixels(32 * 16, 0xFF0000);
+        ASSERT_TRUE(bmpfix::WriteFileBytes(bmp, bmpfix::BmpFile(32, 16, 24, {}, pixels)));
+        for (const char* name : {"GIF.JPG", "REAL.JPEG"}) {
+            const tgtest::UnixResult made = tgtest::RunUnix("convert " + tgtest::ShellQuote(tgtest::UnixPath(bmp)) +
+                                                            (name[0] == 'G' ? " GIF:" : " JPEG:") +
+                                                            tgtest::ShellQuote(tgtest::UnixPath(pictures_ + "\\" + name)));
+            ASSERT_EQ(made.exitCode, 0) << made.output;
+        }
+        ASSERT_EQ(Pipe({"-x", "POKE PIC GIF.JPG"}).output, "1\n");
+        EXPECT_EQ(PictureSizeOverThePipe().cx, 32) << "a GIF named .JPG is read as GIF";
+        ASSERT_EQ(Pipe({"-x", "POKE PIC REAL.JPEG"}).output, "1\n");
+        EXPECT_EQ(PictureSizeOverThePipe().cx, 32) << "a .JPEG is no picture: the picture stays";
+
+        // Four planes of one bit, 8 x 1: pixel x adds up the planes' bits.
+        bmpfix::Bytes pcx = bmpfix::PcxHeader(5, 1, 4, 8, 1, 1);
+        pcx.insert(pcx.end(), {0xAA, 0xC1, 0xCC, 0xC1, 0xF0, 0xC1, 0xFF});  // bytes from 0xC0 on as runs of one
+        ASSERT_TRUE(bmpfix::WriteFileBytes(pictures_ + "\\PLANES.PCX", pcx));
+        ASSERT_EQ(Pipe({"-x", "POKE PIC PLANES.PCX"}).output, "1\n");
+        tgtest::Pixels got = PictureOverThePipe();
+        ASSERT_EQ(got.width, 8);
+        for (int x = 0; x < 8; ++x) {
+            const std::uint32_t v = static_cast<std::uint32_t>(15 - x);  // from the planes' bit patterns
+            EXPECT_EQ(got.Rgb(x, 0), v << 16 | (2 * v) << 8 | 3 * v) << x;
+        }
+        // Eight bits of version 5, long enough for a palette at its end but
+        // without the marker: the header's colours.
+        bmpfix::Bytes vga = bmpfix::PcxHeader(5, 8, 1, 4, 1, 4);
+        vga.insert(vga.end(), {1, 2, 3, 5});
+        vga.resize(vga.size() + 800, 0);
+        ASSERT_TRUE(bmpfix::WriteFileBytes(pictures_ + "\\NOMARK.PCX", vga));
+        ASSERT_EQ(Pipe({"-x", "POKE PIC NOMARK.PCX"}).output, "1\n");
+        got = PictureOverThePipe();
+        ASSERT_EQ(got.width, 4);
+        EXPECT_EQ(got.Rgb(3, 0), 0x050A0Fu);
+
+        bmpfix::Bytes paint = bmpfix::PaintHeader(false, 1000, 1000);
+        paint.resize(paint.size() + 125 * 1000, 0xFF);
+        ASSERT_TRUE(bmpfix::WriteFileBytes(pictures_ + "\\TALL.MSP", paint));
+        ASSERT_EQ(Pipe({"-x", "POKE PIC TALL.MSP"}).output, "1\n");
+        EXPECT_EQ(PictureSizeOverThePipe().cy, 464);
+
+        // Two rows of 2040 pixels (256 bytes): a run of 256 black bytes, then
+        // 200 white bytes and 56 black ones.
+        bmpfix::Bytes b(152, 0);
+        b[0] = 'B';
+        b[1] = 'C';
+        bmpfix::Put32(b, 36, 128);
+        bmpfix::Put32(b, 52, 2040);
+        bmpfix::Put32(b, 56, 2);
+        b.insert(b.end(), {0xF6, 0x00, 0x00, 0xF6, 200, 0xFF});
+        b.resize(b.size() + 56, 0x00);
+        ASSERT_TRUE(bmpfix::WriteFileBytes(pictures_ + "\\RUNS.B", b));
+        ASSERT_EQ(Pipe({"-x", "POKE PIC RUNS.B"}).output, "1\n");
+        got = PictureOverThePipe();
+        ASSERT_EQ(got.width, 2040);
+        ASSERT_EQ(got.height, 2);
+        for (int x : {0, 1000, 2039}) EXPECT_EQ(got.Rgb(x, 0) & 0xFFFFFF, 0u) << x;
+        for (int x : {0, 1599}) EXPECT_EQ(got.Rgb(x, 1) & 0xFFFFFF, 0xFFFFFFu) << x;
+        for (int x : {1600, 2039}) EXPECT_EQ(got.Rgb(x, 1) & 0xFFFFFF, 0u) << x;
+        Quit();
+    }
+}
+
 // ---- The graphic field dialog.
 
 constexpr int kFileNameCombo = 1148, kFileNameEdit = 1152, kFileTypeCombo = 1136;
@@ -405,10 +518,11 @@ constexpr char kQrText[] = "PICTURE-QR-2026";
 class TagdeskGraphicDialog : public TagdeskPictureFiles {
 protected:
     // Tagdesk with its picture label, its pictures folder and Imagrel.
-    void StartWithImagrel(const std::string& name) {
+    void StartWithImagrel(const std::string& nameOrDir) {
         service_ = Upper(cmdtest::UniqueName("tgd"));
         topic_ = "GFX";
-        const std::string dir = KorminPrintFolder(name);
+        const bool folder = nameOrDir.find('\\') != std::string::npos;
+        const std::string dir = folder ? nameOrDir : KorminPrintFolder(nameOrDir);
         ASSERT_TRUE(CopyFileA((BinDir() + "\\Imagrel.dll").c_str(), (dir + "\\Imagrel.dll").c_str(), FALSE));
         Start(dir, RECT{20, 20, 120, 70});
     }
@@ -511,13 +625,18 @@ TEST_F(TagdeskGraphicDialog, ConvertedPicturesImportedThroughTheDialogPrintTheir
     }
 }
 
-// A colour gradient dithered in 4 x 4 and in 8 x 8 cells prints one bit a
-// pixel, as dark on the whole as the gradient's grey.
+// A colour gradient dithered in 4 x 4 cells by dither.dll beside the program
+// and in 8 x 8 cells by the built-in dither prints one bit a pixel, as dark
+// on the whole as the gradient's grey.
 TEST_F(TagdeskGraphicDialog, AGradientDitheredInEitherMatrixPrintsAsDarkAsItsGrey) {
     constexpr int kW = 160, kH = 80;
     for (int matrix : {IDC_DITHER_4X4, IDC_DITHER_8X8}) {
         SCOPED_TRACE(matrix);
-        StartWithImagrel("pic_gradient_" + std::to_string(matrix));
+        const std::string dir = KorminPrintFolder("pic_gradient_" + std::to_string(matrix));
+        const std::string library = dir + "\\dither.dll";
+        if (matrix == IDC_DITHER_4X4) ASSERT_TRUE(CopyFileA((BinDir() + "\\dither.dll").c_str(), library.c_str(), FALSE));
+        else DeleteFileA(library.c_str());
+        StartWithImagrel(dir);
         const std::string picture = pictures_ + "\\GRADIENT.BMP";
         MakePicture("convert -size " + std::to_string(kW) + "x" + std::to_string(kH) +
                     " gradient:'#F0A050'-'#183060' -type TrueColor BMP3:" + Unix(picture));

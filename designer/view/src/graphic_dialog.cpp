@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tg_app_state.h"
+#include "tg_bitmap_fields.h"
 #include "tg_colour_choice.h"
 #include "tg_dib.h"
 #include "tg_dither.h"
@@ -349,6 +350,7 @@ void Paste(HWND d) {
         return;
     }
     const bool metafile = IsClipboardFormatAvailable(CF_METAFILEPICT) != 0;
+    const bool withPalette = IsClipboardFormatAvailable(CF_PALETTE) != 0;
     CloseClipboard();
     if (!metafile) {
         tg::ShowMessage(d, kMessageFileError, tg::LangStringOrDefault(kTextNothingToPaste, ""),
@@ -359,6 +361,8 @@ void Paste(HWND d) {
     tg::WorkingBlock(tg::kKindPicture) = g_state.kd;
     tg::Model().lastAdded = -1;
     if (!PasteMetafilePicture() || tg::Model().lastAdded < 0) return;
+    // A metafile with a palette becomes a bitmap field at once.
+    if (withPalette) ConvertPictureToBitmap(tg::Model().lastAdded);
     FinishNewField(d);
     EndDialog(d, 1);
 }
@@ -461,6 +465,11 @@ void OnCommand(HWND d, int id) {
             SetDlgItemInt(d, IDC_GRAPHIC_DBNUMBER, kFirstDatabase, FALSE);
         EnableSourceControls(d);
         return;
+    case IDC_GRAPHIC_PREPRINTED:
+        // The painter shows preprinted fields in their own colours.
+        SetCurrentFieldPreprinted(Checked(d, IDC_GRAPHIC_PREPRINTED));
+        FillColours(d);
+        return;
     case IDC_GRAPHIC_IMPORT: Import(d); return;
     case IDC_GRAPHIC_PASTE: Paste(d); return;
     case IDC_GRAPHIC_COPY: CopyPicture(d); return;
@@ -531,7 +540,9 @@ INT_PTR RunGraphicDialog(HWND owner, int index) {
     g_state = GraphicState{};
     g_state.edited = index;
     tg::Model().editedField = index;
+    const bool preprinted = IsCurrentFieldPreprinted();
     const INT_PTR result = tg::DialogBoxLang(tg::Program().instance, "DIALOG_GRAPHIC", owner, GraphicDialogProc);
+    SetCurrentFieldPreprinted(preprinted);
     tg::Model().editedField = -1;
     ClearPendingPicture();
     return result == 1 ? 1 : 0;
