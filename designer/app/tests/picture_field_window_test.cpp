@@ -689,6 +689,26 @@ TEST_F(TagdeskGraphicDialog, TheDitherDialogStartsAtEightByEightStopsAt255AndIts
     ASSERT_EQ(fields.size(), 1u) << "only the label's own picture";
 }
 
+// With a driver that prints colour bitmaps a colour picture becomes its
+// field without the dither dialog.
+TEST_F(TagdeskGraphicDialog, WithAColourPrinterTheDitherDialogNeverOpens) {
+    service_ = Upper(cmdtest::UniqueName("tgk"));
+    topic_ = "CLR";
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_ANSWERS", (std::to_string(DQ_COLOR_BITMAPS) + "=1").c_str());
+    Start(MakeProgramFolder("pic_dialog_colour"), RECT{20, 20, 120, 70});
+    const std::string picture = pictures_ + "\\COLOUR.BMP";
+    MakePicture("convert -size 40x20 gradient:red-blue -type TrueColor BMP3:" + Unix(picture));
+    HWND dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    ImportFile(dialog, picture);
+    ASSERT_TRUE(tgui::WaitGone(dialog, kLongWait)) << "the picture was taken without a dither step";
+    EXPECT_EQ(tgui::WaitForDialogWithItem(program_.Id(), IDC_DITHER_BRIGHTNESS, 0), nullptr);
+    const std::vector<tg::FieldRecord> fields = SavedFields();
+    ASSERT_EQ(fields.size(), 2u);
+    EXPECT_EQ(fields[1].kind, tg::kKindBitmap);
+    EXPECT_EQ(fields[1].right - fields[1].left, 50) << "40 dots at 8 a millimetre";
+}
+
 // Paste takes a bitmap (its dots at 8 a millimetre as label units) and
 // metafiles (their extents in 0.01 mm, else 300 x 300), each at the view's
 // top-left corner.

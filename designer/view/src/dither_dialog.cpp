@@ -57,7 +57,7 @@ void PaintPreview(HWND window) {
 
 LRESULT CALLBACK PreviewProc(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_PAINT) {
-        PaintPreview(window);
+        PaintPreview(window);  // the dithers give null rather than throw
         return 0;
     }
     if (msg == WM_ERASEBKGND) return 1;
@@ -142,7 +142,9 @@ int DitherScrollPosition(int position, int code, int thumb) {
     return std::clamp(position, 0, kScrollRange);
 }
 
-INT_PTR CALLBACK DitherDialogProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+namespace {
+
+INT_PTR DitherDialogMessage(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_INITDIALOG:
         Init(dialog);
@@ -187,6 +189,16 @@ INT_PTR CALLBACK DitherDialogProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
     default: break;
     }
     return FALSE;
+}
+
+}  // namespace
+
+INT_PTR CALLBACK DitherDialogProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+    try {
+        return DitherDialogMessage(dialog, msg, wp, lp);
+    } catch (...) {
+        return FALSE;
+    }
 }
 
 INT_PTR RunDitherDialog(HWND owner) {

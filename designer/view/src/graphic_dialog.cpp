@@ -499,7 +499,9 @@ std::string PictureFileFilter() {
     return filter;
 }
 
-INT_PTR CALLBACK GraphicDialogProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+namespace {
+
+INT_PTR GraphicDialogMessage(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_INITDIALOG:
         InitDialog(dialog);
@@ -534,6 +536,17 @@ INT_PTR CALLBACK GraphicDialogProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) 
     default: break;
     }
     return FALSE;
+}
+
+}  // namespace
+
+INT_PTR CALLBACK GraphicDialogProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+    // No exception leaves the dialog: memory that runs out ends the step.
+    try {
+        return GraphicDialogMessage(dialog, msg, wp, lp);
+    } catch (...) {
+        return FALSE;
+    }
 }
 
 INT_PTR RunGraphicDialog(HWND owner, int index) {

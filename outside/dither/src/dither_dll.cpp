@@ -10,7 +10,7 @@ namespace {
 HBITMAP Dither(HBITMAP bitmap, int cells) {
     try {
         return dither::DitherBitmapCells(bitmap, cells);
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
         return nullptr;
     }
 }

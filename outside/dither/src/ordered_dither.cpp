@@ -1,6 +1,7 @@
 #include "ordered_dither.h"
 
 #include <algorithm>
+#include <new>
 
 namespace dither {
 
@@ -80,7 +81,9 @@ std::vector<std::uint8_t> DitherGrey(const std::vector<std::uint8_t>& grey, int 
     return bits;
 }
 
-HBITMAP DitherBitmapCells(HBITMAP source, int cells) {
+namespace {
+
+HBITMAP DitherOrThrow(HBITMAP source, int cells) {
     BITMAP bm{};
     if (!source || !KnownCells(cells) || !GetObjectA(source, sizeof bm, &bm) || bm.bmWidth <= 0 ||
         bm.bmHeight <= 0 || bm.bmWidth > kMaxSide || bm.bmHeight > kMaxSide ||
@@ -100,6 +103,17 @@ HBITMAP DitherBitmapCells(HBITMAP source, int cells) {
     });
     const std::vector<std::uint8_t> bits = DitherGrey(grey, w, h, cells);
     return bits.empty() ? nullptr : CreateBitmap(w, h, 1, 1, bits.data());
+}
+
+}  // namespace
+
+HBITMAP DitherBitmapCells(HBITMAP source, int cells) {
+    // A picture too large for memory gives no result, and no exception.
+    try {
+        return DitherOrThrow(source, cells);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 }  // namespace dither
