@@ -41,35 +41,6 @@ RECT NaturalFieldRect(const BITMAP& bm) {
     return RECT{at.x, at.y, at.x + w, at.y + h};
 }
 
-// The bitmap stretched to the field's size in view pixels, in its format.
-HBITMAP MakeScreenCopy(HBITMAP bitmap, const BITMAP& bm, const RECT& label) {
-    RECT device{};
-    LabelToDevice(&device, &label);
-    const int w = std::max(1L, std::labs(device.right - device.left));
-    const int h = std::max(1L, std::labs(device.bottom - device.top));
-    if (w > tg::kPictureMaxSide || h > tg::kPictureMaxSide) return nullptr;
-    HBITMAP copy = CreateBitmap(w, h, bm.bmPlanes, bm.bmBitsPixel, nullptr);
-    if (!copy) return nullptr;
-    HDC source = CreateCompatibleDC(nullptr);
-    HDC target = CreateCompatibleDC(nullptr);
-    bool drawn = false;
-    if (source && target) {
-        HGDIOBJ oldSource = SelectObject(source, bitmap);
-        HGDIOBJ oldTarget = SelectObject(target, copy);
-        SetStretchBltMode(target, COLORONCOLOR);
-        drawn = StretchBlt(target, 0, 0, w, h, source, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY) != 0;
-        SelectObject(target, oldTarget);
-        SelectObject(source, oldSource);
-    }
-    if (source) DeleteDC(source);
-    if (target) DeleteDC(target);
-    if (!drawn) {
-        DeleteObject(copy);
-        return nullptr;
-    }
-    return copy;
-}
-
 }  // namespace
 
 POINT VisibleOriginLabelPoint() {
@@ -151,39 +122,17 @@ int CreateBitmapField(HBITMAP bitmap, const RECT* rect) {
         }
         if (t) tg::FieldTableUnlock(model.table);
     }
-    HBITMAP screen = MakeScreenCopy(bitmap, bm, r);
-    const bool mono = bm.bmPlanes * bm.bmBitsPixel < 2;
-    if (!screen) {
-        DeleteObject(bitmap);
-        if (palette) DeleteObject(palette);
-        return 0;
-    }
-    // The picture kind's template with this bitmap's own slots; the
+    // The picture kind's template with the current dither settings; the
     // template itself keeps no handle.
     tg::KindData kd = tg::WorkingBlock(tg::kKindBitmap);
     tg::PictureKindData& p = kd.picture;
-    p.mapModeOrBitmap2 = tg::HandleToSlot(screen);
-    const tg::BitmapHeader32 header{bm.bmType, bm.bmWidth, bm.bmHeight, bm.bmWidthBytes, bm.bmPlanes, bm.bmBitsPixel, 0};
-    static_assert(sizeof header == sizeof p.bitmapHeader, "bitmap header");
-    std::memcpy(p.bitmapHeader, &header, sizeof header);
-    if (mono && palette) {
-        DeleteObject(palette);
-        palette = nullptr;
-    }
+    p.mapModeOrBitmap2 = 0;
+    p.paletteValid = 0;
+    p.palette = 0;
     const tg::DitherSettings dither = tg::CurrentDitherSettings();
     p.ditherOptions = dither.flags;
     p.ditherValue = dither.brightness;
-    p.paletteValid = palette ? 1 : 0;
-    p.palette = palette ? tg::HandleToSlot(palette) : 0;
-    const std::uint32_t slot = tg::HandleToSlot(bitmap);
-    tg::AddField(r.left, r.top, r.right, r.bottom, &kd, tg::kKindBitmap, 0, slot, 0, 0);
-    // The table could not grow when the last field added is not this one.
-    const int last = model.lastAdded;
-    const tg::FieldRecord* t = tg::FieldTableLock(model.table);
-    const bool added = t && last >= 0 && last < model.slotCount && t[last].longData == slot;
-    if (t) tg::FieldTableUnlock(model.table);
-    if (!added) {
-        DeleteObject(screen);
+    if (AppendBitmapField(bitmap, r, kd, 0, palette) < 0) {
         DeleteObject(bitmap);
         if (palette) DeleteObject(palette);
         return 0;
