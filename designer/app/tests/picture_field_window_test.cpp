@@ -662,7 +662,8 @@ TEST_F(TagdeskGraphicDialog, AGradientDitheredInEitherMatrixPrintsAsDarkAsItsGre
 
 // The dither dialog of a picture whose settings were never chosen: 8 x 8,
 // its check box on, brightness 0; paging from 250 stops at 255; Cancel ends
-// the graphic dialog too and makes no field.
+// the graphic dialog too and makes no field. A damaged file is reported and
+// makes none either.
 TEST_F(TagdeskGraphicDialog, TheDitherDialogStartsAtEightByEightStopsAt255AndItsCancelCancelsTheDialog) {
     StartWithImagrel("pic_dither_dialog");
     const std::string picture = pictures_ + "\\COLOUR.BMP";
@@ -685,6 +686,21 @@ TEST_F(TagdeskGraphicDialog, TheDitherDialogStartsAtEightByEightStopsAt255AndIts
     tgui::Press(dither, IDCANCEL);
     EXPECT_TRUE(tgui::WaitGone(dither, kLongWait));
     EXPECT_TRUE(tgui::WaitGone(dialog, kLongWait)) << "Cancel in the dither dialog cancels the graphic dialog";
+
+    // A damaged file is reported; the dialog stays and makes nothing.
+    const bmpfix::Bytes code = Code128Bmp(kCodeText);
+    ASSERT_TRUE(bmpfix::WriteFileBytes(pictures_ + "\\BROKEN.BMP", bmpfix::Bytes(code.begin(), code.end() - 200)));
+    dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    ImportFile(dialog, pictures_ + "\\BROKEN.BMP");
+    HWND box = tgui::WaitForMessageBox(program_.Id(), "Tagmaro", kLongWait);
+    ASSERT_NE(box, nullptr) << "no message for the damaged file";
+    EXPECT_NE(tgui::MessageBoxText(box).find("cannot be read"), std::string::npos) << tgui::MessageBoxText(box);
+    tgui::Press(box, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(box, kLongWait));
+    EXPECT_TRUE(IsWindow(dialog)) << "the dialog stays open";
+    tgui::Press(dialog, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(dialog, kLongWait));
     const std::vector<tg::FieldRecord> fields = SavedFields();
     ASSERT_EQ(fields.size(), 1u) << "only the label's own picture";
 }
@@ -756,8 +772,9 @@ TEST_F(TagdeskGraphicDialog, PastedBitmapsAndMetafilesGetTheirSizesAtTheViewsCor
     EXPECT_GE(fields[1].top, 0);
 }
 
-// Edit field on the label's picture opens the dialog with its picture;
-// Import of another picture replaces it in the old field's rectangle.
+// Edit field on the label's picture opens the dialog with its picture, which
+// Copy puts on the clipboard; Import of another picture replaces it in the
+// old field's rectangle.
 TEST_F(TagdeskGraphicDialog, ImportingWhileEditingReplacesThePictureInItsRectangle) {
     StartWithImagrel("pic_replace");
     ASSERT_TRUE(bmpfix::WriteFileBytes(pictures_ + "\\CODE.BMP", Code128Bmp(kCodeText)));
@@ -766,6 +783,24 @@ TEST_F(TagdeskGraphicDialog, ImportingWhileEditingReplacesThePictureInItsRectang
     EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, IDC_GRAPHIC_DITHERING)));
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_GRAPHIC_COPY)));
     EXPECT_EQ(tgui::ItemText(dialog, IDC_GRAPHIC_NAME), "PIC");
+    // Copy puts the field's picture on the clipboard as a device-independent bitmap.
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    CloseClipboard();
+    tgui::Click(dialog, IDC_GRAPHIC_COPY);
+    bool copied = false;
+    for (const DWORD start = GetTickCount(); !copied && GetTickCount() - start < static_cast<DWORD>(kLongWait);) {
+        if (OpenClipboard(nullptr)) {
+            if (HGLOBAL dib = GetClipboardData(CF_DIB)) {
+                const auto* h = static_cast<const BITMAPINFOHEADER*>(GlobalLock(dib));
+                copied = h && h->biWidth == 8 && h->biHeight == 8;
+                GlobalUnlock(dib);
+            }
+            CloseClipboard();
+        }
+        if (!copied) Sleep(100);
+    }
+    EXPECT_TRUE(copied) << "the 8 x 8 picture on the clipboard";
     ImportFile(dialog, pictures_ + "\\CODE.BMP");
     ASSERT_TRUE(tgui::WaitGone(dialog, kLongWait));
     const std::vector<tg::FieldRecord> fields = SavedFields();

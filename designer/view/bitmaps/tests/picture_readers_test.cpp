@@ -499,6 +499,24 @@ TEST_F(PictureReaders, MetafilesArePlayedIntoBitmapsOfTheirTargetSize) {
     EXPECT_EQ(Load("junk.wmf", Bytes(64, 0x21)), 0);
 }
 
+TEST(PictureFilter, TheReaderPairGoesBeforeTheLastPairOrAtTheEnd) {
+    const std::string pair = "JPEG|*.JPG|";
+    struct Case {
+        const char* filter;
+        const char* expected;
+    } cases[] = {{"Pictures|*.BMP|All|*.*|", "Pictures|*.BMP|JPEG|*.JPG|All|*.*|"},
+                 {"Pictures|*.BMP|All|*.*", "Pictures|*.BMP|JPEG|*.JPG|All|*.*"},
+                 {"A|*.A|B|*.B|C|*.C|", "A|*.A|B|*.B|JPEG|*.JPG|C|*.C|"},
+                 {"Pictures|*.BMP|", "Pictures|*.BMP|JPEG|*.JPG|"},
+                 {"Pictures|*.BMP", "Pictures|*.BMP|JPEG|*.JPG|"},
+                 {"", "JPEG|*.JPG|"}};
+    for (const Case& c : cases) EXPECT_EQ(tg::InsertFilterPair(c.filter, pair), c.expected) << c.filter;
+    // Without Imagrel the filter stays as it is.
+    std::string filter = "Pictures|*.BMP|All|*.*|";
+    tg::AddPictureReaderFilter(filter);
+    EXPECT_EQ(filter, "Pictures|*.BMP|All|*.*|");
+}
+
 TEST(Imagrel, AMissingLibraryReadsNoJpegOrGif) {
     EXPECT_EQ(tg::LoadImagrel("NoSuchImagrel.dll"), 0);
     EXPECT_EQ(tg::JpegReaderAvailable(), 0);
