@@ -725,6 +725,27 @@ TEST_F(TagdeskGraphicDialog, WithAColourPrinterTheDitherDialogNeverOpens) {
     EXPECT_EQ(fields[1].right - fields[1].left, 50) << "40 dots at 8 a millimetre";
 }
 
+// With a TWAIN library in the program directory the scanner controls are
+// on, and Get picture makes the source's picture a field.
+TEST_F(TagdeskGraphicDialog, AScannerPictureBecomesAFieldThroughGetPicture) {
+    service_ = Upper(cmdtest::UniqueName("tgs"));
+    topic_ = "SCN";
+    const std::string dir = KorminPrintFolder("pic_scanner");
+    ASSERT_TRUE(CopyFileA((BinDir() + "\\tg_test_eztw32.dll").c_str(), (dir + "\\eztw32.dll").c_str(), FALSE));
+    Start(dir, RECT{20, 20, 120, 70});
+    HWND dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    for (int id : {IDC_GRAPHIC_SCANNERGROUP, IDC_GRAPHIC_SELECTSOURCE, IDC_GRAPHIC_GETPICTURE})
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, id))) << id;
+    tgui::Press(dialog, IDC_GRAPHIC_GETPICTURE);
+    ASSERT_TRUE(tgui::WaitGone(dialog, kLongWait));
+    const std::vector<tg::FieldRecord> fields = SavedFields();
+    ASSERT_EQ(fields.size(), 2u);
+    EXPECT_EQ(fields[1].kind, tg::kKindBitmap);
+    EXPECT_EQ(fields[1].right - fields[1].left, 20) << "16 dots at 8 a millimetre";
+    EXPECT_EQ(fields[1].bottom - fields[1].top, 10);
+}
+
 // Paste takes a bitmap (its dots at 8 a millimetre as label units) and
 // metafiles (their extents in 0.01 mm, else 300 x 300), each at the view's
 // top-left corner.
