@@ -12,7 +12,9 @@
 #include "tg_file_commands.h"
 #include "tg_print_job.h"
 #include "tg_model.h"
+#include "tg_dither.h"
 #include "tg_picture_readers.h"
+#include "tg_twain.h"
 #include "tg_print_log.h"
 #include "tg_value_dialogs.h"
 #include "tg_router.h"
@@ -153,8 +155,19 @@ HFONT PrintViewDriver::FieldFont(HDC hdc, int font, int width, int height, int s
 }
 
 void TagdeskViewPort::PaintPrintModeView(HDC hdc) { tg::PaintPrintModeView(hdc); }
-void TagdeskViewPort::LoadPictureLibraries() { tg::LoadImagrel(); }
-void TagdeskViewPort::UnloadPictureLibraries() { tg::UnloadImagrel(); }
+void TagdeskViewPort::LoadPictureLibraries() {
+    tg::LoadImagrel();
+    // Without dither.dll the built-in dither serves: no message, nothing lost.
+    tg::LoadDitherLibrary();
+    const std::string dir = tg::Program().programDir;
+    twain_ = tg::TwainLoad((dir + (dir.empty() || dir.back() == '\\' ? "" : "\\") + tg::kTwainLibraryFile).c_str());
+}
+void TagdeskViewPort::UnloadPictureLibraries() {
+    tg::UnloadImagrel();
+    tg::UnloadDitherLibrary();
+    tg::TwainUnload(twain_);
+    twain_ = nullptr;
+}
 
 Composition::Composition() {
     tgprint::SetPrintHost(&printHost_);
@@ -185,7 +198,7 @@ Composition::Composition() {
     // The view's bitmaps: the bound driver, and the symbol sizes of the refresh.
     tg::SetViewDriver(&bitmapsDriver_);
     tg::SetSymbolFields(&symbolSizes_);
-    tg::SetFieldDialogPort(&barcodeDialogs_);
+    tg::SetFieldDialogPort(&pictureDialogs_);
     tg::SetBarcodeDialogHost(&barcodeDialogHost_);
     // The frame around the file commands.
     tg::SetFileCommandShell(&tg::FrameFileCommands());

@@ -12,6 +12,7 @@
 #include "edit_command_seams.h"
 #include "barcode_field_dialogs.h"
 #include "symbol_field_dialogs.h"
+#include "tg_graphic_dialog.h"
 #include "shell_seams.h"
 #include "text_dialog_seams.h"
 #include "setup_sheet_seams.h"
@@ -127,9 +128,13 @@ public:
 class TagdeskViewPort : public tgview::PeripheryViewPort {
 public:
     void PaintPrintModeView(HDC hdc) override;
-    // The picture reader Imagrel, when it is there.
+    // The picture reader Imagrel, the dither library and the TWAIN
+    // library, each when it is there.
     void LoadPictureLibraries() override;
     void UnloadPictureLibraries() override;
+
+private:
+    HMODULE twain_ = nullptr;
 };
 
 // The label files' view services: the label turned upright around a save
@@ -185,6 +190,7 @@ private:
     tgview::TurningModelServices modelView_;  // in place of the view's own model services
     BarcodeFieldDialogs barcodeDialogs_{&symbolFieldDialogs_};  // passes other kinds on
     SymbolFieldDialogs symbolFieldDialogs_{&textFieldDialogs_};
+    tgview::PictureFieldDialogs pictureDialogs_{&barcodeDialogs_};
     ShellBarcodeDialogHost barcodeDialogHost_;
     EnginePrintRun printRun_;
     ShellPrintRunShell printRunShell_;

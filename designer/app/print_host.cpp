@@ -16,6 +16,7 @@
 #include "tg_startup.h"
 #include "tg_symbol_calls.h"
 #include "tg_utils.h"
+#include "tg_dither.h"
 #include "tg_view.h"
 
 namespace tagdesk {
@@ -42,7 +43,7 @@ bool TagdeskPrintHost::InPrintMode() { return tg::App().mode == tg::kModePrint; 
 // While a preprinted field is painted the query channel answers the colour questions itself.
 bool TagdeskPrintHost::CurrentFieldPreprinted() { return tgview::IsCurrentFieldPreprinted(); }
 
-bool TagdeskPrintHost::DitherDialogOpen() { return false; }
+bool TagdeskPrintHost::DitherDialogOpen() { return tg::DitherStepOpen(); }
 bool TagdeskPrintHost::AutoBarDialogOpen() { return false; }
 
 // The input masks' rule, in this order: the digit character, accept all,

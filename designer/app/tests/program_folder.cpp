@@ -183,4 +183,16 @@ std::string MakeProgramFolder(const std::string& name, const FolderOptions& opti
     return dir;
 }
 
+std::vector<tg::FieldRecord> UsedFieldsOf(const std::string& path) {
+    tg::ResetModel();
+    tg::ResetDoc();
+    std::vector<tg::FieldRecord> used;
+    if (tg::ReadLabelFile(path.c_str(), "USED.LBL") == 1)
+        for (const tg::FieldRecord& r : tg::TableCopy())
+            if (r.inUse) used.push_back(r);
+    tg::ResetModel();
+    tg::ResetDoc();
+    return used;
+}
+
 }  // namespace tgtest_app
