@@ -222,9 +222,10 @@ TEST_F(MainWindowTest, ZoomItemsShowTheZoomLevelOnce) {
     tg::DestroyPopupMenus();
 }
 
-// Another program can post SC_CLOSE with the no-question value; only the
-// program's own quit path may close without asking.
-TEST_F(MainWindowTest, CloseWithoutQuestionOnlyWhenTheProgramAsked) {
+// Another program can post SC_CLOSE with the value that once skipped the
+// save question: the question is still asked.
+TEST_F(MainWindowTest, AnOutsideCloseRequestAlwaysAsksToSave) {
+    constexpr LPARAM kOldNoQuestionValue = 0x12345678;
     HWND main = MainWindow();
     tg::Doc().labelOpen = true;
     tg::SetLabelChanged(true);
@@ -237,17 +238,12 @@ TEST_F(MainWindowTest, CloseWithoutQuestionOnlyWhenTheProgramAsked) {
                 tgui::Press(box, IDCANCEL);
             }
         });
-        PostMessageA(main, WM_SYSCOMMAND, SC_CLOSE, tg::kCloseWithoutSaving);
+        PostMessageA(main, WM_SYSCOMMAND, SC_CLOSE, kOldNoQuestionValue);
         tgui::RunWaitingMessages(30000);
     }
     ASSERT_TRUE(IsWindow(main)) << "closed without asking";
     EXPECT_TRUE(tg::Model().labelChanged);
     EXPECT_LE(questions, 1);
-    tg::RequestCloseWithoutSaving(main);
-    tgui::RunWaitingMessages();
-    EXPECT_FALSE(IsWindow(main));
-    EXPECT_FALSE(tg::Model().labelChanged);
-    main_ = nullptr;
 }
 
 TEST_F(MainWindowTest, PaintFilterDropsOnePendingRepaint) {

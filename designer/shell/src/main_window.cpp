@@ -32,7 +32,6 @@ constexpr int kPlaceHeightPercent = 94;
 constexpr UINT kFirstRegisteredMessage = 0xC000;
 
 // Set only by the program's own quit path.
-bool g_ownCloseRequest = false;
 
 bool InEditMode() { return App().mode == kModeEdit; }
 
@@ -154,10 +153,6 @@ LRESULT OnSysCommand(HWND hwnd, WPARAM wp, LPARAM lp) {
     }
     case SC_CLOSE:
         if (Shell().closeWithoutAsking) return DefWindowProcA(hwnd, WM_SYSCOMMAND, wp, lp);
-        // The value alone does not skip the question: another program can
-        // post it too.
-        if (lp == kCloseWithoutSaving && g_ownCloseRequest) SetLabelChanged(false);
-        g_ownCloseRequest = false;
         if (ConfigHasPassword(Program().config, ConfigPassword::Exit) && !AskPassword(hwnd, true)) return 0;
         ExitProgram(hwnd);
         return 0;
@@ -328,11 +323,6 @@ int PaintBlocked(int* repaintWasPending) {
 void SetLabelChanged(bool changed) {
     App().labelChanged = changed ? 1 : 0;
     Model().labelChanged = changed;
-}
-
-void RequestCloseWithoutSaving(HWND hwnd) {
-    g_ownCloseRequest = true;
-    PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, kCloseWithoutSaving);
 }
 
 int ExitProgram(HWND hwnd) {

@@ -48,11 +48,10 @@ void DrawSymbolBitmap(HDC dc, HBITMAP bitmap, const RECT& rect, const RECT& size
 bool PaintSymbolField(HDC dc, FieldRecord& record);
 
 // Graphic fields.
-// New bitmaps of the source's size and format: mirrored left to right, or
-// inverted; a colour source is drawn through its palette when one is given.
+// A new bitmap of the source's size and format, mirrored left to right; a
+// colour source is drawn through its palette when one is given.
 // Null when no copy could be made; the source stays the caller's.
 HBITMAP MirrorBitmap(HBITMAP bitmap, HPALETTE palette);
-HBITMAP InvertBitmap(HBITMAP bitmap, HPALETTE palette);
 // A field's bitmap copied mirrored onto rect (label units) and deleted;
 // when transparent, its pixels of the background colour let what lies
 // beneath show through.

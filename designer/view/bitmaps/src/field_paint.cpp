@@ -319,11 +319,11 @@ namespace {
 
 // A copy of the source's size and format; a colour one drawn through its
 // palette with BLACKONWHITE.
-HBITMAP CopiedBitmap(HBITMAP source, HPALETTE palette, bool mirror, DWORD rop) {
+HBITMAP CopiedBitmap(HBITMAP source, HPALETTE palette, DWORD rop) {
     BITMAP bm{};
     if (!source || !GetObjectA(source, sizeof bm, &bm)) return nullptr;
     const bool throughPalette = palette && bm.bmPlanes * bm.bmBitsPixel > 1;
-    return tgview::StretchedCopy(source, SIZE{bm.bmWidth, bm.bmHeight}, bm.bmPlanes, bm.bmBitsPixel, palette, mirror,
+    return tgview::StretchedCopy(source, SIZE{bm.bmWidth, bm.bmHeight}, bm.bmPlanes, bm.bmBitsPixel, palette, true,
                                  rop, throughPalette ? BLACKONWHITE : 0);
 }
 
@@ -332,10 +332,8 @@ HBITMAP CopiedBitmap(HBITMAP source, HPALETTE palette, bool mirror, DWORD rop) {
 HBITMAP MirrorBitmap(HBITMAP bitmap, HPALETTE palette) {
     BITMAP bm{};
     if (!bitmap || !GetObjectA(bitmap, sizeof bm, &bm)) return nullptr;
-    return CopiedBitmap(bitmap, palette, true, RasterOpForBitmap(bm));
+    return CopiedBitmap(bitmap, palette, RasterOpForBitmap(bm));
 }
-
-HBITMAP InvertBitmap(HBITMAP bitmap, HPALETTE palette) { return CopiedBitmap(bitmap, palette, false, NOTSRCCOPY); }
 
 void BlitMirroredFieldBitmap(HDC dc, const RECT& rect, HBITMAP bitmap, int disable, bool transparent,
                              COLORREF background) {
