@@ -9,12 +9,16 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "kormin_print.h"
+#include "oracle.h"
 #include "pixels.h"
 #include "program_folder.h"
+#include "tg_driver_contract.h"
 #include "tg_label_doc.h"
 #include "tg_model.h"
 #include "tg_shell_res.h"
@@ -27,6 +31,7 @@ constexpr int kLongWait = 30000;
 constexpr int kBigWidth = 2000, kBigLength = 3000;  // label units: 200 x 300 mm
 constexpr RECT kFarBox{1850, 2850, 1950, 2950};
 constexpr int kTextDialogName = 1451, kTextDialogData = 1461;
+constexpr int kDotsPerMm = 8;  // Kormin's default printer
 
 using tgui::Mouse;
 using tgui::Send;
@@ -88,7 +93,7 @@ void AddFiveKinds() {
     tg::KindData bar = Named("C128");
     std::strcpy(bar.barcode.value, "TAGMARO128");
     bar.barcode.marker = ' ';
-    bar.barcode.barType = 112;
+    bar.barcode.barType = BC_CODE128;
     bar.barcode.barHeight = 100;
     bar.barcode.moduleWidth = 3;
     bar.barcode.ratio = tg::kBarRatioCode3;
@@ -116,18 +121,9 @@ void AddNothing() {}
 
 // A label of w x l with the fields add makes; the model is left empty.
 void WriteLabel(const std::string& path, int w, int l, void (*add)()) {
-    tg::ResetModel();
-    tg::ResetDoc();
-    tg::UndoInit();
-    tg::ResetLinkDefaults();
-    tg::NewLabel();
-    tg::Model().settings.width = static_cast<std::uint16_t>(w);
-    tg::Model().settings.height = static_cast<std::uint16_t>(l);
+    BeginModelLabel();
     add();
-    ASSERT_EQ(tg::WriteLabelFileLocked(path.c_str(), tg::kSaveNew), 1);
-    tg::UndoFree();
-    tg::ResetModel();
-    tg::ResetDoc();
+    ASSERT_TRUE(EndModelLabel(path, w, l));
 }
 
 void WriteBoxLabel(const std::string& path, int w, int l, const RECT& box) {
@@ -303,6 +299,9 @@ TEST_F(TagdeskViewEdge, FieldsCopiedCutAndPastedWithinOneLabel) {
 
     Send(main, WM_COMMAND, CMD_PASTE, 0);
     Send(main, WM_COMMAND, CMD_PASTE, 0);
+    // Ctrl+V with the mouse at (35 mm, 15 mm): the group's corner goes there.
+    PointAt(main, POINT{Px(350), Px(150)});
+    Send(main, WM_COMMAND, MAKEWPARAM(CMD_PASTE, 1), 0);
     // The original box alone, cut and pasted back.
     ClickAt(main, POINT{Px(150), Px(200)});
     Send(main, WM_COMMAND, CMD_CUT, 0);
@@ -322,7 +321,7 @@ TEST_F(TagdeskViewEdge, FieldsCopiedCutAndPastedWithinOneLabel) {
     ASSERT_TRUE(tgui::WaitGone(box, kLongWait));
 
     const auto fields = SaveAndClose(main);
-    EXPECT_EQ(fields.size(), 6u);
+    EXPECT_EQ(fields.size(), 8u);
     EXPECT_NE(Find(fields, tg::kKindText, "T1", 100), nullptr);
     const tg::FieldRecord* back = Find(fields, tg::kKindRectangle, "B1", -1);
     ASSERT_NE(back, nullptr) << "the cut box did not come back with its name";
@@ -336,11 +335,19 @@ TEST_F(TagdeskViewEdge, FieldsCopiedCutAndPastedWithinOneLabel) {
     }
     EXPECT_EQ(copiedTexts, 2);
     EXPECT_EQ(copiedBoxes, 2);
+    const int slack = 10000 / Px(10000) + 1;  // one pixel in label units
+    int atMouse = 0;
+    for (const tg::FieldRecord& f : fields)
+        if (!f.kd.common.name[0] && std::abs(f.left - 350) <= slack &&
+            (std::abs(f.top - 150) <= slack || std::abs(f.top - 250) <= slack))
+            ++atMouse;
+    EXPECT_EQ(atMouse, 2) << "Ctrl+V did not put the group at the mouse";
 }
 
 // A label's five kinds copied in one Tagdesk run and, after it ended,
 // pasted into an empty label in a second run: each comes whole, the
-// picture upright.
+// picture upright, and the saved label prints through Kormin with every
+// field, its symbols decoding.
 TEST_F(TagdeskViewEdge, FiveKindsCopiedInOneRunPasteIntoAnother) {
     HWND first = Start("view_edge_copy_from", 900, 400, RECT{}, {}, SIZE{900, 600}, AddFiveKinds);
     ASSERT_NE(first, nullptr);
@@ -349,7 +356,7 @@ TEST_F(TagdeskViewEdge, FiveKindsCopiedInOneRunPasteIntoAnother) {
     // One Tagdesk runs at a time: the second starts once the first ended.
     SaveAndClose(first);
 
-    const std::string dir = MakeProgramFolder("view_edge_copy_to");
+    const std::string dir = KorminPrintFolder("view_edge_copy_to");
     const std::string label = dir + "\\EMPTY.LBL";
     WriteLabel(label, 900, 400, AddNothing);
     tgui::Process second;
@@ -380,6 +387,19 @@ TEST_F(TagdeskViewEdge, FiveKindsCopiedInOneRunPasteIntoAnother) {
     const tg::FieldRecord* box = Find(fields, tg::kKindRectangle, "B1", 300);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->top, 230);
+
+    const std::vector<std::string> labels = printtest::ZplLabels(PrintThroughKormin(dir, label, "1", 1));
+    ASSERT_EQ(labels.size(), 1u);
+    // The text (a Windows font) and the picture go as graphics, the box as one.
+    EXPECT_GE(Count(labels[0], "^GF") + Count(labels[0], "~DG"), 2) << labels[0].substr(0, 400);
+    EXPECT_NE(labels[0].find("^GB"), std::string::npos) << "the box did not print";
+    const std::string png = dir + "\\pasted.png";
+    ASSERT_TRUE(tgtest::RenderZpl(printtest::ZplForRenderer(labels[0]), 90.0, 40.0, kDotsPerMm, png));
+    const std::vector<tgtest::Decoded> read = tgtest::ZxingWasmRead(png);
+    std::string found;
+    for (const tgtest::Decoded& d : read) found += d.format + " \"" + d.text + "\"; ";
+    EXPECT_NE(found.find("Code128 \"TAGMARO128\""), std::string::npos) << found;
+    EXPECT_NE(found.find("QRCode \"TAGMARO QR\""), std::string::npos) << found;
 }
 
 // The field status window of a Tagdesk process: the child dialog with the
@@ -453,6 +473,74 @@ TEST_F(TagdeskViewEdge, TheFieldStatusWindowFollowsTheSelection) {
     const tg::FieldRecord* box = Find(fields, tg::kKindRectangle, "B1", -1);
     ASSERT_NE(box, nullptr);
     EXPECT_GT(box->left, 100) << "the arrow key did not reach the label";
+}
+
+// The ruler's inner line: the first column (or row) dark along its whole
+// probe; -1 without one.
+int RulerLine(const tgui::Pixels& p, bool column, int from, int to, int probeFrom, int probeTo) {
+    for (int v = from; v < to; ++v) {
+        bool all = true;
+        for (int q = probeFrom; q < probeTo && all; ++q) all = tgui::Dark(column ? p.At(v, q) : p.At(q, v));
+        if (all) return v;
+    }
+    return -1;
+}
+
+bool DarkNear(const tgui::Pixels& p, int x, int y) {
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (x + dx >= 0 && y + dy >= 0 && x + dx < p.width && y + dy < p.height && tgui::Dark(p.At(x + dx, y + dy)))
+                return true;
+    return false;
+}
+
+HWND CornerButton(HWND main) {
+    for (HWND b = FindWindowExA(main, nullptr, "Button", nullptr); b; b = FindWindowExA(main, b, "Button", nullptr))
+        if (GetDlgCtrlID(b) == 2206) return b;
+    return nullptr;
+}
+
+// label.ini's ShowRuler and ShowGrid: the rulers take the label right and
+// down, tick every 2 mm, their corner button names the unit and switches
+// it; grid dots stand every 2 mm; the View menu's command hides the rulers.
+TEST_F(TagdeskViewEdge, RulersAndGridShowAsLabelIniAsksAndTheViewMenuHidesThem) {
+    HWND main = Start("view_edge_rulers", 600, 400, RECT{300, 200, 400, 300}, "ShowRuler=1\r\nShowGrid=1\r\n");
+    ASSERT_NE(main, nullptr);
+    RECT client{};
+    GetClientRect(main, &client);
+    const int probeY = client.bottom / 2;
+    int rw = -1, rh = -1;
+    const tgui::Pixels shown = tgui::SettledPixels(main, [main] { return tgui::CaptureClient(main); },
+                                                   [&](const tgui::Pixels& p) {
+                                                       rw = RulerLine(p, true, 1, 200, probeY, probeY + 40);
+                                                       return rw > 0;
+                                                   });
+    ASSERT_GT(rw, 0) << "no vertical ruler";
+    rh = RulerLine(shown, false, 1, 200, rw + 40, rw + 120);
+    ASSERT_GT(rh, 0) << "no horizontal ruler";
+    const int ox = rw + 1, oy = rh + 1;  // the label's corner
+    // Ticks every 2 mm just above the top ruler's line; none between them.
+    for (int u = 20; u <= 200; u += 20) EXPECT_TRUE(DarkNear(shown, ox + Px(u) - 1, rh - 2)) << "no tick at " << u;
+    EXPECT_FALSE(tgui::Dark(shown.At(ox + Px(110) - 1, rh - 2)));
+    // Grid dots at (4 mm, 4 mm) and (10 mm, 6 mm), none half way between.
+    EXPECT_TRUE(DarkNear(shown, ox + Px(40) - 1, oy + Px(40) - 1));
+    EXPECT_TRUE(DarkNear(shown, ox + Px(100) - 1, oy + Px(60) - 1));
+    EXPECT_FALSE(DarkNear(shown, ox + Px(50) - 1, oy + Px(50) - 1));
+
+    HWND corner = CornerButton(main);
+    ASSERT_NE(corner, nullptr) << "no unit button in the rulers' corner";
+    EXPECT_EQ(tgui::TextOf(corner), "Millimetres");
+    Send(main, WM_COMMAND, 2206, 0);
+    EXPECT_EQ(tgui::TextOf(corner), "Inches");
+
+    Send(main, WM_COMMAND, CMD_SHOW_RULER, 0);
+    EXPECT_EQ(CornerButton(main), nullptr);
+    const tgui::Pixels hidden = tgui::SettledPixels(main, [main] { return tgui::CaptureClient(main); },
+                                                    [&](const tgui::Pixels& p) {
+                                                        return RulerLine(p, true, 1, 200, probeY, probeY + 40) < 0;
+                                                    });
+    EXPECT_LT(RulerLine(hidden, true, 1, 200, probeY, probeY + 40), 0) << "the ruler stayed";
+    SaveAndClose(main);
 }
 
 }  // namespace
