@@ -457,22 +457,38 @@ TEST_F(TagdeskViewEdge, TheFieldStatusWindowFollowsTheSelection) {
     EXPECT_EQ(paneLength(1), 0);
     EXPECT_EQ(paneLength(2), 0);
 
+    // A click into the selection keeps both; one on empty space and then
+    // on the box selects the box alone.
+    ClickAt(main, POINT{Px(150), Px(250)});
+    EXPECT_FALSE(IsWindowVisible(status));
+    ClickAt(main, POINT{Px(500), Px(350)});
     ClickAt(main, POINT{Px(150), Px(250)});
     ASSERT_TRUE(WaitVisibility(status, true));
     EXPECT_EQ(tgui::ItemText(status, kStatusX), "10.0");
+    // Dragged 10 mm right, the box's place shows while the button is held.
+    const POINT from{Px(150), Px(250)}, to{Px(250), Px(250)};
+    POINT screen = to;
+    ClientToScreen(main, &screen);
+    SetCursorPos(screen.x, screen.y);
+    Mouse(main, WM_LBUTTONDOWN, from);
+    Mouse(main, WM_MOUSEMOVE, to);
+    const std::string dragging = tgui::ItemText(status, kStatusX);
+    Mouse(main, WM_LBUTTONUP, to);
+    EXPECT_TRUE(dragging.rfind("19.", 0) == 0 || dragging.rfind("20.", 0) == 0) << dragging;
+    const std::string dropped = tgui::ItemText(status, kStatusX);
     ClickAt(status, POINT{5, 5});
     // The keyboard's arrow as the clicked window would get it; the window
     // passes it on, and the moved box's place shows.
     Send(status, WM_KEYDOWN, VK_RIGHT, 1);
     Send(status, WM_KEYUP, VK_RIGHT, 0xC0000001);
-    std::string moved = "10.0";
-    for (int waited = 0; waited < kLongWait && moved == "10.0"; waited += 20, Sleep(20))
+    std::string moved = dropped;
+    for (int waited = 0; waited < kLongWait && moved == dropped; waited += 20, Sleep(20))
         moved = tgui::ItemText(status, kStatusX);
-    EXPECT_NE(moved, "10.0") << "the arrow key did not reach the label";
+    EXPECT_NE(moved, dropped) << "the arrow key did not reach the label";
     const auto fields = SaveAndClose(main);
     const tg::FieldRecord* box = Find(fields, tg::kKindRectangle, "B1", -1);
     ASSERT_NE(box, nullptr);
-    EXPECT_GT(box->left, 100) << "the arrow key did not reach the label";
+    EXPECT_GT(box->left, 200) << "the drag and the arrow key did not move the box";
 }
 
 // The ruler's inner line: the first column (or row) dark along its whole

@@ -16,6 +16,12 @@
 
 namespace tgview {
 
+void StatusDragSink::DraggedTo(int x, int y, int width, int height) { ShowFieldPosition(x, y, width, height); }
+void StatusDragSink::ResizedTo(int width, int height) { ShowFieldSize(width, height); }
+
+PeripheryViewPort::PeripheryViewPort() { SetDragStatusSink(&drags_); }
+PeripheryViewPort::~PeripheryViewPort() { SetDragStatusSink(nullptr); }
+
 void PeripheryViewPort::PaintLabelView(HWND hwnd, HDC hdc, const RECT& clip) {
     tgview::PaintLabelView(hwnd, hdc, clip);
     if (!Paint().renderToBitmap) {
