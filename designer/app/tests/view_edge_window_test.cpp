@@ -344,6 +344,31 @@ TEST_F(TagdeskViewEdge, FieldsCopiedCutAndPastedWithinOneLabel) {
     EXPECT_EQ(atMouse, 2) << "Ctrl+V did not put the group at the mouse";
 }
 
+// A box copied, the selection emptied, and Paste chosen from the pop-up
+// menu opened at (60 mm, 40 mm): the copy's corner lands there, not at
+// the view's corner nor at the mouse.
+TEST_F(TagdeskViewEdge, APasteFromThePopupMenuLandsWhereTheMenuWasOpened) {
+    HWND main = Start("view_edge_popup_paste", 1000, 800, RECT{100, 150, 200, 250});
+    ASSERT_NE(main, nullptr);
+    ClickAt(main, POINT{Px(150), Px(200)});
+    Send(main, WM_COMMAND, CMD_COPY, 0);
+    Send(main, WM_COMMAND, CMD_UNSELECT_ALL, 0);
+    PointAt(main, POINT{Px(900), Px(50)});
+    const POINT at{Px(600), Px(400)};
+    ASSERT_TRUE(PostMessageA(main, WM_RBUTTONUP, 0, MAKELPARAM(at.x, at.y)));
+    HWND popup = tgui::WaitForWindow(program_.Id(), "#32768", "", kLongWait);
+    ASSERT_NE(popup, nullptr) << "no pop-up menu";
+    PostMessageA(popup, WM_CHAR, 'p', 1);
+    ASSERT_TRUE(tgui::WaitGone(popup, kLongWait));
+    const auto fields = SaveAndClose(main);
+    ASSERT_EQ(fields.size(), 2u);
+    const int slack = 10000 / Px(10000) + 1;  // one pixel in label units
+    const tg::FieldRecord& copy = fields[1];
+    EXPECT_LE(std::abs(copy.left - 600), slack) << copy.left;
+    EXPECT_LE(std::abs(copy.top - 400), slack) << copy.top;
+    EXPECT_EQ(copy.right - copy.left, 100);
+}
+
 // A label's five kinds copied in one Tagdesk run and, after it ended,
 // pasted into an empty label in a second run: each comes whole, the
 // picture upright, and the saved label prints through Kormin with every

@@ -33,7 +33,7 @@ public:
     POINT NewFieldPosition(int width, int height) override;
     // The mouse's place is noted and the wheel scrolls.
     void OnMouse(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) override;
-    void FieldClipboardCommand(HWND hwnd, int command, bool accelerator) override;
+    void FieldClipboardCommand(HWND hwnd, int command, CommandSource source) override;
     void UpdateFieldStatus(int field) override;
     void CloseFieldStatus() override;
 

@@ -48,9 +48,12 @@ void PeripheryViewPort::ScrollToFocusedField(int centre) {
 
 POINT PeripheryViewPort::NewFieldPosition(int width, int height) { return tgview::NewFieldPosition(width, height); }
 
-void PeripheryViewPort::FieldClipboardCommand(HWND hwnd, int command, bool accelerator) {
+void PeripheryViewPort::FieldClipboardCommand(HWND hwnd, int command, CommandSource source) {
     if (command == CMD_PASTE) {
-        PasteClipboardFields(hwnd, accelerator);
+        const PasteSource from = source == CommandSource::Accelerator ? PasteSource::Keyboard
+                                 : source == CommandSource::Popup     ? PasteSource::PopupMenu
+                                                                      : PasteSource::Menu;
+        PasteClipboardFields(hwnd, from);
         return;
     }
     const tg::Selection& s = tg::Model().selection;
