@@ -193,6 +193,38 @@ TEST_F(TagdeskViewEdge, ALabelLargerThanTheWindowIsScrolledToItsFarCornerWhereTh
     EXPECT_EQ(fields[0].top, kFarBox.top);
 }
 
+// Five notches of the wheel scroll the view 15 mm down and, with Shift,
+// across (a notch is three 1 mm lines): the box shows that far up and
+// left, where a click selects it; the wheel back brings it home, where a
+// click selects it again. (The scroll bars of another process cannot be
+// read here, so the clicks tell where the label is.)
+TEST_F(TagdeskViewEdge, TheMouseWheelScrollsTheLabelDownAndWithShiftAcross) {
+    constexpr RECT kBox{100, 400, 300, 600};
+    constexpr int kNotches = 5, kScrolled = 150;  // label units
+    HWND main = Start("view_edge_wheel", kBigWidth, kBigLength, kBox, {}, SIZE{640, 480});
+    ASSERT_NE(main, nullptr);
+    auto wheel = [&](int notches, bool shift) {
+        Send(main, WM_MOUSEWHEEL, MAKEWPARAM(shift ? MK_SHIFT : 0, notches * WHEEL_DELTA), MAKELPARAM(100, 100));
+    };
+    wheel(-kNotches, false);
+    wheel(-kNotches, true);
+    tgui::RunWaitingMessages();
+    // Unscrolled this point is above and left of the box.
+    ClickAt(main, POINT{Px(kBox.left + 100 - kScrolled), Px(kBox.top + 20 - kScrolled)});
+    Key(main, VK_RIGHT);
+    Send(main, WM_COMMAND, CMD_UNSELECT_ALL, 0);
+    wheel(kNotches, false);
+    wheel(kNotches, true);
+    tgui::RunWaitingMessages();
+    // Had the wheel not scrolled back, this point would be below and right of the box.
+    ClickAt(main, POINT{Px(kBox.left + 100), Px(kBox.bottom - 20)});
+    Key(main, VK_DOWN);
+    const auto fields = SaveAndClose(main);
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_GT(fields[0].left, kBox.left) << "the click on the box scrolled up and left selected nothing";
+    EXPECT_GT(fields[0].top, kBox.top) << "the click on the box scrolled back selected nothing";
+}
+
 // The mouse last at (40 mm, 25 mm): a new box from the Field menu's
 // template lands there, a second one below it, and a new text from its
 // dialog beside them where the mouse went next.
@@ -342,6 +374,42 @@ TEST_F(TagdeskViewEdge, FieldsCopiedCutAndPastedWithinOneLabel) {
             (std::abs(f.top - 150) <= slack || std::abs(f.top - 250) <= slack))
             ++atMouse;
     EXPECT_EQ(atMouse, 2) << "Ctrl+V did not put the group at the mouse";
+}
+
+// 499 small boxes, 25 to a row 4 mm apart.
+void AddManyBoxes() {
+    for (int i = 0; i < 499; ++i) {
+        tg::KindData kd{};
+        const int x = i % 25 * 40, y = i / 25 * 40;
+        tg::AddField(x, y, x + 20, y + 20, &kd, tg::kKindRectangle, 0, 0, 0, 0);
+    }
+}
+
+// A label of 499 fields has room for one more: of three copied boxes one
+// is pasted, and the operator is told how many did not fit.
+TEST_F(TagdeskViewEdge, APasteThatWouldPassFiveHundredFieldsStopsThereAndSaysSo) {
+    HWND main = Start("view_edge_full_paste", 1000, 800, RECT{}, {}, SIZE{900, 600}, AddManyBoxes);
+    ASSERT_NE(main, nullptr);
+    // A band round the first three boxes of the top row, drawn from the
+    // empty gap after them back to the label's corner.
+    const POINT from{Px(110), Px(30)}, to{1, 1};
+    POINT end = to;
+    ClientToScreen(main, &end);
+    SetCursorPos(end.x, end.y);
+    Mouse(main, WM_LBUTTONDOWN, from);
+    Mouse(main, WM_MOUSEMOVE, to);
+    Mouse(main, WM_LBUTTONUP, to);
+    Send(main, WM_COMMAND, CMD_COPY, 0);
+    const std::vector<std::uint8_t> block = ClipboardBlock();
+    ASSERT_GE(block.size(), 8u);
+    ASSERT_EQ(U32(block, 4), 3u) << "the band did not select three boxes";
+    PostMessageA(main, WM_COMMAND, CMD_PASTE, 0);
+    HWND box = tgui::WaitForDialogWithItem(program_.Id(), 0xFFFF, kLongWait);
+    ASSERT_NE(box, nullptr) << "a paste past the limit said nothing";
+    EXPECT_NE(tgui::MessageBoxText(box).find("1 of 3"), std::string::npos) << tgui::MessageBoxText(box);
+    tgui::Press(box, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(box, kLongWait));
+    EXPECT_EQ(SaveAndClose(main).size(), 500u);
 }
 
 // A box copied, the selection emptied, and Paste chosen from the pop-up
