@@ -326,15 +326,17 @@ int PasteClipboardFields(HWND hwnd, PasteSource source) {
     const int first = m.slotCount;
     int pasted = 0, room = 0;
     tg::FieldTableLock(m.table);
+    int used = 0;
+    for (const tg::FieldRecord& r : tg::TableCopy()) used += r.inUse ? 1 : 0;
     for (ClipItem& item : items) {
-        int used = 0;
-        for (const tg::FieldRecord& r : tg::TableCopy()) used += r.inUse ? 1 : 0;
         if (used >= kMaxLabelFields) {
             room = static_cast<int>(items.size()) - pasted;
             break;
         }
         OffsetRecord(item.record, shift.x, shift.y);
-        if (PasteItem(item) >= 0) ++pasted;
+        if (PasteItem(item) < 0) continue;
+        ++pasted;
+        ++used;
     }
     tg::FieldTableUnlock(m.table);
     if (pasted) tg::SetLabelChanged(true);
