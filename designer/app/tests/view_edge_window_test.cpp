@@ -412,6 +412,37 @@ TEST_F(TagdeskViewEdge, APasteThatWouldPassFiveHundredFieldsStopsThereAndSaysSo)
     EXPECT_EQ(SaveAndClose(main).size(), 500u);
 }
 
+// A text at 45 degrees.
+void AddTurnedText() {
+    const tg::KindData text = WindowsFontText("T1", "TURNED");
+    tg::AddField(300, 300, 600, 520, &text, tg::kKindText, tg::FreeAngleWord(45), 0, 0, 0);
+}
+
+// A text turned by a free angle, copied and pasted by the menu: the copy
+// keeps the angle and the size of the original's turned box, whose corner
+// lands at the view's corner.
+TEST_F(TagdeskViewEdge, ATextAtAFreeAngleIsPastedWithItsAngleAndItsTurnedBox) {
+    HWND main = Start("view_edge_turned_paste", 1000, 800, RECT{}, {}, SIZE{900, 600}, AddTurnedText);
+    ASSERT_NE(main, nullptr);
+    ClickAt(main, POINT{Px(450), Px(410)});
+    Send(main, WM_COMMAND, CMD_COPY, 0);
+    ASSERT_GE(ClipboardBlock().size(), 8u) << "the turned text was not copied";
+    Send(main, WM_COMMAND, CMD_PASTE, 0);
+    const auto fields = SaveAndClose(main);
+    ASSERT_EQ(fields.size(), 2u);
+    const tg::FieldRecord* original = Find(fields, tg::kKindText, "T1", -1);
+    ASSERT_NE(original, nullptr);
+    const tg::FieldRecord& copy = &fields[0] == original ? fields[1] : fields[0];
+    EXPECT_EQ(copy.kind, tg::kKindText);
+    EXPECT_EQ(static_cast<std::uint16_t>(copy.rotation), static_cast<std::uint16_t>(tg::FreeAngleWord(45)));
+    EXPECT_EQ(copy.rotation, original->rotation);
+    EXPECT_EQ(copy.right - copy.left, original->right - original->left);
+    EXPECT_EQ(copy.bottom - copy.top, original->bottom - original->top);
+    EXPECT_EQ(copy.left, 0);
+    EXPECT_EQ(copy.top, 0);
+    EXPECT_STREQ(copy.kd.text.value, "TURNED");
+}
+
 // A box copied, the selection emptied, and Paste chosen from the pop-up
 // menu opened at (60 mm, 40 mm): the copy's corner lands there, not at
 // the view's corner nor at the mouse.
