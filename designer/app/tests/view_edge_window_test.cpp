@@ -143,6 +143,18 @@ std::vector<tg::FieldRecord> ReadFields(const std::string& path) {
     return used;
 }
 
+// Page Down and the horizontal bar scroll the big label to its end: its
+// far corner is the client's far corner. The far box's centre there.
+POINT ScrollToFarBox(HWND main) {
+    for (int i = 0; i < 8; ++i) Key(main, VK_NEXT);
+    Send(main, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 30000), 0);
+    tgui::RunWaitingMessages();
+    RECT client{};
+    GetClientRect(main, &client);
+    return POINT{client.right - (Px(kBigWidth) - Px((kFarBox.left + kFarBox.right) / 2)),
+                 ViewBottom(main) - (Px(kBigLength) - Px((kFarBox.top + kFarBox.bottom) / 2))};
+}
+
 class TagdeskViewEdge : public ::testing::Test {
 protected:
     HWND Start(const std::string& name, int w, int l, const RECT& box, const std::string& ini = {}, SIZE window = {900, 600},
@@ -177,20 +189,35 @@ TEST_F(TagdeskViewEdge, ALabelLargerThanTheWindowIsScrolledToItsFarCornerWhereTh
     ASSERT_NE(main, nullptr);
     EXPECT_TRUE(GetWindowLongA(main, GWL_STYLE) & WS_VSCROLL) << "no vertical scroll bar";
     EXPECT_TRUE(GetWindowLongA(main, GWL_STYLE) & WS_HSCROLL) << "no horizontal scroll bar";
-    for (int i = 0; i < 8; ++i) Key(main, VK_NEXT);
-    Send(main, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 30000), 0);
-    tgui::RunWaitingMessages();
-    RECT client{};
-    GetClientRect(main, &client);
-    // Scrolled to the end, the label's far corner is the client's far corner.
-    const POINT at{client.right - (Px(kBigWidth) - Px((kFarBox.left + kFarBox.right) / 2)),
-                   ViewBottom(main) - (Px(kBigLength) - Px((kFarBox.top + kFarBox.bottom) / 2))};
+    const POINT at = ScrollToFarBox(main);
     ClickAt(main, at);
     Key(main, VK_RIGHT);
     const auto fields = SaveAndClose(main);
     ASSERT_EQ(fields.size(), 1u);
     EXPECT_GT(fields[0].left, kFarBox.left) << "the click at the far corner selected nothing";
     EXPECT_EQ(fields[0].top, kFarBox.top);
+}
+
+// The far box selected, the view scrolled back to the top and shown
+// whole: back at real size the view goes to the selected box again, where
+// a click finds it.
+TEST_F(TagdeskViewEdge, BackAtRealSizeTheViewShowsTheSelectedField) {
+    HWND main = Start("view_edge_refocus", kBigWidth, kBigLength, kFarBox, {}, SIZE{640, 480});
+    ASSERT_NE(main, nullptr);
+    const POINT at = ScrollToFarBox(main);
+    ClickAt(main, at);
+    Send(main, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), 0);
+    Send(main, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), 0);
+    Send(main, WM_COMMAND, CMD_VIEW_WHOLE, 0);
+    Send(main, WM_COMMAND, CMD_VIEW_REALSIZE, 0);
+    tgui::RunWaitingMessages();
+    // The box is centred as far as the label lets: at the far corner.
+    Send(main, WM_COMMAND, CMD_UNSELECT_ALL, 0);
+    ClickAt(main, at);
+    Key(main, VK_RIGHT);
+    const auto fields = SaveAndClose(main);
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_GT(fields[0].left, kFarBox.left) << "back at real size the view did not show the box";
 }
 
 // Five notches of the wheel scroll the view 15 mm down and, with Shift,
