@@ -171,6 +171,15 @@ protected:
         tgui::RunWaitingMessages();
         return main;
     }
+    // A 100 x 80 mm label whose box B1 at (10 mm, 15 mm) is selected and
+    // copied.
+    HWND StartWithACopiedBox(const std::string& name) {
+        HWND main = Start(name, 1000, 800, RECT{100, 150, 200, 250});
+        if (!main) return nullptr;
+        ClickAt(main, POINT{Px(150), Px(200)});
+        Send(main, WM_COMMAND, CMD_COPY, 0);
+        return main;
+    }
     std::vector<tg::FieldRecord> SaveAndClose(HWND main) {
         Send(main, WM_COMMAND, CMD_SAVE, 0);
         PostMessageA(main, WM_CLOSE, 0, 0);
@@ -403,6 +412,23 @@ TEST_F(TagdeskViewEdge, FieldsCopiedCutAndPastedWithinOneLabel) {
     EXPECT_EQ(atMouse, 2) << "Ctrl+V did not put the group at the mouse";
 }
 
+// A paste and a cut are one undo step each: undone, the label is as
+// before them.
+TEST_F(TagdeskViewEdge, APasteAndACutAreEachOneUndoStep) {
+    HWND main = StartWithACopiedBox("view_edge_undo_paste");
+    ASSERT_NE(main, nullptr);
+    Send(main, WM_COMMAND, CMD_PASTE, 0);
+    Send(main, WM_COMMAND, CMD_UNDO, 0);
+    ClickAt(main, POINT{Px(150), Px(200)});
+    Send(main, WM_COMMAND, CMD_CUT, 0);
+    Send(main, WM_COMMAND, CMD_UNDO, 0);
+    auto fields = SaveAndClose(main);
+    ASSERT_EQ(fields.size(), 1u) << "the paste was not undone or the cut was";
+    EXPECT_STREQ(fields[0].kd.common.name, "B1");
+    EXPECT_EQ(fields[0].left, 100);
+    EXPECT_EQ(fields[0].top, 150);
+}
+
 // 499 small boxes, 25 to a row 4 mm apart.
 void AddManyBoxes() {
     for (int i = 0; i < 499; ++i) {
@@ -474,10 +500,8 @@ TEST_F(TagdeskViewEdge, ATextAtAFreeAngleIsPastedWithItsAngleAndItsTurnedBox) {
 // menu opened at (60 mm, 40 mm): the copy's corner lands there, not at
 // the view's corner nor at the mouse.
 TEST_F(TagdeskViewEdge, APasteFromThePopupMenuLandsWhereTheMenuWasOpened) {
-    HWND main = Start("view_edge_popup_paste", 1000, 800, RECT{100, 150, 200, 250});
+    HWND main = StartWithACopiedBox("view_edge_popup_paste");
     ASSERT_NE(main, nullptr);
-    ClickAt(main, POINT{Px(150), Px(200)});
-    Send(main, WM_COMMAND, CMD_COPY, 0);
     Send(main, WM_COMMAND, CMD_UNSELECT_ALL, 0);
     PointAt(main, POINT{Px(900), Px(50)});
     const POINT at{Px(600), Px(400)};
