@@ -99,13 +99,50 @@ struct Row {
     Timing timing;
     double targetUs;
     std::string decoded;
+    std::string modules;  // the symbol's modules, across x down (or along, for bars)
+    std::string picture;  // the picture's pixels, width x height
 };
+
+std::string Size(int width, int height) { return std::to_string(width) + " x " + std::to_string(height); }
+
+// The picture's size and, for a symbol of whole modules, its modules.
+void Measured(Row& row, const tgtest::Pixels& p, int moduleWidth, int moduleHeight) {
+    if (p.Empty()) return;
+    row.picture = Size(p.width, p.height);
+    if (moduleWidth > 0 && moduleHeight > 0) row.modules = Size(p.width / moduleWidth, p.height / moduleHeight);
+}
+
+// Modules along a row of bars: the dark span at row y over its narrowest element.
+std::string ModulesAlong(const tgtest::Pixels& p, int y) {
+    int first = -1, last = -1;
+    for (int x = 0; x < p.width; ++x)
+        if (p.At(x, y)) {
+            if (first < 0) first = x;
+            last = x;
+        }
+    if (first < 0) return "?";
+    int narrowest = last - first + 1;
+    for (int x = first, run = first; x <= last + 1; ++x)
+        if (x == last + 1 || p.At(x, y) != p.At(run, y)) {
+            narrowest = std::min(narrowest, x - run);
+            run = x;
+        }
+    return std::to_string((last - first + 1 + narrowest / 2) / narrowest);
+}
+
+const char* const kRowFormat = "%-32s %9s %8s %9s %7s %-6s %-9s %-11s %s\n";
 
 // A target of 0: none is set for the library.
 void Print(const Row& r) {
     const bool met = r.timing.best <= r.targetUs;
-    std::printf("%-34s %10.0f %10.1f %10.1f %8.0f %-6s %s\n", r.name.c_str(), 1e6 / r.timing.best, r.timing.best,
-                r.timing.median, r.targetUs, r.targetUs <= 0 ? "-" : met ? "met" : "MISSED", r.decoded.c_str());
+    char rate[16], best[16], median[16], target[16];
+    std::snprintf(rate, sizeof rate, "%.0f", 1e6 / r.timing.best);
+    std::snprintf(best, sizeof best, "%.1f", r.timing.best);
+    std::snprintf(median, sizeof median, "%.1f", r.timing.median);
+    std::snprintf(target, sizeof target, "%.0f", r.targetUs);
+    std::printf(kRowFormat, r.name.c_str(), rate, best, median, target,
+                r.targetUs <= 0 ? "-" : met ? "met" : "MISSED", r.modules.c_str(), r.picture.c_str(),
+                r.decoded.c_str());
     std::fflush(stdout);
 }
 
@@ -132,7 +169,7 @@ Row QrCase(HMODULE squarel, const std::string& name, const std::string& data, do
     const int moduleSize = 3;
     HBITMAP last = nullptr;
     std::string lastText;
-    Row row{name, {}, targetUs, "not run"};
+    Row row{name, {}, targetUs, "not run", "", ""};
     if (!encode) return row;
     row.timing = Measure([&](int serial) {
         const std::string text = WithSerial(data, serial);
@@ -143,8 +180,10 @@ Row QrCase(HMODULE squarel, const std::string& name, const std::string& data, do
         last = bmp;
         lastText = text;
     });
-    row.decoded = Decodes(tgtest::ReadPixels(last), kQuietModules * moduleSize, "qr" + std::to_string(data.size()),
-                          "QRCode", lastText, "-format QRCode");
+    const tgtest::Pixels p = tgtest::ReadPixels(last);
+    Measured(row, p, moduleSize, moduleSize);
+    row.decoded = Decodes(p, kQuietModules * moduleSize, "qr" + std::to_string(data.size()), "QRCode", lastText,
+                          "-format QRCode");
     if (last) DeleteObject(last);
     return row;
 }
@@ -158,7 +197,7 @@ Row DataMatrixCase(HMODULE gridello, const std::string& data, double targetUs) {
     auto force =
         reinterpret_cast<DataMatrix_ForceRowsColumns_t>(reinterpret_cast<void*>(get(GRIDELLO_ORD_FORCE_ROWS_COLUMNS)));
     auto setEcc = reinterpret_cast<DataMatrix_SetEccMode_t>(reinterpret_cast<void*>(get(GRIDELLO_ORD_SET_ECC_MODE)));
-    Row row{"Data Matrix 50 bytes", {}, targetUs, "not run"};
+    Row row{"Data Matrix 50 bytes", {}, targetUs, "not run", "", ""};
     if (!encode || !size || !force || !setEcc) return row;
     const int module = 4;
     HDC dc = CreateCompatibleDC(nullptr);
@@ -182,8 +221,9 @@ Row DataMatrixCase(HMODULE gridello, const std::string& data, double targetUs) {
         lastText = text;
     });
     DeleteDC(dc);
-    row.decoded = Decodes(tgtest::ReadPixels(last), kQuietModules * module, "datamatrix", "DataMatrix", lastText,
-                          "-format DataMatrix");
+    const tgtest::Pixels p = tgtest::ReadPixels(last);
+    Measured(row, p, module, module);
+    row.decoded = Decodes(p, kQuietModules * module, "datamatrix", "DataMatrix", lastText, "-format DataMatrix");
     if (last) DeleteObject(last);
     return row;
 }
@@ -191,7 +231,7 @@ Row DataMatrixCase(HMODULE gridello, const std::string& data, double targetUs) {
 // ---- Strikod ------------------------------------------------------------------
 
 Row Code128Case(const std::string& digits, double targetUs) {
-    Row row{"Code 128, 12 digits", {}, targetUs, "not run"};
+    Row row{"Code 128, 12 digits", {}, targetUs, "not run", "", ""};
     const int quiet = TgBar_GetQuietZoneLgForBarcode(TGBAR_CODE128);
     const BYTE lq = TGBAR_QUIET_LEFT(quiet), rq = TGBAR_QUIET_RIGHT(quiet);
     HBITMAP last = nullptr;
@@ -207,7 +247,10 @@ Row Code128Case(const std::string& digits, double targetUs) {
         last = bmp;
         lastText = text;
     });
-    row.decoded = Decodes(tgtest::ReadPixels(last), 10, "code128", "Code128", lastText, "-noscale -format Code128");
+    const tgtest::Pixels p = tgtest::ReadPixels(last);
+    Measured(row, p, 0, 0);
+    if (!p.Empty()) row.modules = ModulesAlong(p, p.height / 4);
+    row.decoded = Decodes(p, 10, "code128", "Code128", lastText, "-noscale -format Code128");
     if (last) DeleteObject(last);
     return row;
 }
@@ -216,7 +259,7 @@ Row Code128Case(const std::string& digits, double targetUs) {
 
 Row MaxiCodeCase(HMODULE octilo, const std::string& message, double targetUs) {
     auto encode = Proc<MaxiCodeEncodeProc>(octilo, "MaxiCode_Encode");
-    Row row{"MaxiCode mode 4, 80 characters", {}, targetUs, "not run"};
+    Row row{"MaxiCode mode 4, 80 characters", {}, targetUs, "not run", "", ""};
     if (!encode) return row;
     HBITMAP last = nullptr;
     std::string lastMessage;
@@ -229,7 +272,10 @@ Row MaxiCodeCase(HMODULE octilo, const std::string& message, double targetUs) {
         last = bmp;
         lastMessage = m;
     });
-    row.decoded = Decodes(tgtest::ReadPixels(last), 20, "maxicode", "MaxiCode", lastMessage, "-ispure");
+    const tgtest::Pixels p = tgtest::ReadPixels(last);
+    Measured(row, p, 0, 0);
+    row.modules = "30 x 33";  // every MaxiCode: 884 hexagons around the finder
+    row.decoded = Decodes(p, 20, "maxicode", "MaxiCode", lastMessage, "-ispure");
     if (last) DeleteObject(last);
     return row;
 }
@@ -238,9 +284,9 @@ Row MaxiCodeCase(HMODULE octilo, const std::string& message, double targetUs) {
 
 // As Tagdesk draws a PDF417 field: laid out, a white monochrome bitmap of
 // that size with its quiet zone, the dark modules painted onto it.
-Row Pdf417Case(HMODULE stackel, const std::string& data) {
+Row Pdf417Case(HMODULE stackel, const std::string& data, double targetUs) {
     auto encode = reinterpret_cast<Stackel_Pdf417_t>(reinterpret_cast<void*>(GetProcAddress(stackel, MAKEINTRESOURCEA(1))));
-    Row row{"PDF417 100 bytes, level 5", {}, 0, "not run"};
+    Row row{"PDF417 100 bytes, level 5", {}, targetUs, "not run", "", ""};
     if (!encode) return row;
     const int quiet = 8;
     HDC dc = CreateCompatibleDC(nullptr);
@@ -268,16 +314,49 @@ Row Pdf417Case(HMODULE stackel, const std::string& data) {
     });
     SelectObject(dc, oldBrush);
     DeleteDC(dc);
-    row.decoded = Decodes(tgtest::ReadPixels(last), 10, "pdf417", "PDF417", lastText, "-format PDF417");
+    const tgtest::Pixels p = tgtest::ReadPixels(last);
+    Measured(row, p, 0, 0);
+    if (!p.Empty()) row.modules = Size((p.width - 2 * quiet) / 2, (p.height - 2 * quiet) / 6);
+    row.decoded = Decodes(p, 10, "pdf417", "PDF417", lastText, "-format PDF417");
     if (last) DeleteObject(last);
     return row;
 }
 
 // ---- rss ----------------------------------------------------------------------
 
-Row DataBarExpandedCase(HMODULE rss) {
+Row DataBarOmniCase(HMODULE rss, double targetUs) {
+    auto encode = Proc<RSS14_Encode_t>(rss, "RSS14_Encode");
+    Row row{"GS1 DataBar Omni", {}, targetUs, "not run", "", ""};
+    if (!encode) return row;
+    constexpr int kDots = 3;
+    HBITMAP last = nullptr;
+    std::string lastGtin;
+    row.timing = Measure([&](int serial) {
+        // A GTIN of its own each time: twelve digits with the serial, then
+        // the check digit.
+        std::string gtin = WithSerial("0461234", serial);
+        gtin = std::string(13 - gtin.size(), '0') + gtin;
+        int sum = 0;
+        for (int i = 0; i < 13; ++i) sum += (gtin[static_cast<size_t>(i)] - '0') * (i % 2 ? 1 : 3);
+        gtin += static_cast<char>('0' + (10 - sum % 10) % 10);
+        const std::string text = "01" + gtin;
+        int scratch = 0, lo = 0, hi = 0;
+        HBITMAP bmp = encode(&scratch, &lo, &hi, kDots, 1, 33 * kDots, 0, RSS_OMNI, text.c_str(),
+                             static_cast<int>(text.size()), nullptr);
+        if (last) DeleteObject(last);
+        last = bmp;
+        lastGtin = gtin;
+    });
+    const tgtest::Pixels p = tgtest::ReadPixels(last);
+    Measured(row, p, kDots, kDots);
+    row.decoded = Decodes(p, 30, "databar_omni", "DataBar", lastGtin, "-format DataBar");
+    if (last) DeleteObject(last);
+    return row;
+}
+
+Row DataBarExpandedCase(HMODULE rss, double targetUs) {
     auto encode = Proc<RSS_Enhanced_Encode_t>(rss, "RSS_Enhanced_Encode");
-    Row row{"GS1 DataBar Expanded, 4 AIs", {}, 0, "not run"};
+    Row row{"GS1 DataBar Expanded, 4 AIs", {}, targetUs, "not run", "", ""};
     if (!encode) return row;
     const std::string head = "(01)98898765432106(3202)012345(15)991231(10)";
     HBITMAP last = nullptr;
@@ -291,8 +370,9 @@ Row DataBarExpandedCase(HMODULE rss) {
         last = bmp;
         lastText = text;
     });
-    row.decoded = Decodes(tgtest::ReadPixels(last), 30, "databar_expanded", "DataBarExpanded", lastText,
-                          "-format DataBarExpanded");
+    const tgtest::Pixels p = tgtest::ReadPixels(last);
+    Measured(row, p, 3, 3);
+    row.decoded = Decodes(p, 30, "databar_expanded", "DataBarExpanded", lastText, "-format DataBarExpanded");
     if (last) DeleteObject(last);
     return row;
 }
@@ -386,7 +466,7 @@ void KorminCase(const std::string& dir) {
     const std::string port = dir + "\\kormin.prn";
     double best = 0;
     bool ok = true;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < kRounds; ++run) {
         DeleteFileA(port.c_str());
         const double t0 = Now();
         ok &= KorminJob(kormin, port);
@@ -409,7 +489,7 @@ void KorminCase(const std::string& dir) {
     std::printf("  %s, %zu bytes, %zu labels in the stream; first label decodes: %s\n",
                 ok ? "every call answered 1" : "SOME CALL FAILED", bytes.size(), labels,
                 FirstLabelDecodes(bytes).c_str());
-    std::printf("  job %.1f ms (%.1f us/label, %.0f labels/s); raw write of the same bytes %.2f ms; ratio %.1fx (target 3x)\n",
+    std::printf("  job %.1f ms (%.1f us/label, %.0f labels/s); raw write of the same bytes %.2f ms; ratio %.1fx (target 20x)\n",
                 best / 1000, best / kLabels, kLabels * 1e6 / best, write.best / 1000, best / write.best);
 }
 
@@ -443,16 +523,18 @@ int main(int argc, char** argv) {
     HMODULE squarel = LoadLibraryA("Squarel.dll");
     HMODULE gridello = LoadLibraryA("Gridello.dll");
     HMODULE octilo = LoadLibraryA("Octilo.dll");
-    std::printf("%-34s %10s %10s %10s %8s %-6s %s\n", "encode + picture", "symbols/s", "best us", "median us",
-                "target", "", "decoded");
-    Print(QrCase(squarel, "QR Code 50 bytes, level M", Printable(50, 1), 100));
-    Print(QrCase(squarel, "QR Code 1,000 bytes, level M", Printable(1000, 2), 800));
-    Print(DataMatrixCase(gridello, "LOT 4711 / EXP 2031-12 / SN 000123456789 / TAGMARO", 25));
-    Print(Code128Case("401234567890", 30));
+    std::printf(kRowFormat, "encode + picture", "symbols/s", "best us", "median us", "target", "", "modules",
+                "picture px", "decoded");
+    Print(QrCase(squarel, "QR Code 50 bytes, level M", Printable(50, 1), 150));
+    Print(QrCase(squarel, "QR Code 1,000 bytes, level M", Printable(1000, 2), 780));
+    Print(DataMatrixCase(gridello, "LOT 4711 / EXP 2031-12 / SN 000123456789 / TAGMARO", 42));
+    Print(Code128Case("401234567890", 15));
     Print(MaxiCodeCase(octilo, "TAGMARO MAXICODE BENCH 0123456789 abcdefghij KLMNOPQRST 987654321 uvwxyz ABCDEFG",
-                       200));
-    Print(Pdf417Case(LoadLibraryA("Stackel.dll"), Printable(100, 3)));
-    Print(DataBarExpandedCase(LoadLibraryA("rss.dll")));
+                       86));
+    Print(Pdf417Case(LoadLibraryA("Stackel.dll"), Printable(100, 3), 90));
+    HMODULE rss = LoadLibraryA("rss.dll");
+    Print(DataBarOmniCase(rss, 8));
+    Print(DataBarExpandedCase(rss, 30));
     KorminCase(tgtest::TempDir("bench_kormin"));
     return 0;
 }

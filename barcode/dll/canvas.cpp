@@ -71,12 +71,18 @@ Canvas::Canvas(HDC dc, RECT* rect, DWORD rotation, int barHeight, COLORREF colou
     dev_ = {std::min(pts[0].x, pts[1].x), std::min(pts[0].y, pts[1].y), std::max(pts[0].x, pts[1].x),
             std::max(pts[0].y, pts[1].y)};
 
-    SetWindowOrgEx(dc_, 0, 0, nullptr);
-    SetViewportOrgEx(dc_, 0, 0, nullptr);
+    // A plain MM_TEXT context at the origin (the scratch surface's) is
+    // already the mapping drawn in.
+    restore_ = true;
+    mappingSet_ = mapMode_ != MM_TEXT || winOrg_.x || winOrg_.y || viewOrg_.x || viewOrg_.y;
+    if (mappingSet_) {
+        SetWindowOrgEx(dc_, 0, 0, nullptr);
+        SetViewportOrgEx(dc_, 0, 0, nullptr);
+    }
     POINT hp = {barHeight, barHeight};
     LPtoDP(dc_, &hp, 1);
     h_ = std::abs(rot_ % 2 ? hp.x : hp.y);
-    SetMapMode(dc_, MM_TEXT);
+    if (mappingSet_) SetMapMode(dc_, MM_TEXT);
 
     const int w = dev_.right - dev_.left, h = dev_.bottom - dev_.top;
     along_ = (rot_ % 2 ? h : w) + 1;
@@ -94,6 +100,8 @@ Canvas::Canvas(HDC dc, RECT* rect, DWORD rotation, int barHeight, COLORREF colou
                  GetBValue(colour);
         GdiFlush();
     }
+    // Bars stored straight into the pixels need no pen or brush.
+    if (direct_) return;
     brush_ = CreateSolidBrush(colour);
     pen_ = CreatePen(PS_SOLID, 1, colour);
     oldBrush_ = static_cast<HBRUSH>(SelectObject(dc_, brush_));
@@ -103,12 +111,16 @@ Canvas::Canvas(HDC dc, RECT* rect, DWORD rotation, int barHeight, COLORREF colou
 Canvas::~Canvas() { Restore(); }
 
 void Canvas::Restore() {
-    if (!pen_) return;
-    SelectObject(dc_, oldPen_);
-    SelectObject(dc_, oldBrush_);
-    DeleteObject(pen_);
-    DeleteObject(brush_);
-    pen_ = nullptr;
+    if (!restore_) return;
+    restore_ = false;
+    if (pen_) {
+        SelectObject(dc_, oldPen_);
+        SelectObject(dc_, oldBrush_);
+        DeleteObject(pen_);
+        DeleteObject(brush_);
+        pen_ = nullptr;
+    }
+    if (!mappingSet_) return;
     SetMapMode(dc_, mapMode_);
     if (mapMode_ == MM_ISOTROPIC || mapMode_ == MM_ANISOTROPIC) {
         SetWindowExtEx(dc_, winExt_.cx, winExt_.cy, nullptr);
@@ -202,19 +214,79 @@ void Canvas::Fill(int l, int t, int r, int b) {
 }
 
 int Canvas::Lay(const Symbol& s, int top, int bottom) {
+    if (direct_ && rot_ % 2 == 0) return LayRows(s, top, bottom);
     int x = x0_;
     for (const Element& e : s.elements) {
-        int width = m_;
-        switch (e.width) {
-            case Width::Narrow: break;
-            case Width::Wide: width = w_; break;
-            case Width::WideAndHalf: width = m_ * static_cast<int>(ratio_) * 15 / 100; break;
-            case Width::Modules: width = e.count * m_; break;
-        }
+        const int width = ElementWidth(e);
         if (e.dark) Band(x, top, x + width, bottom + e.guard * m_);
         x += width;
     }
     return x;
+}
+
+// Upright or upside down on the direct pixels, bars of one height: one
+// device row of them is stored and copied down the bars' height. Bars that
+// reach below the others are laid one by one.
+int Canvas::LayRows(const Symbol& s, int top, int bottom) {
+    int x = x0_;
+    bool sameHeight = true;
+    for (const Element& e : s.elements) sameHeight = sameHeight && (!e.dark || e.guard == 0);
+    if (!sameHeight || bottom <= top) {
+        for (const Element& e : s.elements) {
+            const int width = ElementWidth(e);
+            if (e.dark) Band(x, top, x + width, bottom + e.guard * m_);
+            x += width;
+        }
+        return x;
+    }
+    // The device rows of [top, bottom) in symbol space, as Band turns them.
+    const int H = dev_.bottom - dev_.top;
+    const int t = top + inset_, b = bottom + inset_;
+    int y0 = rot_ == 2 ? dev_.top + H - b : dev_.top + t;
+    int y1 = rot_ == 2 ? dev_.top + H - t : dev_.top + b;
+    y0 = std::max(y0, 0);
+    y1 = std::min(y1, direct_->height);
+    if (y0 >= y1) {
+        for (const Element& e : s.elements) x += ElementWidth(e);
+        return x;
+    }
+    int left = direct_->width, right = 0;
+    for (const Element& e : s.elements) {
+        const int width = ElementWidth(e);
+        if (e.dark && width) {
+            const int W = dev_.right - dev_.left;
+            int l = x + inset_, r = x + width + inset_;
+            if (rot_ == 2) {
+                const int turned = W - r;
+                r = W - l;
+                l = turned;
+            }
+            l += dev_.left;
+            r += dev_.left;
+            Fill(l, y0, r, y0 + 1);
+            left = std::min(left, std::max(std::min(l, r), 0));
+            right = std::max(right, std::min(std::max(l, r), direct_->width));
+        }
+        x += width;
+    }
+    if (left < right) {
+        const DWORD* first = direct_->bits + static_cast<size_t>(y0) * static_cast<size_t>(direct_->width);
+        for (int y = y0 + 1; y < y1; ++y) {
+            DWORD* row = direct_->bits + static_cast<size_t>(y) * static_cast<size_t>(direct_->width);
+            std::copy(first + left, first + right, row + left);
+        }
+    }
+    return x;
+}
+
+int Canvas::ElementWidth(const Element& e) const {
+    switch (e.width) {
+        case Width::Narrow: return m_;
+        case Width::Wide: return w_;
+        case Width::WideAndHalf: return m_ * static_cast<int>(ratio_) * 15 / 100;
+        case Width::Modules: return e.count * m_;
+    }
+    return m_;
 }
 
 HFONT Canvas::MakeFont(const Font& f) const {
@@ -225,17 +297,25 @@ HFONT Canvas::MakeFont(const Font& f) const {
 Canvas::SelectedFont::SelectedFont(const Canvas& c, const Font& f) : dc_(c.dc_) {
     KeptFont* kept = c.kept_;
     const int esc = c.rot_ ? (4 - c.rot_) * 900 : 0;
+    c.keptSelected_ = false;
     if (kept && kept->font && kept->height == f.height && kept->width == f.width && kept->escapement == esc &&
         kept->charset == f.charset) {
         if (GetCurrentObject(dc_, OBJ_FONT) != kept->font) SelectObject(dc_, kept->font);
+        c.keptSelected_ = true;
         return;
     }
     made_ = c.MakeFont(f);
     old_ = SelectObject(dc_, made_);
     if (!kept || !made_) return;
+    c.keptSelected_ = true;
     // The new font replaces the kept one, which is no longer selected.
     if (kept->font) DeleteObject(kept->font);
-    *kept = {f.height, f.width, esc, f.charset, made_};
+    kept->height = f.height;
+    kept->width = f.width;
+    kept->escapement = esc;
+    kept->charset = f.charset;
+    kept->font = made_;
+    kept->Forget();
     made_ = nullptr;
 }
 
@@ -253,11 +333,38 @@ Canvas::Font Canvas::MainFont(int widthModules, int gapHalves) const {
     return f;
 }
 
+const KeptFont::Measure* Canvas::KeptMeasure(unsigned char c) {
+    if (!keptSelected_ || !kept_ || !kept_->font) return nullptr;
+    KeptFont::Measure& m = kept_->measures[c];
+    if (!m.known) {
+        const char ch = static_cast<char>(c);
+        m.extent = {};
+        GetTextExtentPoint32A(dc_, &ch, 1, &m.extent);
+        m.abcOk = GetCharABCWidthsA(dc_, c, c, &m.abc) != FALSE;
+        m.known = true;
+    }
+    return &m;
+}
+
+SIZE Canvas::CharExtent(unsigned char c) {
+    if (const KeptFont::Measure* m = KeptMeasure(c)) return m->extent;
+    const char ch = static_cast<char>(c);
+    SIZE sz{};
+    GetTextExtentPoint32A(dc_, &ch, 1, &sz);
+    return sz;
+}
+
+bool Canvas::CharAbc(unsigned char c, ABC& abc) {
+    if (const KeptFont::Measure* m = KeptMeasure(c)) {
+        abc = m->abc;
+        return m->abcOk;
+    }
+    return GetCharABCWidthsA(dc_, c, c, &abc) != FALSE;
+}
+
 int Canvas::CharWidth(char c, const Font& f) {
     const SelectedFont font(*this, f);
-    SIZE sz{};
-    GetTextExtentPoint32A(dc_, &c, 1, &sz);
-    return sz.cx;
+    return CharExtent(static_cast<unsigned char>(c)).cx;
 }
 
 void Canvas::Char(char c, int x, int y, const Font& f) {
@@ -270,9 +377,7 @@ void Canvas::Char(char c, int x, int y, const Font& f) {
 void Canvas::Text(const std::string& text, int xFrom, int xTo, int y, const Font& f) {
     if (text.empty() || f.height <= 0) return;
     const SelectedFont font(*this, f);
-    SIZE sz{};
-    GetTextExtentPoint32A(dc_, text.c_str(), 1, &sz);
-    const int cw = sz.cx, n = static_cast<int>(text.size());
+    const int cw = CharExtent(static_cast<unsigned char>(text[0])).cx, n = static_cast<int>(text.size());
     const int gap = f.gapHalves * m_ / 2;
     int total = (n - 1) * gap + n * cw;
     const int available = xTo - xFrom + 1;
@@ -337,7 +442,7 @@ bool Canvas::TextInOneCall(const std::string& text, int start, int step, int y) 
         if (c < 32 || c > 126) return false;  // inverse characters; code page bytes
         if (!opaque) continue;
         ABC abc{};
-        if (!GetCharABCWidthsA(dc_, c, c, &abc)) return false;
+        if (!CharAbc(c, abc)) return false;
         const int advance = abc.abcA + static_cast<int>(abc.abcB) + abc.abcC;
         if (i + 1 < n && (advance > step || abc.abcA + static_cast<int>(abc.abcB) > step)) return false;
     }

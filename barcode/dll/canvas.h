@@ -25,10 +25,21 @@ constexpr int kMaxTextPixels = 1024;
 // directly: set for the current thread while a draw on it runs.
 // The font a surface's context keeps selected between draws: selecting a
 // font costs more under Wine than drawing a line of text with it.
+// Its characters' measures are kept with it: each asked of GDI once.
 struct KeptFont {
     int height = 0, width = 0, escapement = 0;
     BYTE charset = 0;
     HFONT font = nullptr;
+    struct Measure {
+        bool known = false;
+        bool abcOk = false;
+        SIZE extent{};  // GetTextExtentPoint32A of the character alone
+        ABC abc{};      // GetCharABCWidthsA, when abcOk
+    };
+    Measure measures[256];
+    void Forget() {
+        for (Measure& m : measures) m.known = false;
+    }
 };
 struct DirectPixels {
     HDC dc = nullptr;
@@ -82,6 +93,7 @@ public:
     // returns the drawn end.
     int Lay(const Symbol& s, int top, int bottom);
     void Band(int l, int t, int r, int b);  // a filled rectangle in symbol space
+    int ElementWidth(const Element& e) const;
 
     // The human-readable characters.
     struct Font {
@@ -106,6 +118,7 @@ public:
 
 private:
     POINT ToDevice(int x, int y) const;
+    int LayRows(const Symbol& s, int top, int bottom);
     void Fill(int l, int t, int r, int b);  // device pixels, as Rectangle would
     // Whether the direct pixels from y across on are all white.
     bool BackgroundFrom(int y) const;
@@ -113,6 +126,11 @@ private:
     // the same pixels as one call each; false when nothing was drawn.
     bool TextInOneCall(const std::string& text, int start, int step, int y);
     HFONT MakeFont(const Font& f) const;
+    // One character's measures in the selected font: from the kept font's
+    // table on a direct surface, else asked of GDI.
+    SIZE CharExtent(unsigned char c);
+    bool CharAbc(unsigned char c, ABC& abc);
+    const KeptFont::Measure* KeptMeasure(unsigned char c);
     // A font selected for a scope: the kept one on a direct surface, else
     // made, and put back and deleted at the end.
     class SelectedFont {
@@ -148,9 +166,12 @@ private:
     // Where bars go as plain stores, null when GDI draws them.
     const DirectPixels* direct_ = nullptr;
     KeptFont* kept_ = nullptr;
+    mutable bool keptSelected_ = false;  // the kept font is the one selected
     DWORD pixel_ = 0;
     HPEN pen_ = nullptr, oldPen_ = nullptr;
     HBRUSH brush_ = nullptr, oldBrush_ = nullptr;
+    bool restore_ = false;  // the caller's mapping and objects are to be put back
+    bool mappingSet_ = false;  // the mapping was changed
 };
 
 }  // namespace strikod

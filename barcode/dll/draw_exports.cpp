@@ -442,6 +442,7 @@ constexpr int kMaxBitmapSide = 32767;
 constexpr int kWorstBytesPerPixel = 4;
 // The scratch surface's pixels are those of a 32-bit screen bitmap.
 constexpr int kScratchScreenBits = 32;
+constexpr DWORD kScratchWhite = 0x00FFFFFF;
 
 struct ScreenFormat {
     int planes = 0, bitsPerPixel = 0;
@@ -476,9 +477,11 @@ HBITMAP ScreenBitmapFromScratch(DWORD type, int width, int height, DWORD ratio, 
     HDC dc = surface.Prepare(width, height);
     tried = dc != nullptr;
     if (!dc) return nullptr;
-    RECT all{0, 0, width, height};
-    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    const DirectPixels pixels{dc, static_cast<DWORD*>(surface.Bits()), width, height, surface.Kept()};
+    // White, stored as the pixels GDI's white brush gives.
+    GdiFlush();
+    DWORD* bits = static_cast<DWORD*>(surface.Bits());
+    std::fill(bits, bits + static_cast<size_t>(width) * static_cast<size_t>(height), kScratchWhite);
+    const DirectPixels pixels{dc, bits, width, height, surface.Kept()};
     const DirectPixelsScope direct(pixels);
     const int ok = Bar_DisplayBarcode(type, dc, 0, 0, width - 1, height - 1, ratio, barHeight, humanReadable, rotation,
                                       data, flags, colour, leftQuiet, rightQuiet);

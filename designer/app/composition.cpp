@@ -1,19 +1,25 @@
 #include "composition.h"
 
+#include "tg_symbol_dialogs.h"
+
 #include <cstring>
 
 #include "tg_app_state.h"
 #include "tg_barcode_rules.h"
+#include "tg_codablock.h"
 #include "tg_counters.h"
 #include "tg_dialog_services.h"
 #include "tg_file_commands.h"
 #include "tg_print_job.h"
 #include "tg_model.h"
+#include "tg_dither.h"
 #include "tg_picture_readers.h"
+#include "tg_twain.h"
 #include "tg_print_log.h"
 #include "tg_value_dialogs.h"
 #include "tg_router.h"
 #include "tg_symbol_calls.h"
+#include "tg_symbol_dialogs.h"
 #include "tg_shell_ports.h"
 #include "tg_view.h"
 
@@ -41,6 +47,9 @@ void ShellPrinterChoice::SortFields(bool designOrder) {
 
 void ValueEngineContent::LoadCounters() { tg::LoadCountersFromFile(); }
 void ValueEngineContent::RefreshAfterLoad() { tg::RefreshAfterOpen(); }
+void ValueEngineContent::InitDataMatrixParams(tg::KindData& dataMatrix, HGLOBAL) {
+    tg::InitDataMatrixParams(dataMatrix);
+}
 
 void ValueEngineRefresh::RefreshVariableFieldsForced(int printing) { tg::RefreshVariableFieldsForced(printing); }
 
@@ -107,6 +116,12 @@ bool EncoderSymbolSizes::SymbolSize(const tg::FieldRecord& r, const std::string&
         tg::GetQrCodeSize(&size, kd.qr.moduleSize, kd.qr.moduleSize2, kd.qr.model, kd.qr.ecLevel, kd.qr.charMode,
                           data.c_str(), kd.qr.structured, kd.qr.hexData);
         break;
+    case tg::kKindCodablock: {
+        const tg::CodablockKindData& c = kd.codablock;
+        tg::GetCodablockSize(&size, 0, 0, 0, c.gs1, c.moduleWidth, c.rowHeight, c.structured, c.columns,
+                             c.rowSeparatorHeight, c.ignoreLineBreaks, data.c_str());
+        break;
+    }
     default:
         return false;
     }
@@ -140,8 +155,19 @@ HFONT PrintViewDriver::FieldFont(HDC hdc, int font, int width, int height, int s
 }
 
 void TagdeskViewPort::PaintPrintModeView(HDC hdc) { tg::PaintPrintModeView(hdc); }
-void TagdeskViewPort::LoadPictureLibraries() { tg::LoadImagrel(); }
-void TagdeskViewPort::UnloadPictureLibraries() { tg::UnloadImagrel(); }
+void TagdeskViewPort::LoadPictureLibraries() {
+    tg::LoadImagrel();
+    // Without dither.dll the built-in dither serves: no message, nothing lost.
+    tg::LoadDitherLibrary();
+    const std::string dir = tg::Program().programDir;
+    twain_ = tg::TwainLoad((dir + (dir.empty() || dir.back() == '\\' ? "" : "\\") + tg::kTwainLibraryFile).c_str());
+}
+void TagdeskViewPort::UnloadPictureLibraries() {
+    tg::UnloadImagrel();
+    tg::UnloadDitherLibrary();
+    tg::TwainUnload(twain_);
+    twain_ = nullptr;
+}
 
 Composition::Composition() {
     tgprint::SetPrintHost(&printHost_);
@@ -172,7 +198,7 @@ Composition::Composition() {
     // The view's bitmaps: the bound driver, and the symbol sizes of the refresh.
     tg::SetViewDriver(&bitmapsDriver_);
     tg::SetSymbolFields(&symbolSizes_);
-    tg::SetFieldDialogPort(&barcodeDialogs_);
+    tg::SetFieldDialogPort(&pictureDialogs_);
     tg::SetBarcodeDialogHost(&barcodeDialogHost_);
     // The frame around the file commands.
     tg::SetFileCommandShell(&tg::FrameFileCommands());
@@ -184,6 +210,7 @@ Composition::Composition() {
     tgprint::SetPrintRunShell(&printRunShell_);
     tgprint::SetBitmapSource(&printBitmaps_);
     tg::SetPrintRun(&printRun_);
+    tgprint::SetDataEntryShell(&dataEntry_);
     // The label view paints the main window, and the command server (DDE
     // service and pipe) is started and stopped by the shell.
     tgview::SetViewDriver(&viewDriver_);
@@ -216,6 +243,7 @@ Composition::~Composition() {
     tg::SetSettingsView(nullptr);
     tg::SetToolbarItems(nullptr);
     tg::SetPrintRun(nullptr);
+    tgprint::SetDataEntryShell(nullptr);
     tgprint::SetBitmapSource(nullptr);
     tgprint::SetPrintRunShell(nullptr);
     tgprint::ResetRunState();

@@ -7,9 +7,12 @@
 #include "print_bitmaps.h"
 #include "print_run_seams.h"
 #include "command_host.h"
+#include "data_entry_seams.h"
 #include "dialog_seams.h"
 #include "edit_command_seams.h"
 #include "barcode_field_dialogs.h"
+#include "symbol_field_dialogs.h"
+#include "tg_graphic_dialog.h"
 #include "shell_seams.h"
 #include "text_dialog_seams.h"
 #include "setup_sheet_seams.h"
@@ -54,6 +57,7 @@ class ValueEngineContent : public tg::FilesContent {
 public:
     void LoadCounters() override;
     void RefreshAfterLoad() override;
+    void InitDataMatrixParams(tg::KindData& dataMatrix, HGLOBAL data) override;
 };
 
 // The label redraw after a source change refreshes the variable fields.
@@ -124,9 +128,13 @@ public:
 class TagdeskViewPort : public tgview::PeripheryViewPort {
 public:
     void PaintPrintModeView(HDC hdc) override;
-    // The picture reader Imagrel, when it is there.
+    // The picture reader Imagrel, the dither library and the TWAIN
+    // library, each when it is there.
     void LoadPictureLibraries() override;
     void UnloadPictureLibraries() override;
+
+private:
+    HMODULE twain_ = nullptr;
 };
 
 // The label files' view services: the label turned upright around a save
@@ -180,7 +188,9 @@ private:
     TagdeskViewPort viewPort_;
     LabelFilesView labelFiles_;  // in place of the view's own label-file services
     tgview::TurningModelServices modelView_;  // in place of the view's own model services
-    BarcodeFieldDialogs barcodeDialogs_{&textFieldDialogs_};  // passes other kinds on
+    BarcodeFieldDialogs barcodeDialogs_{&symbolFieldDialogs_};  // passes other kinds on
+    SymbolFieldDialogs symbolFieldDialogs_{&textFieldDialogs_};
+    tgview::PictureFieldDialogs pictureDialogs_{&barcodeDialogs_};
     ShellBarcodeDialogHost barcodeDialogHost_;
     EnginePrintRun printRun_;
     ShellPrintRunShell printRunShell_;
@@ -192,6 +202,7 @@ private:
     TextDialogLayout textLayout_;
     FrameSetupSheet setupSheet_;
     CancelWindowPrintPort setupPort_;
+    ShellDataEntry dataEntry_;
     ShellSettingsView settingsView_;
     EngineCounterInfo counterInfo_;
 };

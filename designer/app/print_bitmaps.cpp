@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tg_date_macros.h"
+#include "tg_dither.h"
 #include "tg_driver_contract.h"
 #include "tg_field_paint.h"
 #include "tg_font_sizes.h"
@@ -175,6 +176,11 @@ HBITMAP ViewPrintBitmaps::SymbolBitmap(const tg::FieldRecord& f, const RECT& r) 
                                         postal.c_str(), f.kd.maxi.country, f.kd.maxi.serviceClass, data.c_str(),
                                         f.kd.maxi.primary);
     }
+    case tg::kKindCodablock: {
+        const tg::CodablockKindData& c = f.kd.codablock;
+        return tg::RenderCodablockBitmap(at, Turns(f), data.c_str(), c.gs1, c.structured, c.ignoreLineBreaks,
+                                         c.moduleWidth, c.columns, c.rowHeight, c.rowSeparatorHeight);
+    }
     default:
         return nullptr;
     }
@@ -282,6 +288,17 @@ int ViewPrintBitmaps::Pdf417DataColumns(const char* data, int moduleWidth, int m
     p.level = static_cast<unsigned short>(level);
     p.rotation = static_cast<unsigned short>(degrees);
     return tg::CalcPdf417Layout(data, &p);
+}
+
+HBITMAP ViewPrintBitmaps::DitherBitmap(HBITMAP bitmap, std::uint8_t flags, std::uint8_t brightness, HPALETTE palette) {
+    BITMAP bm{};
+    if (!bitmap || !GetObjectA(bitmap, sizeof bm, &bm)) return nullptr;
+    tg::DitherSettings& current = tg::CurrentDitherSettings();
+    const tg::DitherSettings kept = current;
+    current = tg::EffectiveDitherSettings(tg::DitherSettings{flags, brightness});
+    HBITMAP result = tg::DitherBitmap(bitmap, bm.bmWidth, bm.bmHeight, tg::SignedBrightness(current), palette);
+    current = kept;
+    return result;
 }
 
 }  // namespace tagdesk

@@ -15,6 +15,9 @@ public:
     int SeparationColour(int colourIndex) override;
     int Pdf417DataColumns(const char* data, int moduleWidth, int moduleHeight, int rows, int level,
                           int degrees) override;
+    // The view's dithering: the field's settings made current for
+    // the call, its brightness, the matrix they choose.
+    HBITMAP DitherBitmap(HBITMAP bitmap, std::uint8_t flags, std::uint8_t brightness, HPALETTE palette) override;
 };
 
 }  // namespace tagdesk

@@ -14,7 +14,9 @@
 #include "tg_print_run.h"
 #include "tg_settings.h"
 #include "tg_startup.h"
+#include "tg_symbol_calls.h"
 #include "tg_utils.h"
+#include "tg_dither.h"
 #include "tg_view.h"
 
 namespace tagdesk {
@@ -41,7 +43,7 @@ bool TagdeskPrintHost::InPrintMode() { return tg::App().mode == tg::kModePrint; 
 // While a preprinted field is painted the query channel answers the colour questions itself.
 bool TagdeskPrintHost::CurrentFieldPreprinted() { return tgview::IsCurrentFieldPreprinted(); }
 
-bool TagdeskPrintHost::DitherDialogOpen() { return false; }
+bool TagdeskPrintHost::DitherDialogOpen() { return tg::DitherStepOpen(); }
 bool TagdeskPrintHost::AutoBarDialogOpen() { return false; }
 
 // The input masks' rule, in this order: the digit character, accept all,
@@ -68,11 +70,7 @@ bool TagdeskPrintHost::MatchesFormatChar(char c, char formatChar) {
 }
 
 int TagdeskPrintHost::SplitQrCodeData(void* record) {
-    HMODULE squarel = tg::Shell().optionalLibs[tg::kLibQrCode];
-    auto split = squarel ? reinterpret_cast<QrCodeSplitFn>(
-                               reinterpret_cast<void*>(GetProcAddress(squarel, "QrCode_SplitDataIntoBlocks")))
-                         : nullptr;
-    return split && record ? split(static_cast<QrSplitRecord*>(record)) : 0;
+    return tg::SplitQrCodeData(static_cast<QrSplitRecord*>(record));
 }
 
 bool TagdeskPrintHost::PrinterSlot(int index, std::string* driver, std::string* port) {

@@ -21,8 +21,7 @@ public:
     // The view.
     bool CurrentFieldPreprinted() override;
 
-    // Answered as nothing yet: the picture import's dither dialog is not
-    // built, and AUTOBAR does not tell that it is open.
+    // The graphic dialog's dither step; AUTOBAR does not tell that it is open.
     bool DitherDialogOpen() override;
     bool AutoBarDialogOpen() override;
 

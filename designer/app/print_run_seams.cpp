@@ -5,6 +5,7 @@
 #include "tg_app_state.h"
 #include "tg_barcode_rules.h"
 #include "tg_counters.h"
+#include "tg_data_entry.h"
 #include "tg_label_doc.h"
 #include "tg_lang.h"
 #include "tg_main_window.h"
@@ -129,5 +130,12 @@ HWND CancelWindowPrintPort::PrintCancelWindow() {
 void CancelWindowPrintPort::DestroyPrintCancelWindow() { tgprint::DestroyPrintCancelWindow(); }
 void CancelWindowPrintPort::ClosePrintCancelWindow(HWND window) { tgprint::ClosePrintCancelWindow(window); }
 void CancelWindowPrintPort::CancelPrintRun() { tgprint::CancelPrintRun(); }
+HWND CancelWindowPrintPort::CreateDataEntryPanel(HWND main) { return tgprint::CreateDataEntryPanel(main); }
+void CancelWindowPrintPort::LayoutDataEntryPanel() { tgprint::LayoutDataEntryPanel(); }
+// Before the panel goes, the fields get their own values back.
+void CancelWindowPrintPort::RebuildDataEntryWindows() { tgprint::CloseDataEntryPanel(); }
+int CancelWindowPrintPort::CollectDataEntryValues() { return tgprint::CollectDataEntryValues(); }
+bool CancelWindowPrintPort::HasPromptedFields() { return tgprint::HasPromptedFields() != 0; }
+void CancelWindowPrintPort::ShowFieldValuesInEntries() { tgprint::ShowFieldValuesInEntries(); }
 
 }  // namespace tagdesk

@@ -51,6 +51,13 @@ public:
     void DestroyPrintCancelWindow() override;
     void ClosePrintCancelWindow(HWND window) override;
     void CancelPrintRun() override;
+    // The data entry panel of print mode.
+    HWND CreateDataEntryPanel(HWND main) override;
+    void LayoutDataEntryPanel() override;
+    void RebuildDataEntryWindows() override;
+    int CollectDataEntryValues() override;
+    bool HasPromptedFields() override;
+    void ShowFieldValuesInEntries() override;
 };
 
 }  // namespace tagdesk

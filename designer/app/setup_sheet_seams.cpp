@@ -11,6 +11,9 @@ namespace tagdesk {
 bool FrameSetupSheet::DialogColor(HWND page, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
     return tg::HandleDialogColorMsg(page, msg, wp, lp, result, tg::DlgColorScheme1) != 0;
 }
+bool FrameSetupSheet::SecondDialogColor(HWND page, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
+    return tg::HandleDialogColorMsg(page, msg, wp, lp, result, tg::DlgColorScheme2) != 0;
+}
 bool FrameSetupSheet::AliasView() { return tg::AliasDisplayOn(); }
 void FrameSetupSheet::ToggleAliasView() { tg::ToggleAliasDisplay(nullptr); }
 void FrameSetupSheet::DrawAliasButton(HWND page, const DRAWITEMSTRUCT* item) { tg::DrawAliasButton(page, item); }
@@ -39,6 +42,10 @@ void FrameSetupSheet::StepField(HWND page, FieldStep step, int edit, bool up, in
     case FieldStep::Units10:
         if (up) tg::SpinUnitsUp10(page, 0, edit, minimum, maximum);
         else tg::SpinUnitsDown10(page, 0, edit, minimum, maximum);
+        break;
+    case FieldStep::Units1:
+        if (up) tg::SpinUnitsUp1(page, 0, edit, minimum, maximum);
+        else tg::SpinUnitsDown1(page, 0, edit, minimum, maximum);
         break;
     }
 }

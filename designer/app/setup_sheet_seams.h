@@ -9,6 +9,7 @@ namespace tagdesk {
 class FrameSetupSheet : public tgprint::SetupSheetShell {
 public:
     bool DialogColor(HWND page, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override;
+    bool SecondDialogColor(HWND page, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override;
     bool AliasView() override;
     void ToggleAliasView() override;
     void DrawAliasButton(HWND page, const DRAWITEMSTRUCT* item) override;

@@ -446,8 +446,21 @@ int WINAPI GetPrinterName(tg::PtrWord value, int code) {
         if (!hooked.empty()) std::memcpy(reinterpret_cast<char*>(value), hooked.c_str(), hooked.size() + 1);
     }
     Record("GetPrinterName", line);
+    // TAGMARO_TESTDRV_BYTES "code=b,b,...": the bytes the driver writes into
+    // the record of that query, answering 1.
+    bool filled = false;
+    if (DriverValueIsRecord(value)) {
+        const Answers bytes = ParseAnswers(Env("TAGMARO_TESTDRV_BYTES"));
+        const auto it = bytes.lists.find(code);
+        if (it != bytes.lists.end()) {
+            auto* out = reinterpret_cast<unsigned char*>(value);
+            for (std::size_t i = 0; i < it->second.size(); ++i) out[i] = static_cast<unsigned char>(it->second[i]);
+            filled = true;
+        }
+    }
     int listed = 0;
     if (ListedAnswer(code, &listed)) return listed;
+    if (filled) return 1;
     switch (code) {
     case DQ_DRIVER_NAME:
         if (value) std::strcpy(reinterpret_cast<char*>(value), "TESTDRV.DRV");

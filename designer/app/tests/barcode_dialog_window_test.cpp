@@ -14,6 +14,7 @@
 #include "tg_router.h"
 #include "tg_shell_res.h"
 #include "tg_text_dialog_res.h"
+#include "options_sheet_driver.h"
 #include "ui_driver.h"
 
 namespace tgtest_app {
@@ -248,7 +249,7 @@ TEST_F(TagdeskBarcodeDialog, InchesBitmapTitlesInfoAndEscapedMasks) {
 }
 
 // With a driver of several colours the colour button shows the field's
-// colour; the colour chosen in the colour dialog is the nearest driver colour.
+// colour; the cell double-clicked in the colour chooser is the field's colour.
 TEST_F(TagdeskBarcodeDialog, TheColourButtonChoosesOneOfTheDriversColours) {
     SetEnvironmentVariableA("TAGMARO_TESTDRV_COLOURS", kFiveColours);
     HWND main = Start("bar_dialog_colour");
@@ -259,13 +260,8 @@ TEST_F(TagdeskBarcodeDialog, TheColourButtonChoosesOneOfTheDriversColours) {
     HWND button = GetDlgItem(dialog, IDC_BAR_COLOR);
     ASSERT_TRUE(IsWindowVisible(button));
     tgui::Press(dialog, IDC_BAR_COLOR);
-    constexpr int kRed = 706, kGreen = 707, kBlue = 708;  // the colour dialog's value edits
-    HWND chooser = tgui::WaitForDialogWithItem(program_.Id(), kBlue, 10000);
+    HWND chooser = tgui::PickColourCell(program_.Id(), 2, true);
     ASSERT_NE(chooser, nullptr);
-    tgui::SetItemText(chooser, kRed, "10");
-    tgui::SetItemText(chooser, kGreen, "20");
-    tgui::SetItemText(chooser, kBlue, "240");
-    tgui::Press(chooser, IDOK);
     ASSERT_TRUE(tgui::WaitGone(chooser, 10000));
     // The button's face shows the driver's blue.
     EXPECT_EQ(tgui::MiddleColour(button, RGB(0, 0, 255)), RGB(0, 0, 255));
@@ -274,6 +270,68 @@ TEST_F(TagdeskBarcodeDialog, TheColourButtonChoosesOneOfTheDriversColours) {
     const std::vector<tg::FieldRecord> bars = SaveAndRead(main, tg::kKindBarcode);
     ASSERT_EQ(bars.size(), 1u);
     EXPECT_EQ(bars[0].kd.barcode.dialogColour, 2);  // black, red, blue, ...
+}
+
+// The options sheet's inches, default barcode Code 128 and grid, confirmed:
+// label.ini holds them, and the next new barcode is a Code 128 measured
+// in inches.
+TEST_F(TagdeskBarcodeDialog, TheOptionsSheetsUnitAndDefaultBarcodeReachANewBarcode) {
+    constexpr int kMetric = 6061, kShowGrid = 6071, kBarcodeList = 6041, kBarcodeName = 6042;
+    constexpr int kCode128Entry = 8;  // CODABAR, CODE39, ... CODE128
+    FolderOptions options;
+    options.moreIni = "Metric=1\r\n";
+    HWND main = Start("bar_dialog_options", options);
+    ASSERT_NE(main, nullptr);
+    HWND sheet = OpenOptionsSheet(program_.Id(), main);
+    ASSERT_NE(sheet, nullptr) << "File > Setup... opened no sheet";
+    HWND view = OptionsPage(sheet, 0);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(IsDlgButtonChecked(view, kMetric), BST_CHECKED);
+    ClickItem(view, kMetric);
+    ClickItem(view, kShowGrid);
+    HWND page = OptionsPage(sheet, 2);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(tgui::ItemText(page, kBarcodeName), "CODE39") << "the default of a fresh label.ini";
+    ChooseItem(page, kBarcodeList, kCode128Entry, false);
+    EXPECT_EQ(tgui::ItemText(page, kBarcodeName), "CODE128");
+    ASSERT_TRUE(CloseOptionsSheet(sheet, PSBTN_OK));
+    EXPECT_EQ(IniOnceWritten(dir_, "VIEW", "Metric", "0"), "0");
+    EXPECT_EQ(IniOnceWritten(dir_, "VIEW", "ShowGrid", "1"), "1");
+    EXPECT_EQ(IniOnceWritten(dir_, "Options", "DefaultBarcode", "108"), "108");
+
+    HWND dialog = OpenNewBarcode(main);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_BAR_HEIGHT), "0.59") << "15.0 mm in inches";
+    tgui::SetItemText(dialog, IDC_BAR_CONTENT, "TAG128");
+    tgui::Press(dialog, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
+    const std::vector<tg::FieldRecord> bars = SaveAndRead(main, tg::kKindBarcode);
+    ASSERT_EQ(bars.size(), 1u);
+    EXPECT_EQ(bars[0].kd.barcode.barType, 108);
+}
+
+// "Dates..." opens DATES on the content; its OK puts the composed macro in.
+TEST_F(TagdeskBarcodeDialog, DatesPutsTheComposedMacroIntoTheContent) {
+    constexpr int kAvailable = 6200, kAppend = 6201, kSelected = 6205, kElementDD = 9;
+    HWND main = Start("bar_dialog_dates");
+    ASSERT_NE(main, nullptr);
+    HWND dialog = OpenNewBarcode(main);
+    ASSERT_NE(dialog, nullptr);
+    tgui::SetItemText(dialog, IDC_BAR_CONTENT, "L");
+    tgui::Press(dialog, IDC_BAR_DATES);
+    HWND dates = tgui::WaitForDialogWithItem(program_.Id(), kSelected, 10000);
+    ASSERT_NE(dates, nullptr) << "Dates... opened no DATES";
+    HWND list = GetDlgItem(dates, kAvailable);
+    tgui::Send(list, LB_SETCURSEL, kElementDD, 0);
+    tgui::Send(dates, WM_COMMAND, MAKEWPARAM(kAvailable, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    tgui::Click(dates, kAppend);
+    tgui::Press(dates, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dates, 10000));
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_BAR_CONTENT), "L<<dDD>>");
+    tgui::Press(dialog, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program_.Wait(kLongWait), 0u);
 }
 
 // A counter barcode's colour is chosen from a list of the driver's colours;

@@ -101,6 +101,48 @@ protected:
     std::string dir_, label_, port_;
 };
 
+// NAME and CODE as above, both typed by the operator at print time.
+bool WritePromptedLabel(const std::string& path) {
+    BeginModelLabel();
+    tg::KindData name = printtest::PrinterText("NAME", kOldValue, "", 102);
+    name.text.marker = tg::kSourcePrompted;
+    tg::AddField(20, 20, 250, 60, &name, tg::kKindText, 0, 0, 0, 0);
+    tg::KindData code = printtest::Code128("CODE", kOldValue, "", 302);
+    code.barcode.marker = tg::kSourcePrompted;
+    tg::AddField(40, 90, 400, 190, &code, tg::kKindBarcode, 0, 0, 0, 0);
+    return EndModelLabel(path, kLabelWidth, kLabelLength);
+}
+
+// Another program's PRINT of a label with prompted fields prints the values
+// it poked, in edit mode and in print mode, without waiting for the
+// operator's entries.
+class TagdeskRemotePromptedPrint : public TagdeskRemotePrint, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TagdeskRemotePromptedPrint, PrintsThePokedValuesWithoutWaitingForTheEntries) {
+    service_ = cmdtest::UniqueName("tgp");
+    topic_ = "KOR";
+    dir_ = KorminPrintFolder(std::string("cmd_prompted") + (GetParam()[1] == 'P' ? "_p" : "_e"),
+                             "[DDEserver]\r\nServerName=" + service_ + "\r\nServerTopic=" + topic_ + "\r\n");
+    CharUpperA(&service_[0]);
+    StartAndWaitForPipe(dir_, GetParam());
+    port_ = dir_ + "\\out.prn";
+    ASSERT_TRUE(WritePromptedLabel(dir_ + "\\PROMPTED.LBL"));
+    DeleteFileA(port_.c_str());
+    Open(dir_ + "\\PROMPTED.LBL");
+    EXPECT_EQ(Pipe({"-x", "POKE NAME LOT B-5", "-x", "POKE CODE LOT B-5", "-x", "PRINT 3"}).output, "1\n1\n1\n");
+    const std::vector<std::string> labels = printtest::ZplLabels(WaitForZplLabels(port_, kCopies));
+    ASSERT_EQ(labels.size(), kCopies);
+    for (std::size_t i = 0; i < kCopies; ++i) {
+        EXPECT_EQ(Count(labels[i], "LOT B-5"), 2) << labels[i];
+        const std::string png = dir_ + "\\prompted" + std::to_string(i) + ".png";
+        ASSERT_TRUE(tgtest::RenderZpl(labels[i], kLabelWidth / 10.0, kLabelLength / 10.0, kDotsPerMm, png));
+        const std::vector<tgtest::Decoded> found = tgtest::ZXingRead(png, "-noscale");
+        ASSERT_EQ(found.size(), 1u) << labels[i];
+        EXPECT_EQ(found[0].text, "LOT B-5");
+    }
+}
+INSTANTIATE_TEST_SUITE_P(BothModes, TagdeskRemotePromptedPrint, ::testing::Values("-E", "-P"));
+
 TEST_F(TagdeskRemotePrint, APipeClientsPokedValueIsPrintedOnThreeLabels) {
     Start("cmd_kormin_pipe");
     ASSERT_EQ(Pipe({"-x", "LABEL " + label_}).output, "1\n");

@@ -2,7 +2,9 @@
 // with the Print command through the ZPL driver: a single-line text in a
 // printer font arrives as that font's command and its text, and barcodes
 // (EAN-13, Code 128, GS1-128), each drawn alone by an outside ZPL renderer,
-// decode to the content entered with its check digit.
+// decode to the content entered with its check digit; PDF417, Data Matrix,
+// QR Code and MaxiCode symbols made in their dialogs decode from the print
+// and from the view.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -15,6 +17,8 @@
 #include "kormin_print.h"
 #include "oracle.h"
 #include "tg_barcode_res.h"
+#include "tg_router.h"
+#include "tg_symbol_res.h"
 #include "tg_text_dialog_res.h"
 
 namespace tgtest_app {
@@ -270,6 +274,495 @@ TEST_F(TagdeskDialogPrint, BarcodesMadeInTheirDialogDecodeFromThePrintedLabel) {
     const std::vector<std::string> expected = {"Code128 ]C0 TAG-128 ok", "Code128 ]C1 0109501101530003",
                                                "EAN-13 ]E0 4006381333931"};
     EXPECT_EQ(found, expected) << labels[0];
+}
+
+// The sheet's page: the child dialog that holds the postal code.
+HWND MaxiPage(HWND sheet) {
+    for (HWND child = FindWindowExA(sheet, nullptr, "#32770", nullptr); child;
+         child = FindWindowExA(sheet, child, "#32770", nullptr))
+        if (GetDlgItem(child, IDC_MAXI_POSTAL)) return child;
+    return nullptr;
+}
+
+// An edit's new text as typing leaves it: its change notified.
+void SetData(HWND dialog, int id, const std::string& text) {
+    tgui::SetItemText(dialog, id, text);
+    tgui::Send(dialog, WM_COMMAND, MAKEWPARAM(id, EN_CHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+// New fields stand at one spot until the view gives the mouse position:
+// the saved label's symbols are set apart, one to a quarter of the label.
+bool SpreadFields(const std::string& label) {
+    tg::ResetModel();
+    tg::ResetDoc();
+    if (tg::ReadLabelFile(label.c_str(), "MADE.LBL") != 1) return false;
+    tg::UndoInit();
+    const POINT corners[] = {{20, 20}, {20, 300}, {330, 300}, {620, 300}};
+    int n = 0;
+    if (tg::FieldRecord* t = tg::FieldTableLock(tg::Model().table)) {
+        for (int i = 0; i < tg::Model().slotCount && n < 4; ++i) {
+            tg::FieldRecord& r = t[i];
+            if (!r.inUse) continue;
+            const int w = r.right - r.left, h = r.bottom - r.top;
+            r.left = corners[n].x;
+            r.top = corners[n].y;
+            r.right = r.left + w;
+            r.bottom = r.top + h;
+            ++n;
+        }
+        tg::FieldTableUnlock(tg::Model().table);
+    }
+    const bool written = tg::WriteLabelFileLocked(label.c_str(), tg::kSaveNew) == 1;
+    tg::UndoFree();
+    tg::ResetModel();
+    tg::ResetDoc();
+    return written && n == 4;
+}
+
+std::string Pdf417Data() {
+    std::string data;
+    for (int i = 0; data.size() < 300; ++i) data += "PDF417 line " + std::to_string(i) + ". ";
+    return data.substr(0, 300);
+}
+
+// The decoded symbols of an image, as "format:text", sorted.
+std::vector<std::string> Found(const std::string& image) {
+    std::vector<std::string> out;
+    for (const tgtest::Decoded& d : tgtest::ZxingWasmRead(image)) out.push_back(d.format + ":" + d.text);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST_F(TagdeskDialogPrint, SymbolsMadeInTheirDialogsDecodeFromThePrintAndTheView) {
+    HWND main = Start("sym_dialogs_made");
+    ASSERT_NE(main, nullptr);
+    const std::string pdf = Pdf417Data();
+
+    PostMessageA(main, WM_COMMAND, CMD_NEW_PDF417, 0);
+    HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_PDF_INFO, kLongWait);
+    ASSERT_NE(dialog, nullptr);
+    // A new field's defaults.
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_PDF_MODULE_WIDTH), "5");
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_PDF_MODULE_HEIGHT), "15");
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_PDF_ROWS), "6");
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_PDF_LEVEL), "0");
+    tgui::SetItemText(dialog, IDC_PDF_MODULE_WIDTH, "2");
+    tgui::SetItemText(dialog, IDC_PDF_MODULE_HEIGHT, "6");
+    tgui::SetItemText(dialog, IDC_PDF_LEVEL, "5");
+    tgui::SetItemText(dialog, IDC_PDF_ROWS, "0");
+    tgui::SetItemText(dialog, IDC_SYM_DATA, pdf);
+    tgui::Press(dialog, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dialog, kShortWait));
+
+    PostMessageA(main, WM_COMMAND, CMD_NEW_DATAMATRIX, 0);
+    dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_DM_INFO, kLongWait);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(SendMessageA(GetDlgItem(dialog, IDC_DM_SIZE), CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                           reinterpret_cast<LPARAM>("18 * 8")),
+              CB_ERR);
+    tgui::SetItemText(dialog, IDC_DM_MODULE, "6");
+    tgui::SetItemText(dialog, IDC_SYM_DATA, "ABC12");
+    tgui::Press(dialog, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dialog, kShortWait));
+
+    PostMessageA(main, WM_COMMAND, CMD_NEW_QRCODE, 0);
+    dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_QR_INFO, kLongWait);
+    ASSERT_NE(dialog, nullptr);
+    SendMessageA(GetDlgItem(dialog, IDC_QR_MODEL), CB_SETCURSEL, 1, 0);
+    SendMessageA(GetDlgItem(dialog, IDC_QR_LEVEL), CB_SETCURSEL, 2, 0);
+    SendMessageA(GetDlgItem(dialog, IDC_QR_MODE), CB_SETCURSEL, 5, 0);
+    tgui::SetItemText(dialog, IDC_QR_MODULE, "5");
+    // Lower case in an alphanumeric segment keeps OK off.
+    SetData(dialog, IDC_SYM_DATA, ">N123>Axy");
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));
+    SetData(dialog, IDC_SYM_DATA, ">N0123456789>AQR CODE>Bmixed >> text");
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));
+    tgui::Press(dialog, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dialog, kShortWait));
+
+    PostMessageA(main, WM_COMMAND, CMD_NEW_MAXICODE, 0);
+    HWND sheet = tgui::WaitForDialog(program_.Id(), "MaxiCode", kLongWait);
+    ASSERT_NE(sheet, nullptr);
+    HWND page = nullptr;
+    for (int waited = 0; waited < kShortWait && !(page = MaxiPage(sheet)); waited += kPoll) Sleep(kPoll);
+    ASSERT_NE(page, nullptr);
+    tgui::SetItemText(page, IDC_MAXI_COUNTRY, "840");
+    SetData(page, IDC_MAXI_POSTAL, "1234 5");
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(sheet, IDOK))) << "a blank in the postal code";
+    tgui::SetItemText(page, IDC_MAXI_POSTAL, "123456789");
+    tgui::SetItemText(page, IDC_MAXI_CLASS, "001");
+    SetData(page, IDC_MAXI_MESSAGE, "Tagmaro MaxiCode");
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(sheet, IDOK)));
+    tgui::Press(sheet, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(sheet, kShortWait));
+
+    // The request to edit field 1 opens the Data Matrix field's dialog on
+    // its size; Cancel keeps the field as it was.
+    PostMessageA(main, WM_COMMAND, tg::kEditFieldCommand, 1);
+    dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_DM_INFO, kLongWait);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_DM_SIZE), "18 * 8");
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_SYM_DATA), "ABC12");
+    tgui::SetItemText(dialog, IDC_SYM_DATA, "CHANGED");
+    tgui::Press(dialog, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(dialog, kShortWait));
+    ASSERT_TRUE(SaveAndClose(main));
+
+    // Saved and read back.
+    tg::ResetModel();
+    tg::ResetDoc();
+    ASSERT_EQ(tg::ReadLabelFile(label_.c_str(), "MADE.LBL"), 1);
+    std::vector<int> kinds;
+    for (const tg::FieldRecord& r : tg::TableCopy())
+        if (r.inUse) {
+            kinds.push_back(r.kind);
+            if (r.kind == tg::kKindDataMatrix) {
+                EXPECT_EQ(r.kd.dataMatrix.byte90, 1);
+                EXPECT_EQ(r.kd.dataMatrix.columns, 18);
+                EXPECT_EQ(r.kd.dataMatrix.rows, 8);
+            }
+            if (r.kind == tg::kKindMaxiCode) {
+                EXPECT_EQ(r.kd.maxi.mode, 2);
+            }
+            if (r.kind == tg::kKindPdf417) {
+                EXPECT_EQ(r.kd.pdf417.ecLevel, 5);
+            }
+        }
+    tg::ResetModel();
+    tg::ResetDoc();
+    EXPECT_EQ(kinds, (std::vector<int>{tg::kKindPdf417, tg::kKindDataMatrix, tg::kKindQrCode, tg::kKindMaxiCode}));
+
+    // The view at 8 dots/mm and the label printed through Kormin.
+    ASSERT_TRUE(SpreadFields(label_));
+    const ShownAndPrinted got = ShowAndPrint(dir_, label_, kLabelWidth, kLabelLength, kDotsPerMm);
+    ASSERT_FALSE(got.zpl.empty());
+    EXPECT_NE(got.zpl.find("^B7"), std::string::npos) << "PDF417 natively";
+    EXPECT_EQ(got.zpl.find("^B3"), std::string::npos) << "no symbol as Code 39";
+    struct Want {
+        int kind;
+        std::string read;
+    };
+    const Want wants[] = {{tg::kKindPdf417, "PDF417:" + pdf},
+                          {tg::kKindDataMatrix, "DataMatrix:ABC12"},
+                          {tg::kKindQrCode, "QRCode:0123456789QR CODEmixed > text"},
+                          {tg::kKindMaxiCode, "MaxiCode:123456789\x1d" "840\x1d" "001\x1dTagmaro MaxiCode"}};
+    ASSERT_EQ(tg::ReadLabelFile(label_.c_str(), "MADE.LBL"), 1);
+    const std::vector<tg::FieldRecord> fields = tg::TableCopy();
+    tg::ResetModel();
+    tg::ResetDoc();
+    for (const tg::FieldRecord& r : fields) {
+        if (!r.inUse) continue;
+        for (const Want& want : wants) {
+            if (want.kind != r.kind) continue;
+            // Each symbol alone, with a white margin, from the print and the view.
+            const RECT dots = UnitsToDots(RECT{r.left, r.top, r.right, r.bottom}, kDotsPerMm);
+            for (const auto* picture : {&got.print, &got.view}) {
+                const std::string path = dir_ + "\\kind" + std::to_string(r.kind) + (picture == &got.view ? "v" : "p") + ".bmp";
+                const int margin = 4 * kDotsPerMm, w = dots.right - dots.left + 2 * margin,
+                          h = dots.bottom - dots.top + 2 * margin;
+                ASSERT_TRUE(tgtest::SavePixels(w, h, [&](int x, int y) {
+                    const int px = dots.left - margin + x, py = dots.top - margin + y;
+                    return px >= 0 && py >= 0 && px < picture->width && py < picture->height && picture->At(px, py);
+                }, path));
+                EXPECT_EQ(Found(path), std::vector<std::string>{want.read}) << path << "\n" << got.zpl;
+            }
+        }
+    }
+}
+
+// Presses an up-down control's upper or lower arrow once.
+void PressSpin(HWND dialog, int id, bool up) {
+    HWND spin = GetDlgItem(dialog, id);
+    RECT r{};
+    GetClientRect(spin, &r);
+    const LPARAM at = MAKELPARAM(r.right / 2, up ? 1 : r.bottom - 2);
+    tgui::Send(spin, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    tgui::Send(spin, WM_LBUTTONUP, 0, at);
+}
+
+void SetCheck(HWND dialog, int id, bool on) {
+    SendMessageA(GetDlgItem(dialog, id), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+    tgui::Click(dialog, id);
+}
+
+bool OkEnabled(HWND window) { return IsWindowEnabled(GetDlgItem(window, IDOK)) != FALSE; }
+
+TEST_F(TagdeskDialogPrint, SymbolDialogsCheckWhatTheyAreGiven) {
+    HWND main = Start("sym_dialog_checks");
+    ASSERT_NE(main, nullptr);
+
+    // PDF417: the rows spin stays within 3 to 90; a module height below the
+    // width is refused; fixed columns start at 6 at least.
+    PostMessageA(main, WM_COMMAND, CMD_NEW_PDF417, 0);
+    HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_PDF_INFO, kLongWait);
+    ASSERT_NE(dialog, nullptr);
+    const struct {
+        const char* from;
+        bool up;
+        const char* to;
+    } spins[] = {{"89", true, "90"}, {"90", true, "90"}, {"4", false, "3"}, {"3", false, "3"}};
+    for (const auto& s : spins) {
+        tgui::SetItemText(dialog, IDC_PDF_ROWS, s.from);
+        PressSpin(dialog, IDC_PDF_ROWS_SPIN, s.up);
+        EXPECT_EQ(tgui::ItemText(dialog, IDC_PDF_ROWS), s.to) << s.from;
+    }
+    tgui::SetItemText(dialog, IDC_SYM_DATA, "PDF417 checks");
+    tgui::SetItemText(dialog, IDC_PDF_ROWS, "6");
+    tgui::SetItemText(dialog, IDC_PDF_MODULE_HEIGHT, "3");
+    tgui::Click(dialog, IDOK);
+    EXPECT_TRUE(IsWindow(dialog)) << "module height 3 under width 5";
+    tgui::SetItemText(dialog, IDC_PDF_MODULE_HEIGHT, "15");
+    tgui::SetItemText(dialog, IDC_PDF_ROWS, "2");
+    tgui::Click(dialog, IDOK);
+    EXPECT_TRUE(IsWindow(dialog)) << "2 rows";
+    tgui::SetItemText(dialog, IDC_PDF_COLUMNS, "4");
+    SetCheck(dialog, IDC_PDF_FIXED_COLUMNS, true);
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_PDF_COLUMNS), "6");
+    SetCheck(dialog, IDC_PDF_FIXED_COLUMNS, false);
+    tgui::SetItemText(dialog, IDC_PDF_ROWS, "8");
+    tgui::Press(dialog, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dialog, kShortWait));
+    // The same symbol inverse, printed as a bitmap: its field takes the quiet zone.
+    PostMessageA(main, WM_COMMAND, CMD_NEW_PDF417, 0);
+    dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_PDF_INFO, kLongWait);
+    ASSERT_NE(dialog, nullptr);
+    tgui::SetItemText(dialog, IDC_SYM_DATA, "PDF417 checks");
+    tgui::SetItemText(dialog, IDC_PDF_ROWS, "8");
+    SetCheck(dialog, IDC_SYM_ASBITMAP, true);
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, IDC_SYM_INVERSE)));
+    SetCheck(dialog, IDC_SYM_INVERSE, true);
+    tgui::Press(dialog, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dialog, kShortWait));
+
+    // Data Matrix: 3,121 characters are refused.
+    PostMessageA(main, WM_COMMAND, CMD_NEW_DATAMATRIX, 0);
+    dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_DM_INFO, kLongWait);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_DM_LEVEL), "ECC-200");
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_DM_SIZE), "Auto");
+    tgui::SetItemText(dialog, IDC_DM_MODULE, "1");
+    tgui::SetItemText(dialog, IDC_SYM_DATA, std::string(3121, '7'));
+    tgui::Click(dialog, IDOK);
+    EXPECT_TRUE(IsWindow(dialog)) << "3,121 characters";
+    tgui::Press(dialog, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(dialog, kShortWait));
+
+    // QR Code: a driver that does not answer the native query prints it as
+    // a bitmap; Micro QR takes no level H; hex data is pairs of digits.
+    PostMessageA(main, WM_COMMAND, CMD_NEW_QRCODE, 0);
+    dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_QR_INFO, kLongWait);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_SYM_ASBITMAP), BST_CHECKED);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_SYM_ASBITMAP)));
+    SendMessageA(GetDlgItem(dialog, IDC_QR_LEVEL), CB_SETCURSEL, 3, 0);
+    SendMessageA(GetDlgItem(dialog, IDC_QR_MODEL), CB_SETCURSEL, 2, 0);
+    tgui::Send(dialog, WM_COMMAND, MAKEWPARAM(IDC_QR_MODEL, CBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_QR_MODEL)));
+    EXPECT_EQ(SendMessageA(GetDlgItem(dialog, IDC_QR_LEVEL), CB_GETCURSEL, 0, 0), 2) << "H becomes Q";
+    SendMessageA(GetDlgItem(dialog, IDC_QR_MODEL), CB_SETCURSEL, 1, 0);
+    SendMessageA(GetDlgItem(dialog, IDC_QR_MODE), CB_SETCURSEL, 3, 0);
+    tgui::Send(dialog, WM_COMMAND, MAKEWPARAM(IDC_QR_MODE, CBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_QR_MODE)));
+    SetCheck(dialog, IDC_QR_HEX, true);
+    const struct {
+        const char* text;
+        bool ok;
+    } hex[] = {{"546167", true}, {"54616", false}, {"54 61", false}, {"5461\r\n67", true}};
+    for (const auto& h : hex) {
+        SetData(dialog, IDC_SYM_DATA, h.text);
+        EXPECT_EQ(OkEnabled(dialog), h.ok) << h.text;
+    }
+    tgui::Press(dialog, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dialog, kShortWait));
+
+    // MaxiCode: the page's checks keep the sheet's OK off; a 14-character
+    // name keeps its first 12; without a primary message the mode is 4.
+    PostMessageA(main, WM_COMMAND, CMD_NEW_MAXICODE, 0);
+    HWND sheet = tgui::WaitForDialog(program_.Id(), "MaxiCode", kLongWait);
+    ASSERT_NE(sheet, nullptr);
+    HWND page = nullptr;
+    for (int waited = 0; waited < kShortWait && !(page = MaxiPage(sheet)); waited += kPoll) Sleep(kPoll);
+    ASSERT_NE(page, nullptr);
+    const struct {
+        int id;
+        const char* text;
+        bool ok;
+    } edits[] = {{IDC_MAXI_POSTAL, "12345", true},  {IDC_MAXI_COUNTRY, "84", false},
+                 {IDC_MAXI_COUNTRY, "999", true},   {IDC_MAXI_POSTAL, "A1", true},
+                 {IDC_MAXI_COUNTRY, "826", false},  {IDC_MAXI_POSTAL, "AB1 2CD", false},
+                 {IDC_MAXI_POSTAL, "AB12CD", true}, {IDC_MAXI_COUNT, "2", true},
+                 {IDC_MAXI_NUMBER, "3", false},     {IDC_MAXI_NUMBER, "0", false},
+                 {IDC_MAXI_NUMBER, "2", true},      {IDC_MAXI_MESSAGE, "a \"quote\"", false},
+                 {IDC_MAXI_MESSAGE, "MaxiCode mode 4", true}};
+    for (const auto& e : edits) {
+        SetData(page, e.id, e.text);
+        EXPECT_EQ(OkEnabled(sheet), e.ok) << e.id << " " << e.text;
+    }
+    SetCheck(page, IDC_MAXI_PRIMARY, false);
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(page, IDC_MAXI_POSTAL)));
+    tgui::SetItemText(page, IDC_SYM_NAME, "FOURTEEN_CHARS");
+    tgui::Press(sheet, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(sheet, kShortWait));
+    ASSERT_TRUE(SaveAndClose(main));
+
+    const std::vector<tg::FieldRecord> fields = ReadFields(label_);
+    ASSERT_EQ(fields.size(), 4u);
+    const tg::FieldRecord &plain = fields[0], &inverse = fields[1];
+    // 20 module widths and 4 module heights in label units at 8 dots/mm.
+    EXPECT_NEAR((inverse.right - inverse.left) - (plain.right - plain.left), 20 * 5 * 10 / kDotsPerMm, 1);
+    EXPECT_NEAR((inverse.bottom - inverse.top) - (plain.bottom - plain.top), 4 * 15 * 10 / kDotsPerMm, 1);
+    EXPECT_EQ(fields[2].kind, tg::kKindQrCode);
+    EXPECT_EQ(fields[2].kd.qr.hexData, 1);
+    EXPECT_EQ(Name(fields[3]), "FOURTEEN_CHA");
+    EXPECT_EQ(fields[3].kd.maxi.mode, 4);
+    EXPECT_EQ(fields[3].kd.maxi.primary, 0);
+    EXPECT_EQ(fields[3].kd.maxi.symbolNumber, 2);
+    EXPECT_EQ(fields[3].kd.maxi.symbolCount, 2);
+}
+
+TEST_F(TagdeskDialogPrint, ADataMatrixFromAnOlderFileOpensOnAutoAndTurnedFieldsStayTurned) {
+    dir_ = KorminViewFolder("sym_dm_older");
+    label_ = dir_ + "\\MADE.LBL";
+    BeginModelLabel();
+    // A field of a file older than the size settings, turned a quarter.
+    tg::KindData kd{};
+    kd.dataMatrix.marker = ' ';
+    kd.dataMatrix.moduleWidth = kd.dataMatrix.moduleHeight = 6;
+    kd.dataMatrix.byte90 = 1;
+    kd.dataMatrix.rows = 12;
+    kd.dataMatrix.columns = 26;
+    std::uint32_t data = 0;
+    {
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 4);
+        std::memcpy(GlobalLock(block), "OLD", 4);
+        GlobalUnlock(block);
+        data = tg::KeyFromGlobal(block);
+    }
+    tg::AddField(100, 100, 200, 200, &kd, tg::kKindDataMatrix, 1, data, 0, 0);
+    ASSERT_TRUE(EndModelLabel(label_, kLabelWidth, kLabelLength));
+    // Read and written again: the automatic size and ECC 200.
+    ASSERT_TRUE(tgui::Start(program_, dir_ + "\\Tagdesk.exe", "\"" + label_ + "\" -E", dir_));
+    HWND main = tgui::WaitForWindow(program_.Id(), "Tagmaro32", "", kLongWait);
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(SaveAndClose(main));
+    std::vector<tg::FieldRecord> fields = ReadFields(label_);
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_EQ(fields[0].kd.dataMatrix.paramsMarker, 0x55AA);
+    EXPECT_EQ(fields[0].kd.dataMatrix.byte90, 0);
+    EXPECT_EQ(fields[0].kd.dataMatrix.eccIndex, 13);
+
+    program_ = tgui::Process{};
+    ASSERT_TRUE(tgui::Start(program_, dir_ + "\\Tagdesk.exe", "\"" + label_ + "\" -E", dir_));
+    main = tgui::WaitForWindow(program_.Id(), "Tagmaro32", "", kLongWait);
+    ASSERT_NE(main, nullptr);
+    PostMessageA(main, WM_COMMAND, tg::kEditFieldCommand, 0);
+    HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_DM_INFO, kLongWait);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_DM_SIZE), "Auto");
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_DM_LEVEL), "ECC-200");
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_SYM_DATA), "OLD");
+    ASSERT_NE(SendMessageA(GetDlgItem(dialog, IDC_DM_SIZE), CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                           reinterpret_cast<LPARAM>("18 * 8")),
+              CB_ERR);
+    tgui::Press(dialog, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dialog, kShortWait));
+    ASSERT_TRUE(SaveAndClose(main));
+
+    fields = ReadFields(label_);
+    ASSERT_EQ(fields.size(), 1u);
+    const tg::FieldRecord& f = fields[0];
+    // 18 columns by 8 rows of 6 dots, turned: 48 dots across, 108 down.
+    EXPECT_NEAR(f.right - f.left, 48 * 10 / kDotsPerMm, 1);
+    EXPECT_NEAR(f.bottom - f.top, 108 * 10 / kDotsPerMm, 1);
+}
+
+}  // namespace
+}  // namespace tgtest_app
+
+namespace tgtest_app {
+namespace {
+
+// DATES' controls, menu commands and elements used here.
+constexpr int kDatesAvailable = 6200, kDatesAppend = 6201, kDatesSelected = 6205, kDatesFormat = 6207;
+constexpr int kDatesRollover = 6940, kMenuShifts = 350, kMenuWeekly = 361;
+constexpr int kShiftCount = 6700, kShiftCode = 6720, kShiftStart = 6730;
+constexpr int kChangeTime = 6800, kChangeKeepOff = 6801, kChangeSunday = 6820;
+constexpr int kElementDD = 9, kElementShift = 14, kElementHyphen = 23;
+
+void AppendElement(HWND dates, int element) {
+    HWND list = GetDlgItem(dates, kDatesAvailable);
+    tgui::Send(list, LB_SETCURSEL, static_cast<WPARAM>(element), 0);
+    tgui::Send(dates, WM_COMMAND, MAKEWPARAM(kDatesAvailable, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    tgui::Click(dates, kDatesAppend);
+}
+
+// A shift set up in DATES (one shift "A" from 00:00, so the whole day) and a
+// weekly date change to tomorrow's weekday: the text composed of the shift,
+// the day and the hyphen prints "A", tomorrow's day and a hyphen.
+TEST_F(TagdeskDialogPrint, ADateComposedInDatesPrintsItsShiftAndChangedDay) {
+    HWND main = Start("print_dates");
+    ASSERT_NE(main, nullptr);
+    HWND dialog = NewText(main, "WHEN");
+    ASSERT_NE(dialog, nullptr);
+    tgui::Send(dialog, WM_COMMAND, kChosenFont, 0);
+    tgui::Press(dialog, IDC_TXT_DATES);
+    HWND dates = tgui::WaitForDialogWithItem(program_.Id(), kDatesSelected, kShortWait);
+    ASSERT_NE(dates, nullptr);
+
+    PostMessageA(dates, WM_COMMAND, kMenuShifts, 0);
+    HWND shifts = tgui::WaitForDialogWithItem(program_.Id(), kShiftCount, kShortWait);
+    ASSERT_NE(shifts, nullptr);
+    tgui::SetItemText(shifts, kShiftCount, "1");
+    tgui::SetItemText(shifts, kShiftCode, "A");
+    tgui::SetItemText(shifts, kShiftStart, "00:00");
+    tgui::Press(shifts, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(shifts, kShortWait));
+
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    const int tomorrow = (now.wDayOfWeek + 1) % 7;  // 0 = Sunday
+    PostMessageA(dates, WM_COMMAND, kMenuWeekly, 0);
+    HWND weekly = tgui::WaitForDialogWithItem(program_.Id(), kChangeSunday, kShortWait);
+    ASSERT_NE(weekly, nullptr);
+    tgui::SetItemText(weekly, kChangeTime, "00:00");
+    tgui::Send(GetDlgItem(weekly, kChangeKeepOff), BM_CLICK, 0, 0);
+    tgui::Send(GetDlgItem(weekly, kChangeSunday + tomorrow), BM_CLICK, 0, 0);
+    tgui::Press(weekly, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(weekly, kShortWait));
+
+    tgui::Send(GetDlgItem(dates, kDatesRollover), BM_CLICK, 0, 0);
+    AppendElement(dates, kElementShift);
+    AppendElement(dates, kElementDD);
+    AppendElement(dates, kElementHyphen);
+    const std::string weekday = std::to_string(tomorrow == 0 ? 7 : tomorrow);  // 1 = Monday
+    const std::string macro = "<<dRW0" + weekday + "0000SDD\"-\">>";
+    EXPECT_EQ(tgui::ItemText(dates, kDatesFormat), macro);
+    tgui::Press(dates, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dates, kShortWait));
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_TXT_DATA), macro);
+    ASSERT_TRUE(OkAndSave(main, dialog));
+    EXPECT_EQ(Ini(dir_, "Shifts", "ShiftName1"), "A");
+    EXPECT_EQ(Ini(dir_, "DateChange", "ChangeMode"), "1");
+
+    // Tomorrow's day of the month.
+    FILETIME ft{};
+    SystemTimeToFileTime(&now, &ft);
+    ULARGE_INTEGER t{};
+    t.LowPart = ft.dwLowDateTime;
+    t.HighPart = ft.dwHighDateTime;
+    t.QuadPart += 24ULL * 3600 * 10000000;
+    ft.dwLowDateTime = t.LowPart;
+    ft.dwHighDateTime = t.HighPart;
+    SYSTEMTIME next{};
+    FileTimeToSystemTime(&ft, &next);
+    char day[4];
+    std::snprintf(day, sizeof day, "%02u", static_cast<unsigned>(next.wDay));
+
+    const ShownAndPrinted got = ShowAndPrint(dir_, label_, kLabelWidth, kLabelLength, kDotsPerMm);
+    ASSERT_FALSE(got.zpl.empty());
+    EXPECT_NE(got.zpl.find(std::string("^FDA") + day + "-^FS"), std::string::npos) << got.zpl;
+    const std::optional<RECT> ink = InkBounds(got.print, RECT{0, 0, got.print.width, got.print.height});
+    EXPECT_TRUE(ink.has_value()) << "the rendered label shows the text";
 }
 
 }  // namespace

@@ -604,6 +604,87 @@ TEST_F(TagdeskFieldOutput, EachSymbolWithoutAPrinterCommandPrintsAsItselfThrough
     const Grey printed = FromPng(png, Dots(kLabelWidth), Dots(kLabelLength));
     ASSERT_EQ(printed.width, Dots(kLabelWidth));
     EXPECT_EQ(PharmacodeAt(printed, Dots(400), Dots(20), Dots(520)), 1234);
+
+    // Expanded Stacked, four segments a row, whose nine symbol characters
+    // would leave one alone in the last row: it is padded and reads.
+    const std::string stacked = dir_ + "\\STACKED.LBL";
+    BeginModelLabel();
+    tg::KindData rows = Barcode("STK", "(01)98898765432106(10)ABCDEF", 121, false);
+    rows.barcode.symbologyOptions = 6;
+    rows.barcode.params185[1] = 1;  // 2 + 2 x 1 segments a row
+    rows.barcode.barHeight = 60;    // below the least height: the symbol takes its own
+    tg::AddField(40, 30, 700, 420, &rows, tg::kKindBarcode, 0, 0, 0, 0);
+    ASSERT_TRUE(EndModelLabel(stacked, kLabelWidth, kLabelLength));
+    DeleteFileA(port_.c_str());
+    Open(stacked);
+    labels = printtest::ZplLabels(PrintOne());
+    ASSERT_EQ(labels.size(), 1u);
+    png = dir_ + "\\stacked.png";
+    ASSERT_TRUE(tgtest::RenderZpl(printtest::ZplForRenderer(labels[0]), kLabelWidth / 10.0, kLabelLength / 10.0,
+                                  kDotsPerMm, png));
+    read = tgtest::ZxingWasmRead(png);
+    EXPECT_TRUE(Reads(read, "DataBarExpStk", "01988987654321061") || Reads(read, "DataBarExp", "01988987654321061"))
+        << Found(read);
+    EXPECT_TRUE(Reads(read, "DataBarExpStk", "ABCDEF") || Reads(read, "DataBarExp", "ABCDEF")) << Found(read);
+}
+
+// The rows of a Codablock F symbol with its top-left corner at (x, y) in g
+// and the given width (rows of 32 dots between 4-dot separators), each cut
+// out and read as Code 128; what they hold after their row indicators,
+// joined. The rows of the texts used here start in set A or B, so each
+// indicator is one character.
+std::string CodablockRows(const Grey& g, int x, int y, int width, const std::string& stem) {
+    constexpr int kSeparator = 4, kRow = 32, kMargin = 20, kInset = 4, kMaxRows = 44;
+    std::string joined;
+    for (int r = 0; r < kMaxRows; ++r) {
+        const int top = y + kSeparator + r * (kRow + kSeparator) + kInset, h = kRow - 2 * kInset;
+        const std::string path = stem + std::to_string(r) + ".bmp";
+        tgtest::SavePixels(width + 2 * kMargin, h + 2 * kMargin,
+                           [&](int px, int py) {
+                               return px >= kMargin && py >= kMargin && px < width + kMargin && py < h + kMargin &&
+                                      g.Dark(x + px - kMargin, top + py - kMargin);
+                           },
+                           path);
+        const std::vector<tgtest::Decoded> read = tgtest::ZXingRead(path, "-format Code128");
+        if (read.size() != 1 || read[0].text.empty()) break;
+        joined += read[0].text.substr(1);
+    }
+    return joined;
+}
+
+// A Codablock F field shows and prints its rows (as a bitmap, Kormin having
+// no command for it), each a Code 128 row an outside reader reads.
+TEST_F(TagdeskFieldOutput, ACodablockFieldShowsAndPrintsRowsOfCode128) {
+    Start("out_codablock");
+    const std::string label = dir_ + "\\CODABLK.LBL";
+    const std::string text = "TAGMARO CODABLOCK F: ROWS OF CODE ONE-TWO-EIGHT, abcdefghij!";
+    BeginModelLabel();
+    tg::KindData kd{};
+    std::memcpy(kd.codablock.name, "CBF", 3);
+    kd.codablock.marker = tg::kSourceFixed;
+    kd.codablock.moduleWidth = 2;
+    kd.codablock.rowHeight = 40;
+    kd.codablock.columns = 10;
+    kd.codablock.rowSeparatorHeight = 5;
+    tg::AddField(40, 40, 460, 420, &kd, tg::kKindCodablock, 0, 0, 0, 0);
+    tg::ModelState& m = tg::Model();
+    tg::StoreFieldDataBlock(m.tablePtr[m.lastAdded], text.c_str());
+    ASSERT_TRUE(EndModelLabel(label, kLabelWidth, kLabelLength));
+    Open(label);
+    const int width = (10 * 11 + 57) * 2;
+
+    const Grey view = ShownLabel();
+    ASSERT_EQ(view.width, Dots(kLabelWidth));
+    std::string joined = CodablockRows(view, Dots(40), Dots(40), width, dir_ + "\\view_row");
+    EXPECT_EQ(joined.rfind(text, 0), 0u) << "the view's rows: " << joined;
+
+    const std::vector<std::string> labels = printtest::ZplLabels(PrintOne());
+    ASSERT_EQ(labels.size(), 1u);
+    const Grey printed = Rendered(labels[0], "codablock");
+    ASSERT_EQ(printed.width, Dots(kLabelWidth));
+    joined = CodablockRows(printed, Dots(40), Dots(40), width, dir_ + "\\printed_row");
+    EXPECT_EQ(joined.rfind(text, 0), 0u) << "the printed rows: " << joined;
+    EXPECT_LE(joined.size(), text.size() + 12) << "K1 and K2 close the last row: " << joined;
 }
 
 // A barcode printed as a bitmap goes mirrored or inverted as its field says.

@@ -164,8 +164,10 @@ std::string MakeProgramFolder(const std::string& name, const FolderOptions& opti
     GetFullPathNameA(tgtest::TempDir(name).c_str(), sizeof full, full, nullptr);
     const std::string dir = full;
     const std::string bin = BinDir();
-    for (const char* file : {"Tagdesk.exe", "Strikod.dll", "Emblic.dll", "LTESTORD.D32"})
-        CopyFileA((bin + "\\" + file).c_str(), (dir + "\\" + file).c_str(), FALSE);
+    for (const char* file : {"Tagdesk.exe", "Strikod.dll", "Emblic.dll", "Metrola.dll", "LTESTORD.D32"})
+        if (!CopyFileA((bin + "\\" + file).c_str(), (dir + "\\" + file).c_str(), FALSE))
+            std::fprintf(stderr, "%s not copied into %s: error %lu\n", file, dir.c_str(),
+                         static_cast<unsigned long>(GetLastError()));
     if (options.languageFiles)
         for (const char* file : {"eng.lng", "dem.lng"})
             CopyFileA((bin + "\\" + file).c_str(), (dir + "\\" + file).c_str(), FALSE);
@@ -179,6 +181,18 @@ std::string MakeProgramFolder(const std::string& name, const FolderOptions& opti
     DeleteFileA(log.c_str());
     SetEnvironmentVariableA("TAGMARO_TESTDRV_LOG", log.c_str());
     return dir;
+}
+
+std::vector<tg::FieldRecord> UsedFieldsOf(const std::string& path) {
+    tg::ResetModel();
+    tg::ResetDoc();
+    std::vector<tg::FieldRecord> used;
+    if (tg::ReadLabelFile(path.c_str(), "USED.LBL") == 1)
+        for (const tg::FieldRecord& r : tg::TableCopy())
+            if (r.inUse) used.push_back(r);
+    tg::ResetModel();
+    tg::ResetDoc();
+    return used;
 }
 
 }  // namespace tgtest_app

@@ -39,6 +39,8 @@ std::string CopyOfRunFolder(const std::string& name);
 // A fresh folder under the test tree; the driver log is folder\driver.log
 // (also put into TAGMARO_TESTDRV_LOG for the programs the test starts).
 std::string MakeProgramFolder(const std::string& name, const FolderOptions& options = FolderOptions{});
+// The used fields of a label file; the model is left empty.
+std::vector<tg::FieldRecord> UsedFieldsOf(const std::string& path);
 void WriteConfig(const std::string& folder, const FolderOptions& options);
 std::string Ini(const std::string& folder, const char* section, const char* key);
 // A label file with one text field "T1", laid out across x down on its

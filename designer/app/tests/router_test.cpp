@@ -259,7 +259,7 @@ TEST(CommandTable, EveryIdReachesAHandlerInItsModes) {
         EXPECT_EQ(tg::EditCommandRoute(id), tg::CommandRoute::None) << id;
     for (int id : {101, 104, 107, 120, 140, 160, 2206}) EXPECT_EQ(tg::PrintCommandRoute(id), tg::CommandRoute::None) << id;
     // The commands built here are not in the waiting list.
-    for (int id : {92, 93, 99, 101, 102, 103, 105, 114, 250}) EXPECT_EQ(tg::PendingCommandNeed(id), nullptr) << id;
+    for (int id : {92, 93, 99, 101, 102, 103, 105, 113, 114, 250}) EXPECT_EQ(tg::PendingCommandNeed(id), nullptr) << id;
 }
 
 TEST(CommandTable, ToolsToolbarItemsMapToTheirCommands) {

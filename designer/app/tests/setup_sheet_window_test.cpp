@@ -20,6 +20,7 @@
 #include "tg_label_file.h"
 #include "ui_driver.h"
 #include "ui_support.h"
+#include "setup_sheet_ui.h"
 
 namespace tgtest_app {
 namespace {
@@ -32,6 +33,7 @@ constexpr int kSaveAgainMs = 1000;
 constexpr int kSetupButton = 975;
 constexpr int kPrinterList = 991;
 constexpr int kLabelStocks = 1001;
+constexpr int kWidthField = 951;
 // The stock dialog's controls.
 constexpr int kStockNames = 1150;
 constexpr int kStockOpen = 963;
@@ -49,13 +51,6 @@ constexpr int kCommandNew = 101;
 constexpr int kCommandSave = 103;
 constexpr int kCommandModifyFormat = 107;
 
-std::string Narrow(const std::wstring& w) {
-    const int n = WideCharToMultiByte(CP_ACP, 0, w.c_str(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
-    std::string s(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_ACP, 0, w.c_str(), static_cast<int>(w.size()), &s[0], n, nullptr, nullptr);
-    return s;
-}
-
 // A process that parent started from the named file, once it is there.
 DWORD WaitForChild(DWORD parent, const char* exe) {
     for (int waited = 0; waited <= kLongWait; waited += kPollMs) {
@@ -72,16 +67,6 @@ DWORD WaitForChild(DWORD parent, const char* exe) {
     return 0;
 }
 
-// The set-up sheet of Tagdesk whose caption begins with heading.
-HWND WaitForSheet(DWORD pid, const std::string& heading) {
-    for (int waited = 0; waited <= kLongWait; waited += kPollMs) {
-        for (HWND w : tgui::TopWindows(pid, "#32770"))
-            if (tgui::TextOf(w).rfind(heading, 0) == 0) return w;
-        Sleep(kPollMs);
-    }
-    return nullptr;
-}
-
 HWND PrinterPage(HWND sheet) {
     for (HWND child = FindWindowExA(sheet, nullptr, "#32770", nullptr); child;
          child = FindWindowExA(sheet, child, "#32770", nullptr))
@@ -89,42 +74,10 @@ HWND PrinterPage(HWND sheet) {
     return nullptr;
 }
 
-// The items of a list box, or of a combo box with its own messages.
-std::vector<std::string> ListItems(HWND list, UINT countMsg = LB_GETCOUNT, UINT lengthMsg = LB_GETTEXTLEN,
-                                   UINT textMsg = LB_GETTEXT) {
-    std::vector<std::string> items;
-    const int n = static_cast<int>(SendMessageA(list, countMsg, 0, 0));
-    // Asked for wide text: another process's list answers whole only so.
-    for (int i = 0; i < n; ++i) {
-        wchar_t text[512] = {};
-        if (SendMessageW(list, lengthMsg, i, 0) < static_cast<LRESULT>(sizeof text / sizeof text[0]))
-            SendMessageW(list, textMsg, i, reinterpret_cast<LPARAM>(text));
-        items.push_back(Narrow(text));
-    }
-    return items;
-}
-
-bool WaitForCaption(HWND window, const std::string& caption) {
-    for (int waited = 0; waited <= kLongWait; waited += kPollMs) {
-        if (tgui::TextOf(window) == caption) return true;
-        Sleep(kPollMs);
-    }
-    return false;
-}
-
 void ChoosePrinter(HWND page, int position) {
     HWND list = GetDlgItem(page, kPrinterList);
     SendMessageA(list, LB_SETCURSEL, position, 0);
     PostMessageA(page, WM_COMMAND, MAKEWPARAM(kPrinterList, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
-}
-
-bool ReadLabelSettings(const std::string& path, tg::LabelSettings& out) {
-    const std::string bytes = ReadText(path);
-    if (bytes.size() < sizeof(tg::LabelFileHeader)) return false;
-    tg::LabelFileHeader header;
-    std::memcpy(&header, bytes.data(), sizeof header);
-    out = header.settings;
-    return true;
 }
 
 // A label of the ZPL driver's slot, two across.
@@ -240,11 +193,13 @@ TEST(TagdeskSetupSheet, SetupRunsPortmanzAndTheChosenPrinterIsSavedWithTheLabel)
     ASSERT_TRUE(tgui::WaitGone(sheet));
     EXPECT_TRUE(WaitForCaption(main, "Tagmaro [VOSTEL] - PORTS.LBL")) << tgui::TextOf(main);
 
-    PostMessageA(main, WM_COMMAND, kCommandSave, 0);
+    // As with the stocks: Save again until the label has taken the sheet's
+    // values.
     tg::LabelSettings saved{};
     for (int waited = 0; waited <= kLongWait; waited += kPollMs) {
-        if (ReadLabelSettings(label, saved) && SettingsDriver(saved) == "LVOSTEL") break;
+        if (waited % kSaveAgainMs == 0) PostMessageA(main, WM_COMMAND, kCommandSave, 0);
         Sleep(kPollMs);
+        if (ReadLabelSettings(label, saved) && SettingsDriver(saved) == "LVOSTEL") break;
     }
     EXPECT_EQ(SettingsDriver(saved), "LVOSTEL");
     EXPECT_EQ(saved.printerIndex, 1);
@@ -257,10 +212,6 @@ TEST(TagdeskSetupSheet, SetupRunsPortmanzAndTheChosenPrinterIsSavedWithTheLabel)
 
 // The file names of the folder that match pattern, as the file system
 // spells them.
-std::vector<std::string> ComboItems(HWND combo) {
-    return ListItems(combo, CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT);
-}
-
 std::vector<std::string> FilesLike(const std::string& dir, const char* pattern) {
     std::vector<std::string> names;
     WIN32_FIND_DATAA found{};
@@ -326,13 +277,17 @@ TEST(TagdeskSetupSheet, LabelStocksAreSavedFromAndOpenedIntoTheSheet) {
     EXPECT_EQ(SettingsDriver(saved), "KORMIN");
 
     // Another size in the stock file, to be seen in the label.
-    saved.width = 777;
+    saved.width = 420;  // two across at the 60 mm pitch still fit the printer
     saved.height = 333;
     std::string bytes = ReadText(stock);
     std::memcpy(&bytes[offsetof(tg::LabelFileHeader, settings)], &saved, sizeof saved);
     WriteText(stock, bytes);
 
-    tgui::Press(page, kLabelStocks);
+    // Opened from the size page's button this time: the printer page still
+    // gives the stock its printer.
+    HWND sizePage = PageWith(sheet, kWidthField);
+    ASSERT_NE(sizePage, nullptr);
+    tgui::Press(sizePage, kLabelStocks);
     stocks = tgui::WaitForDialog(program.Id(), "Label Stocks");
     ASSERT_NE(stocks, nullptr);
     EXPECT_EQ(ComboItems(GetDlgItem(stocks, kStockNames)), std::vector<std::string>{"LABELSTO"});
@@ -348,6 +303,8 @@ TEST(TagdeskSetupSheet, LabelStocksAreSavedFromAndOpenedIntoTheSheet) {
     tgui::SetItemText(stocks, kStockNames, "labelsto.txt");
     tgui::Press(stocks, kStockOpen);
     ASSERT_TRUE(tgui::WaitGone(stocks));
+    EXPECT_TRUE(WaitForItemText(sizePage, kWidthField, "42.0"));
+    EXPECT_EQ(tgui::TextOf(sheet), "Modify label (KORMIN)");
 
     PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
     ASSERT_TRUE(tgui::WaitGone(sheet));
@@ -357,31 +314,14 @@ TEST(TagdeskSetupSheet, LabelStocksAreSavedFromAndOpenedIntoTheSheet) {
     for (int waited = 0; waited <= kLongWait; waited += kPollMs) {
         if (waited % kSaveAgainMs == 0) PostMessageA(main, WM_COMMAND, kCommandSave, 0);
         Sleep(kPollMs);
-        if (ReadLabelSettings(label, written) && written.width == 777) break;
+        if (ReadLabelSettings(label, written) && written.width == 420) break;
     }
-    EXPECT_EQ(written.width, 777);
+    EXPECT_EQ(written.width, 420);
     EXPECT_EQ(written.height, 333);
     EXPECT_EQ(StockName(written), "LABELSTO");
 
     PostMessageA(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(program.Wait(kLongWait), 0u);
-}
-
-// The sheet's page that holds the control, once the sheet made it.
-HWND PageWith(HWND sheet, int control) {
-    for (int waited = 0; waited <= kLongWait; waited += kPollMs) {
-        for (HWND child = FindWindowExA(sheet, nullptr, "#32770", nullptr); child;
-             child = FindWindowExA(sheet, child, "#32770", nullptr))
-            if (GetDlgItem(child, control)) {
-                // A message sent to the page is taken once its thread is back
-                // in its loop, so the page has done its set-up by then.
-                DWORD_PTR ignored = 0;
-                SendMessageTimeoutA(child, WM_NULL, 0, 0, SMTO_NORMAL, kLongWait, &ignored);
-                return child;
-            }
-        Sleep(kPollMs);
-    }
-    return nullptr;
 }
 
 // New label in a started Tagdesk, and the sheet's properties page.
@@ -393,22 +333,6 @@ void OpenNewLabelProperties(tgui::Process& program, OpenSheet& out) {
     ASSERT_NE(out.sheet, nullptr);
     out.page = PageWith(out.sheet, kSpeedField);
     ASSERT_NE(out.page, nullptr);
-}
-
-bool WaitForItemText(HWND dialog, int id, const std::string& text) {
-    for (int waited = 0; waited <= kLongWait; waited += kPollMs) {
-        if (tgui::ItemText(dialog, id) == text) return true;
-        Sleep(kPollMs);
-    }
-    return false;
-}
-
-bool WaitForEnabled(HWND window, bool enabled) {
-    for (int waited = 0; waited <= kLongWait; waited += kPollMs) {
-        if ((IsWindowEnabled(window) != FALSE) == enabled) return true;
-        Sleep(kPollMs);
-    }
-    return false;
 }
 
 // The driver log's lines from the label started for the settings on.

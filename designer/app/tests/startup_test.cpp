@@ -379,16 +379,15 @@ TEST_F(TagdeskRun, ALanguageChangeRestartsTheProgram) {
 
 // A language change whose exit the operator cancels at the save question
 // starts no new copy at the next exit.
-// Off: in a full run the program sometimes shows the save question once
-// more after No and does not end; seen only there, not yet understood.
-TEST_F(TagdeskRun, DISABLED_ALanguageChangeCancelledAtTheSaveQuestionRestartsNothing) {
+TEST_F(TagdeskRun, ALanguageChangeCancelledAtTheSaveQuestionRestartsNothing) {
     dir_ = MakeProgramFolder("run_language_cancel");
     Run("-E");
     HWND main = MainWindow();
     ASSERT_NE(main, nullptr);
-    // A new label with a box on it: changed, so the exit asks.
-    tgui::Send(main, WM_COMMAND, CMD_NEW, 0);
-    tgui::Send(main, WM_COMMAND, CMD_NEW_RECTANGLE, 0);
+    // A box on the untitled label the program starts with: changed, so the
+    // exit asks. Posted, as the start-up posts the making of that label: a
+    // sent command would come before it.
+    PostMessageA(main, WM_COMMAND, CMD_NEW_RECTANGLE, 0);
     PostMessageA(main, WM_COMMAND, CMD_LANGUAGE, 0);
     HWND chooser = tgui::WaitForDialogWithItem(program_.Id(), IDC_LANGUAGE_LIST, kLongWait);
     ASSERT_NE(chooser, nullptr);

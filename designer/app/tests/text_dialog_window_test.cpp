@@ -655,22 +655,16 @@ namespace {
 const char kFiveColours[] = "000000,FF0000,0000FF,008000,FFFFFF";
 constexpr int kTextColour = 3801;
 
-// The system colour dialog opened by a colour button, given a colour.
-bool ChooseColour(DWORD program, HWND dialog, int button, int red, int green, int blue) {
-    constexpr int kRed = 706, kGreen = 707, kBlue = 708;  // the colour dialog's value edits
+// The colour chooser opened by a colour button: cell `cell` double-clicked.
+bool ChooseColour(DWORD program, HWND dialog, int button, int cell) {
     tgui::Press(dialog, button);
-    HWND chooser = tgui::WaitForDialogWithItem(program, kBlue, 10000);
-    if (!chooser) return false;
-    tgui::SetItemText(chooser, kRed, std::to_string(red));
-    tgui::SetItemText(chooser, kGreen, std::to_string(green));
-    tgui::SetItemText(chooser, kBlue, std::to_string(blue));
-    tgui::Press(chooser, IDOK);
-    return tgui::WaitGone(chooser, 10000);
+    HWND chooser = tgui::PickColourCell(program, cell, true);
+    return chooser && tgui::WaitGone(chooser, 10000);
 }
 
-// The colour buttons show the field's colours and take the driver colour
-// nearest to the one chosen in the colour dialog.
-TEST_F(TagdeskTextDialogs, TheColourButtonsChooseTheNearestDriverColours) {
+// The colour buttons open the chooser over the driver's colours: a
+// double-clicked cell is the colour, a click then Cancel changes nothing.
+TEST_F(TagdeskTextDialogs, TheColourButtonsChooseCellsOfTheDriversColours) {
     HWND dialog = NewTextWithDriver("text_colours", "TAGMARO_TESTDRV_COLOURS", kFiveColours, "C1");
     ASSERT_NE(dialog, nullptr);
     HWND main = main_;
@@ -679,12 +673,31 @@ TEST_F(TagdeskTextDialogs, TheColourButtonsChooseTheNearestDriverColours) {
     ASSERT_TRUE(IsWindowVisible(back));
     EXPECT_EQ(tgui::MiddleColour(text, RGB(0, 0, 0)), RGB(0, 0, 0)) << "a new text is black";
     EXPECT_EQ(tgui::MiddleColour(back, RGB(255, 255, 255)), RGB(255, 255, 255)) << "on the driver's white";
-    ASSERT_TRUE(ChooseColour(program_.Id(), dialog, kTextColour, 10, 20, 240));
+    ASSERT_TRUE(ChooseColour(program_.Id(), dialog, kTextColour, 2));
     EXPECT_EQ(tgui::MiddleColour(text, RGB(0, 0, 255)), RGB(0, 0, 255));
-    ASSERT_TRUE(ChooseColour(program_.Id(), dialog, kBackground, 30, 150, 20));
+    tgui::Press(dialog, kBackground);
+    HWND chooser = tgui::PickColourCell(program_.Id(), 1, false);
+    ASSERT_NE(chooser, nullptr);
+    tgui::Press(chooser, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(chooser, 10000));
+    EXPECT_EQ(tgui::MiddleColour(back, RGB(255, 255, 255)), RGB(255, 255, 255)) << "Cancel keeps the white";
+    ASSERT_TRUE(ChooseColour(program_.Id(), dialog, kBackground, 3));
     EXPECT_EQ(tgui::MiddleColour(back, RGB(0, 128, 0)), RGB(0, 128, 0));
     TypeAndAccept(dialog, "Colours");
     ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
+    // Printed: the driver is told the chosen colour's index for the text.
+    PostMessageA(main, WM_COMMAND, CMD_PRINT, 0);
+    HWND setup = tgui::WaitForDialogWithItem(program_.Id(), IDC_PS_PRINTERS, kLongWait);
+    ASSERT_NE(setup, nullptr);
+    tgui::Press(setup, IDOK);
+    std::string log;
+    for (int waited = 0; waited < kLongWait && log.find("EndPrintLabel") == std::string::npos; waited += 100) {
+        Sleep(100);
+        log = ReadText(dir_ + "\\driver.log");
+    }
+    const std::size_t job = log.find("StartPrintLabel");
+    ASSERT_NE(job, std::string::npos) << log;
+    EXPECT_NE(log.find("DQ_SET_COLOR value=0x2\n", job), std::string::npos) << "the blue text";
     const auto fields = SaveAndClose(main);
     const tg::FieldRecord* made = Named(fields, "C1");
     ASSERT_NE(made, nullptr);
@@ -701,9 +714,9 @@ TEST_F(TagdeskTextDialogs, TheMultiLineColourButtonsStoreTheChosenColours) {
     ASSERT_NE(dialog, nullptr);
     HWND text = GetDlgItem(dialog, kTextColour);
     ASSERT_TRUE(IsWindowVisible(text));
-    ASSERT_TRUE(ChooseColour(program_.Id(), dialog, kTextColour, 240, 10, 10));
+    ASSERT_TRUE(ChooseColour(program_.Id(), dialog, kTextColour, 1));
     EXPECT_EQ(tgui::MiddleColour(text, RGB(255, 0, 0)), RGB(255, 0, 0));
-    ASSERT_TRUE(ChooseColour(program_.Id(), dialog, kBackground, 0, 0, 200));
+    ASSERT_TRUE(ChooseColour(program_.Id(), dialog, kBackground, 2));
     tgui::Press(dialog, IDOK);
     ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
     const auto fields = SaveAndClose(main_);
@@ -746,6 +759,230 @@ TEST_F(TagdeskTextDialogs, APointSizeTypedAfterChoosingATrueTypeFaceIsSaved) {
         EXPECT_EQ(made->kd.text.heightSize, 0x4000 + 49) << c.folder << ": 14 points";
         EXPECT_EQ(made->kd.text.flags & 0x08, 0x08) << c.folder << ": the size is given in points";
     }
+}
+
+}  // namespace
+}  // namespace tgtest_app
+
+namespace tgtest_app {
+namespace {
+
+// The DATES dialog's controls and the elements of its list used here.
+constexpr int kDates = 1467;
+constexpr int kAvailable = 6200, kAppend = 6201, kSelected = 6205, kFormat = 6207, kInsert = 6210;
+constexpr int kOffset = 6213, kSubtract = 6215;
+constexpr int kShiftCount = 6700, kShiftCode = 6720, kShiftStart = 6730;
+constexpr int kMenuShifts = 350;
+constexpr int kElementJ = 8, kElementDD = 9, kElementHyphen = 23;
+
+// An entry of a list box as far as it crosses to another process under
+// Wine: its first character and its length, as "Y/2".
+std::string ListBoxItem(HWND dialog, int id, int item) {
+    char text[64] = {};
+    HWND box = GetDlgItem(dialog, id);
+    tgui::Send(box, LB_GETTEXT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(text));
+    const LRESULT length = tgui::Send(box, LB_GETTEXTLEN, static_cast<WPARAM>(item), 0);
+    return std::string(text, text[0] ? 1 : 0) + "/" + std::to_string(length);
+}
+
+// A list box choice with the notification its dialog acts on.
+void ChooseListItem(HWND dialog, int id, int item) {
+    HWND box = GetDlgItem(dialog, id);
+    tgui::Send(box, LB_SETCURSEL, static_cast<WPARAM>(item), 0);
+    tgui::Send(dialog, WM_COMMAND, MAKEWPARAM(id, LBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
+}
+
+HWND OpenDates(DWORD program, HWND textDialog) {
+    tgui::Press(textDialog, kDates);
+    return tgui::WaitForDialogWithItem(program, kSelected, 10000);
+}
+
+// DATES over 'Batch <<dYY+1MM>> end': the macro's elements listed, an
+// offset removed by subtracting 0, a Julian element inserted as the word
+// the Julian settings choose and appended as it is, the hyphen appended;
+// OK puts the macro into the data and keeps the text around it.
+TEST_F(TagdeskTextDialogs, DatesComposesTheMacroOfTheDataAndKeepsTheTextAroundIt) {
+    FolderOptions options;
+    options.moreIni = "[Julian]\r\nJulianMode=1\r\nJulianAddMode=1\r\n";
+    dir_ = MakeProgramFolder("text_dates", options);
+    label_ = dir_ + "\\ABC.LBL";
+    ASSERT_TRUE(WriteLabel(label_, "OLD"));
+    main_ = Run();
+    ASSERT_NE(main_, nullptr);
+    PostMessageA(main_, WM_COMMAND, CMD_NEW_TEXT, 0);
+    HWND dialog = TextDialog();
+    ASSERT_NE(dialog, nullptr);
+    tgui::SetItemText(dialog, kName, "D1");
+    tgui::SetItemText(dialog, kData, "Batch <<dYY+1MM>> end");
+    HWND dates = OpenDates(program_.Id(), dialog);
+    ASSERT_NE(dates, nullptr) << "Dates... opened no DATES";
+    ASSERT_EQ(SendDlgItemMessageA(dates, kSelected, LB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(ListBoxItem(dates, kSelected, 0), "Y/2") << "YY";
+    EXPECT_EQ(ListBoxItem(dates, kSelected, 1), "+/2") << "+1";
+    EXPECT_EQ(ListBoxItem(dates, kSelected, 2), "M/2") << "MM";
+    EXPECT_EQ(tgui::ItemText(dates, kFormat), "Batch <<dYY+1MM>> end");
+
+    ChooseListItem(dates, kSelected, 0);
+    EXPECT_EQ(tgui::ItemText(dates, kOffset), "1");
+    tgui::SetItemText(dates, kOffset, "0");
+    tgui::Click(dates, kSubtract);
+    EXPECT_EQ(tgui::ItemText(dates, kFormat), "Batch <<dYYMM>> end") << "Subtract 0 removes the offset";
+
+    ChooseListItem(dates, kAvailable, kElementJ);
+    ChooseListItem(dates, kSelected, 0);
+    tgui::Click(dates, kInsert);
+    tgui::Click(dates, kAppend);
+    EXPECT_EQ(tgui::ItemText(dates, kFormat), "Batch <<dzYYMMJ>> end") << "inserted Julian words follow the settings";
+    ChooseListItem(dates, kAvailable, kElementHyphen);
+    tgui::Click(dates, kAppend);
+    EXPECT_EQ(tgui::ItemText(dates, kFormat), "Batch <<dzYYMMJ\"-\">> end");
+    tgui::Press(dates, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dates, 10000));
+    EXPECT_EQ(tgui::ItemText(dialog, kData), "Batch <<dzYYMMJ\"-\">> end");
+    tgui::Press(dialog, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
+    const auto fields = SaveAndClose(main_);
+    const tg::FieldRecord* made = Named(fields, "D1");
+    ASSERT_NE(made, nullptr);
+    EXPECT_STREQ(made->kd.text.value, "Batch <<dzYYMMJ\"-\">> end");
+}
+
+// The Property button rebuilds the selected word (year digits, name length
+// and capitals); the first day and the monthly change from the menu are in
+// label.ini after OK and the rollover code follows the monthly change.
+TEST_F(TagdeskTextDialogs, DatesPropertiesAndMenuSettingsReachTheMacroAndLabelIni) {
+    constexpr int kProperty = 6202, kRollover = 6940;
+    constexpr int kYearYYYY = 6300, kNameFull = 6402, kNameAllCaps = 6403;
+    constexpr int kMenuFirstDay = 352, kFirstMonday = 6810, kMenuMonthly = 362, kChangeTime = 6800,
+                  kChangeDay = 6930;
+    HWND dialog = NewTextWithDriver("text_dates_properties", "TAGMARO_TESTDRV_ANSWERS", "", "D3");
+    ASSERT_NE(dialog, nullptr);
+    tgui::SetItemText(dialog, kData, "<<dYYNnn>>");
+    HWND dates = OpenDates(program_.Id(), dialog);
+    ASSERT_NE(dates, nullptr);
+    auto property = [&](int entry, int firstControl) {
+        ChooseListItem(dates, kSelected, entry);
+        tgui::Press(dates, kProperty);
+        return tgui::WaitForDialogWithItem(program_.Id(), firstControl, 10000);
+    };
+    HWND year = property(0, kYearYYYY);
+    ASSERT_NE(year, nullptr);
+    tgui::Send(GetDlgItem(year, kYearYYYY), BM_CLICK, 0, 0);
+    tgui::Press(year, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(year, 10000));
+    HWND name = property(1, kNameFull);
+    ASSERT_NE(name, nullptr);
+    tgui::Send(GetDlgItem(name, kNameFull), BM_CLICK, 0, 0);
+    tgui::Send(GetDlgItem(name, kNameAllCaps), BM_CLICK, 0, 0);
+    tgui::Press(name, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(name, 10000));
+    EXPECT_EQ(tgui::WaitForItemText(dates, kFormat, "<<dYYYYNN!>>"), true) << tgui::ItemText(dates, kFormat);
+
+    PostMessageA(dates, WM_COMMAND, kMenuFirstDay, 0);
+    HWND first = tgui::WaitForDialogWithItem(program_.Id(), kFirstMonday, 10000);
+    ASSERT_NE(first, nullptr);
+    tgui::Send(GetDlgItem(first, kFirstMonday), BM_CLICK, 0, 0);
+    tgui::Press(first, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(first, 10000));
+    PostMessageA(dates, WM_COMMAND, kMenuMonthly, 0);
+    HWND monthly = tgui::WaitForDialogWithItem(program_.Id(), kChangeDay, 10000);
+    ASSERT_NE(monthly, nullptr);
+    tgui::SetItemText(monthly, kChangeTime, "06:30");
+    tgui::SetItemText(monthly, kChangeDay, "31");
+    tgui::Press(monthly, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(monthly, 10000));
+    tgui::Send(GetDlgItem(dates, kRollover), BM_CLICK, 0, 0);
+    EXPECT_EQ(tgui::ItemText(dates, kFormat), "<<dRM0310630YYYYNN!>>");
+    tgui::Press(dates, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dates, 10000));
+    EXPECT_EQ(tgui::ItemText(dialog, kData), "<<dRM0310630YYYYNN!>>");
+    EXPECT_EQ(Ini(dir_, "FirstDay", "MondayIsFirst"), "1");
+    EXPECT_EQ(Ini(dir_, "DateChange", "ChangeMode"), "2");
+    EXPECT_EQ(Ini(dir_, "DateChange", "ChangeDate"), "31");
+    EXPECT_EQ(Ini(dir_, "DateChange", "ChangeAtTime"), "630");
+    tgui::Press(dialog, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
+    EXPECT_EQ(Close(main_), 0u);
+}
+
+// An own spelling of the month names made from the name format's Language
+// dialog, and the day codes edited from the C element: the macro names the
+// spelling, the example shows both, label.ini holds them after OK.
+TEST_F(TagdeskTextDialogs, DatesOwnSpellingsAndDayCodesAreUsedAndStored) {
+    constexpr int kProperty = 6202, kExample = 6204, kNameLanguage = 6406, kNameFull = 6402;
+    constexpr int kLanguageList = 6500, kOwnSpelling = 6501, kAlias = 6624, kFirstName = 6601;
+    HWND dialog = NewTextWithDriver("text_dates_spelling", "TAGMARO_TESTDRV_ANSWERS", "", "D4");
+    ASSERT_NE(dialog, nullptr);
+    tgui::SetItemText(dialog, kData, "<<dNnn\"/\"C>>");
+    HWND dates = OpenDates(program_.Id(), dialog);
+    ASSERT_NE(dates, nullptr);
+    ChooseListItem(dates, kSelected, 0);
+    tgui::Press(dates, kProperty);
+    HWND name = tgui::WaitForDialogWithItem(program_.Id(), kNameFull, 10000);
+    ASSERT_NE(name, nullptr);
+    tgui::Press(name, kNameLanguage);
+    HWND language = tgui::WaitForDialogWithItem(program_.Id(), kLanguageList, 10000);
+    ASSERT_NE(language, nullptr);
+    tgui::Press(language, kOwnSpelling);
+    HWND own = tgui::WaitForDialogWithItem(program_.Id(), kAlias, 10000);
+    ASSERT_NE(own, nullptr);
+    tgui::SetItemText(own, kAlias, "Mine");
+    for (int i = 0; i < 12; ++i) tgui::SetItemText(own, kFirstName + 2 * i, "Zzzmonth");
+    tgui::Press(own, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(own, 10000));
+    tgui::Press(language, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(language, 10000));
+    tgui::Press(name, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(name, 10000));
+    EXPECT_TRUE(tgui::WaitForItemText(dates, kFormat, "<<dNnn(ini1)\"/\"C>>")) << tgui::ItemText(dates, kFormat);
+
+    ChooseListItem(dates, kSelected, 2);
+    tgui::Press(dates, kProperty);
+    HWND codes = tgui::WaitForDialogWithItem(program_.Id(), kFirstName, 10000);
+    ASSERT_NE(codes, nullptr);
+    for (int i = 0; i < 7; ++i) tgui::SetItemText(codes, kFirstName + 2 * i, "Q");
+    tgui::Press(codes, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(codes, 10000));
+    EXPECT_TRUE(tgui::WaitForItemText(dates, kExample, "Zzz/Q")) << tgui::ItemText(dates, kExample);
+    tgui::Press(dates, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dates, 10000));
+    EXPECT_EQ(tgui::ItemText(dialog, kData), "<<dNnn(ini1)\"/\"C>>");
+    EXPECT_EQ(Ini(dir_, "OwnSpelling", "NumberOfOwnSpelledMonths"), "1");
+    EXPECT_EQ(Ini(dir_, "OwnSpelling", "OwnSpelledMonth1"), "Mine");
+    EXPECT_EQ(Ini(dir_, "Mine/Months", "Month12"), "Zzzmonth");
+    EXPECT_EQ(Ini(dir_, "Daycodes", "Day7"), "Q");
+    tgui::Press(dialog, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
+    EXPECT_EQ(Close(main_), 0u);
+}
+
+// A shift set up from DATES' menu and DATES then cancelled: label.ini and
+// the data stay as they were.
+TEST_F(TagdeskTextDialogs, CancellingDatesKeepsTheDateSettingsAsTheyWere) {
+    HWND dialog = NewTextWithDriver("text_dates_cancel", "TAGMARO_TESTDRV_ANSWERS", "", "D2");
+    ASSERT_NE(dialog, nullptr);
+    tgui::SetItemText(dialog, kData, "<<dDD>>");
+    HWND dates = OpenDates(program_.Id(), dialog);
+    ASSERT_NE(dates, nullptr);
+    PostMessageA(dates, WM_COMMAND, kMenuShifts, 0);
+    HWND shifts = tgui::WaitForDialogWithItem(program_.Id(), kShiftCount, 10000);
+    ASSERT_NE(shifts, nullptr);
+    tgui::SetItemText(shifts, kShiftCount, "1");
+    tgui::SetItemText(shifts, kShiftCode, "A");
+    tgui::SetItemText(shifts, kShiftStart, "06:00");
+    tgui::Press(shifts, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(shifts, 10000));
+    EXPECT_EQ(Ini(dir_, "Shifts", "ShiftName1"), "A") << "the shift is in force while DATES is open";
+    ChooseListItem(dates, kAvailable, kElementDD);
+    tgui::Click(dates, kAppend);
+    tgui::Press(dates, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(dates, 10000));
+    EXPECT_EQ(tgui::ItemText(dialog, kData), "<<dDD>>");
+    EXPECT_EQ(Ini(dir_, "Shifts", "NumberOfShiftCodes"), "");
+    EXPECT_EQ(Ini(dir_, "Shifts", "ShiftName1"), "");
+    tgui::Press(dialog, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
+    EXPECT_EQ(Close(main_), 0u);
 }
 
 }  // namespace

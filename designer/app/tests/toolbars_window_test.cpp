@@ -18,6 +18,7 @@
 #include "tg_label_doc.h"
 #include "tg_label_file.h"
 #include "tg_model.h"
+#include "tg_picture_res.h"
 #include "tg_shell_res.h"
 #include "ui_driver.h"
 
@@ -474,7 +475,22 @@ TEST_F(TagdeskToolbars, NewFieldCommandsAddFieldsFromTheirTemplates) {
 TEST_F(TagdeskToolbars, NewPictureAndCodablockFieldsSurviveSaveAndReopen) {
     HWND main = Start("tb_new_data", "");
     ASSERT_NE(main, nullptr);
-    Command(main, CMD_NEW_PICTURE);
+    // New picture opens the graphic field dialog: a metafile pasted there.
+    HDC recorder = CreateMetaFileA(nullptr);
+    Rectangle(recorder, 0, 0, 100, 100);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof(METAFILEPICT));
+    ASSERT_NE(block, nullptr);
+    *static_cast<METAFILEPICT*>(GlobalLock(block)) = METAFILEPICT{MM_ANISOTROPIC, 2000, 1000, CloseMetaFile(recorder)};
+    GlobalUnlock(block);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    ASSERT_NE(SetClipboardData(CF_METAFILEPICT, block), nullptr);
+    CloseClipboard();
+    PostMessageA(main, WM_COMMAND, CMD_NEW_PICTURE, 0);
+    HWND graphic = tgui::WaitForDialogWithItem(program_.Id(), IDC_GRAPHIC_PASTE, kLongWait);
+    ASSERT_NE(graphic, nullptr);
+    tgui::Press(graphic, IDC_GRAPHIC_PASTE);
+    ASSERT_TRUE(tgui::WaitGone(graphic, kLongWait));
     Command(main, CMD_NEW_CODABLOCK);
     const std::string saved = SaveAs(main, dir_ + "\\OUT.LBL");
     ASSERT_FALSE(saved.empty());

@@ -4,6 +4,7 @@
 
 #include <winternl.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "process_windows.h"
@@ -336,9 +337,34 @@ Process::~Process() {
     if (pi.hThread) CloseHandle(pi.hThread);
 }
 
+namespace {
+
+// What a program that did not end shows: its windows and their texts, so
+// that a failure names the question or dialog it waits on.
+BOOL CALLBACK DescribeChild(HWND child, LPARAM) {
+    const std::string text = TextOf(child);
+    if (!text.empty()) std::fprintf(stderr, "    %s \"%s\"\n", ClassOf(child).c_str(), text.c_str());
+    return TRUE;
+}
+
+void DescribeWindows(DWORD pid) {
+    std::fprintf(stderr, "process %lu is still running; its windows:\n", static_cast<unsigned long>(pid));
+    for (HWND w : tgtest::ProcessWindows(pid)) {
+        std::fprintf(stderr, "  %s \"%s\"%s\n", ClassOf(w).c_str(), TextOf(w).c_str(),
+                     IsWindowVisible(w) ? " visible" : "");
+        if (!IsWindowVisible(w)) continue;
+        EnumChildWindows(w, DescribeChild, 0);
+    }
+}
+
+}  // namespace
+
 DWORD Process::Wait(int timeoutMs) {
-    if (!pi.hProcess || WaitForSingleObject(pi.hProcess, static_cast<DWORD>(timeoutMs)) != WAIT_OBJECT_0)
+    if (!pi.hProcess) return STILL_ACTIVE;
+    if (WaitForSingleObject(pi.hProcess, static_cast<DWORD>(timeoutMs)) != WAIT_OBJECT_0) {
+        if (timeoutMs > 0) DescribeWindows(pi.dwProcessId);
         return STILL_ACTIVE;
+    }
     DWORD code = STILL_ACTIVE;
     GetExitCodeProcess(pi.hProcess, &code);
     return code;
@@ -348,8 +374,33 @@ bool Start(Process& p, const std::string& exe, const std::string& args, const st
     STARTUPINFOA si{};
     si.cb = sizeof si;
     std::string cmd = "\"" + exe + "\"" + (args.empty() ? "" : " " + args);
-    return CreateProcessA(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, dir.empty() ? nullptr : dir.c_str(),
-                          &si, &p.pi) != 0;
+    if (CreateProcessA(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, dir.empty() ? nullptr : dir.c_str(),
+                       &si, &p.pi))
+        return true;
+    std::fprintf(stderr, "%s did not start: error %lu\n", exe.c_str(), static_cast<unsigned long>(GetLastError()));
+    return false;
+}
+
+// The grid lies over the chooser's invisible group box: cells of
+// (width - 119) / 16 by (height - 119) / 16 pixels, 7 apart, 16 a row.
+HWND PickColourCell(DWORD pid, int cell, bool doubleClick, int timeoutMs) {
+    constexpr int kGridBox = 8351, kGap = 7, kMargin = 119, kPerRow = 16;
+    HWND chooser = WaitForDialogWithItem(pid, kGridBox, timeoutMs);
+    if (!chooser) return nullptr;
+    HWND grid = nullptr;
+    for (int waited = 0; waited < timeoutMs && !grid; waited += 50) {
+        grid = FindWindowExA(chooser, nullptr, "TG_COLORBUTTONS", nullptr);
+        if (!grid) Sleep(50);
+    }
+    if (!grid) return nullptr;
+    RECT client{};
+    GetClientRect(grid, &client);
+    const int w = (client.right - kMargin) / kPerRow, h = (client.bottom - kMargin) / kPerRow;
+    const POINT p{(w + kGap) * (cell % kPerRow) + kGap + w / 2, (h + kGap) * (cell / kPerRow) + kGap + h / 2};
+    Send(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    Send(grid, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    if (doubleClick) Send(grid, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    return chooser;
 }
 
 }  // namespace tgui

@@ -49,6 +49,11 @@ HWND WaitForMessageBox(DWORD pid, const std::string& caption, int timeoutMs = 30
 // Dialogs that have a control of this id.
 HWND WaitForDialogWithItem(DWORD pid, int itemId, int timeoutMs = 30000);
 
+// The program's colour chooser (SELECT_COLOR): cell `cell` of its grid
+// clicked, or double-clicked (which closes it); the chooser, null when it
+// did not open.
+HWND PickColourCell(DWORD pid, int cell, bool doubleClick, int timeoutMs = 10000);
+
 // Runs fn on a thread of its own while the calling thread goes on (a modal
 // dialog on the test's thread, say); Join waits for it.
 class Script {

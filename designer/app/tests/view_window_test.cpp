@@ -123,37 +123,44 @@ TEST(TagdeskView, ALabelOnTheCommandLineIsShownAtRealSizeFittedAndZoomed) {
 
     // Real size: the test driver's printable area (832 dots, 1040 units) is
     // paper beside the label; the label is white with its text inside.
+    // The paper is painted before the label: wait for both.
+    const RECT field{Px(50), Px(50), Px(350), Px(150)};
     const tgui::Pixels real = WaitFor(main, [&](const tgui::Pixels& p) {
-        return p.width > w + 20 && p.At(w + 10, l / 2) == kPaper;
+        return p.width > w + 20 && p.At(w + 10, l / 2) == kPaper && p.At(Px(20), Px(20)) == RGB(255, 255, 255) &&
+               DarkIn(p, field) > 50;
     });
     ASSERT_GT(real.width, w + 20);
     EXPECT_EQ(real.At(w + 10, l / 2), kPaper) << "the paper beside the label";
     EXPECT_EQ(real.At(Px(20), Px(20)), RGB(255, 255, 255)) << "the label";
     EXPECT_TRUE(Dark(real.At(w, l / 2)) || Dark(real.At(w - 1, l / 2))) << "the label's outline";
-    const RECT field{Px(50), Px(50), Px(350), Px(150)};
     EXPECT_GT(DarkIn(real, field), 50) << "the text";
     EXPECT_EQ(DarkIn(real, RECT{Px(360), Px(20), w - 3, l - 3}), 0) << "nothing right of the text";
 
     // Fit: the label spans the client area's width.
     PostMessageA(main, WM_COMMAND, 141, 0);
+    // The field at the scale of a picture p of the label's width.
+    auto scaledField = [](const tgui::Pixels& p) {
+        const int scale100 = p.width * 100 / kLabelWidth;  // pixels per 100 units
+        return RECT{50 * scale100 / 100, 50 * scale100 / 100, 350 * scale100 / 100, 150 * scale100 / 100};
+    };
+    const int realText = DarkIn(real, field);
     const tgui::Pixels fitted = WaitFor(main, [&](const tgui::Pixels& p) {
-        return p.At(w + 10, l / 2) == RGB(255, 255, 255);
+        return p.At(w + 10, l / 2) == RGB(255, 255, 255) && DarkIn(p, scaledField(p)) > 2 * realText;
     });
     EXPECT_EQ(fitted.At(w + 10, l / 2), RGB(255, 255, 255)) << "the label fills the width";
-    const int scale100 = fitted.width * 100 / kLabelWidth;  // pixels per 100 units
-    const RECT bigField{50 * scale100 / 100, 50 * scale100 / 100, 350 * scale100 / 100, 150 * scale100 / 100};
-    EXPECT_GT(DarkIn(fitted, bigField), 4 * DarkIn(real, field) / 2) << "the text grew with the label";
+    EXPECT_GT(DarkIn(fitted, scaledField(fitted)), 4 * realText / 2) << "the text grew with the label";
 
     // Real size again, then zoom in: twice the real size.
     PostMessageA(main, WM_COMMAND, 140, 0);
     WaitFor(main, [&](const tgui::Pixels& p) { return p.At(w + 10, l / 2) == kPaper; });
     PostMessageA(main, WM_COMMAND, 143, 0);
     const tgui::Pixels zoomed = WaitFor(main, [&](const tgui::Pixels& p) {
-        return p.width > 2 * w + 20 && p.At(w + 10, l / 2) == RGB(255, 255, 255) && p.At(2 * w + 10, l) == kPaper;
+        return p.width > 2 * w + 20 && p.At(w + 10, l / 2) == RGB(255, 255, 255) && p.At(2 * w + 10, l) == kPaper &&
+               DarkIn(p, RECT{2 * Px(50), 2 * Px(50), 2 * Px(350), 2 * Px(150)}) > 2 * realText;
     });
     EXPECT_EQ(zoomed.At(w + 10, l / 2), RGB(255, 255, 255)) << "the label twice as wide";
     EXPECT_EQ(zoomed.At(2 * w + 10, l), kPaper);
-    EXPECT_GT(DarkIn(zoomed, RECT{2 * Px(50), 2 * Px(50), 2 * Px(350), 2 * Px(150)}), 2 * DarkIn(real, field));
+    EXPECT_GT(DarkIn(zoomed, RECT{2 * Px(50), 2 * Px(50), 2 * Px(350), 2 * Px(150)}), 2 * realText);
 
     // Copy Label: the label's own aspect with its outline; no frame: the
     // fields on white.

@@ -32,8 +32,7 @@ public:
     // A modal dialog of the program's templates; -1 when there is none.
     virtual INT_PTR RunDialog(const char* /*name*/, HWND /*owner*/, DLGPROC /*proc*/) { return -1; }
     // The colour chooser over the driver's colours: the chosen colour's
-    // index, or -1 when cancelled. The default is the system's colour dialog
-    // with the driver's colours as its own, taking the nearest of them.
+    // index, or -1 when cancelled. The default is the SELECT_COLOR grid.
     virtual int ChooseColour(HWND owner, const std::vector<COLORREF>& colours, int current);
 };
 // Null restores the defaults; not owned.

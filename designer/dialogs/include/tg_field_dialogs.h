@@ -37,5 +37,8 @@ void EnableLinkAndDbControls(HWND dialog, int link, int database, int dialogKind
 // (unless fixed-size), a barcode rebuilt when its size changes, then the
 // model stores the data (StoreFieldData). 1 when the field changed.
 int SetFieldDataByName(const char* name, const char* value);
+// A text's or barcode's value typed at print time: laid out as
+// SetFieldDataByName lays it out, the field's mask kept. 1 when set.
+int SetFieldValueAt(int index, const char* value);
 
 }  // namespace tg

@@ -60,7 +60,7 @@ public:
     // table; the default takes the stored name, "Arial" when empty.
     virtual std::string MapFontFace(const char* stored, std::uint8_t hash);
     // The colour chooser over the driver's colours: the chosen colour's
-    // index, or -1 when cancelled (the system's colour dialog by default).
+    // index, or -1 when cancelled (the SELECT_COLOR grid by default).
     virtual int ChooseColour(HWND owner, const std::vector<COLORREF>& colours, int current) {
         return ChooseDriverColour(owner, colours, current);
     }

@@ -16,6 +16,7 @@
 #include "tg_barcode_res.h"
 #include "tg_barcode_rules.h"
 #include "tg_colour_choice.h"
+#include "tg_date_dialogs.h"
 #include "tg_counters.h"
 #include "tg_date_macros.h"
 #include "tg_field_dialogs.h"
@@ -41,8 +42,6 @@ constexpr int kHeightText = 23, kEmptyText = 25, kCheckDigitText = 27;
 constexpr int kMinHeight = 4;  // display units
 constexpr int kHeightChars = 20;
 constexpr int kMaxDisplayHeight = 0x7FFF;
-constexpr int kColourItemHeight = 14;
-constexpr int kMaxColours = 256;  // a colour index is a byte
 constexpr int kMaxDecimals = 15;
 constexpr int kMaxDbLink = 4;
 constexpr int kSourceChars = 100;
@@ -108,41 +107,25 @@ std::vector<COLORREF> DriverColours() { return DriverColourTable(Work().asBitmap
 
 // A counter barcode's colour list holds the driver's colours, the field's
 // selected (the first when it is beyond the list).
-bool FillColourList(HWND d, size_t count) {
-    HWND list = GetDlgItem(d, IDC_BAR_COLOR);
-    SendMessageA(list, CB_RESETCONTENT, 0, 0);
-    for (size_t i = 0; i < count; ++i) SendMessageA(list, CB_ADDSTRING, 0, static_cast<LPARAM>(i));
-    const size_t index = BarColourIndex(Work()) < count ? BarColourIndex(Work()) : 0;
-    SendMessageA(list, CB_SETCURSEL, index, 0);
-    return count > 0;
+bool FillColourList(HWND d, const std::vector<COLORREF>& colours) {
+    FillColorCombo(d, BarColourIndex(Work()), colours);
+    return !colours.empty();
 }
 
 std::uint8_t ListedColour(HWND d) {
-    const LRESULT chosen = SendDlgItemMessageA(d, IDC_BAR_COLOR, CB_GETCURSEL, 0, 0);
-    return static_cast<std::uint8_t>(chosen > 0 && chosen < kMaxColours ? chosen : 0);
+    return static_cast<std::uint8_t>(GetColorComboSelection(d, static_cast<int>(DriverColours().size())));
 }
 
 // The colour button is shown when the driver offers two colours or more,
 // a counter barcode's colour list when it offers any.
 void ShowColourControls(HWND d) {
-    const size_t count = DriverColours().size();
-    const bool shown = g.counterMode ? FillColourList(d, count) : count >= 2;
+    const std::vector<COLORREF> colours = DriverColours();
+    const bool shown = g.counterMode ? FillColourList(d, colours) : colours.size() >= 2;
     for (int id : {IDC_BAR_COLOR_GROUP, IDC_BAR_COLOR}) {
         Show(d, id, shown);
         Enable(d, id, shown);
     }
     InvalidateRect(GetDlgItem(d, IDC_BAR_COLOR), nullptr, TRUE);
-}
-
-void DrawColourItem(const DRAWITEMSTRUCT& item) {
-    const std::vector<COLORREF> colours = DriverColours();
-    if (item.itemID >= colours.size()) return;
-    RECT r = item.rcItem;
-    FillRect(item.hDC, &r, GetSysColorBrush((item.itemState & ODS_SELECTED) ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-    InflateRect(&r, -2, -2);
-    HBRUSH brush = CreateSolidBrush(colours[item.itemID]);
-    FillRect(item.hDC, &r, brush);
-    DeleteObject(brush);
 }
 
 void ChooseFieldColour(HWND d) {
@@ -1023,6 +1006,7 @@ void BarcodeDlgCommand(HWND d, int id, int notification) {
     case IDC_BAR_AI: b.symbologyOptions = Checked(d, IDC_BAR_AI) ? kOpt2AiContent : 0; return;
     case IDC_BAR_ADVANCED: Advanced(d); return;
     case IDC_BAR_INFO: Host().RunDialog("TEXTFIELDHELP", d, TextFieldHelpDlgProc); return;
+    case IDC_BAR_DATES: RunDatesOnControl(d, IDC_BAR_CONTENT, kContentChars); return;
     case IDC_BAR_NOPRINT: g.noPrint = g.noPrint ? 0 : 1; return;
     case IDC_BAR_PREPRINTED:
         g.preprinted = !g.preprinted;
@@ -1149,13 +1133,15 @@ INT_PTR CALLBACK BarcodeDlgProc(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
         return TRUE;
     case WM_DRAWITEM:
         if (wp != IDC_BAR_COLOR) return FALSE;
-        if (g.counterMode) DrawColourItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
-        else DrawColourButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp), DriverColours(), BarColourIndex(Work()));
+        if (g.counterMode)
+            ColorComboDrawItem(d, *reinterpret_cast<const DRAWITEMSTRUCT*>(lp),
+                               static_cast<int>(DriverColours().size()));
+        else
+            DrawColorIndexButton(d, *reinterpret_cast<const DRAWITEMSTRUCT*>(lp), IDC_BAR_COLOR, DriverColours(),
+                                 BarColourIndex(Work()));
         return TRUE;
     case WM_MEASUREITEM:
-        if (wp != IDC_BAR_COLOR) return FALSE;
-        reinterpret_cast<MEASUREITEMSTRUCT*>(lp)->itemHeight = kColourItemHeight;
-        return TRUE;
+        return ColorComboMeasureItem(d, *reinterpret_cast<MEASUREITEMSTRUCT*>(lp)) ? TRUE : FALSE;
     case WM_NOTIFY: {
         const NMHDR* h = reinterpret_cast<const NMHDR*>(lp);
         if (h && h->code == UDN_DELTAPOS) {

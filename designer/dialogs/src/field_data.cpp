@@ -1,5 +1,6 @@
 // A field's data set by name, as the command server's POKE asks: texts and
 // barcodes are laid out again as their dialogs would, the model stores it.
+#include <algorithm>
 #include <cstring>
 
 #include "tg_dialog_services.h"
@@ -53,6 +54,35 @@ int SetFieldDataByName(const char* name, const char* value) {
     default: break;
     }
     const int changed = StoreFieldData(index, value);
+    m.repaintSuppress = savedSuppress;
+    if (changed) ShowChangedField(index);
+    FieldTableUnlock(m.table);
+    return changed;
+}
+
+int SetFieldValueAt(int index, const char* value) {
+    ModelState& m = Model();
+    if (index < 0 || index >= m.slotCount || !value) return 0;
+    FieldRecord* t = FieldTableLock(m.table);
+    if (!t) return 0;
+    const int savedSuppress = m.repaintSuppress;
+    m.repaintSuppress = 1;
+    const FieldRecord rec = t[index];
+    int changed = 0;
+    if (rec.kind == kKindText || rec.kind == kKindCounterText || rec.kind == kKindBarcode ||
+        rec.kind == kKindCounterBarcode) {
+        if (rec.kind == kKindText || rec.kind == kKindCounterText) LayOutText(index, rec, value);
+        else RebuildBarcode(index, rec, value);
+        FieldRecord& now = FieldTableAddress()[index];
+        if (HoldsLongValueRef(now.kd.text.value)) {
+            StoreFieldData(index, value);
+        } else {
+            // The mask stays as the field has it: the value is the entry's.
+            std::memset(now.kd.text.value, 0, sizeof now.kd.text.value);
+            std::memcpy(now.kd.text.value, value, std::min(std::strlen(value), sizeof now.kd.text.value - 1));
+        }
+        changed = 1;
+    }
     m.repaintSuppress = savedSuppress;
     if (changed) ShowChangedField(index);
     FieldTableUnlock(m.table);

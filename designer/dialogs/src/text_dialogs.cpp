@@ -13,6 +13,7 @@
 #include "labfield.h"
 #include "text_dialog_common.h"
 #include "tg_colour_choice.h"
+#include "tg_date_dialogs.h"
 #include "tg_common.h"
 #include "tg_date_macros.h"
 #include "tg_field_dialogs.h"
@@ -40,6 +41,7 @@ constexpr int kPointRuleNumerator = 22, kPointRuleDenominator = 2500;
 constexpr int kMinPointsSpin = 2, kMaxPointsSpin = 999;
 constexpr int kMaxDecimals = 15;
 constexpr int kMaxDbLink = 4;
+constexpr int kDatesDataChars = 77;  // of the data that goes to DATES
 constexpr int kMaxStartPosition = 255;
 constexpr int kMaxLineSpacing = 255;
 constexpr int kMirrorText = 20072;
@@ -137,8 +139,7 @@ std::uint8_t& ColourIndexOf(int button) {
     return button == IDC_TXT_COLOUR ? TextColourIndex() : BackgroundColourIndex();
 }
 
-// The colour buttons choose among the driver's colours; the nearest one
-// to the operator's choice becomes the field's.
+// The colour buttons choose among the driver's colours.
 void ChooseButtonColour(HWND dialog, int button) {
     if (g_state.counterTextMode) return;
     const int chosen = TextDialogShellServices().ChooseColour(dialog, TextColours(), ColourIndexOf(button));
@@ -147,9 +148,10 @@ void ChooseButtonColour(HWND dialog, int button) {
     InvalidateRect(GetDlgItem(dialog, button), nullptr, TRUE);
 }
 
-bool DrawColourButtonItem(const DRAWITEMSTRUCT& item) {
+bool DrawColourButtonItem(HWND dialog, const DRAWITEMSTRUCT& item) {
     if (item.CtlID != IDC_TXT_COLOUR && item.CtlID != IDC_TXT_BACKCOLOUR) return false;
-    DrawColourButton(item, TextColours(), ColourIndexOf(static_cast<int>(item.CtlID)));
+    DrawColorIndexButton(dialog, item, static_cast<int>(item.CtlID), TextColours(),
+                         ColourIndexOf(static_cast<int>(item.CtlID)));
     return true;
 }
 
@@ -1005,6 +1007,7 @@ void SingleLineTextDlgCommand(HWND dialog, int id, int code) {
     case IDC_TXT_INFO:
         TextDialogShellServices().RunDialog("TEXTFIELDHELP", dialog, TextFieldHelpDlgProc, 0);
         return;
+    case IDC_TXT_DATES: RunDatesOnControl(dialog, IDC_TXT_DATA, kDatesDataChars); return;
     case IDC_TXT_FIXEDLENGTH: t.options ^= kFixedFieldLength; return;
     case IDC_TXT_LOGDATA: t.options ^= kOptionLogData; return;
     case IDC_TXT_USEFORMAT:
@@ -1046,7 +1049,7 @@ INT_PTR CALLBACK SingleLineTextDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM 
         g_state.initialising = false;
         return FALSE;
     case WM_COMMAND: SingleLineTextDlgCommand(dialog, LOWORD(wp), HIWORD(wp)); return TRUE;
-    case WM_DRAWITEM: return DrawColourButtonItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp)) ? TRUE : FALSE;
+    case WM_DRAWITEM: return DrawColourButtonItem(dialog, *reinterpret_cast<const DRAWITEMSTRUCT*>(lp)) ? TRUE : FALSE;
     default: return FALSE;
     }
 }
@@ -1103,7 +1106,7 @@ INT_PTR CALLBACK MultiLineTextDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM l
         ToggleTabAtPoint(dialog, static_cast<int>(wp), static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp)));
         return TRUE;
     case WM_COMMAND: MultiLineTextDlgCommand(dialog, LOWORD(wp), HIWORD(wp)); return TRUE;
-    case WM_DRAWITEM: return DrawColourButtonItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp)) ? TRUE : FALSE;
+    case WM_DRAWITEM: return DrawColourButtonItem(dialog, *reinterpret_cast<const DRAWITEMSTRUCT*>(lp)) ? TRUE : FALSE;
     default: return FALSE;
     }
 }

@@ -235,8 +235,8 @@ struct Pdf417KindData {
     std::uint8_t paragraph[7];
     std::uint16_t moduleWidth;
     std::uint16_t moduleHeight;
+    std::uint16_t rows;              // 0: the encoder chooses
     std::uint16_t ecLevel;
-    std::uint16_t rows;
     std::uint8_t asBitmap;
     std::uint8_t structured;
     std::uint8_t reserved83[4];
@@ -249,7 +249,7 @@ struct Pdf417KindData {
 static_assert(sizeof(Pdf417KindData) == 96 && offsetof(Pdf417KindData, marker) == 15 &&
               offsetof(Pdf417KindData, source) == 21 && offsetof(Pdf417KindData, paragraph) == 66 &&
               offsetof(Pdf417KindData, moduleWidth) == 73 && offsetof(Pdf417KindData, moduleHeight) == 75 &&
-              offsetof(Pdf417KindData, ecLevel) == 77 && offsetof(Pdf417KindData, rows) == 79 &&
+              offsetof(Pdf417KindData, rows) == 77 && offsetof(Pdf417KindData, ecLevel) == 79 &&
               offsetof(Pdf417KindData, asBitmap) == 81 && offsetof(Pdf417KindData, structured) == 82 &&
               offsetof(Pdf417KindData, expression) == 87 && offsetof(Pdf417KindData, dataColumns) == 91 &&
               offsetof(Pdf417KindData, fixedColumns) == 93 && offsetof(Pdf417KindData, options) == 95,

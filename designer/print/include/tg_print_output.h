@@ -70,6 +70,11 @@ public:
     // The data columns the PDF417 encoder lays the data out in; 0 without it.
     virtual int Pdf417DataColumns(const char* /*data*/, int /*moduleWidth*/, int /*moduleHeight*/, int /*rows*/,
                                   int /*level*/, int /*degrees*/) = 0;
+    // A colour picture made one bit a pixel, of its own size, for a printer
+    // without colour bitmaps, by a bitmap field's dither settings (flags,
+    // brightness magnitude; 0 0 for the defaults). The built-in ordered
+    // dither of 8 x 8 cells unless the program dithers by the settings.
+    virtual HBITMAP DitherBitmap(HBITMAP bitmap, std::uint8_t flags, std::uint8_t brightness, HPALETTE palette);
 };
 void SetBitmapSource(BitmapSource* source);
 BitmapSource& Bitmaps();
@@ -101,11 +106,9 @@ void DrawBitmapInRect(const RECT& rect, HBITMAP bitmap, HDC hdc, bool keepAspect
 // when it cannot be made. The caller deletes it.
 HBITMAP StretchFieldBitmap(const RECT& rect, HBITMAP bitmap, HDC hdc, bool keepAspect, HPALETTE palette);
 // New copies the caller deletes, one bit a pixel when the source is: left
-// to right turned round, black and white swapped, and any picture made one
-// bit a pixel (dark pixels black) for a printer without colour bitmaps.
+// to right turned round, and black and white swapped.
 HBITMAP MirrorBitmap(HBITMAP bitmap);
 HBITMAP InvertBitmap(HBITMAP bitmap);
-HBITMAP ThresholdBitmap(HBITMAP bitmap);
 // For the Windows printer driver: the rectangle's address in x, 0 in y.
 void SendBitmapAtRect(const RECT& rect, HBITMAP bitmap);
 // The field being drawn must be sent again rather than reused by the printer.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "run_internal.h"
+#include "tg_data_entry.h"
 #include "tg_counters.h"
 
 namespace tgprint {
@@ -200,6 +201,8 @@ int UpdateEntryWindowText(int labelNumber) {
         if (!PrinterCounterValue(f, labelNumber, &value)) continue;
         if (text) SetSlot(f.kd.text.value, value);
         else SetSlot(f.kd.barcode.value, value);
+        // The panel shows the value the next run starts from.
+        ShowEntryValue(i);
         if (inFile) kept = 1;
     }
     return kept;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "ordered_dither.h"
 #include "run_internal.h"
 #include "tg_common.h"
 #include "tg_print_output.h"
@@ -17,6 +18,10 @@ FieldOutput g_nativeOutput;
 FieldOutput* g_output = &g_nativeOutput;
 NoProgramBitmaps g_noBitmaps;
 BitmapSource* g_bitmaps = &g_noBitmaps;
+
+// The dither settings of the bitmap field being printed; 0 0 (the
+// defaults) for every other bitmap.
+std::uint8_t g_ditherFlags = 0, g_ditherBrightness = 0;
 
 unsigned Caps2() { return static_cast<unsigned>(Query(0, DQ_CAPABILITIES2)); }
 
@@ -66,6 +71,10 @@ void SendSolid(const RECT& r) {
 }
 
 }  // namespace
+
+HBITMAP BitmapSource::DitherBitmap(HBITMAP bitmap, std::uint8_t, std::uint8_t, HPALETTE) {
+    return dither::DitherBitmapCells(bitmap, dither::kCells8);
+}
 
 void SetBitmapSource(BitmapSource* source) { g_bitmaps = source ? source : &g_noBitmaps; }
 BitmapSource& Bitmaps() { return *g_bitmaps; }
@@ -271,7 +280,10 @@ void FieldOutput::Other(const tg::FieldRecord& f, int index, const RECT& rect) {
         if (!picture) return;
         HPALETTE palette = f.kd.picture.paletteValid ? static_cast<HPALETTE>(tg::SlotToHandle(f.kd.picture.palette)) : nullptr;
         HDC dc = CreateCompatibleDC(nullptr);
+        g_ditherFlags = f.kd.picture.ditherOptions;
+        g_ditherBrightness = f.kd.picture.ditherValue;
         DrawBitmapInRect(rect, picture, dc, false, palette, (f.kd.picture.flags2 & kPictureMirrored) != 0, false);
+        g_ditherFlags = g_ditherBrightness = 0;
         if (dc) DeleteDC(dc);
         return;
     }
@@ -379,7 +391,7 @@ HBITMAP ChangedCopy(HBITMAP source, bool mono, Change change) {
 }
 
 // A colour picture stays colour, whatever context it is drawn for, so that
-// a printer without colour gets it through the threshold: of the screen's
+// a printer without colour gets it dithered: of the screen's
 // format when the picture has it, else a 32-bit section that any picture
 // can be drawn into.
 HBITMAP ColourTarget(int w, int h, const BITMAP& source, HDC screen) {
@@ -405,10 +417,6 @@ HBITMAP InvertBitmap(HBITMAP bitmap) {
     return ChangedCopy(bitmap, IsMono(bitmap), [](int, int, std::vector<std::uint32_t>& px) {
         for (std::uint32_t& p : px) p = ~p & 0xFFFFFFu;
     });
-}
-
-HBITMAP ThresholdBitmap(HBITMAP bitmap) {
-    return ChangedCopy(bitmap, true, [](int, int, std::vector<std::uint32_t>&) {});
 }
 
 HBITMAP StretchFieldBitmap(const RECT& rect, HBITMAP bitmap, HDC hdc, bool keepAspect, HPALETTE palette) {
@@ -464,11 +472,14 @@ void DrawBitmapInRect(const RECT& rect, HBITMAP bitmap, HDC hdc, bool keepAspect
     if (palette) QueryPtr(palette, DQ_SET_BITMAP_PALETTE);
     const bool windowsPrinter = (DrvGetCapabilities() & DC_WINDOWS_PRINTER) != 0;
     if (!windowsPrinter && SendHeldBitmap(rect)) return;
-    // With a device context the picture is fitted to the rectangle, and made
-    // one bit a pixel for a printer that takes no colour.
+    // With a device context the picture is fitted to the rectangle, and
+    // dithered to one bit a pixel for a printer that takes no colour.
     OwnedBitmap stretched(hdc ? StretchFieldBitmap(rect, current, hdc, keepAspect, palette) : nullptr);
     if (stretched.get()) current = stretched.get();
-    OwnedBitmap oneBit(hdc && !IsMono(current) && !Query(0, DQ_COLOR_BITMAPS) ? ThresholdBitmap(current) : nullptr);
+    const bool dither = hdc && !IsMono(current) && !Query(0, DQ_COLOR_BITMAPS);
+    OwnedBitmap oneBit(dither ? Bitmaps().DitherBitmap(current, g_ditherFlags, g_ditherBrightness, palette) : nullptr);
+    // A picture that cannot be dithered is not sent in colour to a printer without it.
+    if (dither && !oneBit.get()) return;
     if (oneBit.get()) current = oneBit.get();
     if (windowsPrinter) {
         SendBitmapAtRect(rect, current);

@@ -1,8 +1,7 @@
 // Two-dimensional symbols: natively with pBarCode when the field is not
 // printed as a bitmap, else as the view's bitmap of the symbol.
-#include <cstdio>
-
 #include "run_internal.h"
+#include "tg_symbol_rules.h"
 #include "tg_print_output.h"
 
 namespace tgprint {
@@ -63,8 +62,8 @@ int Turns(const tg::FieldRecord& f) { return f.rotation >= 0 ? (f.rotation & 3) 
 }  // namespace
 
 bool SymbolPrintsAsBitmap(const tg::FieldRecord& f) {
-    // Codablock F has no native form: unmarked, it is not printed at all.
-    if (f.kind == tg::kKindCodablock) return SentAsBitmap(f);
+    // Codablock F has no native form: it always goes as its bitmap.
+    if (f.kind == tg::kKindCodablock) return true;
     return SentAsBitmap(f) || !DriverPrintsKind(f.kind);
 }
 
@@ -77,10 +76,8 @@ bool BarcodePrintsAsBitmap(const tg::BarcodeKindData& b) {
 }
 
 std::string MaxiCodeText(const tg::MaxiCodeKindData& m, const std::string& data) {
-    char head[64];
-    std::snprintf(head, sizeof head, "%d %d %d %s %03d %03d ", m.symbolNumber ? m.symbolNumber : 1,
-                  m.symbolCount ? m.symbolCount : 1, m.mode, Slot(m.postalCode).c_str(), m.country, m.serviceClass);
-    return head + ("\"" + data + "\"");
+    return tg::MaxiCodeText(m.symbolNumber, m.symbolCount, m.mode, Slot(m.postalCode).c_str(), m.country,
+                            m.serviceClass, data.c_str(), m.primary);
 }
 
 void PrintSymbolField(const tg::FieldRecord& f, const RECT& r) {

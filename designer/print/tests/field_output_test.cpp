@@ -458,10 +458,11 @@ HBITMAP GreyPictureWithDarkBand(PictureForm form) {
     return out;
 }
 
-// On a printer without colour bitmaps a colour picture goes through the
-// threshold at its field's size: the light grey white, the dark band black.
-TEST_F(FieldOutputTest, AColourPictureReachesAOneColourPrinterWhiteWhereItIsLight) {
-    const std::string folder = tgtest::TempDir("threshold_bitmaps");
+// On a printer without colour bitmaps a colour picture is dithered at its
+// field's size (the built-in 8 x 8 cells here): every whole cell of the light
+// grey (200) is dark at 14 of its 64 dots, of the dark band (grey 39) at 54.
+TEST_F(FieldOutputTest, AColourPictureReachesAOneColourPrinterDitheredByItsGrey) {
+    const std::string folder = tgtest::TempDir("dithered_bitmaps");
     drvtest::SetEnv("TAGMARO_TESTDRV_BITMAPS", folder.c_str());
     tg::KindData pic{};
     std::memcpy(pic.common.name, "PIC", 3);
@@ -479,13 +480,17 @@ TEST_F(FieldOutputTest, AColourPictureReachesAOneColourPrinterWhiteWhereItIsLigh
         const tgtest::Pixels sent = SentBitmap(blits[0]);
         ASSERT_EQ(sent.width, 80);
         ASSERT_EQ(sent.height, 40);
-        int wrong = 0;
+        int other = 0, lightDark = 0, bandDark = 0;
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 80; ++x) {
-                const std::uint32_t expected = x < 58 ? 0xFFFFFFu : x >= 62 ? 0u : sent.Rgb(x, y);
-                wrong += (sent.Rgb(x, y) & 0xFFFFFF) != expected;
+                const std::uint32_t p = sent.Rgb(x, y) & 0xFFFFFF;
+                other += p != 0 && p != 0xFFFFFF;
+                lightDark += x < 56 && p == 0;
+                bandDark += x >= 64 && p == 0;
             }
-        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(other, 0) << "one bit a pixel";
+        EXPECT_EQ(lightDark, 7 * 5 * 14);
+        EXPECT_EQ(bandDark, 2 * 5 * 54);
         field.longData = 0;
         DeleteObject(picture);
     }

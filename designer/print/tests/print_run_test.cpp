@@ -467,6 +467,8 @@ TEST_F(PrintRun, SymbolsGoNativelyToTheDriverWithTheirParameters) {
     AddSymbol(tg::kKindPdf417, pdf, "PDFDATA");
     tg::KindData maxi{};
     std::memcpy(maxi.common.name, "MAXI", 4);
+    // With a primary message the record's parts reach the driver.
+    maxi.maxi.primary = 1;
     maxi.maxi.mode = 3;
     std::strcpy(maxi.maxi.postalCode, "12345");
     maxi.maxi.country = 840;
@@ -707,13 +709,16 @@ TEST(PrintBitmaps, MirroredInvertedAndOneBitCopies) {
     EXPECT_EQ(InkSpan(half, true), "8x2 0-3");
     EXPECT_EQ(InkSpan(mirrored, true), "8x2 4-7");
     EXPECT_EQ(InkSpan(inverted, true), "8x2 4-7");
-    // A colour picture, dark on its right, made one bit a pixel.
+    // A colour picture, dark on its right, made one bit a pixel by the
+    // built-in dither a program without its own dithering gets: white stays
+    // white, navy (grey 14) is dark at every cell of these rows.
     std::uint32_t* px = nullptr;
     HBITMAP colour = tgtest::CreateWhiteDib(8, 2, &px);
     ASSERT_NE(px, nullptr);
     for (int y = 0; y < 2; ++y)
         for (int x = 5; x < 8; ++x) px[y * 8 + x] = 0x000080;  // navy
-    HBITMAP oneBit = ThresholdBitmap(colour);
+    NoProgramBitmaps builtIn;
+    HBITMAP oneBit = builtIn.DitherBitmap(colour, 0, 0, nullptr);
     BITMAP bm{};
     ASSERT_TRUE(GetObjectA(oneBit, sizeof bm, &bm));
     EXPECT_EQ(bm.bmPlanes * bm.bmBitsPixel, 1);

@@ -112,6 +112,8 @@ public:
     // Takes the entered values into their fields; nonzero when a barcode
     // value is not valid for its type.
     virtual int CollectDataEntryValues() { return 0; }
+    // The entries show the values the fields hold (set by another program).
+    virtual void ShowFieldValuesInEntries() {}
     // A text, barcode or counter field (or Codablock F) takes its value at
     // print time.
     virtual bool HasPromptedFields() { return false; }

@@ -13,7 +13,7 @@ namespace tg {
 namespace {
 
 // Parameters of a new symbol field (module sizes in printer dots).
-constexpr std::uint16_t kPdf417ModuleWidth = 5, kPdf417ModuleHeight = 15, kPdf417EcLevel = 6;
+constexpr std::uint16_t kPdf417ModuleWidth = 5, kPdf417ModuleHeight = 15, kPdf417Rows = 6;
 constexpr std::uint16_t kDataMatrixParamsMarker = 0x55AA;
 constexpr std::uint8_t kDataMatrixEcc200 = 13;
 constexpr std::uint16_t kCodablockModuleWidth = 4, kCodablockRowHeight = 40, kCodablockColumns = 10;
@@ -39,7 +39,7 @@ void SymbolDefaults(KindData& kd, int kind) {
         kd.pdf417.marker = static_cast<std::uint16_t>(kSourceFixed);
         kd.pdf417.moduleWidth = kPdf417ModuleWidth;
         kd.pdf417.moduleHeight = kPdf417ModuleHeight;
-        kd.pdf417.ecLevel = kPdf417EcLevel;
+        kd.pdf417.rows = kPdf417Rows;
         kd.pdf417.asBitmap = 1;
         break;
     case kKindDataMatrix:

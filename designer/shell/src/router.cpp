@@ -18,6 +18,7 @@
 #include "tg_lang.h"
 #include "tg_language_choice.h"
 #include "tg_main_window.h"
+#include "tg_options_sheet.h"
 #include "tg_model.h"
 #include "tg_print_driver.h"
 #include "tg_print_job.h"
@@ -192,7 +193,11 @@ void NewLabelCommand(HWND window, int, LPARAM) {
         Caption();
     } else {
         UpdateStopPrintMenu(window);
+        // The server links the sheet just gave the new label outlive the
+        // closing of the old one.
+        const LinkBlock links = Model().links;
         CloseLabel();
+        Model().links = links;
         SetMainCaption(MessageText(IDS_UNTITLED));
         NewLabel();
         InstallDriverMenu(window, false);
@@ -374,14 +379,10 @@ void Help(HWND, int, LPARAM) {
 void StartScreen(HWND window, int, LPARAM) { ShowStartScreen(window); }
 
 void ToggleUnit(HWND window, int, LPARAM) {
-    AppState& app = App();
-    app.unit = app.unit == kUnitMillimetre ? kUnitInch : kUnitMillimetre;
-    Ports().view->SetRulerCornerText(GetUnitName());
-    if (Options().showGrid) InvalidateAll(window);
-    else Ports().view->InvalidateRulers();
-    if (Shell().statusBarShown) SbSetEuropeTimeFormat(app.unit == kUnitMillimetre);
-    RefreshFieldStatus();
+    SetViewUnit(window, App().unit == kUnitMillimetre ? kUnitInch : kUnitMillimetre);
 }
+
+void Setup(HWND window, int, LPARAM) { SetupCommand(window); }
 
 // The command server's PRINT is another program's request too: its
 // copies print without asking the operator.
@@ -423,7 +424,9 @@ void Print(HWND window, int, LPARAM lp) {
     }
     if (!shell.serverMultiLabel && (app.restoredFromOutside || (app.print.printRequest && !app.outsideRequest)))
         SetNoSameCount(kNoSameForPrintCommand);
-    if (Ports().print->HasPromptedFields()) {
+    // Another program's print takes the values it set; the operator's
+    // switches to print mode to type them.
+    if (!Marked(lp, kMarkerOutsidePrint) && Ports().print->HasPromptedFields()) {
         app.mode = kModePrint;
         ++app.paintSuspend;
         EnterPrintMode(window, 1);
@@ -465,7 +468,12 @@ void PrintInPrintMode(HWND window, int, LPARAM lp) {
         SetFocus(window);
         SetFocus(focus);
     }
-    if (Ports().print->CollectDataEntryValues() != 0) return;
+    if (Marked(lp, kMarkerOutsidePrint)) {
+        // The values another program set are printed, and the entries show them.
+        Ports().print->ShowFieldValuesInEntries();
+    } else if (Ports().print->CollectDataEntryValues() != 0) {
+        return;
+    }
     TakeRemotePrint(lp);
     StartPrintJob(window);
 }
@@ -500,6 +508,7 @@ const CommandEntry kEditCommands[] = {
     {CMD_FORMULA_SETUP, CMD_FORMULA_SETUP, FormulaSetup},
     {CMD_UNDO, CMD_REDO, UndoRedo},
     {CMD_OPTIONS, CMD_OPTIONS, OptionsDialog},
+    {CMD_SETUP, CMD_SETUP, Setup},
     {CMD_VIEW_ROTATE90, CMD_VIEW_ROTATE_RESET, ViewRotation},
     {CMD_COPY_PICTURE, CMD_COPY_PICTURE, CopyPicture},
     {CMD_COPY_PICTURE_NOFRAME, CMD_COPY_PICTURE_NOFRAME, CopyPicture},
@@ -544,7 +553,6 @@ struct PendingCommand {
     const char* waitsFor;
 };
 const PendingCommand kPendingEditCommands[] = {
-    {CMD_SETUP, CMD_SETUP, "the options property sheet"},
     {CMD_PAGE_SWITCH, CMD_PAGE_BOTH, "the two-sided label view"},
 };
 

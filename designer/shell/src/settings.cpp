@@ -391,7 +391,8 @@ int ReadOptionSettings(const char* iniPath) {
     GetPrivateProfileStringA("Directories", "LabelDirectory", "", o.labelDirectory, 260, iniPath);
     o.unit = o.metric ? kUnitMillimetre : kUnitInch;
     o.viewModeCode = std::strcmp(o.viewMode, "REALSIZE") == 0 ? kViewRealSize : kViewWholeLabel;
-    WriteProfileStringA("Windows", "Spooler", o.activateSpooler ? "Yes" : "No");
+    // The WIN.INI spooler key is the whole system's: only the options
+    // sheet writes it, when the operator changes that option.
     return 1;
 }
 

@@ -122,7 +122,8 @@ int StartPrintRequest(int copies, int flag) {
             RefreshStatusBar();
             if (app.dataEntryPanel) SetFocus(app.dataEntryPanel);
             EnterPrintMode(main, 0);
-            result = 0;
+            // The request prints the values the other program set: it does
+            // not wait for the operator's entries.
         }
         app.entryRequested = 1;
     }

@@ -1,5 +1,6 @@
 #include "tg_bitmap_fields.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -104,7 +105,11 @@ HBITMAP MakeScreenCopy(HBITMAP bitmap, const RECT& label, HPALETTE palette, bool
     BITMAP format{};
     if (!bitmap || !GetObjectA(bitmap, sizeof format, &format)) return nullptr;
     if (forceMono) ForceMonochromeHeader(format);
-    return StretchedCopy(bitmap, ViewPixelSize(label), format.bmPlanes, format.bmBitsPixel, palette, false, SRCCOPY,
+    // A field smaller than a pixel of the view still shows one.
+    SIZE size = ViewPixelSize(label);
+    size.cx = std::max(1L, size.cx);
+    size.cy = std::max(1L, size.cy);
+    return StretchedCopy(bitmap, size, format.bmPlanes, format.bmBitsPixel, palette, false, SRCCOPY,
                          IsMono(format) ? BLACKONWHITE : COLORONCOLOR);
 }
 

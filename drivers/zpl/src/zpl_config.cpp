@@ -336,8 +336,13 @@ unsigned char TranslateCharset(int charset, unsigned char c) {
 
 std::string TranslateText(int charset, const std::string& text) {
     std::string out = text;
-    for (char& c : out) c = static_cast<char>(TranslateCharset(charset, static_cast<unsigned char>(c)));
+    TranslateTextInPlace(charset, out);
     return out;
+}
+
+void TranslateTextInPlace(int charset, std::string& text) {
+    if (CharsetFor(charset).count == 0) return;  // a set without replacements
+    for (char& c : text) c = static_cast<char>(TranslateCharset(charset, static_cast<unsigned char>(c)));
 }
 
 bool Is105SClass(int m) { return m == 106 || m == 107 || m == 108 || m == 160; }

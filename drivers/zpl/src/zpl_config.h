@@ -85,6 +85,7 @@ const ResidentFont* FindResidentFont(const Config& cfg, int number);
 // Translates one byte through international character set n.
 unsigned char TranslateCharset(int charset, unsigned char c);
 std::string TranslateText(int charset, const std::string& text);
+void TranslateTextInPlace(int charset, std::string& text);
 
 // Model groups.
 // 105S, 105S6, 105S12 and 160: media tracking commands and a pause at the

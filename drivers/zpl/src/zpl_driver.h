@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -50,6 +51,22 @@ struct FontEntry {
 
 // What a job holds from StartPrintLabel to EndPrintLabel, and the settings
 // the host hands over for it.
+// The bytes a piece of field data holds.
+using ByteSet = std::bitset<256>;
+
+// A field's data as pass 1 made it, for pass 2 to take again: the host's
+// text, what the clock and the date codes made of it, and what the field
+// writes (a barcode's symbol data, PDF417's body).
+struct PreparedField {
+    int kind = 0;  // kPreparedText, or the barcode type
+    std::string raw;
+    std::string text;
+    bool clock = false;
+    std::string data;
+    ByteSet bytes;
+};
+constexpr int kPreparedText = -1;
+
 struct JobState {
     bool open = false;
     int pass = 0;                  // 0, then 1 (scan) and 2 (write) per label
@@ -68,9 +85,15 @@ struct JobState {
 
     // Prefixes: the configured ones, the characters the label's data uses
     // (pass 1) and the replacements chosen for the label.
-    std::string labelData;
+    ByteSet labelBytes;
     Prefixes labelPrefixes;        // in use for the label's fields
     bool prefixesChosen = false;
+    // The label's fields in the order pass 1 saw them, and the next one
+    // pass 2 looks for.
+    std::vector<PreparedField> prepared;  // the first preparedCount are this label's
+    std::size_t preparedCount = 0;
+    std::size_t preparedNext = 0;
+    PreparedField unprepared;      // a field pass 1 did not see
 
     DriverCounterRecord counter{};
     bool counterMark = false;
@@ -168,10 +191,17 @@ private:
     bool WriteData(const std::string& data);
     // Data bound for the printer: noted in pass 1, checked in pass 2.
     bool FieldDataSafe(const std::string& data);
-    std::string PrepareText(const char* text, bool* clockFields);
+    bool FieldDataSafe(const ByteSet& bytes);
+    // A field's data made once a label: in pass 1 made and kept, in pass 2
+    // the kept one (made again only for a field pass 1 did not see).
+    const PreparedField& PrepareField(int kind, const char* raw);
+    void ForgetPreparedFields();
+    // The text in the job's character set, with its date codes as the clock
+    // or the host writes them, into t.
+    void PrepareText(const char* text, std::string& t, bool* clockFields);
     std::string EncodeCode128(const std::string& data, bool ean128) const;
     std::string BarcodeData(int type, const std::string& data) const;
-    int NativePdf417(const RECT* rect, int ratio, int module, int height, int rotation, const std::string& data,
+    int NativePdf417(const RECT* rect, int ratio, int module, int height, int rotation, const PreparedField& field,
                      tg::PtrWord extra);
     void EndField() { job_.counterMark = job_.variableMark = false; }
     char Orientation(int rotation) const;

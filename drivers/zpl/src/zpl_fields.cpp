@@ -36,6 +36,22 @@ std::vector<std::string> SplitLines(const std::string& text) {
     return lines;
 }
 
+// The lengths of SplitLines' lines, without making them.
+template <typename F>
+void ForEachLineLength(const char* text, F line) {
+    std::size_t length = 0;
+    for (const char* c = text; *c; ++c) {
+        if (*c == '\r' || *c == '\n') {
+            line(length);
+            length = 0;
+            while (c[1] == '\r' || c[1] == '\n') ++c;
+        } else {
+            ++length;
+        }
+    }
+    line(length);
+}
+
 }  // namespace
 
 char Driver::Orientation(int rotation) const {
@@ -52,20 +68,63 @@ bool Driver::FieldOrigin(int x, int y) {
     long fx = static_cast<long>(x) + cfg_.xOffset, fy = static_cast<long>(y) + cfg_.yOffset;
     fx = fx < 0 ? 1 : fx + 1;
     fy = fy < 0 ? 1 : fy + 1;
-    return out_.Fmt("FO" + Num(fx) + "," + Num(fy));
+    return out_.Fmt("FO", fx, ",", fy);
 }
 
-bool Driver::FieldDataSafe(const std::string& data) {
+namespace {
+
+ByteSet BytesOf(const std::string& data) {
+    ByteSet bytes;
+    for (char c : data) bytes.set(static_cast<unsigned char>(c));
+    return bytes;
+}
+
+}  // namespace
+
+bool Driver::FieldDataSafe(const std::string& data) { return FieldDataSafe(BytesOf(data)); }
+
+bool Driver::FieldDataSafe(const ByteSet& bytes) {
     if (InPass1()) {
-        job_.labelData += data;
+        job_.labelBytes |= bytes;
         return true;
     }
+    auto holds = [&bytes](char c) { return bytes.test(static_cast<unsigned char>(c)); };
     const Prefixes& p = out_.prefixes;
-    bool safe = data.find(p.format) == std::string::npos && data.find(p.command) == std::string::npos;
+    bool safe = !holds(p.format) && !holds(p.command);
     // With binary shortcuts these bytes begin and end formats and fields.
-    if (out_.binaryShortcuts) safe = safe && data.find_first_of(std::string("\x02\x03\x0F", 3)) == std::string::npos;
+    if (out_.binaryShortcuts) safe = safe && !holds('\x02') && !holds('\x03') && !holds('\x0F');
     if (!safe) job_.refused = true;
     return safe;
+}
+
+void Driver::ForgetPreparedFields() {
+    job_.labelBytes.reset();
+    job_.preparedCount = 0;  // the records stay, to be filled again
+    job_.preparedNext = 0;
+}
+
+const PreparedField& Driver::PrepareField(int kind, const char* raw) {
+    if (!InPass1()) {
+        // Pass 2 meets the fields in pass 1's order; one it skips is passed over.
+        for (std::size_t i = job_.preparedNext; i < job_.preparedCount; ++i) {
+            const PreparedField& f = job_.prepared[i];
+            if (f.kind != kind || f.raw != raw) continue;
+            job_.preparedNext = i + 1;
+            return f;
+        }
+    }
+    PreparedField* f = &job_.unprepared;
+    if (InPass1()) {
+        if (job_.preparedCount == job_.prepared.size()) job_.prepared.emplace_back();
+        f = &job_.prepared[job_.preparedCount++];
+    }
+    f->kind = kind;
+    f->raw = raw;
+    PrepareText(raw, f->text, &f->clock);
+    if (kind == kPreparedText) f->data = f->text;
+    else f->data = kind == NS_PDF417 ? Pdf417Body(f->text) : BarcodeData(kind, f->text);
+    f->bytes = BytesOf(f->data);
+    return *f;
 }
 
 bool Driver::WriteData(const std::string& data) {
@@ -86,14 +145,16 @@ bool Driver::WriteData(const std::string& data) {
     return out_.Fmt(variable ? "FV" : "FD") && out_.Put(data) && out_.FieldEnd();
 }
 
-std::string Driver::PrepareText(const char* text, bool* clockFields) {
-    std::string t = TranslateText(job_.charset, text ? text : "");
+void Driver::PrepareText(const char* text, std::string& t, bool* clockFields) {
+    t = text ? text : "";
+    TranslateTextInPlace(job_.charset, t);
     *clockFields = false;
-    if (t.find("<<") == std::string::npos) return t;
+    if (t.find("<<") == std::string::npos) return;
     std::string clocked;
     if (cfg_.clock && ClockText(t, &clocked)) {
         *clockFields = true;
-        return clocked;
+        t = std::move(clocked);
+        return;
     }
     if (service_ && t.size() < kDsDateTextBuffer) {
         // The host expands date codes in place, within its buffer size.
@@ -103,17 +164,15 @@ std::string Driver::PrepareText(const char* text, bool* clockFields) {
         buf.back() = 0;
         t = buf.data();
     }
-    return t;
 }
 
 int Driver::Text(RECT* rect, const char* text, int attribute, int style, int width, int height, int font,
                  int rotation, int spacing, HDC measure) {
-    std::string t = (text && *text) ? text : " ";
-    if (t.size() > kMaxFieldText) return 0;
+    const char* const given = (text && *text) ? text : " ";
+    if (std::strlen(given) > kMaxFieldText) return 0;
     const bool inverse = (attribute & kTextInverse) != 0;
-    bool clock = false;
     if (InPass1()) {
-        if (font != kDummyFont) FieldDataSafe(PrepareText(t.c_str(), &clock));
+        if (font != kDummyFont) FieldDataSafe(PrepareField(kPreparedText, given).bytes);
         if (font == 0 && cfg_.trueType) {
             if (cfg_.model == kModelCpl) {
                 if (DownloadTrueTypeFile() < 0) return -1;
@@ -134,8 +193,10 @@ int Driver::Text(RECT* rect, const char* text, int attribute, int style, int wid
         EndField();
         return inverse ? 1 : 0;
     }
-    t = PrepareText(t.c_str(), &clock);
-    if (!FieldDataSafe(t)) {
+    const PreparedField& field = PrepareField(kPreparedText, given);
+    const bool clock = field.clock;
+    const std::string& t = field.text;
+    if (!FieldDataSafe(field.bytes)) {
         EndField();
         return 0;
     }
@@ -176,7 +237,7 @@ int Driver::Text(RECT* rect, const char* text, int attribute, int style, int wid
         if (r > model_.maxWidthDots) r = model_.maxWidthDots;
         long bh = b - tp;
         ok = FieldOrigin(static_cast<int>(l), static_cast<int>(tp)) &&
-             out_.Fmt("GB" + Num(r - l) + "," + Num(bh) + "," + Num(bh)) && out_.FieldEnd();
+             out_.Fmt("GB", r - l, ",", bh, ",", bh) && out_.FieldEnd();
     }
     if (clock) ok = ok && ClockIndicators();
     ok = ok && FieldOrigin(rect->left, rect->top);
@@ -186,7 +247,7 @@ int Driver::Text(RECT* rect, const char* text, int attribute, int style, int wid
         static const char kLetter[] = {'A', 'B', 'C', 'D', 'E', 'A', 'F', 'G', 'H'};
         char letter = kLetter[font - kFirstPrinterFont];
         int mh = Clamp10(height - kFontHeightBase), mw = Clamp10(width - kFontWidthBase);
-        ok = ok && out_.Fmt(std::string("A") + letter + o + "," + Num(rf->height * mh) + "," + Num(rf->width * mw));
+        ok = ok && out_.Fmt("A", letter, o, ",", rf->height * mh, ",", rf->width * mw);
     } else if (font == kVectorFont) {
         int hu = (height & kFontSizeAbsolute) ? height - kFontSizeAbsolute : height - kFontHeightBase;
         int wu = (width & kFontSizeAbsolute) ? width - kFontSizeAbsolute : width - kFontWidthBase;
@@ -213,14 +274,14 @@ bool Driver::ClockIndicators() {
 // answers: a start value, the symbol characters, the stop value and 255.
 std::string Driver::EncodeCode128(const std::string& data, bool ean128) const {
     if (!service_ || data.size() + 2 > kDsCode128Request) return std::string();
-    std::vector<unsigned char> buf(kDsCode128Request, 0);
+    unsigned char buf[kDsCode128Request] = {};
     buf[0] = ean128 ? 1 : 0;
-    std::memcpy(buf.data() + 1, data.data(), data.size());
-    service_(DS_ENCODE_CODE128, reinterpret_cast<tg::PtrWord>(buf.data()));
+    std::memcpy(buf + 1, data.data(), data.size());
+    service_(DS_ENCODE_CODE128, reinterpret_cast<tg::PtrWord>(buf));
     if (buf[0] < TGC128_INT_STARTA || buf[0] > TGC128_INT_STARTC) return std::string();
     std::size_t stop = 1;
-    while (stop + 1 < buf.size() && !(buf[stop] == TGC128_INT_STOP && buf[stop + 1] == TGC128_INT_END)) ++stop;
-    if (stop + 1 >= buf.size()) return std::string();
+    while (stop + 1 < sizeof buf && !(buf[stop] == TGC128_INT_STOP && buf[stop + 1] == TGC128_INT_END)) ++stop;
+    if (stop + 1 >= sizeof buf) return std::string();
     std::string out;
     for (std::size_t i = 0; i < stop; ++i) {
         const unsigned char b = buf[i];
@@ -274,18 +335,17 @@ int Driver::BarCode(RECT* rect, int type, int ratio, int module, int height, int
                     const char* data, tg::PtrWord extra) {
     if (!data || !*data) return 0;
     if (std::strlen(data) > kMaxFieldText) return 0;
-    bool clock = false;
     if (InPass1()) {
-        const std::string d = PrepareText(data, &clock);
-        FieldDataSafe(type == NS_PDF417 ? Pdf417Body(d) : BarcodeData(type, d));
+        FieldDataSafe(PrepareField(type, data).bytes);
         return 1;
     }
     if (!rect) return 0;
     const bool wasVariable = job_.variableMark;
     job_.fieldPrinted = true;
-    const std::string prepared = PrepareText(data, &clock);
+    const PreparedField& field = PrepareField(type, data);
+    const bool clock = field.clock;
     if (type == NS_PDF417) {
-        const int r = NativePdf417(rect, ratio, module, height, rotation, prepared, extra);
+        const int r = NativePdf417(rect, ratio, module, height, rotation, field, extra);
         EndField();
         return r;
     }
@@ -293,8 +353,8 @@ int Driver::BarCode(RECT* rect, int type, int ratio, int module, int height, int
         job_.variableMark = false;
         return 1;
     }
-    const std::string d = BarcodeData(type, prepared);
-    if (d.empty() || !FieldDataSafe(d)) {
+    const std::string& d = field.data;
+    if (d.empty() || !FieldDataSafe(field.bytes)) {
         EndField();
         return 0;
     }
@@ -351,10 +411,10 @@ int Driver::BarCode(RECT* rect, int type, int ratio, int module, int height, int
             else y += 24;
         }
     }
-    bool ok = out_.Fmt("BY" + Num(module) + "," + ratioText + "," + hs);
+    bool ok = out_.Fmt("BY", module, ",", ratioText, ",", hs);
     if (clock) ok = ok && ClockIndicators();
     ok = ok && FieldOrigin(static_cast<int>(x), static_cast<int>(y)) &&
-         out_.Fmt(std::string("B") + letter + Orientation(rotation) + "," + params) && WriteData(d);
+         out_.Fmt("B", letter, Orientation(rotation), ",", params) && WriteData(d);
     EndField();
     return ok ? 1 : 0;
 }
@@ -369,12 +429,12 @@ std::string Driver::Pdf417Body(const std::string& data) {
     return body;
 }
 
-int Driver::NativePdf417(const RECT* rect, int ratio, int module, int height, int rotation, const std::string& data,
-                         tg::PtrWord extra) {
+int Driver::NativePdf417(const RECT* rect, int ratio, int module, int height, int rotation,
+                         const PreparedField& field, tg::PtrWord extra) {
     if (cfg_.model == kModelCpl && !job_.fullSetup && !job_.variableMark) return 1;
     const int rows = static_cast<int>(extra & 0xFFFF);
-    const std::string body = Pdf417Body(data);
-    if (!FieldDataSafe(body)) return 0;
+    const std::string& body = field.data;
+    if (!FieldDataSafe(field.bytes)) return 0;
     const bool variable = job_.variableMark && cfg_.model != kModelHerma;
     const bool ok = out_.Fmt("BY" + Num(module) + "," + Num(height)) && FieldOrigin(rect->left, rect->top) &&
                     out_.Fmt(std::string("B7") + Orientation(rotation) + "," + Num(height) + "," + Num(ratio) +
@@ -388,8 +448,7 @@ int Driver::Rectangle(const RECT* rect, int thickness) {
     if (!rect) return 0;
     job_.fieldPrinted = true;
     bool ok = FieldOrigin(rect->left, rect->top) &&
-              out_.Fmt("GB" + Num(rect->right - rect->left) + "," + Num(rect->bottom - rect->top) + "," +
-                       Num(thickness)) &&
+              out_.Fmt("GB", rect->right - rect->left, ",", rect->bottom - rect->top, ",", thickness) &&
               out_.FieldEnd();
     return ok ? 1 : 0;
 }
@@ -476,9 +535,8 @@ int Driver::GetBarCodeHeight(int height, int sizeWord, const RECT* rect) const {
 int Driver::FieldCharStep(HDC hdc, int font, int width, int height, int style, SIZE* out, const char* text,
                           int spacing) const {
     if (!out) return 0;
-    const std::string t = text ? text : "";
-    const std::vector<std::string> lines = SplitLines(t);
     if (font == kVectorFont && hdc) {
+        const std::vector<std::string> lines = SplitLines(text ? text : "");
         HFONT f = FieldFont(hdc, font, width, height, style, 0, spacing);
         HGDIOBJ old = SelectObject(hdc, f);
         long widest = 0, charHeight = 0;
@@ -505,13 +563,15 @@ int Driver::FieldCharStep(HDC hdc, int font, int width, int height, int style, S
     const int mw = width - kFontWidthBase, mh = height - kFontHeightBase;
     const int extra = UnitsToDots((spacing - kSpacingBase) * mw, model_.dotsPer10mm);
     long widest = 0;
-    for (const std::string& line : lines) {
-        long n = static_cast<long>(line.size());
-        long w = n * mw * rf->width + (extra + static_cast<long>(mw) * rf->gap) * (n > 0 ? n - 1 : 0);
+    std::size_t lineCount = 0;
+    ForEachLineLength(text ? text : "", [&](std::size_t length) {
+        const long n = static_cast<long>(length);
+        const long w = n * mw * rf->width + (extra + static_cast<long>(mw) * rf->gap) * (n > 0 ? n - 1 : 0);
         widest = std::max(widest, w);
-    }
+        ++lineCount;
+    });
     out->cx = DotsToUnits(static_cast<int>(widest), model_.dotsPer10mm);
-    out->cy = DotsToUnits(static_cast<int>(lines.size() * mh * rf->height), model_.dotsPer10mm);
+    out->cy = DotsToUnits(static_cast<int>(lineCount * mh * rf->height), model_.dotsPer10mm);
     return 1;
 }
 

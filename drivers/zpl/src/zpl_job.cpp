@@ -76,7 +76,7 @@ bool Driver::Quantity(int copies, int pause, char callerOverride) {
 bool Driver::RestorePrefixes() {
     Prefixes& in = out_.prefixes;
     const bool fmt = in.format != cfg_.formatPrefix, cmd = in.command != cfg_.commandPrefix;
-    job_.labelData.clear();
+    ForgetPreparedFields();
     job_.prefixesChosen = false;
     if (!fmt && !cmd) return true;
     bool ok = out_.BeginFormat();
@@ -95,13 +95,14 @@ bool Driver::RestorePrefixes() {
 // in any of it is replaced by one that occurs in none. When every candidate
 // occurs, the prefix stays and the fields that hold it are refused.
 void Driver::ChooseLabelPrefixes() {
-    const std::string& data = job_.labelData;
+    const ByteSet& data = job_.labelBytes;
+    auto used = [&data](char c) { return data.test(static_cast<unsigned char>(c)); };
     const Prefixes current = out_.prefixes;
     std::string taken{current.format, current.command};
     auto choose = [&](char prefix) {
-        if (data.find(prefix) == std::string::npos) return prefix;
+        if (!used(prefix)) return prefix;
         for (const char* c = kPrefixCandidates; *c; ++c) {
-            if (taken.find(*c) != std::string::npos || data.find(*c) != std::string::npos) continue;
+            if (taken.find(*c) != std::string::npos || used(*c)) continue;
             taken += *c;
             return *c;
         }
@@ -121,7 +122,7 @@ int Driver::StartPrintLabel(const char* port, const char* document, int copies, 
     job_.fieldPrinted = false;
     job_.refused = false;
     job_.clock = ClockLabelState{};
-    job_.labelData.clear();
+    ForgetPreparedFields();
     job_.prefixesChosen = false;
     if (job_.fullSetup) out_.ClearFailed();
     if (out_.failed()) return 0;
@@ -246,10 +247,11 @@ std::intptr_t Driver::NextPassQuery() {
     ++job_.pass;
     job_.bitmapsLabel = 0;
     if (job_.pass == 1) {
-        job_.labelData.clear();
+        ForgetPreparedFields();
         return 1;
     }
     if (job_.pass == 2) {
+        job_.preparedNext = 0;
         ChooseLabelPrefixes();
         const Prefixes chosen = job_.labelPrefixes;
         Prefixes& in = out_.prefixes;

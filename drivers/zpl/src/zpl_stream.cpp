@@ -63,15 +63,15 @@ bool StreamWriter::Flush() {
     return !failed_;
 }
 
-bool StreamWriter::Put(const std::string& bytes) {
+bool StreamWriter::Put(const char* bytes, std::size_t length) {
     if (failed_ || !port_ || !port_->IsOpen()) return false;
-    if (!port_->Write(bytes.data(), bytes.size())) {
+    if (!port_->Write(bytes, length)) {
         failed_ = true;
         return false;
     }
     if (copy_ != INVALID_HANDLE_VALUE) {
         DWORD written = 0;
-        WriteFile(copy_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+        WriteFile(copy_, bytes, static_cast<DWORD>(length), &written, nullptr);
     }
     return true;
 }
@@ -89,7 +89,7 @@ bool StreamWriter::EndFormat() {
     return binaryShortcuts ? Put("\x03") : Fmt("XZ");
 }
 
-bool StreamWriter::FieldEnd() { return FieldSeparator() && Put("\r\n"); }
+bool StreamWriter::FieldEnd() { return binaryShortcuts ? Put("\x0F\r\n", 3) : Fmt("FS\r\n"); }
 
 void StreamWriter::OpenCopy() {
     CloseCopy();

@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 
+#include <charconv>
 #include <functional>
 #include <memory>
 #include <string>
@@ -57,10 +58,13 @@ public:
     bool formatOpen = false;
 
     // Raw bytes, as they are.
-    bool Put(const std::string& bytes);
-    // A command word with the format or the command prefix in front.
-    bool Fmt(const std::string& text) { return Put(std::string(1, prefixes.format) + text); }
-    bool Cmd(const std::string& text) { return Put(std::string(1, prefixes.command) + text); }
+    bool Put(const std::string& bytes) { return Put(bytes.data(), bytes.size()); }
+    bool Put(const char* bytes, std::size_t length);
+    // A command word with the format or the command prefix in front, made
+    // of its parts (texts, characters, numbers) in a buffer the writer keeps.
+    template <typename... Parts>
+    bool Fmt(const Parts&... parts) { return Prefixed(prefixes.format, parts...); }
+    bool Cmd(const std::string& text) { return Prefixed(prefixes.command, text); }
     // "^XA" (0x02 with binary shortcuts); nothing while a format is open.
     bool BeginFormat();
     // "^XZ" (0x03); nothing while no format is open.
@@ -74,8 +78,26 @@ public:
     const std::string& copyName() const { return copyName_; }
 
 private:
+    static void Append(std::string& line, const std::string& text) { line += text; }
+    static void Append(std::string& line, const char* text) { line += text; }
+    static void Append(std::string& line, char c) { line += c; }
+    static void Append(std::string& line, long long v) {
+        char digits[24];
+        const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, v);
+        line.append(digits, r.ptr);
+    }
+    static void Append(std::string& line, long v) { Append(line, static_cast<long long>(v)); }
+    static void Append(std::string& line, int v) { Append(line, static_cast<long long>(v)); }
+    template <typename... Parts>
+    bool Prefixed(char prefix, const Parts&... parts) {
+        line_.assign(1, prefix);
+        (Append(line_, parts), ...);
+        return Put(line_.data(), line_.size());
+    }
     void OpenCopy();
     void CloseCopy();
+
+    std::string line_;  // the command word being made
 
     PortFactory factory_;
     std::unique_ptr<Port> port_;

@@ -87,3 +87,61 @@ TEST(KorminWithTagdesk, DatesExpandInPlaceWhateverTheAnswer) {
     }), 1);
     EXPECT_NE(job.sink->bytes.find("^FDA<<B^FS"), std::string::npos) << job.sink->bytes;
 }
+
+namespace {
+
+// Tagdesk's callback with a host that counts what it is asked and whose
+// clock moves on between two expansions: the first answer is plain, every
+// later one holds the format prefix.
+class CountingHost : public StrikodHost {
+public:
+    int encodes = 0, expansions = 0;
+    std::string EncodeCode128(const std::string& text, bool fnc1) override {
+        ++encodes;
+        return StrikodHost::EncodeCode128(text, fnc1);
+    }
+    bool ExpandDateCodes(std::string& text) override {
+        text = ++expansions == 1 ? "12:00" : "12:00^01";
+        return true;
+    }
+};
+
+}  // namespace
+
+// A label's fields are made once a label: the host encodes each Code 128 and
+// expands each date once, not once per pass, and what pass 1 checked for the
+// prefixes is what pass 2 writes.
+TEST(KorminWithTagdesk, EachFieldIsMadeOnceALabelAndWrittenAsChecked) {
+    CountingHost host;
+    tgprint::SetPrintHost(&host);
+    kormin_test::Job job("140XI");
+    job.Service(tgprint::DriverServiceCallback);
+    constexpr int kLabels = 3;
+    ASSERT_EQ(job.drv.StartPrintLabel("LPT1", "job", 1, 0, 0, 0, 0), 1);
+    for (int label = 1; label <= kLabels; ++label) {
+        const std::string code = "Box " + std::to_string(label);
+        job.Label([&] {
+            RECT bar{40, 40, 600, 190}, date{40, 220, 400, 260};
+            EXPECT_EQ(job.drv.BarCode(&bar, BC_CODE128, 0, 3, 150, 0, 0, code.c_str(), 0), 1);
+            EXPECT_EQ(job.drv.Text(&date, "<<TIME>>", 0, 0, 301, 351, 100, 0, 400, nullptr), 1);
+        });
+        if (label < kLabels) {
+            ASSERT_EQ(job.drv.NextLabel(), 1);
+        }
+        if (label == 1) {
+            // The first label's time, as pass 1 saw it, with the label's own prefixes.
+            EXPECT_NE(job.sink->bytes.find("^FD12:00^FS"), std::string::npos) << job.sink->bytes;
+            EXPECT_EQ(host.expansions, 1);
+        }
+    }
+    EXPECT_EQ(job.drv.EndPrintLabel(0), 1) << job.sink->bytes;
+    tgprint::SetPrintHost(nullptr);
+    EXPECT_EQ(host.encodes, kLabels);
+    EXPECT_EQ(host.expansions, kLabels);
+    // Later labels hold the prefix in their time: they change it for the
+    // label and print the text whole.
+    EXPECT_NE(job.sink->bytes.find("^CC#"), std::string::npos) << job.sink->bytes;
+    EXPECT_NE(job.sink->bytes.find("#FD12:00^01#FS"), std::string::npos) << job.sink->bytes;
+    for (int label = 1; label <= kLabels; ++label)
+        EXPECT_NE(job.sink->bytes.find(">:Box " + std::to_string(label)), std::string::npos) << label;
+}

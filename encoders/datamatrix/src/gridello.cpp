@@ -8,6 +8,7 @@
 
 #include "dmkit.h"
 #include "porting.h"
+#include "tg_mask_blit.h"
 
 namespace {
 
@@ -28,11 +29,6 @@ constexpr int kEccMode200 = 26;
 constexpr int kLevelIndex200 = 13;
 constexpr int kWorkSize = 7788;  // work copy of the data, terminator included
 constexpr int kFormat = 1;
-// The one-bit picture of a blit is kept below this side; larger symbols
-// are painted run by run.
-constexpr int kMaxBlitSide = 4096;
-// Raster operation DSPDxax: D = (S AND P) OR (NOT S AND D).
-constexpr DWORD kRopBrushWhereSourceSet = 0x00E20746;
 
 HINSTANCE g_instance = nullptr;
 int g_forcedRows = 0, g_forcedColumns = 0;
@@ -123,95 +119,22 @@ void ForEachDarkRun(const Placement& at, F fill) {
         }
 }
 
-// Whether the symbol may go onto the device context in one raster
-// operation with exactly the pixels the rectangles would give: a solid
-// brush (hatches and patterns take the context's colours, which the blit
-// changes), a memory device context without scaling, turning or mirroring,
-// holding a bitmap whose white is all bits set (a device bitmap, or a 24 or
-// 32-bit DIB).
-bool PaintsInOneBlit(HDC dc, const Placement& at, HBRUSH brush) {
-    if (at.W <= 0 || at.H <= 0 || at.W > kMaxBlitSide || at.H > kMaxBlitSide) return false;
-    LOGBRUSH style{};
-    if (GetObjectA(brush, sizeof style, &style) != sizeof style || style.lbStyle != BS_SOLID) return false;
-    if (GetObjectType(dc) != OBJ_MEMDC || GetMapMode(dc) != MM_TEXT || GetGraphicsMode(dc) != GM_COMPATIBLE ||
-        GetLayout(dc) != 0)
-        return false;
-    HGDIOBJ bitmap = GetCurrentObject(dc, OBJ_BITMAP);
-    DIBSECTION dib{};
-    const int got = bitmap ? GetObjectA(bitmap, sizeof dib, &dib) : 0;
-    if (got == sizeof(DIBSECTION))
-        return dib.dsBmih.biCompression == BI_RGB && (dib.dsBmih.biBitCount == 24 || dib.dsBmih.biBitCount == 32);
-    return got == sizeof(BITMAP) && dib.dsBm.bmPlanes == 1 &&
-           (dib.dsBm.bmBitsPixel == 1 || dib.dsBm.bmBitsPixel == 24 || dib.dsBm.bmBitsPixel == 32);
-}
+tg::MaskBlitter g_mask;
 
-// The one-bit picture of the symbol for the blit, kept between calls in a
-// memory device context of its own (grown as symbols grow).
-class SymbolMask {
-public:
-    ~SymbolMask() {
-        if (bitmap_) DeleteObject(SelectObject(dc_, old_));
-        if (dc_) DeleteDC(dc_);
-    }
-    // A monochrome surface of at least width x height pixels with the
-    // symbol's dark modules set (1) and the rest clear; null when GDI fails.
-    HDC Draw(const Placement& at) {
-        if (!dc_ && !(dc_ = CreateCompatibleDC(nullptr))) return nullptr;
-        if (!bitmap_ || at.W > width_ || at.H > height_) {
-            const int w = std::max(at.W, width_), h = std::max(at.H, height_);
-            HBITMAP grown = CreateBitmap(w, h, 1, 1, nullptr);
-            if (!grown) return nullptr;
-            HGDIOBJ previous = SelectObject(dc_, grown);
-            if (bitmap_) DeleteObject(bitmap_);
-            else old_ = previous;
-            bitmap_ = grown;
-            width_ = w;
-            height_ = h;
-        }
-        const int stride = (width_ + 15) / 16 * 2;
-        bits_.assign(static_cast<size_t>(stride) * at.H, 0);
-        ForEachDarkRun(at, [&](const RECT& run) {
-            for (int py = run.top - at.y; py < run.bottom - at.y; ++py) {
-                unsigned char* row = &bits_[static_cast<size_t>(py) * stride];
-                for (int px = run.left - at.x; px < run.right - at.x; ++px)
-                    row[px / 8] |= static_cast<unsigned char>(0x80 >> (px % 8));
-            }
-        });
-        SetBitmapBits(bitmap_, static_cast<DWORD>(bits_.size()), bits_.data());
-        return dc_;
-    }
-
-private:
-    HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ old_ = nullptr;
-    int width_ = 0, height_ = 0;
-    std::vector<unsigned char> bits_;
-};
-
-SymbolMask g_mask;
-
-// The symbol in one raster operation: where the mask is set the brush,
-// elsewhere the destination (DSPDxax). A monochrome source takes the
-// destination's text colour for 0 and its background colour for 1, so
-// those are black and white during the blit.
+// The symbol in one raster operation, composed in memory: where a module
+// is dark the brush, elsewhere the destination.
 bool BlitSymbol(HDC dc, const Placement& at, HBRUSH brush) {
-    HDC mask = g_mask.Draw(at);
-    if (!mask) return false;
-    HGDIOBJ oldBrush = SelectObject(dc, brush);
-    const COLORREF oldText = SetTextColor(dc, RGB(0, 0, 0));
-    const COLORREF oldBack = SetBkColor(dc, RGB(255, 255, 255));
-    const BOOL done = BitBlt(dc, at.x, at.y, at.W, at.H, mask, 0, 0, kRopBrushWhereSourceSet);
-    SetBkColor(dc, oldBack);
-    SetTextColor(dc, oldText);
-    SelectObject(dc, oldBrush);
-    return done != FALSE;
+    if (!tg::MaskBlitKeepsBrush(dc, at.W, at.H, brush) || !g_mask.Begin(at.W, at.H)) return false;
+    ForEachDarkRun(at, [&](const RECT& run) {
+        g_mask.Fill(run.left - at.x, run.top - at.y, run.right - at.x, run.bottom - at.y);
+    });
+    return g_mask.Blit(dc, at.x, at.y, brush);
 }
 
 void DataMatrix_PaintModules(int rotation, int moduleWidth, int moduleHeight, int x, int y, HDC dc,
                              HBRUSH brush) {
     const Placement at = PlaceSymbol(rotation, moduleWidth, moduleHeight, x, y);
-    if (PaintsInOneBlit(dc, at, brush) && BlitSymbol(dc, at, brush)) return;
+    if (BlitSymbol(dc, at, brush)) return;
     ForEachDarkRun(at, [&](const RECT& run) { FillRect(dc, &run, brush); });
 }
 

@@ -46,6 +46,8 @@ Status Encode(const Request& request, Symbol& out);
 // Element widths of a value: n modules over `elements` elements, none wider
 // than maxWidth; with noNarrow false at least one element is one module wide.
 std::vector<int> ElementWidths(int value, int n, int elements, int maxWidth, bool noNarrow);
+// The same into out[0 .. elements - 1], without allocating (elements at most 8).
+void ElementWidths(int value, int n, int elements, int maxWidth, bool noNarrow, int* out);
 // The element widths between the guards, the way the row reads.
 std::vector<int> Rss14Elements(long long value);   // 42 elements
 std::vector<int> LimitedElements(long long value); // 42 elements

@@ -196,18 +196,25 @@ void Character(int value, int weight, bool forward, int* out, int& checksum) {
     int g = 0;
     while (g < 4 && value >= kGroups[g].count) value -= kGroups[g++].count;
     const Group& gr = kGroups[g];
-    const std::vector<int> odd = ElementWidths(value / gr.evenCount, gr.oddN, 4, gr.oddMax, false);
-    const std::vector<int> even = ElementWidths(value % gr.evenCount, gr.evenN, 4, gr.evenMax, true);
+    int odd[4], even[4];
+    ElementWidths(value / gr.evenCount, gr.oddN, 4, gr.oddMax, false, odd);
+    ElementWidths(value % gr.evenCount, gr.evenN, 4, gr.evenMax, true, even);
     int wOdd = weight, wEven = weight * 3 % kModulus;
     for (int i = 0; i < 4; ++i) {
-        out[forward ? 2 * i : 7 - 2 * i] = odd[static_cast<size_t>(i)];
-        out[forward ? 2 * i + 1 : 6 - 2 * i] = even[static_cast<size_t>(i)];
-        checksum = (checksum + wOdd * odd[static_cast<size_t>(i)] + wEven * even[static_cast<size_t>(i)]) % kModulus;
+        out[forward ? 2 * i : 7 - 2 * i] = odd[i];
+        out[forward ? 2 * i + 1 : 6 - 2 * i] = even[i];
+        checksum = (checksum + wOdd * odd[i] + wEven * even[i]) % kModulus;
         wOdd = wOdd * 9 % kModulus;
         wEven = wEven * 9 % kModulus;
     }
 }
 
+
+// A segment pair: its left character, finder and right character.
+constexpr int kPairElements = 21;
+constexpr int kCharElements = 8;
+constexpr int kFinderElements = 5;
+constexpr int kMaxPairs = (kMaxDataChars + 2) / 2;
 
 std::vector<bool> RowModules(const std::vector<int>& elements, bool barFirst) {
     std::vector<int> e = {1, 1};
@@ -216,11 +223,19 @@ std::vector<bool> RowModules(const std::vector<int>& elements, bool barFirst) {
     return Modules(e, barFirst);
 }
 
-Row ComplementOf(const std::vector<bool>& row, size_t offset, size_t width) {
-    Row r = Complement(row);
+// One symbol row as printed, the first modules of its finders and where it
+// starts in the symbol.
+struct PrintedRow {
+    std::vector<bool> modules;
+    std::vector<size_t> finders;
+    size_t offset = 0;
+};
+
+Row SeparatorOf(const PrintedRow& row, size_t width) {
+    Row r = AdjacentSeparator(row.modules, row.finders);
     std::vector<bool> padded(width, false);
-    for (size_t i = 0; i < r.dark.size() && offset + i < width; ++i) padded[offset + i] = r.dark[i];
-    r.dark = padded;
+    for (size_t i = 0; i < r.dark.size() && row.offset + i < width; ++i) padded[row.offset + i] = r.dark[i];
+    r.dark = std::move(padded);
     return r;
 }
 
@@ -265,8 +280,14 @@ Status EncodeExpanded(const Request& request, Symbol& out) {
     }
     bool numericAtEnd = true;
     if (!GeneralPurpose(content, bits, numericAtEnd)) return Status::kBadData;
-    const int size = std::max(kMinDataChars, static_cast<int>((bits.Size() + kBitsPerChar - 1) / kBitsPerChar));
+    int size = std::max(kMinDataChars, static_cast<int>((bits.Size() + kBitsPerChar - 1) / kBitsPerChar));
     if (size > kMaxDataChars) return Status::kBadData;
+    // Rows of segments: all in one, or segmentsPerRow each (7.4).
+    int perRow = request.variant == kExpandedStacked ? request.segmentsPerRow : size + 1;
+    if (request.variant == kExpandedStacked && (perRow < 2 || perRow > 20 || perRow % 2)) return Status::kBadData;
+    // A stacked symbol's last row holds two segments at least: one more
+    // symbol character of padding where it would hold one (7.2.5.6, 7.4).
+    if (size + 1 > perRow && (size + 1) % perRow == 1) ++size;
     // Pad with 0000 (out of numeric) and then 00100 repeated (7.2.5.6).
     const size_t total = static_cast<size_t>(size) * kBitsPerChar;
     if (bits.Size() < total && numericAtEnd) bits.Put(0, static_cast<int>(std::min<size_t>(4, total - bits.Size())));
@@ -281,73 +302,75 @@ Status EncodeExpanded(const Request& request, Symbol& out) {
     const int* finders = kFinderSets[(size - 2) / 2];
     const int pairs = (size + 2) / 2;
     int checksum = 0;
-    std::vector<std::vector<int>> segments;  // per segment pair: up to 21 elements
+    int segments[kMaxPairs][kPairElements] = {};  // per segment pair; the last may end at its finder
     for (int i = 0; i < pairs; ++i) {
         const int f = finders[i];
         const int j = f > 0 ? 2 * f : -2 * f + 1;
-        std::vector<int> e(21, 0);
+        int* e = segments[i];
         if (i > 0)
             Character(static_cast<int>(bits.Read(static_cast<size_t>(2 * i - 1) * kBitsPerChar, kBitsPerChar)),
                       kCharWeights[2 * (j - 2)], true, &e[0], checksum);
         const int* fp = kFinders[(f > 0 ? f : -f) - 1];
-        const int finder[5] = {fp[0], fp[1], fp[2], 1, 1};
-        for (int k = 0; k < 5; ++k) e[static_cast<size_t>(8 + k)] = f > 0 ? finder[k] : finder[4 - k];
+        const int finder[kFinderElements] = {fp[0], fp[1], fp[2], 1, 1};
+        for (int k = 0; k < kFinderElements; ++k) e[kCharElements + k] = f > 0 ? finder[k] : finder[4 - k];
         if (size > 2 * i)
             Character(static_cast<int>(bits.Read(static_cast<size_t>(2 * i) * kBitsPerChar, kBitsPerChar)),
-                      kCharWeights[2 * (j - 2) + 1], false, &e[13], checksum);
-        else
-            e.resize(13);
-        segments.push_back(e);
+                      kCharWeights[2 * (j - 2) + 1], false, &e[kCharElements + kFinderElements], checksum);
     }
     int dummy = 0;
     Character((size - 3) * kModulus + checksum, 1, true, &segments[0][0], dummy);  // check character
 
-    // Rows of segments: all in one, or segmentsPerRow each (7.4).
     const int symbolChars = size + 1;
-    int perRow = request.variant == kExpandedStacked ? request.segmentsPerRow : symbolChars;
-    if (perRow < 2 || perRow > 20 || perRow % 2) {
-        if (request.variant == kExpandedStacked) return Status::kBadData;
-    }
     perRow = std::min(perRow, symbolChars);
-    std::vector<std::vector<bool>> rows;
-    std::vector<size_t> offsets;
+    std::vector<PrintedRow> rows;
     size_t width = 0;
     bool evenRow = false;
+    constexpr int kLeftSegment = kCharElements + kFinderElements;
     for (int first = 0; first < symbolChars; first += perRow) {
         const int last = std::min(symbolChars, first + perRow);  // segments first .. last-1
         std::vector<int> e;
+        std::vector<size_t> finderElements;  // within e, before the guards
         for (int s = first; s < last; ++s) {
-            const std::vector<int>& pair = segments[static_cast<size_t>(s / 2)];
-            if (s % 2 == 0) e.insert(e.end(), pair.begin(), pair.begin() + std::min<size_t>(13, pair.size()));
-            else e.insert(e.end(), pair.begin() + 13, pair.end());
+            const int* pair = segments[s / 2];
+            if (s % 2 == 0) {
+                finderElements.push_back(e.size() + kCharElements);
+                e.insert(e.end(), pair, pair + kLeftSegment);
+            } else {
+                e.insert(e.end(), pair + kLeftSegment, pair + kPairElements);
+            }
         }
         // A segment that starts at a right character begins with that
         // character alone: its elements follow the finder of the pair.
         const bool barFirst = (first / 2) % 2 == 1;
-        std::vector<bool> m = RowModules(e, barFirst ^ (first % 2 == 1));
+        PrintedRow row;
+        row.modules = RowModules(e, barFirst ^ (first % 2 == 1));
         const bool reverse = evenRow ^ ((first / 2) % 2 == 1);
-        size_t offset = 0;
         const bool lastRow = last == symbolChars && first > 0;
         const int finderCount = (last - first + 1) / 2;
-        if (reverse && lastRow && finderCount % 2 == 1) offset = 1;  // cannot turn: set right by one
-        else if (reverse) std::reverse(m.begin(), m.end());
-        width = std::max(width, m.size() + offset);
-        rows.push_back(m);
-        offsets.push_back(offset);
+        const bool shifted = reverse && lastRow && finderCount % 2 == 1;  // cannot turn: set right by one
+        const size_t n = row.modules.size();
+        for (size_t at : finderElements) {
+            const size_t start = 2 + ModulesBefore(e, at);  // after the two guard elements
+            row.finders.push_back(reverse && !shifted ? n - start - kFinderModules : start);
+        }
+        if (shifted) row.offset = 1;
+        else if (reverse) std::reverse(row.modules.begin(), row.modules.end());
+        width = std::max(width, n + row.offset);
+        rows.push_back(std::move(row));
         evenRow = !evenRow;
     }
     out.widthModules = static_cast<int>(width);
     for (size_t r = 0; r < rows.size(); ++r) {
         if (r > 0) {
-            out.rows.push_back(ComplementOf(rows[r - 1], offsets[r - 1], width));
+            out.rows.push_back(SeparatorOf(rows[r - 1], width));
             out.rows.push_back(Checkerboard(static_cast<int>(width)));
-            out.rows.push_back(ComplementOf(rows[r], offsets[r], width));
+            out.rows.push_back(SeparatorOf(rows[r], width));
         }
         Row bar;
         bar.dark.assign(width, false);
-        for (size_t i = 0; i < rows[r].size(); ++i) bar.dark[offsets[r] + i] = rows[r][i];
+        for (size_t i = 0; i < rows[r].modules.size(); ++i) bar.dark[rows[r].offset + i] = rows[r].modules[i];
         bar.minModules = kRowHeight;
-        out.rows.push_back(bar);
+        out.rows.push_back(std::move(bar));
     }
     return Status::kOk;
 }

@@ -1,6 +1,7 @@
 // Rows of modules: elements laid out in turn, and the separator patterns
 // between the rows of stacked symbols (ISO/IEC 24724 5.3.2, 7.4).
 #pragma once
+#include <algorithm>
 #include <vector>
 
 #include "databar.h"
@@ -28,10 +29,32 @@ inline Row SeparatorRow(std::vector<bool> dark) {
     return r;
 }
 
-// The row's complement.
-inline Row Complement(const std::vector<bool>& row) {
+// A finder pattern's modules (5.2.3, 7.2.3): its three wide elements take
+// 13 of them, the two narrow ones the rest.
+constexpr size_t kFinderModules = 15;
+
+// The modules of the elements before element `index`.
+inline size_t ModulesBefore(const std::vector<int>& widths, size_t index) {
+    size_t n = 0;
+    for (size_t i = 0; i < index && i < widths.size(); ++i) n += static_cast<size_t>(widths[i]);
+    return n;
+}
+
+// The separator row next to a symbol row (5.3.2.2, 7.4): the row's
+// complement, except over its finder patterns (kFinderModules from each of
+// finderStarts), where it is light under the bars and dark, light, dark...
+// under each space, from the space's left end; the first and last four
+// modules are light whatever the row holds.
+inline Row AdjacentSeparator(const std::vector<bool>& row, const std::vector<size_t>& finderStarts) {
     std::vector<bool> s(row.size(), false);
-    for (size_t x = kSeparatorMargin; x + kSeparatorMargin < row.size(); ++x) s[x] = !row[x];
+    for (size_t x = 0; x < row.size(); ++x) s[x] = !row[x];
+    for (size_t start : finderStarts) {
+        const size_t end = std::min(row.size(), start + kFinderModules);
+        for (size_t x = start; x < end; ++x)
+            s[x] = !row[x] && (x == start || row[x - 1] || !s[x - 1]);
+    }
+    for (size_t x = 0; x < row.size(); ++x)
+        if (x < kSeparatorMargin || x + kSeparatorMargin >= row.size()) s[x] = false;
     return SeparatorRow(std::move(s));
 }
 

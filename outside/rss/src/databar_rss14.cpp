@@ -73,9 +73,12 @@ constexpr int kTruncatedHeight = 13;
 constexpr int kStackedTopHeight = 5;
 constexpr int kStackedBottomHeight = 7;
 constexpr int kLimitedHeight = 10;
+// A stacked row's elements: two guards, a character of eight, then the finder.
+constexpr size_t kRowFinderElement = 10;
 
+// The odd and even element widths of a character (seven each at most).
 struct Halves {
-    std::vector<int> first, second;
+    int first[7] = {}, second[7] = {};
 };
 
 Halves Character(const Group* groups, int groupCount, long long value, bool firstNoNarrow) {
@@ -85,8 +88,10 @@ Halves Character(const Group* groups, int groupCount, long long value, bool firs
     const int high = static_cast<int>(value / gr.multiplier);
     const int low = static_cast<int>(value % gr.multiplier);
     const int elements = groups == kLimitedGroups ? 7 : 4;
-    return {ElementWidths(high, gr.firstN, elements, gr.firstMax, firstNoNarrow),
-            ElementWidths(low, gr.secondN, elements, gr.secondMax, !firstNoNarrow)};
+    Halves h;
+    ElementWidths(high, gr.firstN, elements, gr.firstMax, firstNoNarrow, h.first);
+    ElementWidths(low, gr.secondN, elements, gr.secondMax, !firstNoNarrow, h.second);
+    return h;
 }
 
 int CheckDigit13(const std::string& d) {  // mod 10 over the first 13 digits
@@ -229,8 +234,11 @@ Status EncodeLinear(const Request& request, Symbol& out) {
         lower.share = kStackedBottomHeight;
         out.rows = {upper, StackedSeparator(upper.dark, lower.dark), lower};
     } else {
+        // Each row's finder: its first element follows the guard and one character.
         upper.minModules = lower.minModules = kOmniHeight;
-        out.rows = {upper, Complement(upper.dark), Checkerboard(out.widthModules), Complement(lower.dark), lower};
+        out.rows = {upper, AdjacentSeparator(upper.dark, {ModulesBefore(top, kRowFinderElement)}),
+                    Checkerboard(out.widthModules),
+                    AdjacentSeparator(lower.dark, {ModulesBefore(bottom, kRowFinderElement)}), lower};
     }
     return Status::kOk;
 }

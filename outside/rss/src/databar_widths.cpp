@@ -21,6 +21,11 @@ long long Combins(int n, int r) {
 
 std::vector<int> ElementWidths(int value, int n, int elements, int maxWidth, bool noNarrow) {
     std::vector<int> widths(static_cast<size_t>(elements), 0);
+    ElementWidths(value, n, elements, maxWidth, noNarrow, widths.data());
+    return widths;
+}
+
+void ElementWidths(int value, int n, int elements, int maxWidth, bool noNarrow, int* widths) {
     long long val = value;
     unsigned narrowMask = 0;
     int bar = 0;
@@ -49,10 +54,9 @@ std::vector<int> ElementWidths(int value, int n, int elements, int maxWidth, boo
         }
         val += sub;
         n -= width;
-        widths[static_cast<size_t>(bar)] = width;
+        widths[bar] = width;
     }
-    widths[static_cast<size_t>(bar)] = n;
-    return widths;
+    widths[bar] = n;
 }
 
 }  // namespace rss

@@ -2,8 +2,11 @@
 // monochrome bitmap, with the human-readable line when asked for.
 #include <windows.h>
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "databar.h"
 #include "rss.h"
@@ -44,14 +47,39 @@ Heights Measure(const rss::Symbol& s, int dots, int separatorModules) {
     return h;
 }
 
+// The bars as the bits of a monochrome bitmap (light 1, dark 0), each row of
+// modules made once and copied down its height: one bitmap, no GDI call a bar.
+class MonoPicture {
+public:
+    MonoPicture(int width, int height)
+        : width_(width), height_(height), stride_((width + 15) / 16 * 2),
+          bits_(static_cast<size_t>(stride_) * static_cast<size_t>(height), 0xFF) {}
+    void Row(const std::vector<bool>& dark, int dots, int y, int h) {
+        h = std::min(h, height_ - y);
+        if (y < 0 || h <= 0) return;
+        unsigned char* line = &bits_[static_cast<size_t>(y) * static_cast<size_t>(stride_)];
+        for (size_t m = 0; m < dark.size(); ++m) {
+            if (!dark[m]) continue;
+            const int x0 = static_cast<int>(m) * dots, x1 = std::min(width_, x0 + dots);
+            for (int x = x0; x < x1; ++x) line[x >> 3] &= static_cast<unsigned char>(~(0x80u >> (x & 7)));
+        }
+        for (int k = 1; k < h; ++k) std::memcpy(line + static_cast<size_t>(k) * stride_, line, static_cast<size_t>(stride_));
+    }
+    HBITMAP Make(int height) const { return CreateBitmap(width_, height, 1, 1, bits_.data()); }
+
+private:
+    int width_, height_, stride_;
+    std::vector<unsigned char> bits_;
+};
+
 HBITMAP Paint(const rss::Symbol& s, int dots, int height, const Heights& hs, const RssHumanReadable* hr) {
     const int width = s.widthModules * dots;
-    HDC dc = CreateCompatibleDC(nullptr);
-    if (!dc) return nullptr;
+    HDC dc = nullptr;
     HFONT font = nullptr;
     std::string text;
     int textHeight = 0;
     if (hr && hr->wanted) {
+        if (!(dc = CreateCompatibleDC(nullptr))) return nullptr;
         LOGFONTA lf = hr->font;
         lf.lfFaceName[LF_FACESIZE - 1] = 0;
         font = CreateFontIndirectA(&lf);
@@ -64,48 +92,36 @@ HBITMAP Paint(const rss::Symbol& s, int dots, int height, const Heights& hs, con
     }
     const int total = height + textHeight;
     HBITMAP bmp = nullptr;
-    if (width > 0 && width <= kMaxBitmapSide && total <= kMaxBitmapSide)
-        bmp = CreateBitmap(width, total, 1, 1, nullptr);
-    if (!bmp) {
-        if (font) DeleteObject(font);
-        DeleteDC(dc);
-        return nullptr;
-    }
-    HGDIOBJ oldBmp = SelectObject(dc, bmp);
-    PatBlt(dc, 0, 0, width, total, WHITENESS);
-    HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     const int barsTop = hr && hr->wanted && hr->above ? textHeight : 0;
-    const int extra = height - hs.minimum;
-    int y = barsTop, sharesLeft = hs.shares, extraLeft = extra;
-    for (const rss::Row& r : s.rows) {
-        int h = hs.separator;
-        if (!r.separator) {
-            const int add = sharesLeft ? extraLeft * r.share / sharesLeft : 0;
-            extraLeft -= add;
-            sharesLeft -= r.share;
-            h = r.minModules * dots + add;
+    if (width > 0 && width <= kMaxBitmapSide && total <= kMaxBitmapSide) {
+        MonoPicture picture(width, total);
+        const int extra = height - hs.minimum;
+        int y = barsTop, sharesLeft = hs.shares, extraLeft = extra;
+        for (const rss::Row& r : s.rows) {
+            int h = hs.separator;
+            if (!r.separator) {
+                const int add = sharesLeft ? extraLeft * r.share / sharesLeft : 0;
+                extraLeft -= add;
+                sharesLeft -= r.share;
+                h = r.minModules * dots + add;
+            }
+            picture.Row(r.dark, dots, y, h);
+            y += h;
         }
-        for (size_t i = 0; i < r.dark.size();) {
-            if (!r.dark[i]) { ++i; continue; }
-            size_t j = i;
-            while (j < r.dark.size() && r.dark[j]) ++j;
-            RECT rc = {static_cast<LONG>(i) * dots, y, static_cast<LONG>(j) * dots, y + h};
-            FillRect(dc, &rc, black);
-            i = j;
-        }
-        y += h;
+        bmp = picture.Make(total);
     }
-    if (font) {
+    if (bmp && font) {
+        HGDIOBJ oldBmp = SelectObject(dc, bmp);
         HGDIOBJ old = SelectObject(dc, font);
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, RGB(0, 0, 0));
         SetTextAlign(dc, TA_CENTER | TA_TOP);
         TextOutA(dc, width / 2, barsTop ? 0 : height + dots, text.c_str(), static_cast<int>(text.size()));
         SelectObject(dc, old);
-        DeleteObject(font);
+        SelectObject(dc, oldBmp);
     }
-    SelectObject(dc, oldBmp);
-    DeleteDC(dc);
+    if (font) DeleteObject(font);
+    if (dc) DeleteDC(dc);
     return bmp;
 }
 

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "databar.h"
 #include "oracle.h"
+#include "pixels.h"
 #include "rss.h"
 
 namespace {
@@ -244,6 +246,199 @@ TEST(RssCore, ElementWidthsAreDistinctAndWithinBounds) {
             seen.push_back(w);
         }
         for (size_t i = 1; i < seen.size(); ++i) EXPECT_NE(seen[i], seen[i - 1]);
+    }
+}
+
+// The finder patterns' first three widths, A to F (ISO/IEC 24724 Table 11)
+// and those of the nine GS1 DataBar finders (Table 5); the last two are 1, 1.
+const int kFinderStarts[][3] = {{1, 8, 4}, {3, 6, 4}, {3, 4, 6}, {3, 2, 8}, {2, 6, 5}, {2, 2, 9}, {3, 8, 2},
+                                {3, 5, 5}, {3, 3, 7}, {3, 1, 9}, {2, 7, 4}, {2, 5, 6}, {2, 3, 8}, {1, 5, 7},
+                                {1, 3, 9}};
+
+// Run widths of 15 modules from `at`.
+std::vector<int> Runs(const std::vector<bool>& row, size_t at) {
+    std::vector<int> runs;
+    for (size_t x = at; x < at + 15 && x < row.size(); ++x) {
+        if (x == at || row[x] != row[x - 1]) runs.push_back(0);
+        ++runs.back();
+    }
+    return runs;
+}
+
+// Whether 15 modules from `at` hold a finder, forward or mirrored.
+bool FinderAt(const std::vector<bool>& row, size_t at) {
+    std::vector<int> runs = Runs(row, at);
+    if (runs.size() != 5 || (at > 0 && row[at - 1] == row[at]) || (at + 15 < row.size() && row[at + 15] == row[at + 14]))
+        return false;
+    const std::vector<int> mirrored(runs.rbegin(), runs.rend());
+    for (const auto& f : kFinderStarts) {
+        const std::vector<int> finder = {f[0], f[1], f[2], 1, 1};
+        if (runs == finder || mirrored == finder) return true;
+    }
+    return false;
+}
+
+// The separator row beside a bar row, module by module (ISO/IEC 24724
+// 5.3.2.2 and 7.4): light over the row's first and last four modules; over a
+// finder light under its bars, dark, light, dark... under each space from the
+// space's left end; elsewhere the row's complement.
+void ExpectSeparatorBeside(const std::vector<bool>& bars, const std::vector<bool>& sep, const std::string& what) {
+    ASSERT_EQ(bars.size(), sep.size()) << what;
+    size_t first = 0, last = bars.size();
+    while (first < last && !bars[first]) ++first;
+    while (last > first && !bars[last - 1]) --last;
+    // The row's extent: its light outer guard modules are one beyond its bars.
+    const size_t begin = first > 0 ? first - 1 : 0, end = std::min(bars.size(), last + 1);
+    // Finders follow the guard and a character of 15, 16 or 17 modules,
+    // then one every 49 (character, finder, character), from either end.
+    std::vector<bool> inFinder(bars.size(), false);
+    int finders = 0;
+    for (size_t character = 15; character <= 17; ++character)
+        for (size_t k = 0; begin + 2 + character + 49 * k + 15 <= end; ++k)
+            for (size_t at : {begin + 2 + character + 49 * k, end - 2 - character - 49 * k - 15})
+                if (!inFinder[at] && FinderAt(bars, at)) {
+                    ++finders;
+                    for (size_t x = at; x < at + 15; ++x) inFinder[x] = true;
+                }
+    EXPECT_GT(finders, 0) << what;
+    for (size_t x = 0; x < bars.size(); ++x) {
+        bool want = !bars[x];
+        if (x < begin + 4 || x + 4 >= end) {
+            want = false;
+        } else if (inFinder[x] && !bars[x]) {
+            size_t runStart = x;
+            while (runStart > 0 && inFinder[runStart - 1] && !bars[runStart - 1]) --runStart;
+            want = (x - runStart) % 2 == 0;
+        }
+        EXPECT_EQ(sep[x], want) << what << " module " << x;
+    }
+}
+
+// A variant, its segments a row (Expanded Stacked) and its data.
+struct SymbolCase {
+    int variant, segments;
+    std::string text;
+};
+
+rss::Status EncodeCase(const SymbolCase& c, rss::Symbol& s) {
+    rss::Request r;
+    r.variant = c.variant;
+    r.segmentsPerRow = c.segments;
+    r.text = c.text;
+    return rss::Encode(r, s);
+}
+
+// The separators of the stacked forms that follow their rows: Stacked
+// Omnidirectional's two and every Expanded Stacked row pair's outer two.
+TEST(RssCore, SeparatorsBesideRowsAlternateOverTheFinders) {
+    const SymbolCase cases[] = {{rss::kStackedOmni, 0, kGtin}, {rss::kStackedOmni, 0, "0112345678901231"},
+                                {rss::kExpandedStacked, 2, kAis}, {rss::kExpandedStacked, 4, kAis},
+                                {rss::kExpandedStacked, 6, std::string(kAis) + "(10)ABC123"},
+                                {rss::kExpandedStacked, 4, std::string(kAis) + "(21)12345678"}};
+    for (const SymbolCase& c : cases) {
+        rss::Symbol s;
+        ASSERT_EQ(EncodeCase(c, s), rss::Status::kOk) << c.text;
+        int checked = 0;
+        for (size_t i = 0; i + 1 < s.rows.size(); ++i) {
+            const std::string what = c.text + " /" + std::to_string(c.segments) + " row " + std::to_string(i);
+            // A bar row and the separator next to it, above or below.
+            if (!s.rows[i].separator && s.rows[i + 1].separator) {
+                ExpectSeparatorBeside(s.rows[i].dark, s.rows[i + 1].dark, what);
+                ++checked;
+            } else if (s.rows[i].separator && !s.rows[i + 1].separator) {
+                ExpectSeparatorBeside(s.rows[i + 1].dark, s.rows[i].dark, what);
+                ++checked;
+            }
+        }
+        EXPECT_GE(checked, 2) << c.text;
+    }
+}
+
+// Expanded Stacked never ends with a row of one segment: a symbol character
+// of padding is added (ISO/IEC 24724 7.2.5.6), and the symbol still reads.
+TEST_F(RssTest, ExpandedStackedLastRowHoldsTwoSegmentsAndReads) {
+    struct Case {
+        std::string text;
+        int segments;
+        bool read;
+    } cases[] = {{"(01)98898765432106", 2, true}, {kAis, 2, false}, {kAis, 4, true},
+                 {std::string(kAis) + "(10)AB", 2, false}, {std::string(kAis) + "(10)ABC123", 6, true},
+                 {"(01)98898765432106(3202)012345", 4, false}};
+    constexpr size_t kOneSegmentRow = 2 + 17 + 15 + 2;  // guards, a character and its finder
+    int lone = 0;
+    for (const Case& c : cases) {
+        rss::Request r;
+        r.variant = rss::kExpandedStacked;
+        r.segmentsPerRow = c.segments;
+        r.text = c.text;
+        rss::Symbol s;
+        ASSERT_EQ(rss::Encode(r, s), rss::Status::kOk) << c.text;
+        const std::vector<bool>& last = s.rows.back().dark;
+        size_t first = 0, end = last.size();
+        while (first < end && !last[first]) ++first;
+        while (end > first && !last[end - 1]) --end;
+        EXPECT_GT(end - first + 2, kOneSegmentRow) << c.text << " /" << c.segments;
+        // Without the padding this data's last row would hold one segment.
+        rss::Request flat = r;
+        flat.variant = rss::kExpanded;
+        rss::Symbol one;
+        ASSERT_EQ(rss::Encode(flat, one), rss::Status::kOk);
+        // One row: guards, pairs of 49 modules, and a character with its finder (32) when odd.
+        const int symbolChars = (one.widthModules - 4) / 49 * 2 + ((one.widthModules - 4) % 49 == 32 ? 1 : 0);
+        lone += symbolChars % c.segments == 1;
+        if (!c.read) continue;
+        int scratch = -1, lo = 0, hi = 0;
+        const int rows = static_cast<int>((s.rows.size() + 3) / 4);
+        HBITMAP b = dll_.expanded(&scratch, &lo, &hi, 3, 1, c.segments, rows * 34 * 3 + (rows - 1) * 9, 0, 1,
+                                  c.text.c_str(), static_cast<int>(c.text.size()), nullptr);
+        ASSERT_NE(b, nullptr) << c.text << " scratch " << scratch << " min " << lo;
+        const std::string path = SaveWithMargin(b, "expanded_stacked_" + std::to_string(c.segments));
+        DeleteObject(b);
+        std::string digits;
+        for (char ch : c.text)
+            if (ch != '(' && ch != ')') digits += ch;
+        const std::string w = WasmRead(path);
+        EXPECT_NE(w.find("DataBarExpStk " + digits), std::string::npos) << c.text << ": " << w;
+    }
+    EXPECT_GT(lone, 0) << "no case would end with a one-segment row";
+}
+
+// The bitmap, pixel by pixel, against the core's rows at the least height:
+// each row of modules as tall as its least height (separators their own),
+// each module `dots` pixels wide, dark where the module is.
+TEST_F(RssTest, EveryVariantsBitmapHoldsTheCoresRowsPixelForPixel) {
+    constexpr int kDots = 2;
+    const SymbolCase cases[] = {{rss::kOmni, 0, kGtin},    {rss::kTruncated, 0, kGtin},
+                                {rss::kStacked, 0, kGtin}, {rss::kStackedOmni, 0, kGtin},
+                                {rss::kLimited, 0, "0115012345678907"}, {rss::kExpanded, 0, kAis},
+                                {rss::kExpandedStacked, 4, kAis}};
+    for (const SymbolCase& c : cases) {
+        rss::Symbol s;
+        ASSERT_EQ(EncodeCase(c, s), rss::Status::kOk) << c.variant;
+        std::vector<const rss::Row*> lines;  // the symbol row of each pixel row
+        for (const rss::Row& row : s.rows)
+            for (int y = 0; y < (row.separator ? 1 : row.minModules) * kDots; ++y) lines.push_back(&row);
+        const int height = static_cast<int>(lines.size());
+        int scratch = -1, lo = 0, hi = 0;
+        HBITMAP b = nullptr;
+        if (c.variant == rss::kLimited)
+            b = dll_.limited(&scratch, &lo, kDots, height, 0, c.text.c_str(), static_cast<int>(c.text.size()), nullptr);
+        else if (c.variant >= rss::kExpanded)
+            b = dll_.expanded(&scratch, &lo, &hi, kDots, 1, c.segments, height, 0, 1, c.text.c_str(),
+                              static_cast<int>(c.text.size()), nullptr);
+        else
+            b = dll_.rss14(&scratch, &lo, &hi, kDots, 1, height, 0, c.variant, c.text.c_str(),
+                           static_cast<int>(c.text.size()), nullptr);
+        ASSERT_NE(b, nullptr) << c.variant << " scratch " << scratch << " least " << lo;
+        const tgtest::Pixels p = tgtest::ReadPixels(b);
+        DeleteObject(b);
+        ASSERT_EQ(p.width, s.widthModules * kDots) << c.variant;
+        ASSERT_EQ(p.height, height) << c.variant;
+        int wrong = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < p.width; ++x)
+                wrong += p.At(x, y) != static_cast<bool>(lines[static_cast<size_t>(y)]->dark[static_cast<size_t>(x / kDots)]);
+        EXPECT_EQ(wrong, 0) << "variant " << c.variant;
     }
 }
 

@@ -12,9 +12,6 @@ namespace stackel {
 
 namespace {
 
-// Start and stop patterns as bar and space widths (ISO/IEC 15438 5.3.2).
-constexpr int kStartPattern[] = {8, 1, 1, 1, 1, 1, 1, 3};
-constexpr int kStopPattern[] = {7, 1, 1, 3, 1, 1, 1, 2, 1};
 // Aimed width to height of a symbol whose rows the encoder chooses.
 constexpr double kPreferredAspect = 3.0;
 
@@ -61,78 +58,70 @@ bool ChooseLayout(const LayoutRequest& r, int needed, int checkWords, int& rows,
     return found;
 }
 
-// Row indicator values (ISO/IEC 15438 5.3.3, Table 2).
-int LeftIndicator(const Symbol& s, int row) {
-    const int base = 30 * (row / 3);
-    switch (row % 3) {
-    case 0: return base + (s.rows - 1) / 3;
-    case 1: return base + s.level * 3 + (s.rows - 1) % 3;
-    default: return base + s.columns - 1;
-    }
-}
-
-int RightIndicator(const Symbol& s, int row) {
-    const int base = 30 * (row / 3);
-    switch (row % 3) {
-    case 0: return base + s.columns - 1;
-    case 1: return base + (s.rows - 1) / 3;
-    default: return base + s.level * 3 + (s.rows - 1) % 3;
-    }
-}
-
-void AppendWidths(std::vector<bool>& out, const int* widths, int count) {
-    for (int i = 0; i < count; ++i) out.insert(out.end(), static_cast<size_t>(widths[i]), i % 2 == 0);
-}
-
-void AppendWord(std::vector<bool>& out, int cluster, int word) {
-    const std::uint32_t pattern = kClusterPatterns[cluster][word];
-    int widths[8];
-    for (int i = 0; i < 8; ++i) widths[i] = static_cast<int>((pattern >> (3 * (7 - i))) & 7);
-    AppendWidths(out, widths, 8);
-}
-
 }  // namespace
 
+// Row indicator values (ISO/IEC 15438 5.3.3, Table 2).
+int Symbol::LeftIndicator(int row) const {
+    const int base = 30 * (row / 3);
+    switch (row % 3) {
+    case 0: return base + (rows - 1) / 3;
+    case 1: return base + level * 3 + (rows - 1) % 3;
+    default: return base + columns - 1;
+    }
+}
+
+int Symbol::RightIndicator(int row) const {
+    const int base = 30 * (row / 3);
+    switch (row % 3) {
+    case 0: return base + columns - 1;
+    case 1: return base + (rows - 1) / 3;
+    default: return base + level * 3 + (rows - 1) % 3;
+    }
+}
+
 std::vector<bool> Symbol::RowModules(int row) const {
-    std::vector<bool> m;
-    m.reserve(static_cast<size_t>(WidthModules()));
-    const int cluster = row % 3;  // clusters 0, 3, 6 in turn
-    AppendWidths(m, kStartPattern, 8);
-    AppendWord(m, cluster, LeftIndicator(*this, row));
-    for (int c = 0; c < columns; ++c) AppendWord(m, cluster, words[static_cast<size_t>(row * columns + c)]);
-    AppendWord(m, cluster, RightIndicator(*this, row));
-    AppendWidths(m, kStopPattern, 9);
+    std::vector<bool> m(static_cast<size_t>(WidthModules()), false);
+    ForEachBar(row, [&m](int first, int end) {
+        for (int i = first; i < end; ++i) m[static_cast<size_t>(i)] = true;
+    });
     return m;
+}
+
+EncodeResult ChooseSymbolLayout(std::size_t compactedWords, const LayoutRequest& request, int& rows, int& columns) {
+    const int checkWords = CheckWordCount(request.level);
+    const long long needed = static_cast<long long>(compactedWords) + 1;  // and the length descriptor
+    if (needed + checkWords > kMaxSymbolWords) return EncodeResult::kTooLong;
+    // Fixed proportions that cannot hold the data are a layout fault; data
+    // that no layout holds is too long.
+    if (!ChooseLayout(request, static_cast<int>(needed), checkWords, rows, columns)) return EncodeResult::kBadLayout;
+    return EncodeResult::kOk;
+}
+
+void BuildSymbol(const std::vector<int>& compacted, int rows, int columns, int level, Symbol& out) {
+    Symbol s;
+    s.rows = rows;
+    s.columns = columns;
+    s.level = level;
+    s.checkWords = CheckWordCount(level);
+    s.dataWords = static_cast<int>(compacted.size()) + 1;
+    const int dataRegion = rows * columns - s.checkWords;
+    s.padWords = dataRegion - s.dataWords;
+    s.words.reserve(static_cast<size_t>(rows * columns));
+    s.words.push_back(dataRegion);  // symbol length descriptor (5.4.1)
+    s.words.insert(s.words.end(), compacted.begin(), compacted.end());
+    s.words.insert(s.words.end(), static_cast<size_t>(s.padWords), kPadWord);
+    const std::vector<int> check = CheckWords(s.words, level);
+    s.words.insert(s.words.end(), check.begin(), check.end());
+    out = std::move(s);
 }
 
 EncodeResult EncodeSymbol(const unsigned char* data, std::size_t length, const LayoutRequest& request,
                           Symbol& out) {
-    std::vector<int> words = Compact(data, length);
-    const int checkWords = CheckWordCount(request.level);
-    const int needed = static_cast<int>(words.size()) + 1;  // and the length descriptor
-    if (needed + checkWords > kMaxSymbolWords) return EncodeResult::kTooLong;
+    const std::vector<int> words = Compact(data, length);
     int rows = 0, columns = 0;
-    if (!ChooseLayout(request, needed, checkWords, rows, columns)) {
-        // Fixed proportions that cannot hold the data are a layout fault;
-        // data that no layout holds is too long.
-        return EncodeResult::kBadLayout;
-    }
-    Symbol s;
-    s.rows = rows;
-    s.columns = columns;
-    s.level = request.level;
-    s.checkWords = checkWords;
-    s.dataWords = needed;
-    const int dataRegion = rows * columns - checkWords;
-    s.padWords = dataRegion - needed;
-    s.words.reserve(static_cast<size_t>(rows * columns));
-    s.words.push_back(dataRegion);  // symbol length descriptor (5.4.1)
-    s.words.insert(s.words.end(), words.begin(), words.end());
-    s.words.insert(s.words.end(), static_cast<size_t>(s.padWords), kPadWord);
-    const std::vector<int> check = CheckWords(s.words, request.level);
-    s.words.insert(s.words.end(), check.begin(), check.end());
-    out = std::move(s);
-    return EncodeResult::kOk;
+    const EncodeResult result = ChooseSymbolLayout(words.size(), request, rows, columns);
+    if (result == EncodeResult::kOk) BuildSymbol(words, rows, columns, request.level, out);
+    return result;
 }
 
 }  // namespace stackel

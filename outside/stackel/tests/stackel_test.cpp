@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "oracle.h"
+#include "pixels.h"
 #include "pdf417_compaction.h"
 #include "pdf417_ecc.h"
 #include "pdf417_symbol.h"
@@ -194,6 +195,134 @@ TEST_F(StackelTest, TurnedSymbolsSwapTheirSizeAndDecode) {
         t.rotation = static_cast<unsigned short>(degrees);
         EXPECT_EQ(PaintAndRead(encode(), t, text, "turn" + std::to_string(degrees)), Hex(text)) << degrees;
     }
+}
+
+// A monochrome device bitmap, or a 24 or 32-bit DIB section.
+HBITMAP MakeSurface(int width, int height, int bits) {
+    if (bits == 1) return CreateBitmap(width, height, 1, 1, nullptr);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = static_cast<WORD>(bits);
+    info.bmiHeader.biCompression = BI_RGB;
+    void* pixels = nullptr;
+    return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+}
+
+unsigned Rgb(COLORREF c) { return static_cast<unsigned>(GetRValue(c)) << 16 | GetGValue(c) << 8 | GetBValue(c); }
+
+// The painted symbol, pixel by pixel, against the core's module rows turned
+// clockwise: the brush on the dark modules, the surface's own pixels on the
+// light ones and around the symbol; on a monochrome bitmap, a 32 and a
+// 24-bit DIB, and on a context in the advanced graphics mode (painted run by
+// run), so that every way of painting gives the same pixels.
+TEST_F(StackelTest, PaintsTheCoreModulesWithTheSelectedBrushOnEverySurface) {
+    const std::string text = "Stackel paints every dark module with the brush: 0123456789";
+    constexpr int kModule = 2, kRow = 6, kAt = 5;
+    stackel::LayoutRequest request;
+    request.level = 2;
+    request.moduleWidth = kModule;
+    request.rowHeight = kRow;
+    stackel::Symbol core;
+    ASSERT_EQ(stackel::EncodeSymbol(reinterpret_cast<const unsigned char*>(text.data()), text.size(), request, core),
+              stackel::EncodeResult::kOk);
+    std::vector<std::vector<bool>> rows;
+    for (int r = 0; r < core.rows; ++r) rows.push_back(core.RowModules(r));
+    const int width = core.WidthModules() * kModule, height = core.rows * kRow;
+    struct Case {
+        int bits;
+        bool advanced;
+        COLORREF brush, background;
+    } cases[] = {{1, false, RGB(0, 0, 0), RGB(255, 255, 255)},
+                 {32, false, RGB(200, 30, 40), RGB(90, 160, 120)},
+                 {24, false, RGB(10, 20, 250), RGB(250, 250, 0)},
+                 {32, true, RGB(200, 30, 40), RGB(90, 160, 120)}};
+    for (const Case& c : cases)
+        for (int degrees : {0, 90, 180, 270}) {
+            const bool turned = degrees == 90 || degrees == 270;
+            const int w = (turned ? height : width) + 2 * kAt, h = (turned ? width : height) + 2 * kAt;
+            HBITMAP surface = MakeSurface(w, h, c.bits);
+            ASSERT_NE(surface, nullptr);
+            HDC dc = CreateCompatibleDC(nullptr);
+            HGDIOBJ oldBitmap = SelectObject(dc, surface);
+            HBRUSH background = CreateSolidBrush(c.background), brush = CreateSolidBrush(c.brush);
+            RECT all{0, 0, w, h};
+            FillRect(dc, &all, background);
+            if (c.advanced) SetGraphicsMode(dc, GM_ADVANCED);
+            HGDIOBJ oldBrush = SelectObject(dc, brush);
+            Pdf417Params p = Params(0, 2, kModule, kRow);
+            p.rotation = static_cast<unsigned short>(degrees);
+            p.x = kAt;
+            p.y = kAt;
+            EXPECT_EQ(encode()(dc, &p, text.data(), static_cast<int>(text.size())), 0);
+            SelectObject(dc, oldBrush);
+            SelectObject(dc, oldBitmap);
+            DeleteDC(dc);
+            DeleteObject(brush);
+            DeleteObject(background);
+            const tgtest::Pixels painted = tgtest::ReadPixels(surface);
+            DeleteObject(surface);
+            ASSERT_EQ(painted.width, w);
+            const unsigned dark = Rgb(c.brush), light = Rgb(c.background);
+            int wrong = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const int dx = x - kAt, dy = y - kAt;
+                    bool set = false;
+                    if (dx >= 0 && dy >= 0 && dx < w - 2 * kAt && dy < h - 2 * kAt) {
+                        int u = dx, v = dy;  // unturned device units
+                        if (degrees == 90) u = dy, v = height - 1 - dx;
+                        if (degrees == 180) u = width - 1 - dx, v = height - 1 - dy;
+                        if (degrees == 270) u = width - 1 - dy, v = dx;
+                        set = rows[static_cast<size_t>(v / kRow)][static_cast<size_t>(u / kModule)];
+                    }
+                    wrong += painted.Rgb(x, y) != (set ? dark : light);
+                }
+            EXPECT_EQ(wrong, 0) << c.bits << " bits" << (c.advanced ? " advanced" : "") << ", " << degrees
+                                << " degrees";
+        }
+}
+
+// The layout kept from the last call answers only the same data in the
+// same proportions: every call of a mixed run gives what the core gives
+// for its own request.
+TEST_F(StackelTest, TheKeptLayoutAnswersOnlyForTheSameDataAndProportions) {
+    const std::string a = "Kept layout A 0123456789", b = "Kept layout B, another text of other length";
+    struct Call {
+        const std::string* data;
+        int level, rows, columns;
+    } calls[] = {{&a, 2, 0, 0}, {&a, 2, 0, 0}, {&a, 5, 0, 0}, {&b, 5, 0, 0}, {&a, 5, 0, 0},
+                 {&a, 5, 12, 0}, {&a, 5, 0, 4}, {&a, 5, 0, 0}, {&b, 5, 0, 4}};
+    for (const Call& c : calls) {
+        Pdf417Params p = Params(c.rows, c.level);
+        p.fixedColumns = c.columns ? 1 : 0;
+        p.dataColumns = static_cast<unsigned short>(c.columns);
+        ASSERT_EQ(encode()(nullptr, &p, c.data->data(), static_cast<int>(c.data->size())), 0);
+        stackel::LayoutRequest request;
+        request.rows = c.rows;
+        request.fixedColumns = c.columns != 0;
+        request.columns = c.columns;
+        request.level = c.level;
+        request.moduleWidth = 2;
+        request.rowHeight = 6;
+        stackel::Symbol core;
+        ASSERT_EQ(stackel::EncodeSymbol(reinterpret_cast<const unsigned char*>(c.data->data()), c.data->size(),
+                                        request, core),
+                  stackel::EncodeResult::kOk);
+        const std::string what = *c.data + " level " + std::to_string(c.level) + " rows " +
+                                 std::to_string(c.rows) + " columns " + std::to_string(c.columns);
+        EXPECT_EQ(p.rows, core.rows) << what;
+        EXPECT_EQ(p.dataColumns, core.columns) << what;
+        EXPECT_EQ(p.codewords, core.dataWords) << what;
+        EXPECT_EQ(p.checkWords, core.checkWords) << what;
+        EXPECT_EQ(p.padWords, core.padWords) << what;
+    }
+    // A paint after another text's layout paints its own text.
+    Pdf417Params other = Params(0, 2);
+    ASSERT_EQ(encode()(nullptr, &other, b.data(), static_cast<int>(b.size())), 0);
+    EXPECT_EQ(PaintAndRead(encode(), Params(0, 2), a, "kept_other"), Hex(a));
 }
 
 TEST_F(StackelTest, RefusesBadRecordsAndOverlongData) {

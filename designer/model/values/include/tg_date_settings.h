@@ -46,6 +46,12 @@ void ReloadNameLists();
 DateChangeRule& GetDateChangeRuleState();
 int GetJulianMode();
 int GetJulianAddMode();
+// The Julian word choice as the DATES dialog sets it.
+void SetJulianModes(int mode, int addMode);
+// The name of the current language (CountryDLL up to its first ".").
+const std::string& CurrentLanguageName();
+// The folder of the language files.
+const std::string& DateSettingsProgramDir();
 
 std::string GetMonthName(int month0, const std::string& spelling);
 std::string GetDayName(int weekdayIndex, const std::string& spelling);

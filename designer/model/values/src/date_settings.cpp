@@ -229,6 +229,15 @@ void FreeDateSettings() {
 DateChangeRule& GetDateChangeRuleState() { return S().rule; }
 int GetJulianMode() { return S().julianMode; }
 int GetJulianAddMode() { return S().julianAddMode; }
+void SetJulianModes(int mode, int addMode) {
+    S().julianMode = mode;
+    S().julianAddMode = addMode;
+}
+const std::string& CurrentLanguageName() { return S().currentLanguage; }
+const std::string& DateSettingsProgramDir() {
+    DateSettingsIniPath();
+    return S().programDir;
+}
 
 std::string GetMonthName(int month0, const std::string& spelling) { return NameFor(true, month0, spelling); }
 

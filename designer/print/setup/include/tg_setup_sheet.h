@@ -12,6 +12,7 @@
 #include "tg_common.h"
 #include "tg_label_settings.h"
 #include "tg_setup_sheet_res.h"
+#include "metrola.h"
 
 namespace tg {
 struct ConfigRecord;
@@ -60,8 +61,54 @@ constexpr int kTextApplySettings = 6007;
 constexpr int kMsgSpeedInvalid = 57;          // message table
 constexpr int kMsgDensityInvalid = 58;
 constexpr int kMsgValueRange = 59;
+constexpr int kTextLabelSize = 6200;          // page title
+constexpr int kTextLabelWidth = 6203;
+constexpr int kTextLabelLength = 6204;
+constexpr int kTextLeftOrigin = 6205;
+constexpr int kTextTopOrigin = 6206;
+constexpr int kTextColumns = 6207;
+constexpr int kTextRows = 6208;
+constexpr int kTextPitchX = 6209;
+constexpr int kTextPitchY = 6210;
+constexpr int kTextThirdUnit = 6211;
+constexpr int kTextFourthUnit = 6212;
+constexpr int kTextFifthUnit = 6213;
+constexpr int kTextSixthUnit = 6214;
+constexpr int kTextShowDetails = 6215;
+constexpr int kTextUseMaxWidth = 6216;
+constexpr int kTextExtraInfo = 6300;          // page title
+constexpr int kTextExtraFile = 6301;
+constexpr int kTextDriverInfo = 6303;
+constexpr int kTextNegativeOffset = 6304;
+constexpr int kTextNegativeXOffset = 6305;
+constexpr int kTextHeadPressure = 6306;
+constexpr int kTextSkipSpeed = 6307;
+constexpr int kTextDoubleCut = 6308;
+constexpr int kTextStartPosition = 6309;
+constexpr int kTextCutPosition = 6310;
+constexpr int kTextSkipLabel = 6311;
+constexpr int kTextTubeDiameter = 6312;
+constexpr int kTextTubeLength = 6313;
+constexpr int kTextTubePosition = 6314;
+constexpr int kTextDatabaseInfo = 6002;
+constexpr int kTextPasswordProtected = 6004;
+constexpr int kTextStartPrintPosition = 70;   // the first offset row of a driver with both offsets
+constexpr int kTextTotalLabelLength = 71;
+constexpr int kTextServerCaption = 7800;      // DATABASEINFO
+constexpr int kTextServerGroup = 7801;
+constexpr int kTextServerName = 7802;
+constexpr int kTextServerTopic = 7803;
+constexpr int kTextServerRowFirst = 7804;     // "1:" .. "4:" are 7804 .. 7807
+constexpr int kTextOk = 20040;
+constexpr int kTextCancel = 20041;
+constexpr int kMsgTooLong = 21;               // message table: the fit questions
+constexpr int kMsgTooWide = 22;
+constexpr int kMsgCaption = 3;
+constexpr int kTextAskAccept = 2100;          // follows the fit question
 constexpr int kPrinterPageIndex = 0;
+constexpr int kSizePageIndex = 1;
 constexpr int kPropertiesPageIndex = 2;
+constexpr int kExtraInfoPageIndex = 3;
 
 constexpr int kSheetModeNew = 0;
 constexpr int kSheetModeModify = 1;
@@ -87,6 +134,10 @@ public:
     virtual bool DialogColor(HWND /*page*/, UINT /*msg*/, WPARAM /*wp*/, LPARAM /*lp*/, LRESULT* /*result*/) {
         return false;
     }
+    // The same with the second colour scheme (the extra page, DATABASEINFO).
+    virtual bool SecondDialogColor(HWND /*page*/, UINT /*msg*/, WPARAM /*wp*/, LPARAM /*lp*/, LRESULT* /*result*/) {
+        return false;
+    }
     // The printer lists' alias display, shared with the print options.
     virtual bool AliasView() { return alias_; }
     virtual void ToggleAliasView() { alias_ = !alias_; }
@@ -101,7 +152,9 @@ public:
     virtual void ShowMessage(int number, const char* argument, UINT flags) = 0;
     // An arrow press on a page's numeric field, stepped as the frame's spin
     // buttons step it, within minimum..maximum.
-    enum class FieldStep { EmptyLabels, Speed, Density, Units10 };
+    // Units1 and Units10 step lengths by 1 or 10 display units within
+    // minimum..maximum (maximum 0: none).
+    enum class FieldStep { EmptyLabels, Speed, Density, Units10, Units1 };
     virtual void StepField(HWND /*page*/, FieldStep /*step*/, int /*edit*/, bool /*up*/, int /*minimum*/,
                            int /*maximum*/) {}
 
@@ -151,6 +204,63 @@ void UpdateSpeedDensity(bool force, HWND page);
 // The continuous, gap and thermal paper rows after a printer change.
 void UpdatePropertiesRows(HWND page);
 void ShowApplySettingsButton();
+
+// ---- "Label Size" and the stock picture ----
+INT_PTR CALLBACK LabelSizePageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp);
+INT_PTR CALLBACK ExtraInfoPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp);
+INT_PTR CALLBACK DatabaseInfoDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
+// Sizes empty fields from the printer (after a printer change).
+void RecomputeFromPrinter(HWND page);
+// 0 the working layout fits the printer, 1 too wide, 2 too high.
+int FitCheck();
+// Makes the layout fit in the direction FitCheck reported.
+void ShrinkToFit(HWND page, int result);
+void SetLeftOriginFromDriver(HWND page, int columns, int width);
+void ShowPitches();
+// The working layout to the driver as the print run sends it, in dots.
+void SendSetupLayoutToDriver();
+// The visualiser library and its one session; the sheet releases it.
+int LoadMetrola(HWND page);
+int UnloadMetrola();
+bool MetrolaLoaded();
+// The caption of the box that says the visualiser is missing.
+constexpr char kMetrolaMissingCaption[] = "Savner metrola.dll!";
+
+// ---- Fit rules, without windows (label units) ----
+enum FitResult { kLayoutFits = 0, kLayoutTooWide = 1, kLayoutTooHigh = 2 };
+int FitLayout(const tg::LabelSettings& s, int maxWidth, int maxHeight);
+// Too wide: every column as wide as maxWidth / columns allows, the pitch
+// the same.
+void ShrinkAcross(tg::LabelSettings& s, int maxWidth);
+// The horizontal pitch after a change of the columns: raised to the width
+// with more than one column, 0 with one or none.
+int PitchForColumns(int columns, int width, int pitch);
+// The vertical pitch after a change of the rows: raised to the length with
+// more than one row, else kept.
+int PitchForRows(int rows, int length, int pitch);
+// The metrola picture's layout of the working copy (one label with details).
+StockLayout PictureLayout(const tg::LabelSettings& s, bool showDetails);
+
+// ---- "Extra Info" rules, without windows ----
+// A signed range answer: low byte lowest, second byte highest.
+struct SignedRange {
+    int lowest = 0, highest = 0;
+};
+SignedRange DriverSignedRange(int answer);
+int ClampToRange(int value, const SignedRange& r);
+// Query 142's six millimetre bytes as label-unit limits.
+struct TubeLimits {
+    int diameterMin = 0, diameterMax = 0, lengthMin = 0, lengthMax = 0, positionMin = 0, positionMax = 0;
+};
+TubeLimits TubeLimitsFromRecord(const std::uint8_t record[6]);
+// A value limited to minimum..maximum as 16-bit unsigned numbers compare.
+int ClampUnsigned16(int value, int minimum, int maximum);
+constexpr int kServerNameChars = 14;          // service and topic names
+constexpr int kExtraFileChars = 11;
+// Takes the Extra Info page's values into the working copies; false (the
+// page shown, the field focused) when the head pressure is not a number.
+bool CollectExtraInfoPage();
+void UpdateExtraInfoPage();
 
 // ---- Speed and density steps, without windows ----
 // What a speed (or density) field offers: the limits from the driver's

@@ -189,9 +189,13 @@ void PrinterSelection(HWND page) {
         }
         st.lastPrinterListIndex = CurrentPosition(page);
         if (!bound) ApplyPrinterEntry();
+        ShowSizeFields();
+        RecomputeFromPrinter(page);
         TakePrinterDefaults();
         ApplyPrinterToProperties(false);
+        UpdateExtraInfoPage();
         DriverQuerySetup(reinterpret_cast<tg::PtrWord>(page), DQ_PRINTER_PAGE_APPLIED);
+        if (WorkingSettings().width) SetLeftOriginFromDriver(page, WorkingSettings().across, WorkingSettings().width);
         break;
     }
     st.printerPageBusy = false;
@@ -212,9 +216,21 @@ void ApplyNewPrinter(HWND page) {
         s.width = static_cast<std::uint16_t>(tg::PageLengthFromCombined(s.width));
         s.flags &= static_cast<std::uint8_t>(~tg::kLabelWidthCombined);
     }
-    if ((!s.width || !s.height) && ReadPrinterChoice(page)) SelectLabelPrinter(page);
+    // A layout the printer cannot hold is kept only when the operator says so.
+    if (s.width && s.height && !KeepMisfitLayout(GetParent(page), FitCheck())) {
+        s.across = 1;
+        s.down = 1;
+    }
+    ShowSizeFields();
+    if (!s.width || !s.height) {
+        if (ReadPrinterChoice(page)) SelectLabelPrinter(page);
+        RecomputeFromPrinter(page);
+    }
     ApplyPrinterToProperties(newLabel);
+    UpdateExtraInfoPage();
     FillPrinterList(page);
+    if (HWND size = SheetState().pages[kSizePageIndex])
+        if (HWND width = GetDlgItem(size, IDC_WIDTH)) SetFocus(width);
     DriverQuerySetup(reinterpret_cast<tg::PtrWord>(page), DQ_PRINTER_PAGE_APPLIED);
     ShowParametersCaption(page);
 }
@@ -225,6 +241,7 @@ void PrinterSelectionChanged(HWND page) {
     ApplyNewPrinter(page);
     st.applyingPrinter = false;
     UpdateSetupSheetCaption(page);
+    if (st.sheetMode == kSheetModeModify) ShowSizePage();
     ShowMaxSizes(page);
 }
 

@@ -249,6 +249,8 @@ void EnableSendingButtons(bool on) {
     Enable(IDC_APPLY_SETTINGS, on);
     if (HWND printer = SheetState().pages[kPrinterPageIndex])
         if (HWND setup = GetDlgItem(printer, IDC_SETUP_PORTS)) EnableWindow(setup, on);
+    if (HWND extra = SheetState().pages[kExtraInfoPageIndex])
+        if (HWND database = GetDlgItem(extra, IDC_DATABASE_INFO)) EnableWindow(database, on);
 }
 
 // "Apply Settings...": the page's media settings and an empty job record go

@@ -42,5 +42,19 @@ void CreateAllSetupPages(HWND page);
 int CollectPropertiesPage();
 // A printer applied to the properties page; with force its defaults.
 void ApplyPrinterToProperties(bool force);
+// The size page's fields from the working copy.
+void ShowSizeFields();
+// The size page's values into the working copy: false when width, length,
+// columns or rows make no label (the caller beeps).
+bool CollectSizePage();
+// The printable range beside the width and length fields.
+void ShowMaxSizeCaptions();
+// The width or the length field of the size page is empty.
+bool SizeFieldsEmpty();
+// The fit question for a layout FitCheck found too wide or too high: true
+// when the operator keeps it.
+bool KeepMisfitLayout(HWND owner, int fit);
+// The size page brought to the front of the sheet.
+void ShowSizePage();
 
 }  // namespace tgprint

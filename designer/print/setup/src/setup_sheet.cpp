@@ -29,11 +29,12 @@ struct FramelessSetupSheetShell : SetupSheetShell {
 FramelessSetupSheetShell g_defaultShell;
 SetupSheetShell* g_shell = &g_defaultShell;
 
-// The sheet's pages; the Label Size and Extra Info pages join here as they
-// are built.
+// The sheet's pages, in page index order.
 SetupPage g_pages[] = {
     {"Printer Select", "PRINTER_SELECT", PrinterSelectPageProc, kTextPrinterSelect},
+    {"Label Size", "LABEL_SIZE", LabelSizePageProc, kTextLabelSize},
     {"Label Properties", "LABEL_PROPERTIES", LabelPropertiesPageProc, kTextLabelProperties},
+    {"Extra Info", "EXTRA_INFO", ExtraInfoPageProc, kTextExtraInfo},
     {"", nullptr, nullptr, 0},
 };
 
@@ -184,16 +185,34 @@ void InitLabelSettingsFromDriver() {
 }
 
 void ShowMaxSizes(HWND) {
-    // The Label Size page shows the sizes; while it is not there the working
-    // copy alone takes the defaults when a size is missing.
+    ShowMaxSizeCaptions();
     const tg::LabelSettings& s = WorkingSettings();
-    if (!s.width || !s.height) {
-        const tg::LabelSettings kept = s;
-        ComputeDriverDefaults();
-        tg::LabelSettings& now = WorkingSettings();
-        if (kept.width) now.width = kept.width;
-        if (kept.height) now.height = kept.height;
-    }
+    const bool page = SheetState().pages[kSizePageIndex] != nullptr;
+    if (page ? !SizeFieldsEmpty() : (s.width && s.height)) return;
+    // The driver's defaults give the empty fields their size; the rest of
+    // the working copies (links, speed, lists) stays as the operator left it.
+    const tg::LabelSettings kept = s;
+    const tg::LinkBlock keptLinks = g_state.setupLinks;
+    ComputeDriverDefaults();
+    const std::uint16_t width = WorkingSettings().width, height = WorkingSettings().height;
+    WorkingSettings() = kept;
+    g_state.setupLinks = keptLinks;
+    tg::LabelSettings& now = WorkingSettings();
+    if (!now.width) now.width = width;
+    if (!now.height) now.height = height;
+    ShowSizeFields();
+}
+
+bool KeepMisfitLayout(HWND owner, int fit) {
+    if (fit == kLayoutFits) return true;
+    std::string text = tg::MessageText(fit == kLayoutTooWide ? kMsgTooWide : kMsgTooLong);
+    char more[400] = {};
+    if (tg::LoadLangString(kTextAskAccept, more, sizeof more) > 0) text += more;
+    return MessageBoxA(owner, text.c_str(), tg::MessageText(kMsgCaption), MB_YESNO | MB_ICONSTOP) == IDYES;
+}
+
+void ShowSizePage() {
+    if (HWND size = g_state.pages[kSizePageIndex]) PostMessageA(size, WM_COMMAND, CMD_SHOW_LABEL_SIZE, 0);
 }
 
 int CollectSetupPages(HWND) {
@@ -204,10 +223,8 @@ int CollectSetupPages(HWND) {
     app.newLabel = 0;
     st.extraInfoApplied = false;
     st.linksEdited = false;
-    // The size page takes its values as it is built; until then what the
-    // working copy holds must still make a label.
     tg::LabelSettings& s = WorkingSettings();
-    if (!s.width || !s.height) {
+    if (!CollectSizePage() || !s.width || !s.height) {
         MessageBeep(0);
         return 0;
     }
@@ -222,10 +239,22 @@ namespace {
 
 LRESULT OnApply(HWND page) {
     SetupSheetState& st = g_state;
-    if (st.setupQueryActive || !CollectSetupPages(page)) {
-        if (st.setupQueryActive) MessageBeep(0);
+    if (st.setupQueryActive) {
+        MessageBeep(0);
         return PSNRET_INVALID_NOCHANGEPAGE;
     }
+    if (!CollectSetupPages(page)) {
+        ShowSizePage();
+        return PSNRET_INVALID_NOCHANGEPAGE;
+    }
+    if (!KeepMisfitLayout(GetParent(page), FitCheck())) {
+        ShowSizePage();
+        return PSNRET_INVALID_NOCHANGEPAGE;
+    }
+    // The extra page's values are taken here, after this page's, so that a
+    // refused one keeps the sheet open with nothing committed.
+    if (!CollectExtraInfoPage()) return PSNRET_INVALID_NOCHANGEPAGE;
+    UnloadMetrola();
     st.accepted = true;
     return PSNRET_NOERROR;
 }
@@ -235,6 +264,7 @@ void OnReset() {
     tg::App().newLabel = 0;
     st.extraInfoApplied = false;
     st.linksEdited = false;
+    UnloadMetrola();
 }
 
 }  // namespace
@@ -359,6 +389,9 @@ INT_PTR RunSetupPropertySheet(HWND owner, int mode) {
     doc.setupOpen = true;
     PropertySheetA(&header);
     doc.setupOpen = false;
+    // The sheet closed another way than OK or Cancel still gives the
+    // visualiser back.
+    UnloadMetrola();
     for (HWND& w : st.pages) w = nullptr;
     // OK is the sheet ending after its pages took their values.
     if (st.accepted) {

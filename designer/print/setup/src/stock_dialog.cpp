@@ -216,12 +216,16 @@ INT_PTR RunStockDialog(HWND owner, StockChoice& choice) {
 
 void OpenLabelStocks(HWND page) {
     StockChoice choice;
+    // The printer choice and the list are the printer page's, whichever
+    // page's button opened the dialog.
+    HWND printer = SheetState().pages[kPrinterPageIndex];
+    if (!printer) printer = page;
     switch (RunStockDialog(page, choice)) {
     case IDC_STOCK_OPEN:
-        OpenStock(page, choice.stockPath);
+        OpenStock(printer, choice.stockPath);
         break;
     case IDC_STOCK_SAVE:
-        SaveStock(page, choice.newStockName);
+        SaveStock(printer, choice.newStockName);
         break;
     }
 }

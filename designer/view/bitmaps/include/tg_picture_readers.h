@@ -84,6 +84,9 @@ bool DecodePaint(const FileBytes& file, MonoPicture& out);
 bool DecodeBFormat(const FileBytes& file, MonoPicture& out);
 
 // ---- Metafiles.
+// The metafile's records walk from its header to its end record inside the
+// data: a damaged one is no metafile to play.
+bool ValidMetafileBits(const std::uint8_t* data, std::size_t size);
 struct PlaceableBounds {
     std::int16_t left = 0, top = 0, right = 0, bottom = 0;
 };
@@ -118,6 +121,9 @@ HBITMAP LoadPcxBitmap(const FileBytes& file, HWND window);
 int LoadPaintFile(const FileBytes& file, PictureSink& sink);
 int LoadBFormatFile(const FileBytes& file, PictureSink& sink);
 HBITMAP MonoPictureBitmap(const MonoPicture& picture);
+// A bitmap of a packed DIB: a one-bit one monochrome, others compatible with
+// the window's display with the palette realised; null when it is short.
+HBITMAP PictureBitmapFromDib(const FileBytes& dib, HWND window, HPALETTE palette);
 HPALETTE TrueColourPalette();
 // The configured graphics directory, or the program directory.
 std::string GetGraphicDirectory();
@@ -130,5 +136,11 @@ int LoadImagrel(const char* file);
 void UnloadImagrel();
 int JpegReaderAvailable();
 int IsJpegFileName(const char* path);
+// An open-file filter text ("|"-separated pairs) with the pair inserted
+// before its last pair, or appended when it has fewer than three "|".
+std::string InsertFilterPair(const std::string& filter, const std::string& pair);
+// While Imagrel is loaded: the JPEG and GIF pair (language text 2004)
+// inserted so; the text unchanged otherwise.
+void AddPictureReaderFilter(std::string& filter);
 
 }  // namespace tg

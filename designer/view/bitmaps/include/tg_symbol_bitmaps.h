@@ -33,7 +33,7 @@ HBITMAP RenderQrCodeBitmap(const RECT& rect, int rotation, const char* data, int
 HBITMAP RenderMaxiCodeBitmap(const RECT& rect, int rotation, int symbolNumber, int symbolCount, int mode,
                              const char* postalCode, int country, int serviceClass, const char* message,
                              int primary);
-// Codablock F comes from no library of this build: always none.
+// Codablock F: none when the text does not fit into 44 rows.
 HBITMAP RenderCodablockBitmap(const RECT& rect, int rotation, const char* data, int gs1, int structured,
                               int ignoreLineBreaks, int moduleWidth, int columns, int rowHeight, int separator);
 HBITMAP RenderPharmacodeBitmap(const RECT& rect, int moduleWidth, int rotation, const char* data, COLORREF colour);

@@ -212,6 +212,8 @@ FileBytes DecodePcx(const FileBytes& file) {
     const bool rgb = bitsPerPlane == 8 && planes == 3;
     const bool planar = bitsPerPlane == 1 && planes > 1;
     if (planar && planes > 4) return {};
+    // Each plane's line must hold the picture's width.
+    if (static_cast<long>(lineBytes) * 8 < static_cast<long>(width) * bitsPerPlane) return {};
     if (!rgb && !planar && planes != 1) return {};
     int bits = rgb ? 24 : planar ? planes : bitsPerPlane;
     // The device-independent form knows 1, 4, 8 and 24 bits a pixel.
@@ -417,6 +419,29 @@ bool DecodeBFormat(const FileBytes& file, MonoPicture& out) {
 
 // ---- Metafiles.
 
+bool ValidMetafileBits(const std::uint8_t* data, std::size_t size) {
+    // METAHEADER: type 1 or 2, header size 9 words, version 0x100 or 0x300,
+    // the size in words at 6; then records of a u32 size in words (at least
+    // 3: the size and the function) and a u16 function, the last function 0.
+    constexpr std::size_t kHeaderBytes = 18, kRecordMinWords = 3;
+    constexpr std::uint16_t kHeaderWords = 9, kVersion1 = 0x100, kVersion3 = 0x300;
+    if (!data || size < kHeaderBytes) return false;
+    const FileBytes head(data, data + kHeaderBytes);
+    const std::uint16_t type = U16(head, 0), words = U16(head, 2), version = U16(head, 4);
+    if ((type != 1 && type != 2) || words != kHeaderWords || (version != kVersion1 && version != kVersion3))
+        return false;
+    std::size_t at = kHeaderBytes;
+    while (size - at >= kRecordMinWords * 2) {
+        const std::uint32_t recordWords = static_cast<std::uint32_t>(data[at]) | data[at + 1] << 8 |
+                                          data[at + 2] << 16 | static_cast<std::uint32_t>(data[at + 3]) << 24;
+        const std::uint16_t function = static_cast<std::uint16_t>(data[at + 4] | data[at + 5] << 8);
+        if (recordWords < kRecordMinWords || recordWords > (size - at) / 2) return false;
+        if (function == 0) return true;
+        at += static_cast<std::size_t>(recordWords) * 2;
+    }
+    return false;
+}
+
 bool ReadPlaceableBounds(const FileBytes& file, PlaceableBounds& out) {
     if (!Has(file, 0, kPlaceableHeaderSize) || U32(file, 0) != kPlaceableMetafileKey) return false;
     out.left = I16(file, 6);
@@ -436,6 +461,24 @@ SIZE PlaceableTargetSize(int boxWidth, int boxHeight, int labelWidth, int labelL
         w = static_cast<long>(static_cast<long long>(h) * boxWidth / boxHeight);
     }
     return SIZE{w, h};
+}
+
+std::string InsertFilterPair(const std::string& filter, const std::string& pair) {
+    std::vector<std::size_t> bars;
+    for (std::size_t i = 0; i < filter.size(); ++i)
+        if (filter[i] == '|') bars.push_back(i);
+    if (bars.size() < 3) {
+        const bool joined = filter.empty() || filter.back() == '|';
+        return filter + (joined ? "" : "|") + pair;
+    }
+    // Pairs end at every second bar; the last pair starts after the bar
+    // that ends the pair before it.
+    const bool closed = bars.back() == filter.size() - 1;
+    const std::size_t pairs = closed ? bars.size() / 2 : (bars.size() + 1) / 2;
+    const std::size_t start = bars[2 * (pairs - 1) - 1] + 1;
+    std::string inserted = pair;
+    if (!inserted.empty() && inserted.back() != '|') inserted += '|';
+    return filter.substr(0, start) + inserted + filter.substr(start);
 }
 
 }  // namespace tg

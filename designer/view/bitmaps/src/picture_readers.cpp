@@ -9,12 +9,17 @@
 #include "tg_dib.h"
 #include "tg_driver_contract.h"
 #include "tg_model.h"
+#include "tg_lang.h"
 #include "tg_picture_readers.h"
+#include "tg_text_ids.h"
 #include "tg_view_driver.h"
 
 namespace tg {
 
 namespace {
+
+// The JPEG and GIF pair of the open-file filter when the language has none.
+constexpr char kJpegGifFilter[] = "JPEG and GIF pictures (*.JPG;*.JIF;*.GIF)|*.JPG;*.JIF;*.GIF|";
 
 // Files beyond this size are no pictures this program reads.
 constexpr std::size_t kPictureFileMaxBytes = 256u << 20;
@@ -66,10 +71,20 @@ int HandOn(HBITMAP bitmap, HPALETTE palette, PictureSink& sink) {
     return taken ? 1 : 0;
 }
 
+int LoadThroughImagrel(ImagrelReader reader, const std::string& path, HPALETTE palette, PictureSink& sink) {
+    HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    DWORD value = 0;
+    HBITMAP bitmap = reader(path.c_str(), &value);
+    SetCursor(old);
+    return HandOn(bitmap, palette, sink);
+}
+
+}  // namespace
+
 // A bitmap from a packed DIB: one bit a pixel on a memory context (so
 // monochrome), others on the given window's display context with the
 // palette realised.
-HBITMAP BitmapFromPackedBytes(const FileBytes& dib, HWND window, HPALETTE palette) {
+HBITMAP PictureBitmapFromDib(const FileBytes& dib, HWND window, HPALETTE palette) {
     if (dib.size() < sizeof(BITMAPINFOHEADER)) return nullptr;
     const auto* info = reinterpret_cast<const BITMAPINFOHEADER*>(dib.data());
     const DWORD table = static_cast<DWORD>(DibColorTableSize(info)) +
@@ -94,16 +109,6 @@ HBITMAP BitmapFromPackedBytes(const FileBytes& dib, HWND window, HPALETTE palett
     ReleaseDC(window, dc);
     return bitmap;
 }
-
-int LoadThroughImagrel(ImagrelReader reader, const std::string& path, HPALETTE palette, PictureSink& sink) {
-    HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    DWORD value = 0;
-    HBITMAP bitmap = reader(path.c_str(), &value);
-    SetCursor(old);
-    return HandOn(bitmap, palette, sink);
-}
-
-}  // namespace
 
 void SetCurrentPalette(HPALETTE palette) { g_currentPalette = palette; }
 HPALETTE CurrentPalette() { return g_currentPalette; }
@@ -136,7 +141,7 @@ int LoadDibFile(const FileBytes& file, const FileBytes& infoHeader, std::uint32_
     const auto* info = reinterpret_cast<const BITMAPINFOHEADER*>(dib.data());
     const bool colour = info->biBitCount != 1 && ViewDriverServices().QueryInt(0, DQ_COLOR_BITMAPS) != 0;
     HPALETTE palette = colour ? CreateDibPaletteEx(info) : nullptr;
-    HBITMAP bitmap = BitmapFromPackedBytes(dib, nullptr, palette);
+    HBITMAP bitmap = PictureBitmapFromDib(dib, nullptr, palette);
     // A colour image of few bits gets its colours again from a 24-bit copy.
     if (bitmap && palette && info->biBitCount < 24) bitmap = ReduceBitmapColours(bitmap, &palette);
     return HandOn(bitmap, palette, sink);
@@ -146,7 +151,7 @@ int LoadDibFile(const FileBytes& file, const FileBytes& infoHeader, std::uint32_
 
 HBITMAP LoadPcxBitmap(const FileBytes& file, HWND window) {
     const FileBytes dib = DecodePcx(file);
-    return dib.empty() ? nullptr : BitmapFromPackedBytes(dib, window, nullptr);
+    return dib.empty() ? nullptr : PictureBitmapFromDib(dib, window, nullptr);
 }
 
 HBITMAP MonoPictureBitmap(const MonoPicture& picture) {
@@ -196,6 +201,7 @@ HBITMAP LoadMetafileBytesAsBitmap(const FileBytes& file, int colour) {
         data += kPlaceableHeaderSize;
         size -= kPlaceableHeaderSize;
     }
+    if (!ValidMetafileBits(data, size)) return nullptr;
     if (target.cx <= 0 || target.cy <= 0 || target.cx > kPictureMaxSide || target.cy > kPictureMaxSide ||
         static_cast<long long>(target.cx) * target.cy > kPictureMaxPixels || !size)
         return nullptr;
@@ -306,6 +312,11 @@ void UnloadImagrel() {
 }
 
 int JpegReaderAvailable() { return g_imagrel.module ? 1 : 0; }
+
+void AddPictureReaderFilter(std::string& filter) {
+    if (!g_imagrel.module) return;
+    filter = InsertFilterPair(filter, LangStringOrDefault(IDS_FILTER_JPGFILE, kJpegGifFilter));
+}
 
 int IsJpegFileName(const char* path) {
     if (!g_imagrel.module || !path) return 0;

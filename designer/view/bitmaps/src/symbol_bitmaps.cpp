@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tg_barcode_render.h"
+#include "tg_codablock.h"
 #include "tg_field_record.h"
 #include "tg_symbol_calls.h"
 #include "tg_symbol_libs.h"
@@ -186,10 +187,14 @@ HBITMAP RenderMaxiCodeBitmap(const RECT& rect, int rotation, int symbolNumber, i
     return canvas.Release();
 }
 
-HBITMAP RenderCodablockBitmap(const RECT& /*rect*/, int /*rotation*/, const char* /*data*/, int /*gs1*/,
-                              int /*structured*/, int /*ignoreLineBreaks*/, int /*moduleWidth*/, int /*columns*/,
-                              int /*rowHeight*/, int /*separator*/) {
-    return nullptr;
+HBITMAP RenderCodablockBitmap(const RECT& rect, int rotation, const char* data, int gs1, int structured,
+                              int ignoreLineBreaks, int moduleWidth, int columns, int rowHeight, int separator) {
+    SymbolCanvas canvas(rect.right + 1, rect.bottom + 1, false);
+    if (!canvas.ready()) return nullptr;
+    if (!DrawCodablockField(canvas.dc(), Degrees(rotation), rect.left, rect.top, gs1, moduleWidth, rowHeight,
+                            structured, columns, separator, ignoreLineBreaks, data, RGB(0, 0, 0)))
+        return nullptr;
+    return canvas.Release();
 }
 
 HBITMAP RenderPharmacodeBitmap(const RECT& rect, int moduleWidth, int rotation, const char* data, COLORREF colour) {

@@ -1,7 +1,6 @@
 #include "tg_symbol_calls.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -24,11 +23,6 @@ constexpr int kQuarter = 90, kHalf = 180, kThreeQuarters = 270;
 constexpr int kLabelSquare = 1000;
 constexpr int kDpiProbe = 100;     // label units
 constexpr int kTenthMmPerInch = 254;
-constexpr int kMaxiDpis[] = {200, 300, 400, 600, 1200};
-constexpr int kMaxiNoPrimaryMode = 4;
-constexpr char kMaxiNoPrimaryPostal[] = "123456";
-constexpr int kMaxiNoPrimaryCountry = 840;
-constexpr int kMaxiNoPrimaryClass = 1;
 
 template <class Fn>
 Fn Proc(int slot, const char* name) {
@@ -84,7 +78,9 @@ HBITMAP EncodeQr(int moduleSize, int level, int model, int charMode, const char*
     if (!encode) return nullptr;
     SymbolData symbol(data, structured != 0);
     if (!symbol.ok()) return nullptr;
-    std::string bytes = (!structured && hex) ? DecodeHexText(symbol.text().c_str()) : symbol.text();
+    std::string bytes = symbol.text();
+    // Bad hex is refused rather than encoded as zero bytes.
+    if (!structured && hex && !DecodeHexText(symbol.text(), &bytes)) return nullptr;
     int error = 0;
     return encode(&error, moduleSize, level, model, charMode, kQrMaskAuto, bytes.data(),
                   static_cast<unsigned>(bytes.size()));
@@ -94,6 +90,10 @@ HBITMAP EncodeMaxi(int degrees, int symbolNumber, int symbolCount, int mode, con
                    int serviceClass, const char* message, int primary) {
     auto encode = Proc<MaxiCodeEncodeProc>(kLibMaxiCode, "MaxiCode_Encode");
     if (!encode) return nullptr;
+    // The encoder reads up to the next quote and blank: a part that holds
+    // one would print other data than was given.
+    if (!MaxiCodeMessageSafe(message ? message : "") || (primary && !MaxiCodePostalSafe(postalCode ? postalCode : "")))
+        return nullptr;
     const std::string text =
         MaxiCodeText(symbolNumber, symbolCount, mode, postalCode, country, serviceClass, message, primary);
     if (degrees != kQuarter && degrees != kHalf && degrees != kThreeQuarters) degrees = 0;
@@ -221,33 +221,11 @@ void GetPdf417Size(SIZE* out, int moduleWidth, int moduleHeight, int rows, int l
     *out = toLabelUnits ? ScaleDotsToLabelUnits(s) : s;
 }
 
-std::string MaxiCodeText(int symbolNumber, int symbolCount, int mode, const char* postalCode, int country,
-                         int serviceClass, const char* message, int primary) {
-    if (!primary) {
-        mode = kMaxiNoPrimaryMode;
-        postalCode = kMaxiNoPrimaryPostal;
-        country = kMaxiNoPrimaryCountry;
-        serviceClass = kMaxiNoPrimaryClass;
-    }
-    char head[64];
-    // A field that names no structured append is symbol 1 of 1.
-    std::snprintf(head, sizeof head, "%d %d %d %.10s %03d %03d ", symbolNumber ? symbolNumber : 1,
-                  symbolCount ? symbolCount : 1, mode,
-                  postalCode ? postalCode : "", country, serviceClass);
-    std::string text = std::string(head) + "\"" + (message ? message : "") + "\"";
-    if (text.size() > static_cast<size_t>(kMaxiCodeTextMax)) text.resize(kMaxiCodeTextMax);
-    return text;
-}
-
 int ChooseMaxiCodeDpi() {
     const RECT probe{0, 0, kDpiProbe, kDpiProbe};
     RECT dots = probe;
     ViewDriverServices().ActualToPrinter(&dots, &probe);
-    const int dpi = MulDiv(dots.right - dots.left, kTenthMmPerInch, kDpiProbe);
-    int best = kMaxiDpis[0];
-    for (int candidate : kMaxiDpis)
-        if (std::abs(candidate - dpi) < std::abs(best - dpi)) best = candidate;
-    return best;
+    return NearestMaxiCodeDpi(MulDiv(dots.right - dots.left, kTenthMmPerInch, kDpiProbe));
 }
 
 HBITMAP TrimMonoBitmap(HBITMAP bitmap) {
@@ -276,25 +254,19 @@ HBITMAP TrimMonoBitmap(HBITMAP bitmap) {
     return cut;
 }
 
-std::string DecodeHexText(const char* text) {
-    std::string out;
-    if (!text) return out;
-    const char* p = text;
-    while (*p) {
-        if (*p == '\r' || *p == '\n') {
-            ++p;
-            continue;
-        }
-        if (!p[1]) {
-            out.push_back('\0');
-            break;
-        }
-        std::uint8_t byte = 0;
-        if (!ParseHexByte(p, &byte)) byte = 0;
-        out.push_back(static_cast<char>(byte));
-        p += 2;
-    }
-    return out;
+std::vector<std::pair<int, int>> DataMatrixLegalSizes() {
+    std::vector<std::pair<int, int>> sizes;
+    auto next = Proc<DataMatrix_EnumLegalRowsColumns_t>(kLibDataMatrix,
+                                                       MAKEINTRESOURCEA(GRIDELLO_ORD_ENUM_LEGAL_ROWS_COLUMNS));
+    if (!next) return sizes;
+    int rows = 0, columns = 0;
+    for (int restart = 1; next(restart, &rows, &columns) == 1; restart = 0) sizes.emplace_back(rows, columns);
+    return sizes;
+}
+
+int SplitQrCodeData(QrSplitRecord* record) {
+    auto split = Proc<QrCodeSplitFn>(kLibQrCode, "QrCode_SplitDataIntoBlocks");
+    return split && record ? split(record) : 0;
 }
 
 SIZE ScaleDotsToLabelUnits(SIZE dots) {

@@ -70,6 +70,36 @@ inline Bytes BmpFile(int w, int h, int bits, const std::vector<std::uint32_t>& t
     return b;
 }
 
+// A PCX header (run-length coded) of that form; the header palette's entry
+// i is (i, 2i, 3i).
+inline Bytes PcxHeader(int version, int bitsPerPlane, int planes, int w, int h, int lineBytes) {
+    Bytes b(128, 0);
+    b[0] = 10;
+    b[1] = static_cast<std::uint8_t>(version);
+    b[2] = 1;
+    b[3] = static_cast<std::uint8_t>(bitsPerPlane);
+    Put16(b, 8, w - 1);
+    Put16(b, 10, h - 1);
+    for (int i = 0; i < 16; ++i) {
+        b[16 + i * 3] = static_cast<std::uint8_t>(i);
+        b[16 + i * 3 + 1] = static_cast<std::uint8_t>(2 * i);
+        b[16 + i * 3 + 2] = static_cast<std::uint8_t>(3 * i);
+    }
+    b[65] = static_cast<std::uint8_t>(planes);
+    Put16(b, 66, lineBytes);
+    return b;
+}
+
+// A Microsoft Paint header: version 2 (run-length) or 1 (raw).
+inline Bytes PaintHeader(bool v2, int w, int h) {
+    Bytes b(32, 0);
+    Put16(b, 0, v2 ? 0x694C : 0x6144);
+    Put16(b, 2, v2 ? 0x536E : 0x4D6E);
+    Put16(b, 4, w);
+    Put16(b, 6, h);
+    return b;
+}
+
 inline bool WriteFileBytes(const std::string& path, const Bytes& bytes) {
     HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (f == INVALID_HANDLE_VALUE) return false;

@@ -246,23 +246,7 @@ TEST(PictureHeaders, ACoreHeaderBecomesAnInfoHeaderWithFourByteEntries) {
 
 // ---- PCX.
 
-Bytes PcxHeader(int version, int bitsPerPlane, int planes, int w, int h, int lineBytes) {
-    Bytes b(128, 0);
-    b[0] = 10;
-    b[1] = static_cast<std::uint8_t>(version);
-    b[2] = 1;
-    b[3] = static_cast<std::uint8_t>(bitsPerPlane);
-    Put16(b, 8, w - 1);
-    Put16(b, 10, h - 1);
-    for (int i = 0; i < 16; ++i) {  // header palette: entry i = (i, 2i, 3i)
-        b[16 + i * 3] = static_cast<std::uint8_t>(i);
-        b[16 + i * 3 + 1] = static_cast<std::uint8_t>(2 * i);
-        b[16 + i * 3 + 2] = static_cast<std::uint8_t>(3 * i);
-    }
-    b[65] = static_cast<std::uint8_t>(planes);
-    Put16(b, 66, lineBytes);
-    return b;
-}
+using bmpfix::PcxHeader;
 
 const RGBQUAD* Table(const Bytes& dib) { return reinterpret_cast<const RGBQUAD*>(dib.data() + 40); }
 const std::uint8_t* RowFromTop(const Bytes& dib, int y, int height, int stride, int tableEntries) {
@@ -359,14 +343,7 @@ TEST_F(PictureReaders, APcxFileBecomesABitmap) {
 
 // ---- Paint and the B format.
 
-Bytes PaintHeader(bool v2, int w, int h) {
-    Bytes b(32, 0);
-    Put16(b, 0, v2 ? 0x694C : 0x6144);
-    Put16(b, 2, v2 ? 0x536E : 0x4D6E);
-    Put16(b, 4, w);
-    Put16(b, 6, h);
-    return b;
-}
+using bmpfix::PaintHeader;
 
 TEST(PaintFiles, AThousandSquarePictureKeepsItsFirst464Rows) {
     Bytes f = PaintHeader(false, 1000, 1000);
@@ -520,6 +497,24 @@ TEST_F(PictureReaders, MetafilesArePlayedIntoBitmapsOfTheirTargetSize) {
     EXPECT_EQ(got.Rgb(100, 100), kBlack) << "within (0, 0, 1000, 1000) of 2000 x 2000";
     EXPECT_EQ(got.Rgb(400, 100), kWhite);
     EXPECT_EQ(Load("junk.wmf", Bytes(64, 0x21)), 0);
+}
+
+TEST(PictureFilter, TheReaderPairGoesBeforeTheLastPairOrAtTheEnd) {
+    const std::string pair = "JPEG|*.JPG|";
+    struct Case {
+        const char* filter;
+        const char* expected;
+    } cases[] = {{"Pictures|*.BMP|All|*.*|", "Pictures|*.BMP|JPEG|*.JPG|All|*.*|"},
+                 {"Pictures|*.BMP|All|*.*", "Pictures|*.BMP|JPEG|*.JPG|All|*.*"},
+                 {"A|*.A|B|*.B|C|*.C|", "A|*.A|B|*.B|JPEG|*.JPG|C|*.C|"},
+                 {"Pictures|*.BMP|", "Pictures|*.BMP|JPEG|*.JPG|"},
+                 {"Pictures|*.BMP", "Pictures|*.BMP|JPEG|*.JPG|"},
+                 {"", "JPEG|*.JPG|"}};
+    for (const Case& c : cases) EXPECT_EQ(tg::InsertFilterPair(c.filter, pair), c.expected) << c.filter;
+    // Without Imagrel the filter stays as it is.
+    std::string filter = "Pictures|*.BMP|All|*.*|";
+    tg::AddPictureReaderFilter(filter);
+    EXPECT_EQ(filter, "Pictures|*.BMP|All|*.*|");
 }
 
 TEST(Imagrel, AMissingLibraryReadsNoJpegOrGif) {

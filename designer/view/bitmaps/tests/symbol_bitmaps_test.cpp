@@ -192,7 +192,6 @@ TEST(MissingLibraries, GiveNoBitmap) {
         Missing m(tg::kLibMaxiCode);
         EXPECT_EQ(tg::RenderMaxiCodeBitmap(RECT{0, 0, 99, 99}, 0, 1, 1, 2, "1", 1, 1, "x", 1), nullptr);
     }
-    EXPECT_EQ(tg::RenderCodablockBitmap(RECT{0, 0, 99, 99}, 0, "x", 0, 0, 0, 2, 4, 10, 1), nullptr);
 }
 
 TEST(InvalidData, GivesNoBitmap) {

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tg_barcode_render.h"
 #include "tg_field_record.h"
@@ -81,6 +82,48 @@ TEST(SeparationColorRgb, TheWhiteEntryIsBlackAnyOtherWhite) {
     // The table entries themselves: fewer than 16 colours still give theirs.
     EXPECT_EQ(tg::GetColorRgb(2), RGB(255, 0, 0));
     EXPECT_EQ(tg::GetColorRgb(9), RGB(0, 0, 0));
+}
+
+// A driver whose colour table is the given entries of red, green, blue.
+class TableDriver : public tg::ViewDriver {
+public:
+    explicit TableDriver(std::vector<std::uint8_t> rgb) : rgb_(std::move(rgb)) {}
+    int Query(tg::PtrWord value, int code) override {
+        if (code != DQ_COLOR_TABLE || !value) return 0;
+        *reinterpret_cast<tg::PtrWord*>(value) = rgb_.empty() ? 0 : reinterpret_cast<tg::PtrWord>(rgb_.data());
+        return static_cast<int>(rgb_.size() / 3);
+    }
+
+private:
+    std::vector<std::uint8_t> rgb_;
+};
+
+std::vector<std::uint8_t> Greys(int count, int whiteAt) {
+    std::vector<std::uint8_t> rgb;
+    for (int i = 0; i < count; ++i) {
+        const std::uint8_t v = i == whiteAt ? 255 : static_cast<std::uint8_t>(10 * (i + 1));
+        rgb.insert(rgb.end(), {v, v, v});
+    }
+    return rgb;
+}
+
+TEST(DriverColours, IndexesReadTheBoundDriversTable) {
+    const struct {
+        int colours, whiteAt, index;
+        COLORREF drawn;
+        int white;
+    } cases[] = {
+        {0, -1, 3, GetSysColor(COLOR_WINDOWTEXT), 0},  // monochrome: the window text colour
+        {16, 7, 20, RGB(10, 10, 10), 7},               // beyond the table: entry 0
+        {16, -1, 5, RGB(60, 60, 60), 0},               // no white: 0
+        {16, 0, 0, RGB(255, 255, 255), 0},
+    };
+    for (const auto& c : cases) {
+        TableDriver driver(Greys(c.colours, c.whiteAt));
+        DriverScope scope(&driver);
+        EXPECT_EQ(tg::GetColorRgb(c.index), c.drawn) << c.colours << " colours, index " << c.index;
+        EXPECT_EQ(tg::FindWhiteColorIndex(), c.white) << c.colours << " colours, white at " << c.whiteAt;
+    }
 }
 
 TEST(SetAnisotropicMapping, WidthsCarryTheExtraUnitHeightsDoNot) {

@@ -1,0 +1,349 @@
+// Tagdesk.exe in print mode with the data entry panel: an operator types
+// the prompted fields' values into the panel at the right edge of the view,
+// Enter moves from row to row and prints through Kormin on the last; the
+// printed label holds the typed values (its Code 128 read by an outside
+// decoder from an outside ZPL renderer's picture), and the fields have
+// their own values again once print mode ends.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "kormin_print.h"
+#include "oracle.h"
+#include "print_labels.h"
+#include "tg_shell_res.h"
+#include "ui_driver.h"
+
+namespace tgtest_app {
+namespace {
+
+constexpr int kWait = 30000;
+constexpr int kPoll = 50;
+constexpr int kLabelWidth = 500, kLabelLength = 300;  // 0.1 mm
+constexpr int kDotsPerMm = 8;
+constexpr std::uint8_t kCheckDigitOn = 1;
+constexpr int kTypeEan13 = 103;
+
+tg::KindData Prompted(tg::KindData kd) {
+    kd.text.marker = tg::kSourcePrompted;
+    return kd;
+}
+
+// NAME, a prompted printer-font text, above LOT, a prompted Code 128.
+bool WriteNameLotLabel(const std::string& path) {
+    BeginModelLabel();
+    tg::KindData name = Prompted(printtest::PrinterText("NAME", "OLD NAME", "", 102));
+    tg::AddField(20, 20, 250, 60, &name, tg::kKindText, 0, 0, 0, 0);
+    tg::KindData lot = Prompted(printtest::Code128("LOT", "OLD1", "", 302));
+    tg::AddField(40, 90, 400, 190, &lot, tg::kKindBarcode, 0, 0, 0, 0);
+    return EndModelLabel(path, kLabelWidth, kLabelLength);
+}
+
+template <class Pred>
+bool WaitFor(Pred pred, int timeoutMs = kWait) {
+    const DWORD start = GetTickCount();
+    while (!pred()) {
+        if (GetTickCount() - start > static_cast<DWORD>(timeoutMs)) return false;
+        Sleep(kPoll);
+    }
+    return true;
+}
+
+struct FoundChildren {
+    HWND parent;
+    const char* cls;
+    std::vector<HWND> windows;
+};
+BOOL CALLBACK CollectChild(HWND w, LPARAM lp) {
+    auto& f = *reinterpret_cast<FoundChildren*>(lp);
+    char name[64] = {};
+    GetClassNameA(w, name, sizeof name);
+    if (GetParent(w) == f.parent && lstrcmpiA(name, f.cls) == 0 && IsWindowVisible(w)) f.windows.push_back(w);
+    return TRUE;
+}
+// The visible child windows of a class directly under parent.
+std::vector<HWND> Children(HWND parent, const char* cls) {
+    FoundChildren found{parent, cls, {}};
+    EnumChildWindows(parent, CollectChild, reinterpret_cast<LPARAM>(&found));
+    return found.windows;
+}
+
+// The panel's entry windows (plain and masked), top row first.
+std::vector<HWND> Entries(HWND panel) {
+    std::vector<HWND> all = Children(panel, "Edit");
+    for (HWND w : Children(panel, "labfield")) all.push_back(w);
+    std::sort(all.begin(), all.end(), [](HWND a, HWND b) {
+        RECT ra, rb;
+        GetWindowRect(a, &ra);
+        GetWindowRect(b, &rb);
+        return ra.top < rb.top;
+    });
+    return all;
+}
+
+// An entry's text, asked of its window (another process's).
+std::string EntryText(HWND entry) { return tgui::ItemText(GetParent(entry), GetDlgCtrlID(entry)); }
+
+HWND FocusOf(HWND main) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &info)) return nullptr;
+    return info.hwndFocus;
+}
+
+// The mask a labfield control holds, read through the other process's memory.
+std::string RemoteMask(HWND control) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(control, &pid);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (!process) return "?";
+    constexpr std::size_t kSize = 260;
+    void* remote = VirtualAllocEx(process, nullptr, kSize, MEM_COMMIT, PAGE_READWRITE);
+    std::string mask = "?";
+    if (remote) {
+        tgui::Send(control, 1054 /* LFM_GETMASK */, 0, reinterpret_cast<LPARAM>(remote));
+        char buffer[kSize] = {};
+        SIZE_T got = 0;
+        if (ReadProcessMemory(process, remote, buffer, kSize - 1, &got)) mask = buffer;
+        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    }
+    CloseHandle(process);
+    return mask;
+}
+
+void Type(HWND entry, const std::string& text) {
+    PostMessageA(entry, EM_SETSEL, 0, -1);
+    for (unsigned char c : text) PostMessageA(entry, WM_CHAR, c, 1);
+}
+void Enter(HWND entry) {
+    PostMessageA(entry, WM_KEYDOWN, VK_RETURN, 1);
+    PostMessageA(entry, WM_KEYUP, VK_RETURN, 0xC0000001);
+}
+void Click(HWND entry) {
+    PostMessageA(entry, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    PostMessageA(entry, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+}
+
+class TagdeskPrintMode : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (!main_) return;
+        PostMessageA(main_, WM_CLOSE, 0, 0);
+        // A changed label asks to be saved: the answer is No.
+        if (HWND box = tgui::WaitForMessageBox(program_.Id(), "Tagmaro", 3000)) tgui::Press(box, IDNO);
+        EXPECT_EQ(program_.Wait(kWait), 0u);
+    }
+    // Tagdesk on the label, in print mode (a label named first starts it).
+    void Start(const std::string& folder, bool (*write)(const std::string&)) {
+        dir_ = KorminPrintFolder(folder);
+        label_ = dir_ + "\\ENTRY.LBL";
+        port_ = dir_ + "\\out.prn";
+        ASSERT_TRUE(write(label_));
+        DeleteFileA(port_.c_str());
+        ASSERT_TRUE(tgui::Start(program_, dir_ + "\\Tagdesk.exe", "\"" + label_ + "\"", dir_));
+        main_ = tgui::WaitForWindow(program_.Id(), "Tagmaro32", "", kWait);
+        ASSERT_NE(main_, nullptr);
+    }
+    // The panel once it shows that many entries.
+    HWND WaitForPanel(std::size_t rows) {
+        HWND panel = nullptr;
+        WaitFor([&] {
+            for (HWND p : Children(main_, "#32770"))
+                if (Entries(p).size() == rows) panel = p;
+            return panel != nullptr;
+        });
+        return panel;
+    }
+    // The print options dialog the print command shows, answered with OK.
+    void ConfirmPrint(const char* copies = nullptr) {
+        HWND setup = tgui::WaitForDialogWithItem(program_.Id(), IDC_PS_PRINTERS, kWait);
+        ASSERT_NE(setup, nullptr) << "no print options";
+        if (copies) tgui::SetItemText(setup, IDC_PS_COPIES, copies);
+        tgui::Press(setup, IDOK);
+    }
+
+    std::string dir_, label_, port_;
+    tgui::Process program_;
+    HWND main_ = nullptr;
+};
+
+TEST_F(TagdeskPrintMode, TypedValuesPrintOnEnterInTheLastRowAndEditModeGetsTheOldValuesBack) {
+    Start("entry_name_lot", WriteNameLotLabel);
+    HWND panel = WaitForPanel(2);
+    ASSERT_NE(panel, nullptr) << "no panel with two rows";
+    // At the right edge of the print-mode view.
+    RECT client{}, box{};
+    GetClientRect(main_, &client);
+    GetWindowRect(panel, &box);
+    POINT right{box.right, box.top};
+    ScreenToClient(main_, &right);
+    EXPECT_EQ(right.x, client.right);
+    EXPECT_EQ(right.y, 0);
+    const std::vector<HWND> rows = Entries(panel);
+    ASSERT_EQ(EntryText(rows[0]), "OLD NAME");
+    ASSERT_EQ(EntryText(rows[1]), "OLD1");
+    // Each row shows its field's name to the left of its entry.
+    const tgui::Pixels names = tgui::CaptureClient(panel);
+    for (HWND row : rows) {
+        RECT r{};
+        GetWindowRect(row, &r);
+        POINT at{r.left, r.top};
+        ScreenToClient(panel, &at);
+        EXPECT_GT(tgui::DarkIn(names, RECT{0, at.y, at.x, at.y + (r.bottom - r.top)}), 0) << "no name drawn";
+    }
+
+    Click(rows[0]);
+    ASSERT_TRUE(WaitFor([&] { return FocusOf(main_) == rows[0]; }));
+    Type(rows[0], "ADA LOVELACE");
+    Enter(rows[0]);
+    // Enter in the first row moves to the second and selects its text.
+    ASSERT_TRUE(WaitFor([&] { return FocusOf(main_) == rows[1]; })) << "Enter did not move on";
+    const DWORD selection = static_cast<DWORD>(tgui::Send(rows[1], EM_GETSEL, 0, 0));
+    EXPECT_EQ(LOWORD(selection), 0);
+    EXPECT_EQ(HIWORD(selection), 4);
+    Type(rows[1], "LOT77");
+    Enter(rows[1]);
+    ConfirmPrint();
+    const std::string zpl = WaitForZplLabels(port_, 1);
+    EXPECT_NE(zpl.find("ADA LOVELACE"), std::string::npos) << zpl;
+    EXPECT_NE(zpl.find("LOT77"), std::string::npos) << zpl;
+    const std::vector<std::string> labels = printtest::ZplLabels(zpl);
+    ASSERT_EQ(labels.size(), 1u) << zpl;
+    const std::string png = dir_ + "\\typed.png";
+    ASSERT_TRUE(tgtest::RenderZpl(labels[0], kLabelWidth / 10.0, kLabelLength / 10.0, kDotsPerMm, png));
+    const std::vector<tgtest::Decoded> found = tgtest::ZXingRead(png, "-noscale");
+    ASSERT_EQ(found.size(), 1u) << labels[0];
+    EXPECT_EQ(found[0].format, "Code128");
+    EXPECT_EQ(found[0].text, "LOT77");
+
+    // Edit mode gets the fields' own values back; Print there switches to
+    // print mode first, whose panel shows them.
+    PostMessageA(main_, WM_COMMAND, CMD_TO_EDIT_MODE, 0);
+    ASSERT_TRUE(tgui::WaitGone(panel, kWait));
+    PostMessageA(main_, WM_COMMAND, CMD_PRINT, 0);
+    HWND again = WaitForPanel(2);
+    ASSERT_NE(again, nullptr) << "Print in edit mode did not switch to print mode";
+    const std::vector<HWND> rowsAgain = Entries(again);
+    EXPECT_EQ(EntryText(rowsAgain[0]), "OLD NAME");
+    EXPECT_EQ(EntryText(rowsAgain[1]), "OLD1");
+    EXPECT_EQ(tgui::TopWindows(program_.Id(), "#32770").size(), 0u) << "it printed instead";
+}
+
+// Masks by the field's name: accept-all and upper-case characters first
+// make the accept-all positions upper-case; a name without format
+// characters keeps the mask; a mask of accept-all characters only is a
+// plain edit 32 characters wide.
+bool WriteMaskLabel(const std::string& path) {
+    BeginModelLabel();
+    struct Case {
+        const char* name;
+        const char* mask;
+        const char* value;
+    };
+    const Case cases[] = {{"_|CODE", "__-__", "12-34"}, {"PART", "^^-^^", "12-34"}, {"PLAIN", "____", "ABCD"}};
+    int y = 20;
+    for (const Case& c : cases) {
+        tg::KindData kd = Prompted(printtest::PrinterText(c.name, c.value, c.mask, 102));
+        tg::AddField(20, y, 250, y + 40, &kd, tg::kKindText, 0, 0, 0, 0);
+        y += 60;
+    }
+    return EndModelLabel(path, kLabelWidth, kLabelLength);
+}
+
+TEST_F(TagdeskPrintMode, TheFieldNamesFormatCharactersShapeTheEntryMasks) {
+    Start("entry_masks", WriteMaskLabel);
+    HWND panel = WaitForPanel(3);
+    ASSERT_NE(panel, nullptr);
+    const std::vector<HWND> rows = Entries(panel);
+    char cls[3][32] = {};
+    for (int i = 0; i < 3; ++i) GetClassNameA(rows[static_cast<std::size_t>(i)], cls[i], sizeof cls[i]);
+    EXPECT_STRCASEEQ(cls[0], "labfield");
+    EXPECT_EQ(RemoteMask(rows[0]), "||-||");
+    EXPECT_STRCASEEQ(cls[1], "labfield");
+    EXPECT_EQ(RemoteMask(rows[1]), "^^-^^");
+    EXPECT_STRCASEEQ(cls[2], "Edit");
+    // Masked entries are one character wider than their mask.
+    RECT masked{}, plain{};
+    GetWindowRect(rows[0], &masked);
+    GetWindowRect(rows[2], &plain);
+    EXPECT_EQ((plain.right - plain.left) * 6, (masked.right - masked.left) * 32);
+}
+
+// EAN, a prompted EAN-13 with its check digit, above NAME.
+constexpr char kWrongEan[] = "4006381333932", kRightEan[] = "4006381333931";
+bool WriteEanLabel(const std::string& path) {
+    BeginModelLabel();
+    tg::KindData ean = Prompted(printtest::Code128("EAN", kRightEan, "", 302));
+    ean.barcode.barType = kTypeEan13;
+    ean.barcode.checkDigit = kCheckDigitOn;
+    tg::AddField(40, 20, 400, 150, &ean, tg::kKindBarcode, 0, 0, 0, 0);
+    tg::KindData name = Prompted(printtest::PrinterText("NAME", "X", "", 102));
+    tg::AddField(20, 200, 250, 240, &name, tg::kKindText, 0, 0, 0, 0);
+    return EndModelLabel(path, kLabelWidth, kLabelLength);
+}
+
+TEST_F(TagdeskPrintMode, AWrongEanCheckDigitIsOfferedForCorrectionWhenTheFocusMovesOnAndNothingPrints) {
+    Start("entry_ean", WriteEanLabel);
+    HWND panel = WaitForPanel(2);
+    ASSERT_NE(panel, nullptr);
+    const std::vector<HWND> rows = Entries(panel);
+    ASSERT_EQ(EntryText(rows[0]), kRightEan);
+    Click(rows[0]);
+    ASSERT_TRUE(WaitFor([&] { return FocusOf(main_) == rows[0]; }));
+    Type(rows[0], kWrongEan);
+    Enter(rows[0]);
+    HWND question = tgui::WaitForMessageBox(program_.Id(), "Tagmaro", kWait);
+    ASSERT_NE(question, nullptr) << "no question on the wrong check digit";
+    EXPECT_NE(tgui::MessageBoxText(question).find("The check digit is wrong."), std::string::npos);
+    tgui::Press(question, IDYES);
+    ASSERT_TRUE(tgui::WaitGone(question));
+    EXPECT_TRUE(WaitFor([&] { return EntryText(rows[0]) == kRightEan; })) << EntryText(rows[0]);
+    EXPECT_TRUE(WaitFor([&] { return FocusOf(main_) == rows[0]; })) << "the focus is not back on the EAN";
+    EXPECT_EQ(GetFileAttributesA(port_.c_str()), INVALID_FILE_ATTRIBUTES) << "it printed";
+
+    // A wrong digit typed into the last row: Enter asks instead of printing.
+    Enter(rows[0]);
+    ASSERT_TRUE(WaitFor([&] { return FocusOf(main_) == rows[1]; }));
+    Click(rows[0]);
+    ASSERT_TRUE(WaitFor([&] { return FocusOf(main_) == rows[0]; }));
+    Type(rows[0], kWrongEan);
+    Click(rows[1]);
+    question = tgui::WaitForMessageBox(program_.Id(), "Tagmaro", kWait);
+    ASSERT_NE(question, nullptr);
+    tgui::Press(question, IDNO);
+    ASSERT_TRUE(tgui::WaitGone(question));
+    // The wrong value stays, and the print command refuses it.
+    PostMessageA(main_, WM_COMMAND, CMD_PRINT, 0);
+    EXPECT_EQ(tgui::WaitForDialogWithItem(program_.Id(), IDC_PS_PRINTERS, 3000), nullptr) << "it offered to print";
+    EXPECT_EQ(EntryText(rows[0]), kWrongEan);
+}
+
+// NO, a prompted counter N0001 in steps of one.
+bool WriteCounterLabel(const std::string& path) {
+    BeginModelLabel();
+    tg::KindData counter = Prompted(printtest::PrinterText("NO", "N0001", "*^^^^", 102));
+    printtest::SetCounter(counter, printtest::kTextCounter);
+    tg::AddField(20, 20, 250, 60, &counter, tg::kKindCounterText, 0, 0, 0, 0);
+    return EndModelLabel(path, kLabelWidth, kLabelLength);
+}
+
+TEST_F(TagdeskPrintMode, AfterARunOfFiveTheCounterEntryShowsTheValueTheNextRunStartsFrom) {
+    Start("entry_counter", WriteCounterLabel);
+    HWND panel = WaitForPanel(1);
+    ASSERT_NE(panel, nullptr);
+    HWND row = Entries(panel)[0];
+    ASSERT_EQ(EntryText(row), "N0001");
+    Click(row);
+    ASSERT_TRUE(WaitFor([&] { return FocusOf(main_) == row; }));
+    Enter(row);
+    ConfirmPrint("5");
+    const std::string zpl = WaitForZplLabels(port_, 5);
+    EXPECT_NE(zpl.find("N0001"), std::string::npos) << zpl;
+    EXPECT_TRUE(WaitFor([&] { return EntryText(row) == "N0006"; })) << EntryText(row);
+}
+
+}  // namespace
+}  // namespace tgtest_app

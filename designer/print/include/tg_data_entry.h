@@ -1,0 +1,131 @@
+// The print-time data entry panel: one row per prompted field at the right
+// edge of the print-mode view, where the operator types the values of the
+// next print; the typed values go into the fields before each print and
+// the fields get their own values back when print mode ends.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "tg_field_record.h"
+#include "tg_format_chars.h"
+
+namespace tgprint {
+
+// The empty child template of the panel.
+constexpr char kDataEntryTemplate[] = "PRINT_LABEL";
+// The main window's commands the panel sends.
+constexpr int kCmdPrintLabels = 105;
+constexpr int kCmdToEditMode = 108;
+// MessageTable texts of the check digit question.
+constexpr int kMsgErrorWithArgument = 2;
+constexpr int kMsgWrongCheckDigit = 27;
+// An entry without a mask is this many characters wide.
+constexpr int kPlainEntryChars = 32;
+// A text field's value as the entry takes it back.
+constexpr int kEntryTextMax = 76;
+
+// What the panel needs of the program around it; each default is the
+// answer of a program without a view.
+class DataEntryShell {
+public:
+    virtual ~DataEntryShell() = default;
+    virtual HINSTANCE Instance() { return GetModuleHandleA(nullptr); }
+    virtual HWND MainWindow() { return nullptr; }
+    // The print-mode view's client rectangle (also while minimised).
+    virtual RECT ViewClientRect() { return RECT{0, 0, 0, 0}; }
+    virtual HFONT PanelFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
+    // A format character of the options record, or the quote.
+    virtual bool IsFormatCharOrQuote(int c);
+    virtual int ViewRotation() { return 0; }
+    // The label turned by a quarter turn while the panel closes; the
+    // caption and the undo lists follow once it is done.
+    virtual void TurnLabelQuarter() {}
+    virtual void LabelTurnsDone() {}
+    virtual void RecalcView() {}
+    // The field's rectangle (label units) inverted on the view.
+    virtual void InvertFieldOnView(const RECT& /*label*/) {}
+    virtual void InvalidateFieldRect(const RECT& /*label*/) {}
+    virtual void ShowFieldStatus(int /*index*/) {}
+    virtual bool PrintJobRunning() { return false; }
+    virtual unsigned PrintCount() { return 0; }
+    // The print was asked for by another program (its window keeps the focus).
+    virtual bool PrintAskedByOtherProgram() { return false; }
+    // The label repainted with its variable contents recomputed.
+    virtual void RedrawLabelContents() {}
+    virtual void EntryWindowsActive(bool /*on*/) {}
+    // MessageTable text number with text argument in place of "%%"; the
+    // box's answer.
+    virtual int AskYesNo(HWND /*owner*/, int /*number*/, int /*argument*/) { return IDNO; }
+    // A barcode's check digit rules: whether a content's check digit is
+    // wrong for the type (with the field's check digit option), and the
+    // content with the right one written in (false when none can be).
+    virtual bool WrongCheckDigit(int /*barType*/, int /*checkDigit*/, int /*option2*/, const std::string& /*text*/) {
+        return false;
+    }
+    virtual bool CorrectCheckDigit(int /*barType*/, int /*option2*/, std::string& /*text*/) { return false; }
+};
+void SetDataEntryShell(DataEntryShell* shell);
+DataEntryShell& EntryShell();
+
+// The element boxes of structured barcodes and Codablock F fields; the
+// default has none, and such a field then has no entry of its own.
+class StructuredEntries {
+public:
+    virtual ~StructuredEntries() = default;
+    virtual bool HasVariableParts(int /*index*/) { return false; }
+    // Widths (characters) of the field's captions and values.
+    virtual void ElementWidths(int /*index*/, int* /*nameChars*/, int* /*valueChars*/) {}
+    // Boxes made from (x, y) on, one row each; *rows grows by the rows used.
+    virtual int CreateEntryControls(int /*index*/, HWND /*panel*/, int /*x*/, int /*y*/, int /*rowPitch*/,
+                                    int* /*rows*/) {
+        return 0;
+    }
+    virtual void PaintCaptions(int /*index*/, HDC /*dc*/, int* /*row*/, int /*rowPitch*/) {}
+    // The focus is one of the field's boxes: true, and the box after it
+    // (0 when it is the last).
+    virtual bool NextEntryControl(int /*index*/, HWND /*focus*/, int* /*nextId*/) { return false; }
+    virtual int FirstEntryControl(int /*index*/) { return 0; }
+    virtual bool OwnsControl(int /*id*/, int* /*index*/) { return false; }
+    virtual void StoreEntry(int /*id*/) {}
+    virtual void FreeEntryTable() {}
+    virtual void RefreshCodablockParams() {}
+};
+void SetStructuredEntries(StructuredEntries* entries);
+StructuredEntries& Structured();
+
+// A text, counter text, barcode or counter barcode asked for at print
+// time, or a structured field with elements to fill in.
+bool IsPromptedField(int index, const tg::FieldRecord& field);
+int HasPromptedFields();
+
+// The shown mask: each mask character equal to m1 becomes m2, any other
+// but m3 takes the value's character at its place, m3 stays; only as far
+// as the value reaches.
+std::string ApplyInputMask(char m1, char m2, char m3, const std::string& mask, const std::string& value);
+// How a prompted field's entry shows: the mask the LabField control
+// takes ("" for a plain edit) from the field's name, mask and value.
+struct EntryForm {
+    std::string mask;   // empty: a plain edit window
+    int widthChars = kPlainEntryChars;
+};
+EntryForm EntryFormOf(const std::string& name, const std::string& mask, const std::string& value, bool barcode,
+                      int barType, const tg::FormatChars& chars);
+
+// The panel window over the main window; null when it cannot be made.
+HWND CreateDataEntryPanel(HWND main);
+int OpenDataEntryPanel(HWND panel);
+void LayoutDataEntryPanel();
+// Takes every entry into its field; 1 when a barcode's check digit is wrong.
+int CollectDataEntryValues();
+// The entries show the fields' own values (another program set them).
+void ShowFieldValuesInEntries();
+void CloseDataEntryPanel();
+void EnableDataEntryWindows(bool enable);
+// The counter field's value shown in its entry.
+void ShowEntryValue(int index);
+int MoveToNextEntry();
+INT_PTR CALLBACK DataEntryPanelProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+bool DataEntryActive();
+
+}  // namespace tgprint
