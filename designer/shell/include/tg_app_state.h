@@ -185,6 +185,7 @@ struct ShellState {
     std::uint32_t newLabelRequest = 0, skipStartScreen = 0;
     std::uint32_t restoreMinimised = 0;
     std::uint32_t shift = 0, arrowLock = 0, leftDrag = 0;
+    std::uint32_t popupCommand = 0;  // the command a pop-up menu of the view chose, until it runs
     std::uint32_t zoomOutModifier = 0;
     std::uint32_t commandDepth = 0;
     std::uint32_t foregroundPending = 0;

@@ -234,6 +234,10 @@ void OnContextMenu(HWND hwnd, int x, int y) {
     App().popupPoint[0] = pt.x;
     App().popupPoint[1] = pt.y;
     TrackPopupMenu(popup, 0, pt.x, pt.y, 0, hwnd, nullptr);
+    // The chosen item's command waits in the queue: it is noted as the
+    // pop-up's, so that a paste goes where the menu was opened.
+    MSG chosen{};
+    shell.popupCommand = PeekMessageA(&chosen, hwnd, WM_COMMAND, WM_COMMAND, PM_NOREMOVE) ? LOWORD(chosen.wParam) : 0;
 }
 
 }  // namespace
