@@ -13,6 +13,7 @@
 #include "tg_print_log.h"
 #include "tg_settings.h"
 #include "tg_shell_ports.h"
+#include "tg_shell_state.h"
 #include "tg_text_ids.h"
 
 namespace tagdesk {
@@ -137,5 +138,9 @@ void CancelWindowPrintPort::RebuildDataEntryWindows() { tgprint::CloseDataEntryP
 int CancelWindowPrintPort::CollectDataEntryValues() { return tgprint::CollectDataEntryValues(); }
 bool CancelWindowPrintPort::HasPromptedFields() { return tgprint::HasPromptedFields() != 0; }
 void CancelWindowPrintPort::ShowFieldValuesInEntries() { tgprint::ShowFieldValuesInEntries(); }
+void CancelWindowPrintPort::SheetPrintTimerTick(HWND main) { tgprint::SheetPrintTimerTick(main); }
+void CancelWindowPrintPort::SheetPrintFlushNow(HWND main) { tgprint::SheetPrintFlushNow(main); }
+void CancelWindowPrintPort::SheetPrintFreePage() { tgprint::SheetPrintFreePage(); }
+void ShellPrintRunShell::MarkPrintRequest() { tg::MarkPrintRequest(); }
 
 }  // namespace tagdesk

@@ -1326,3 +1326,46 @@ TEST_F(PrintRun, TheLabelsOfAJobAreCountedAsPrinted) {
     Print(4);
     EXPECT_EQ(shell.printedCount, 4);
 }
+
+// The copies of a field on a sheet page are named apart for every
+// position, and within the 13 characters of a name: column 1 row 11 and
+// column 11 row 1 differ, and a long name gives way to the field's number.
+TEST(SheetPages, ReplicatedNamesAreUniqueAndFitTheNameSlot) {
+    struct Case {
+        int column, row, field;
+        const char* name;
+        const char* want;
+    };
+    const Case cases[] = {
+        {1, 11, 0, "A", "1.11.A"},
+        {11, 1, 0, "A", "11.1.A"},
+        {0, 0, 3, "NAME", "0.0.NAME"},
+        {12, 34, 7, "LONGFIELDNAME", "12:34:7"},
+        {255, 255, 9999, "LONGFIELDNAME", "255:255:9999"},
+    };
+    for (const Case& c : cases) {
+        const std::string got = ReplicatedFieldName(c.column, c.row, c.field, c.name);
+        EXPECT_EQ(got, c.want);
+        EXPECT_LE(got.size(), tg::kFieldNameMax);
+    }
+    // Two long names that share their start stay apart by their numbers.
+    EXPECT_NE(ReplicatedFieldName(1, 2, 0, "LONGFIELDNAME1"), ReplicatedFieldName(1, 2, 1, "LONGFIELDNAME2"));
+}
+
+// Column extra offsets add up over the columns before; an existing column
+// takes its new offset, and an eleventh column is ignored.
+TEST(SheetPages, ColumnExtraOffsetsSumUpToTheirColumnAndKeepTen) {
+    ClearColumnExtraOffsets();
+    SetColumnExtraOffset(1, 20);
+    SetColumnExtraOffset(0, 5);
+    EXPECT_EQ(ColumnExtraOffset(0), 5);
+    EXPECT_EQ(ColumnExtraOffset(1), 25);
+    SetColumnExtraOffset(1, 30);
+    EXPECT_EQ(ColumnExtraOffset(1), 35);
+    for (int c = 2; c < 10; ++c) SetColumnExtraOffset(c, 1);
+    EXPECT_EQ(ColumnExtraOffset(9), 35 + 8);
+    SetColumnExtraOffset(10, 100);
+    EXPECT_EQ(ColumnExtraOffset(10), 35 + 8) << "an eleventh column offset was taken";
+    ClearColumnExtraOffsets();
+    EXPECT_EQ(ColumnExtraOffset(9), 0);
+}
