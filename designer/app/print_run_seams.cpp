@@ -142,5 +142,16 @@ void CancelWindowPrintPort::SheetPrintTimerTick(HWND main) { tgprint::SheetPrint
 void CancelWindowPrintPort::SheetPrintFlushNow(HWND main) { tgprint::SheetPrintFlushNow(main); }
 void CancelWindowPrintPort::SheetPrintFreePage() { tgprint::SheetPrintFreePage(); }
 void ShellPrintRunShell::MarkPrintRequest() { tg::MarkPrintRequest(); }
+void ShellPrintRunShell::SheetJobRunning(bool on) {
+    // Only a flush outside a run: a run's own printing flag stays as the run set it.
+    tg::AppState& app = tg::App();
+    if (on && !app.printing) {
+        app.printing = 1;
+        sheetJobPrinting_ = true;
+    } else if (!on && sheetJobPrinting_) {
+        app.printing = 0;
+        sheetJobPrinting_ = false;
+    }
+}
 
 }  // namespace tagdesk

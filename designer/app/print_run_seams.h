@@ -37,11 +37,15 @@ public:
     void ReportUnprintableFields(const std::string& names) override;
     std::string Text(int number) override;
     void MarkPrintRequest() override;
+    void SheetJobRunning(bool on) override;
     // label.ini's counter reset schedule, moved on when it falls due.
     bool CounterResetDue() override;
     // Answered as nothing yet: the print-cancel window keeps its template's
     // texts.
     void LocaliseDialog(HWND dialog) override;
+
+private:
+    bool sheetJobPrinting_ = false;
 };
 
 // The shell's print port with the run's print-cancel window behind it: the

@@ -96,6 +96,9 @@ public:
     virtual std::string BarcodeTextToOem(int /*barType*/, const std::string& text) = 0;
     // A sheet page is begun for other programs' requests: the run is theirs.
     virtual void MarkPrintRequest() {}
+    // A sheet page flushed outside a run prints: the program counts as
+    // printing (its commands wait) until it is done.
+    virtual void SheetJobRunning(bool /*on*/) {}
 };
 void SetPrintRunShell(PrintRunShell* shell);
 PrintRunShell& RunShell();

@@ -317,9 +317,20 @@ void PrintPendingSheet() {
         set.remoteNewOutput = true;
         set.portChanged = true;
         RunShell().StoreRemoteFlags(set);
-        RunState().printing = true;
+        // Set and cleared on every way out of the job.
+        struct Printing {
+            Printing() {
+                RunState().printing = true;
+                RunShell().SheetJobRunning(true);
+            }
+            ~Printing() {
+                RunState().printing = false;
+                RunShell().SheetJobRunning(false);
+            }
+            Printing(const Printing&) = delete;
+            Printing& operator=(const Printing&) = delete;
+        } printing;
         RunPageJob(s.placed * s.fieldCount, 1, 1);
-        RunState().printing = false;
         s.pageLayout = saved;
     }
     s.skipCount = 0;
@@ -402,6 +413,8 @@ int SheetPrintPrepare(tg::LabelSettings* layout, int* quantity, bool portChanged
     s.lastActivity = GetTickCount();
     if (!m.table || !m.tablePtr) return 0;
     if (!m.slotCount || !m.fieldsExist) return 1;
+    // Labels placed from another label's table print before its page goes.
+    if (s.page && s.placed && s.fieldCount != m.slotCount) PrintPendingSheet();
     TakeGrid(*layout);
     const int full = s.rows * s.columns;
     int n = *quantity;
