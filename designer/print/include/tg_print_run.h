@@ -305,6 +305,9 @@ bool LabelHasCounters();
 void RunPreparedSheetPage(int quantity);
 // After a page job: 1 when labels of the request still wait.
 int SheetPrintRestore();
+// A cancelled page job: its labels and the rest of the request are dropped,
+// the next request starts a page of its own.
+void SheetPrintDropPage();
 void SheetPrintFlush(HWND main);
 void SheetPrintFlushNow(HWND main);
 void SheetPrintHold();

@@ -473,7 +473,11 @@ void PreparePrintBatch(const RunArgs& a, JobSize job, int flag) {
                 break;
             }
             RunPreparedSheetPage(quantity);
-            if (s.cancel || !SheetPrintRestore()) break;
+            if (s.cancel) {
+                SheetPrintDropPage();
+                break;
+            }
+            if (!SheetPrintRestore()) break;
             set = shell.Settings();
             set.portChanged = false;
             shell.StoreRemoteFlags(set);

@@ -532,6 +532,14 @@ int SheetPrintRestore() {
     return carried ? 1 : 0;
 }
 
+void SheetPrintDropPage() {
+    SheetState& s = g_sheet;
+    s.pageLayout.height = static_cast<std::uint16_t>(std::max(1, s.fullPageLength));
+    s.pageLayout.pitchY = static_cast<std::int16_t>(std::max(1, s.pagePitch));
+    s.blankLabelsPending = 0;
+    SheetPrintFreePage();
+}
+
 void SheetPrintFlush(HWND) {
     SheetState& s = g_sheet;
     if (!s.flushing) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -1368,4 +1370,95 @@ TEST(SheetPages, ColumnExtraOffsetsSumUpToTheirColumnAndKeepTen) {
     EXPECT_EQ(ColumnExtraOffset(10), 35 + 8) << "an eleventh column offset was taken";
     ClearColumnExtraOffsets();
     EXPECT_EQ(ColumnExtraOffset(9), 0);
+}
+
+// ---- Sheets of several labels gathered from other programs' requests.
+
+// A page job cancelled from its cancel window: its labels and the rest of
+// the request that filled it are dropped, and the next requests fill a page
+// of their own.
+TEST_F(PrintRun, ACancelledSheetPageIsDroppedWithTheRestOfItsRequest) {
+    Sheet(3, 2);
+    shell.settings.remoteRequest = true;
+    shell.settings.noSameCount = 32767;
+    tg::KindData m = PrinterText("M", "X");
+    tg::AddField(10, 10, 200, 60, &m, tg::kKindText, 0, 0, 0, 0);
+    auto setValue = [](const char* v) {
+        std::snprintf(tg::Model().tablePtr[0].kd.text.value, sizeof tg::Model().tablePtr[0].kd.text.value, "%s", v);
+    };
+    setValue("A");
+    Print(4);
+    EXPECT_EQ(drvtest::CountLinesWith({"StartPrintLabel"}), 0);
+    EXPECT_EQ(SheetLabelsWaiting(), 4);
+    // Six more on the two positions left: the page prints, four wait for
+    // the next page; the page job is cancelled.
+    setValue("B");
+    CancellingOutput output;
+    SetFieldOutput(&output);
+    Print(6);
+    SetFieldOutput(nullptr);
+    EXPECT_EQ(drvtest::CountLinesWith({"StartPrintLabel"}), 1);
+    EXPECT_EQ(drvtest::CountLinesWith({"code=58 "}), 1);
+    EXPECT_TRUE(shell.cancelled);
+    EXPECT_EQ(SheetLabelsWaiting(), 0);
+    ASSERT_EQ(tg::Model().slotCount, 1) << "the label's own table is back";
+    EXPECT_STREQ(tg::Model().tablePtr[0].kd.text.value, "B");
+    shell.cancelled = false;
+    setValue("C");
+    Print(1);
+    EXPECT_EQ(drvtest::CountLinesWith({"StartPrintLabel"}), 0);
+    EXPECT_EQ(SheetLabelsWaiting(), 1) << "the cancelled request's labels went on the next page";
+    setValue("D");
+    Print(5);
+    EXPECT_EQ(drvtest::CountLinesWith({"StartPrintLabel"}), 1);
+    EXPECT_EQ(drvtest::CountLinesWith({"pText", "text=\"C\""}), 1);
+    EXPECT_EQ(drvtest::CountLinesWith({"pText", "text=\"D\""}), 5);
+    EXPECT_EQ(drvtest::CountLinesWith({"pText", "text=\"B\""}), 0);
+    EXPECT_FALSE(shell.cancelled);
+    EXPECT_EQ(SheetLabelsWaiting(), 0);
+    SheetPrintFreePage();
+}
+
+// The page lengths the driver is given: a whole page spans both rows; a
+// skip count of a row leaves that row off the page; a trimmed flush sends
+// only the rows that hold labels, and the next page gets what is left of
+// the stock's length.
+TEST_F(PrintRun, SheetPagesAreShortenedBySkippedRowsAndTrimmedFlushes) {
+    Sheet(3, 2);  // rows 320 apart, labels 300 long: a page of 620
+    shell.settings.remoteRequest = true;
+    shell.settings.noSameCount = 32767;
+    tg::KindData m = PrinterText("M", "X");
+    tg::AddField(10, 10, 200, 60, &m, tg::kKindText, 0, 0, 0, 0);
+    auto length = []() {
+        std::vector<int> got;
+        for (const std::string& line : drvtest::LogLines()) {
+            const std::size_t at = line.find(" length=");
+            if (line.find("StartPrintLabel") == std::string::npos || at == std::string::npos) continue;
+            got.push_back(std::atoi(line.c_str() + at + 8));
+        }
+        return got.size() == 1 ? got[0] : -static_cast<int>(got.size());
+    };
+    Print(6);
+    const int full = length();
+    ASSERT_GT(full, 0);
+    auto expectShare = [&](int got, int of620, const char* what) {
+        EXPECT_NEAR(static_cast<double>(got) / full, of620 / 620.0, 0.02) << what << ": " << got << " of " << full;
+    };
+    SetSheetSkipCount(3);
+    Print(3);
+    expectShare(length(), 300, "a skipped first row");
+    EXPECT_EQ(drvtest::CountLinesWith({"pText"}), 3);
+    SetTrimFlushedSheet(true);
+    Print(2);
+    EXPECT_EQ(length(), 0) << "two labels printed before the flush";
+    drvtest::StartLog("trimmed_flush");
+    SheetPrintFlush(nullptr);
+    expectShare(length(), 320, "a flushed row");
+    EXPECT_EQ(drvtest::CountLinesWith({"pText"}), 2);
+    SetTrimFlushedSheet(false);
+    Print(6);
+    expectShare(length(), 300, "the page after a trimmed flush");
+    Print(6);
+    EXPECT_EQ(length(), full) << "then whole pages again";
+    SheetPrintFreePage();
 }
