@@ -1462,3 +1462,37 @@ TEST_F(PrintRun, SheetPagesAreShortenedBySkippedRowsAndTrimmedFlushes) {
     EXPECT_EQ(length(), full) << "then whole pages again";
     SheetPrintFreePage();
 }
+
+// A page started after skipped positions is followed by the stock's empty
+// labels, fed as a job of no fields, before the next page.
+TEST_F(PrintRun, APageAfterSkippedPositionsIsFollowedByTheStocksEmptyLabels) {
+    Sheet(3, 2);
+    tg::Model().settings.emptyLabels = 2;
+    shell.settings.remoteRequest = true;
+    shell.settings.noSameCount = 32767;
+    tg::KindData m = PrinterText("M", "X");
+    tg::AddField(10, 10, 200, 60, &m, tg::kKindText, 0, 0, 0, 0);
+    SetSheetSkipCount(3);
+    Print(3);
+    // The calls of every job, split at EndPrintLabel.
+    std::vector<std::vector<std::string>> jobs(1);
+    for (const std::string& line : drvtest::LogLines()) {
+        jobs.back().push_back(line);
+        if (line.find("EndPrintLabel") != std::string::npos) jobs.emplace_back();
+    }
+    jobs.pop_back();
+    ASSERT_EQ(jobs.size(), 2u);
+    auto count = [](const std::vector<std::string>& job, const char* what) {
+        return std::count_if(job.begin(), job.end(),
+                             [&](const std::string& l) { return l.find(what) != std::string::npos; });
+    };
+    EXPECT_EQ(count(jobs[0], "pText"), 3);
+    EXPECT_EQ(count(jobs[1], "pText"), 0) << "the empty labels hold no field";
+    EXPECT_EQ(count(jobs[1], "StartPrintLabel"), 1);
+    EXPECT_EQ(count(jobs[1], "NextLabel"), 1) << "two empty labels";
+    // The next request starts a whole page of its own.
+    Print(6);
+    EXPECT_EQ(drvtest::CountLinesWith({"pText"}), 6);
+    EXPECT_EQ(drvtest::CountLinesWith({"StartPrintLabel"}), 1);
+    SheetPrintFreePage();
+}
