@@ -46,7 +46,11 @@ void ShellPrinterChoice::SortFields(bool designOrder) {
 }
 
 void ValueEngineContent::LoadCounters() { tg::LoadCountersFromFile(); }
-void ValueEngineContent::RefreshAfterLoad() { tg::RefreshAfterOpen(); }
+// A label read anew starts without the column offsets of sheet pages.
+void ValueEngineContent::RefreshAfterLoad() {
+    tgprint::ClearColumnExtraOffsets();
+    tg::RefreshAfterOpen();
+}
 void ValueEngineContent::InitDataMatrixParams(tg::KindData& dataMatrix, HGLOBAL) {
     tg::InitDataMatrixParams(dataMatrix);
 }

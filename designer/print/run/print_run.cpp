@@ -11,6 +11,7 @@
 #include "tg_localtime.h"
 #include "tg_print_output.h"
 #include "tg_print_run_no_program.h"
+#include "tg_refresh.h"
 
 namespace tgprint {
 namespace {
@@ -407,7 +408,9 @@ void RunJobFields(const RunArgs& a, JobSize job, int flag, int* printed) {
 void RunPrintJob(const RunArgs& a, JobSize job, int flag) {
     int printed = -1;
     RunJobFields(a, job, flag, &printed);
-    if (printed < 0) return;
+    // A sheet page's copies are fixed: the label itself, with its counters
+    // and its file, is not the table that printed.
+    if (printed < 0 || SheetPageStandsIn()) return;
     // The counters continue from where this run left them.
     PrintRunShell& shell = RunShell();
     const bool kept = UpdateEntryWindowText(printed) != 0;
@@ -415,6 +418,21 @@ void RunPrintJob(const RunArgs& a, JobSize job, int flag) {
     tg::RecalcLinkedFields(1);
     shell.RunFinished(printed);
 }
+
+}  // namespace
+
+void RunSheetJob(const std::string& output, const std::string& label, int charTable, const std::string& options,
+                 const tg::LabelSettings& layout, int quantity, int flag) {
+    RunArgs a;
+    a.output = output;
+    a.label = label;
+    a.options = options;
+    a.settings = layout;
+    a.charTable = charTable;
+    RunPrintJob(a, JobSize{quantity, 0}, flag);
+}
+
+namespace {
 
 void PreparePrintBatch(const RunArgs& a, JobSize job, int flag) {
     PrintRunState& s = g_state;
@@ -436,7 +454,36 @@ void PreparePrintBatch(const RunArgs& a, JobSize job, int flag) {
     s.batchInProgress = true;
     ++s.jobCounter;
     const bool changed = shell.LabelChanged();
-    RunPrintJob(turned, job, flag);
+    PrintRunSettings set = shell.Settings();
+    const bool sheets = (turned.settings.across > 1 || turned.settings.down > 1) &&
+                        job.quantity <= set.noSameCount && set.remoteRequest && !LabelHasCounters();
+    if (!sheets) {
+        RunPrintJob(turned, job, flag);
+    } else {
+        // Other programs' small requests are gathered onto sheet pages.
+        for (;;) {
+            tg::RefreshVariableFieldsForced(0);
+            tg::LabelSettings layout = turned.settings;
+            int quantity = job.quantity;
+            if (!SheetPrintPrepare(&layout, &quantity, set.portChanged, turned.output, turned.label,
+                                   turned.charTable, turned.options))
+                break;
+            if (!SheetPageReady()) {
+                RunPrintJob(turned, job, flag);
+                break;
+            }
+            RunPreparedSheetPage(quantity);
+            if (s.cancel) {
+                SheetPrintDropPage();
+                break;
+            }
+            if (!SheetPrintRestore()) break;
+            set = shell.Settings();
+            set.portChanged = false;
+            shell.StoreRemoteFlags(set);
+            job.quantity = 0;
+        }
+    }
     shell.SetLabelChanged(changed);
     if (!shell.Settings().keepCancel) RestoreSavedPrintCursor();
     s.batchInProgress = false;

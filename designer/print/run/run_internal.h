@@ -171,4 +171,8 @@ bool ResolveLinkedField(int index, std::string& text);
 // counter's value for a label has nobody to reach.
 bool LabelHasLinkedFields();
 
+// A job of the sheet page standing in for the label (flag as a batch's).
+void RunSheetJob(const std::string& output, const std::string& label, int charTable, const std::string& options,
+                 const tg::LabelSettings& layout, int quantity, int flag);
+
 }  // namespace tgprint
