@@ -16,6 +16,7 @@
 #include "field_positions.h"
 #include "kormin_print.h"
 #include "oracle.h"
+#include "symbol_dialogs_drive.h"
 #include "tg_barcode_res.h"
 #include "tg_router.h"
 #include "tg_symbol_res.h"
@@ -276,130 +277,18 @@ TEST_F(TagdeskDialogPrint, BarcodesMadeInTheirDialogDecodeFromThePrintedLabel) {
     EXPECT_EQ(found, expected) << labels[0];
 }
 
-// The sheet's page: the child dialog that holds the postal code.
-HWND MaxiPage(HWND sheet) {
-    for (HWND child = FindWindowExA(sheet, nullptr, "#32770", nullptr); child;
-         child = FindWindowExA(sheet, child, "#32770", nullptr))
-        if (GetDlgItem(child, IDC_MAXI_POSTAL)) return child;
-    return nullptr;
-}
-
-// An edit's new text as typing leaves it: its change notified.
-void SetData(HWND dialog, int id, const std::string& text) {
-    tgui::SetItemText(dialog, id, text);
-    tgui::Send(dialog, WM_COMMAND, MAKEWPARAM(id, EN_CHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
-}
-
-// New fields stand at one spot until the view gives the mouse position:
-// the saved label's symbols are set apart, one to a quarter of the label.
-bool SpreadFields(const std::string& label) {
-    tg::ResetModel();
-    tg::ResetDoc();
-    if (tg::ReadLabelFile(label.c_str(), "MADE.LBL") != 1) return false;
-    tg::UndoInit();
-    const POINT corners[] = {{20, 20}, {20, 300}, {330, 300}, {620, 300}};
-    int n = 0;
-    if (tg::FieldRecord* t = tg::FieldTableLock(tg::Model().table)) {
-        for (int i = 0; i < tg::Model().slotCount && n < 4; ++i) {
-            tg::FieldRecord& r = t[i];
-            if (!r.inUse) continue;
-            const int w = r.right - r.left, h = r.bottom - r.top;
-            r.left = corners[n].x;
-            r.top = corners[n].y;
-            r.right = r.left + w;
-            r.bottom = r.top + h;
-            ++n;
-        }
-        tg::FieldTableUnlock(tg::Model().table);
-    }
-    const bool written = tg::WriteLabelFileLocked(label.c_str(), tg::kSaveNew) == 1;
-    tg::UndoFree();
-    tg::ResetModel();
-    tg::ResetDoc();
-    return written && n == 4;
-}
-
-std::string Pdf417Data() {
-    std::string data;
-    for (int i = 0; data.size() < 300; ++i) data += "PDF417 line " + std::to_string(i) + ". ";
-    return data.substr(0, 300);
-}
-
-// The decoded symbols of an image, as "format:text", sorted.
-std::vector<std::string> Found(const std::string& image) {
-    std::vector<std::string> out;
-    for (const tgtest::Decoded& d : tgtest::ZxingWasmRead(image)) out.push_back(d.format + ":" + d.text);
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 TEST_F(TagdeskDialogPrint, SymbolsMadeInTheirDialogsDecodeFromThePrintAndTheView) {
     HWND main = Start("sym_dialogs_made");
     ASSERT_NE(main, nullptr);
     const std::string pdf = Pdf417Data();
 
-    PostMessageA(main, WM_COMMAND, CMD_NEW_PDF417, 0);
-    HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_PDF_INFO, kLongWait);
-    ASSERT_NE(dialog, nullptr);
-    // A new field's defaults.
-    EXPECT_EQ(tgui::ItemText(dialog, IDC_PDF_MODULE_WIDTH), "5");
-    EXPECT_EQ(tgui::ItemText(dialog, IDC_PDF_MODULE_HEIGHT), "15");
-    EXPECT_EQ(tgui::ItemText(dialog, IDC_PDF_ROWS), "6");
-    EXPECT_EQ(tgui::ItemText(dialog, IDC_PDF_LEVEL), "0");
-    tgui::SetItemText(dialog, IDC_PDF_MODULE_WIDTH, "2");
-    tgui::SetItemText(dialog, IDC_PDF_MODULE_HEIGHT, "6");
-    tgui::SetItemText(dialog, IDC_PDF_LEVEL, "5");
-    tgui::SetItemText(dialog, IDC_PDF_ROWS, "0");
-    tgui::SetItemText(dialog, IDC_SYM_DATA, pdf);
-    tgui::Press(dialog, IDOK);
-    ASSERT_TRUE(tgui::WaitGone(dialog, kShortWait));
-
-    PostMessageA(main, WM_COMMAND, CMD_NEW_DATAMATRIX, 0);
-    dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_DM_INFO, kLongWait);
-    ASSERT_NE(dialog, nullptr);
-    ASSERT_NE(SendMessageA(GetDlgItem(dialog, IDC_DM_SIZE), CB_SELECTSTRING, static_cast<WPARAM>(-1),
-                           reinterpret_cast<LPARAM>("18 * 8")),
-              CB_ERR);
-    tgui::SetItemText(dialog, IDC_DM_MODULE, "6");
-    tgui::SetItemText(dialog, IDC_SYM_DATA, "ABC12");
-    tgui::Press(dialog, IDOK);
-    ASSERT_TRUE(tgui::WaitGone(dialog, kShortWait));
-
-    PostMessageA(main, WM_COMMAND, CMD_NEW_QRCODE, 0);
-    dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_QR_INFO, kLongWait);
-    ASSERT_NE(dialog, nullptr);
-    SendMessageA(GetDlgItem(dialog, IDC_QR_MODEL), CB_SETCURSEL, 1, 0);
-    SendMessageA(GetDlgItem(dialog, IDC_QR_LEVEL), CB_SETCURSEL, 2, 0);
-    SendMessageA(GetDlgItem(dialog, IDC_QR_MODE), CB_SETCURSEL, 5, 0);
-    tgui::SetItemText(dialog, IDC_QR_MODULE, "5");
-    // Lower case in an alphanumeric segment keeps OK off.
-    SetData(dialog, IDC_SYM_DATA, ">N123>Axy");
-    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));
-    SetData(dialog, IDC_SYM_DATA, ">N0123456789>AQR CODE>Bmixed >> text");
-    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));
-    tgui::Press(dialog, IDOK);
-    ASSERT_TRUE(tgui::WaitGone(dialog, kShortWait));
-
-    PostMessageA(main, WM_COMMAND, CMD_NEW_MAXICODE, 0);
-    HWND sheet = tgui::WaitForDialog(program_.Id(), "MaxiCode", kLongWait);
-    ASSERT_NE(sheet, nullptr);
-    HWND page = nullptr;
-    for (int waited = 0; waited < kShortWait && !(page = MaxiPage(sheet)); waited += kPoll) Sleep(kPoll);
-    ASSERT_NE(page, nullptr);
-    tgui::SetItemText(page, IDC_MAXI_COUNTRY, "840");
-    SetData(page, IDC_MAXI_POSTAL, "1234 5");
-    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(sheet, IDOK))) << "a blank in the postal code";
-    tgui::SetItemText(page, IDC_MAXI_POSTAL, "123456789");
-    tgui::SetItemText(page, IDC_MAXI_CLASS, "001");
-    SetData(page, IDC_MAXI_MESSAGE, "Tagmaro MaxiCode");
-    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(sheet, IDOK)));
-    tgui::Press(sheet, IDOK);
-    ASSERT_TRUE(tgui::WaitGone(sheet, kShortWait));
+    MakeSymbolsInDialogs(program_.Id(), main, pdf);
+    ASSERT_FALSE(HasFatalFailure());
 
     // The request to edit field 1 opens the Data Matrix field's dialog on
     // its size; Cancel keeps the field as it was.
     PostMessageA(main, WM_COMMAND, tg::kEditFieldCommand, 1);
-    dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_DM_INFO, kLongWait);
+    HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_DM_INFO, kLongWait);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(tgui::ItemText(dialog, IDC_DM_SIZE), "18 * 8");
     EXPECT_EQ(tgui::ItemText(dialog, IDC_SYM_DATA), "ABC12");
@@ -438,36 +327,16 @@ TEST_F(TagdeskDialogPrint, SymbolsMadeInTheirDialogsDecodeFromThePrintAndTheView
     ASSERT_FALSE(got.zpl.empty());
     EXPECT_NE(got.zpl.find("^B7"), std::string::npos) << "PDF417 natively";
     EXPECT_EQ(got.zpl.find("^B3"), std::string::npos) << "no symbol as Code 39";
-    struct Want {
-        int kind;
-        std::string read;
-    };
-    const Want wants[] = {{tg::kKindPdf417, "PDF417:" + pdf},
-                          {tg::kKindDataMatrix, "DataMatrix:ABC12"},
-                          {tg::kKindQrCode, "QRCode:0123456789QR CODEmixed > text"},
-                          {tg::kKindMaxiCode, "MaxiCode:123456789\x1d" "840\x1d" "001\x1dTagmaro MaxiCode"}};
+    const std::vector<SymbolWant> wants = SymbolWants(pdf);
     ASSERT_EQ(tg::ReadLabelFile(label_.c_str(), "MADE.LBL"), 1);
     const std::vector<tg::FieldRecord> fields = tg::TableCopy();
     tg::ResetModel();
     tg::ResetDoc();
-    for (const tg::FieldRecord& r : fields) {
-        if (!r.inUse) continue;
-        for (const Want& want : wants) {
-            if (want.kind != r.kind) continue;
-            // Each symbol alone, with a white margin, from the print and the view.
-            const RECT dots = UnitsToDots(RECT{r.left, r.top, r.right, r.bottom}, kDotsPerMm);
-            for (const auto* picture : {&got.print, &got.view}) {
-                const std::string path = dir_ + "\\kind" + std::to_string(r.kind) + (picture == &got.view ? "v" : "p") + ".bmp";
-                const int margin = 4 * kDotsPerMm, w = dots.right - dots.left + 2 * margin,
-                          h = dots.bottom - dots.top + 2 * margin;
-                ASSERT_TRUE(tgtest::SavePixels(w, h, [&](int x, int y) {
-                    const int px = dots.left - margin + x, py = dots.top - margin + y;
-                    return px >= 0 && py >= 0 && px < picture->width && py < picture->height && picture->At(px, py);
-                }, path));
-                EXPECT_EQ(Found(path), std::vector<std::string>{want.read}) << path << "\n" << got.zpl;
-            }
-        }
-    }
+    const auto dark = [&](const tgtest::Pixels& p) {
+        return [&p](int x, int y) { return x >= 0 && y >= 0 && x < p.width && y < p.height && p.At(x, y); };
+    };
+    ExpectSymbolsRead(fields, wants, dark(got.print), kDotsPerMm, dir_ + "\\print");
+    ExpectSymbolsRead(fields, wants, dark(got.view), kDotsPerMm, dir_ + "\\view");
 }
 
 // Presses an up-down control's upper or lower arrow once.
@@ -577,12 +446,9 @@ TEST_F(TagdeskDialogPrint, SymbolDialogsCheckWhatTheyAreGiven) {
 
     // MaxiCode: the page's checks keep the sheet's OK off; a 14-character
     // name keeps its first 12; without a primary message the mode is 4.
-    PostMessageA(main, WM_COMMAND, CMD_NEW_MAXICODE, 0);
-    HWND sheet = tgui::WaitForDialog(program_.Id(), "MaxiCode", kLongWait);
-    ASSERT_NE(sheet, nullptr);
     HWND page = nullptr;
-    for (int waited = 0; waited < kShortWait && !(page = MaxiPage(sheet)); waited += kPoll) Sleep(kPoll);
-    ASSERT_NE(page, nullptr);
+    HWND sheet = NewMaxiCode(program_.Id(), main, &page);
+    ASSERT_NE(sheet, nullptr);
     const struct {
         int id;
         const char* text;
