@@ -16,6 +16,7 @@
 #include "field_positions.h"
 #include "kormin_print.h"
 #include "oracle.h"
+#include "pixels.h"
 #include "symbol_dialogs_drive.h"
 #include "tg_barcode_res.h"
 #include "tg_router.h"
@@ -95,6 +96,12 @@ protected:
     // Saves the label, waits until the file was written again, and ends
     // the program.
     bool SaveAndClose(HWND main) {
+        const bool saved = Save(main);
+        PostMessageA(main, WM_CLOSE, 0, 0);
+        return program_.Wait(kLongWait) == 0 && saved;
+    }
+    // Saves the label and waits until the file was written again.
+    bool Save(HWND main) {
         FILETIME before{};
         WIN32_FILE_ATTRIBUTE_DATA a{};
         tgtest::SetWriteTimeBack(label_);
@@ -106,8 +113,7 @@ protected:
             saved = GetFileAttributesExA(label_.c_str(), GetFileExInfoStandard, &a) &&
                     CompareFileTime(&a.ftLastWriteTime, &before) != 0;
         }
-        PostMessageA(main, WM_CLOSE, 0, 0);
-        return program_.Wait(kLongWait) == 0 && saved;
+        return saved && tgtest::WaitForClosedFile(label_, kShortWait);
     }
     // The text dialog of New Text, with the field's name filled in.
     HWND NewText(HWND main, const char* name) {
@@ -441,6 +447,8 @@ TEST_F(TagdeskDialogPrint, SymbolDialogsCheckWhatTheyAreGiven) {
         SetData(dialog, IDC_SYM_DATA, h.text);
         EXPECT_EQ(OkEnabled(dialog), h.ok) << h.text;
     }
+    // The "Inverse" box sets the field's inverse bit.
+    SetCheck(dialog, IDC_SYM_INVERSE, true);
     tgui::Press(dialog, IDOK);
     ASSERT_TRUE(tgui::WaitGone(dialog, kShortWait));
 
@@ -479,6 +487,7 @@ TEST_F(TagdeskDialogPrint, SymbolDialogsCheckWhatTheyAreGiven) {
     EXPECT_NEAR((inverse.bottom - inverse.top) - (plain.bottom - plain.top), 4 * 15 * 10 / kDotsPerMm, 1);
     EXPECT_EQ(fields[2].kind, tg::kKindQrCode);
     EXPECT_EQ(fields[2].kd.qr.hexData, 1);
+    EXPECT_EQ(fields[2].kd.qr.options & 0x04, 0x04);
     EXPECT_EQ(Name(fields[3]), "FOURTEEN_CHA");
     EXPECT_EQ(fields[3].kd.maxi.mode, 4);
     EXPECT_EQ(fields[3].kd.maxi.primary, 0);
@@ -486,7 +495,7 @@ TEST_F(TagdeskDialogPrint, SymbolDialogsCheckWhatTheyAreGiven) {
     EXPECT_EQ(fields[3].kd.maxi.symbolCount, 2);
 }
 
-TEST_F(TagdeskDialogPrint, ADataMatrixFromAnOlderFileOpensOnAutoAndTurnedFieldsStayTurned) {
+TEST_F(TagdeskDialogPrint, AnOlderDataMatrixOpensOnAutoAndItsDialogChangesItInOneUndoStep) {
     dir_ = KorminViewFolder("sym_dm_older");
     label_ = dir_ + "\\MADE.LBL";
     BeginModelLabel();
@@ -532,11 +541,49 @@ TEST_F(TagdeskDialogPrint, ADataMatrixFromAnOlderFileOpensOnAutoAndTurnedFieldsS
               CB_ERR);
     tgui::Press(dialog, IDOK);
     ASSERT_TRUE(tgui::WaitGone(dialog, kShortWait));
+
+    // One undo takes the whole change back; redo brings it again. Each time
+    // the field's dialog shows its size, and Cancel leaves it.
+    const auto shownSize = [&]() {
+        PostMessageA(main, WM_COMMAND, tg::kEditFieldCommand, 0);
+        HWND shown = tgui::WaitForDialogWithItem(program_.Id(), IDC_DM_INFO, kLongWait);
+        if (!shown) return std::string("no dialog");
+        const std::string size = tgui::ItemText(shown, IDC_DM_SIZE);
+        tgui::Press(shown, IDCANCEL);
+        tgui::WaitGone(shown, kShortWait);
+        return size;
+    };
+    tgui::Send(main, WM_COMMAND, CMD_UNDO, 0);
+    EXPECT_EQ(shownSize(), "Auto");
+    tgui::Send(main, WM_COMMAND, CMD_REDO, 0);
+    EXPECT_EQ(shownSize(), "18 * 8");
+    ASSERT_TRUE(Save(main));
+    fields = ReadFields(label_);
+    ASSERT_EQ(fields.size(), 1u);
+
+    // A double click on the field opens its dialog; Cancel changes nothing.
+    SetWindowPos(main, HWND_TOPMOST, 0, 0, 900, 600, SWP_SHOWWINDOW);
+    tgui::Send(main, WM_NULL, 0, 0);
+    const int x = tgtest::RealSizePixels((fields[0].left + fields[0].right) / 2),
+              y = tgtest::RealSizePixels((fields[0].top + fields[0].bottom) / 2);
+    // As the mouse sends it: the first click selects the field.
+    tgui::Send(main, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    tgui::Send(main, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    PostMessageA(main, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(x, y));
+    PostMessageA(main, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_DM_INFO, kLongWait);
+    ASSERT_NE(dialog, nullptr) << "the double click opened the field's dialog";
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_DM_SIZE), "18 * 8");
+    tgui::SetItemText(dialog, IDC_DM_MODULE, "9");
+    tgui::Press(dialog, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(dialog, kShortWait));
     ASSERT_TRUE(SaveAndClose(main));
 
     fields = ReadFields(label_);
     ASSERT_EQ(fields.size(), 1u);
     const tg::FieldRecord& f = fields[0];
+    EXPECT_EQ(f.kd.dataMatrix.byte90, 1);
+    EXPECT_EQ(f.kd.dataMatrix.moduleWidth, 6);
     // 18 columns by 8 rows of 6 dots, turned: 48 dots across, 108 down.
     EXPECT_NEAR(f.right - f.left, 48 * 10 / kDotsPerMm, 1);
     EXPECT_NEAR(f.bottom - f.top, 108 * 10 / kDotsPerMm, 1);

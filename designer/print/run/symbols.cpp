@@ -29,7 +29,8 @@ void SendBitmap(const tg::FieldRecord& f, const RECT& rect) {
     HBITMAP b = Bitmaps().SymbolBitmap(f, rect);
     if (!b) return;
     DrawBitmapInRect(rect, b, nullptr, false, nullptr, tg::IsFieldMirrored(f.kd, f.kind) != 0,
-                     (f.kind == tg::kKindPdf417 || f.kind == tg::kKindDataMatrix) && tg::IsFieldInverse(f.kd, f.kind));
+                     (f.kind == tg::kKindPdf417 || f.kind == tg::kKindDataMatrix || f.kind == tg::kKindQrCode) &&
+                         tg::IsFieldInverse(f.kd, f.kind));
     DeleteObject(b);
 }
 
