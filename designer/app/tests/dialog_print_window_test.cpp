@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@
 #include "pixels.h"
 #include "symbol_dialogs_drive.h"
 #include "tg_barcode_res.h"
+#include "tg_config.h"
+#include "tg_paragraph_file_res.h"
 #include "tg_router.h"
 #include "tg_symbol_res.h"
 #include "tg_text_dialog_res.h"
@@ -56,6 +59,23 @@ std::vector<tg::FieldRecord> ReadFields(const std::string& path) {
     tg::ResetModel();
     tg::ResetDoc();
     return used;
+}
+
+// The kinds of a saved label's fields in table order, each field checked
+// while its label is open; the model is left empty.
+std::vector<int> SavedKinds(const std::string& path, const std::function<void(const tg::FieldRecord&)>& check) {
+    tg::ResetModel();
+    tg::ResetDoc();
+    std::vector<int> kinds;
+    EXPECT_EQ(tg::ReadLabelFile(path.c_str(), "MADE.LBL"), 1);
+    for (const tg::FieldRecord& r : tg::TableCopy()) {
+        if (!r.inUse) continue;
+        kinds.push_back(r.kind);
+        check(r);
+    }
+    tg::ResetModel();
+    tg::ResetDoc();
+    return kinds;
 }
 
 // The lines of a ZPL label that hold a field's data.
@@ -304,27 +324,19 @@ TEST_F(TagdeskDialogPrint, SymbolsMadeInTheirDialogsDecodeFromThePrintAndTheView
     ASSERT_TRUE(SaveAndClose(main));
 
     // Saved and read back.
-    tg::ResetModel();
-    tg::ResetDoc();
-    ASSERT_EQ(tg::ReadLabelFile(label_.c_str(), "MADE.LBL"), 1);
-    std::vector<int> kinds;
-    for (const tg::FieldRecord& r : tg::TableCopy())
-        if (r.inUse) {
-            kinds.push_back(r.kind);
-            if (r.kind == tg::kKindDataMatrix) {
-                EXPECT_EQ(r.kd.dataMatrix.byte90, 1);
-                EXPECT_EQ(r.kd.dataMatrix.columns, 18);
-                EXPECT_EQ(r.kd.dataMatrix.rows, 8);
-            }
-            if (r.kind == tg::kKindMaxiCode) {
-                EXPECT_EQ(r.kd.maxi.mode, 2);
-            }
-            if (r.kind == tg::kKindPdf417) {
-                EXPECT_EQ(r.kd.pdf417.ecLevel, 5);
-            }
+    const std::vector<int> kinds = SavedKinds(label_, [](const tg::FieldRecord& r) {
+        if (r.kind == tg::kKindDataMatrix) {
+            EXPECT_EQ(r.kd.dataMatrix.byte90, 1);
+            EXPECT_EQ(r.kd.dataMatrix.columns, 18);
+            EXPECT_EQ(r.kd.dataMatrix.rows, 8);
         }
-    tg::ResetModel();
-    tg::ResetDoc();
+        if (r.kind == tg::kKindMaxiCode) {
+            EXPECT_EQ(r.kd.maxi.mode, 2);
+        }
+        if (r.kind == tg::kKindPdf417) {
+            EXPECT_EQ(r.kd.pdf417.ecLevel, 5);
+        }
+    });
     EXPECT_EQ(kinds, (std::vector<int>{tg::kKindPdf417, tg::kKindDataMatrix, tg::kKindQrCode, tg::kKindMaxiCode}));
 
     // The view at 8 dots/mm and the label printed through Kormin.
@@ -493,6 +505,56 @@ TEST_F(TagdeskDialogPrint, SymbolDialogsCheckWhatTheyAreGiven) {
     EXPECT_EQ(fields[3].kd.maxi.primary, 0);
     EXPECT_EQ(fields[3].kd.maxi.symbolNumber, 2);
     EXPECT_EQ(fields[3].kd.maxi.symbolCount, 2);
+}
+
+// "Import Textfile..." in the PDF417, Data Matrix and QR Code dialogs: the
+// paragraph settings stand beside the file dialog, the chosen paragraph
+// fills the content, and OK makes the field of it.
+TEST_F(TagdeskDialogPrint, ATextFilesParagraphBecomesASymbolsContent) {
+    HWND main = Start("sym_import_text");
+    ASSERT_NE(main, nullptr);
+    const std::string file = dir_ + "\\PARAS.TXT";
+    const std::string text = "First paragraph.\r\n\r\nSecond one\r\nwith two lines.\r\n\r\nThird.\r\n";
+    ASSERT_TRUE(tg::WriteFileReplacing(file, text.data(), text.size()));
+    const std::string second = "Second one\r\nwith two lines.\r\n";
+    const struct {
+        int command, item, kind;
+    } dialogs[] = {{CMD_NEW_PDF417, IDC_PDF_INFO, tg::kKindPdf417},
+                   {CMD_NEW_DATAMATRIX, IDC_DM_INFO, tg::kKindDataMatrix},
+                   {CMD_NEW_QRCODE, IDC_QR_INFO, tg::kKindQrCode}};
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.kind);
+        PostMessageA(main, WM_COMMAND, d.command, 0);
+        HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), d.item, kLongWait);
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_SYM_IMPORT)));
+        tgui::Press(dialog, IDC_SYM_IMPORT);
+        HWND settings = tgui::WaitForDialogWithItem(program_.Id(), IDC_PAR_SKIP, kLongWait);
+        ASSERT_NE(settings, nullptr);
+        EXPECT_EQ(tgui::ItemText(settings, IDC_PAR_LINE_LENGTH), "250");
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(settings, IDC_PAR_UNICODE))) << "UTF-8 is for multi-line texts";
+        tgui::SetItemText(settings, IDC_PAR_SKIP, "1");
+        tgui::SetItemText(settings, IDC_PAR_COUNT, "1");
+        HWND open = tgui::WaitForDialog(program_.Id(), "Open", kLongWait);
+        ASSERT_NE(open, nullptr);
+        EXPECT_FALSE(IsWindowEnabled(dialog)) << "the symbol's dialog waits for the file";
+        constexpr int kFileNameCombo = 1148, kFileNameEdit = 1152;
+        tgui::SetItemText(open, kFileNameCombo, file);
+        tgui::SetItemText(open, kFileNameEdit, file);
+        tgui::Press(open, IDOK);
+        EXPECT_TRUE(tgui::WaitForItemText(dialog, IDC_SYM_DATA, second, kShortWait)) << tgui::ItemText(dialog, IDC_SYM_DATA);
+        ASSERT_TRUE(tgui::WaitGone(settings, kShortWait));
+        EXPECT_TRUE(IsWindowEnabled(dialog));
+        tgui::Press(dialog, IDOK);
+        ASSERT_TRUE(tgui::WaitGone(dialog, kShortWait));
+    }
+    ASSERT_TRUE(SaveAndClose(main));
+
+    const std::vector<int> kinds = SavedKinds(label_, [&](const tg::FieldRecord& r) {
+        // The content's closing line break is not kept.
+        EXPECT_EQ(tg::FieldTextBlock(r.longData), second.substr(0, second.size() - 2)) << r.kind;
+    });
+    EXPECT_EQ(kinds, (std::vector<int>{tg::kKindPdf417, tg::kKindDataMatrix, tg::kKindQrCode}));
 }
 
 TEST_F(TagdeskDialogPrint, AnOlderDataMatrixOpensOnAutoAndItsDialogChangesItInOneUndoStep) {
