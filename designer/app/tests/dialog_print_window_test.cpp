@@ -104,11 +104,13 @@ std::string SymbologyIdentifier(const std::string& png) {
 
 class TagdeskDialogPrint : public ::testing::Test {
 protected:
-    // Tagdesk in edit mode on an empty label of a Kormin folder.
-    HWND Start(const std::string& name) {
+    // Tagdesk in edit mode on a label of a Kormin folder, empty or with the
+    // fields addFields adds.
+    HWND Start(const std::string& name, const std::function<void()>& addFields = {}) {
         dir_ = KorminViewFolder(name);
         label_ = dir_ + "\\MADE.LBL";
         BeginModelLabel();
+        if (addFields) addFields();
         if (!EndModelLabel(label_, kLabelWidth, kLabelLength)) return nullptr;
         if (!tgui::Start(program_, dir_ + "\\Tagdesk.exe", "\"" + label_ + "\" -E", dir_)) return nullptr;
         return tgui::WaitForWindow(program_.Id(), "Tagmaro32", "", kLongWait);
@@ -555,6 +557,45 @@ TEST_F(TagdeskDialogPrint, ATextFilesParagraphBecomesASymbolsContent) {
         EXPECT_EQ(tg::FieldTextBlock(r.longData), second.substr(0, second.size() - 2)) << r.kind;
     });
     EXPECT_EQ(kinds, (std::vector<int>{tg::kKindPdf417, tg::kKindDataMatrix, tg::kKindQrCode}));
+}
+
+// A MaxiCode part taken from another field shows that field's value in its
+// edit as the part takes it: the class part only digits, as far as it fits.
+TEST_F(TagdeskDialogPrint, AMaxiCodePartFromAnotherFieldShowsThatFieldsValue) {
+    HWND main = Start("maxi_part_value", [] {
+        tg::KindData zip = PrinterFontText("ZIP", "12-345", ' ', "");
+        tg::AddField(50, 50, 400, 150, &zip, tg::kKindText, 0, 0, 0, 0);
+        tg::KindData note = PrinterFontText("NOTE", "Fragile", ' ', "");
+        tg::AddField(50, 200, 400, 300, &note, tg::kKindText, 0, 0, 0, 0);
+    });
+    ASSERT_NE(main, nullptr);
+    HWND page = nullptr;
+    HWND sheet = NewMaxiCode(program_.Id(), main, &page);
+    ASSERT_NE(sheet, nullptr);
+    tgui::SetItemText(page, IDC_MAXI_COUNTRY, "840");
+    constexpr int kOtherFields = 1;  // the source lists' second entry
+    const struct {
+        int source, name, edit;
+        const char* field;
+        const char* shown;
+    } parts[] = {{IDC_MAXI_POSTAL_SOURCE, IDC_MAXI_POSTAL_NAME, IDC_MAXI_POSTAL, "ZIP", "120345"},
+                 {IDC_MAXI_MESSAGE_SOURCE, IDC_MAXI_MESSAGE_NAME, IDC_MAXI_MESSAGE, "NOTE", "Fragile"},
+                 {IDC_MAXI_CLASS_SOURCE, IDC_MAXI_CLASS_NAME, IDC_MAXI_CLASS, "ZIP", "120"}};
+    for (const auto& p : parts) {
+        SCOPED_TRACE(p.field);
+        HWND source = GetDlgItem(page, p.source), name = GetDlgItem(page, p.name);
+        SendMessageA(source, CB_SETCURSEL, kOtherFields, 0);
+        tgui::Send(page, WM_COMMAND, MAKEWPARAM(p.source, CBN_SELCHANGE), reinterpret_cast<LPARAM>(source));
+        const LRESULT at = SendMessageA(name, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                        reinterpret_cast<LPARAM>(p.field));
+        ASSERT_NE(at, CB_ERR) << "the field is not offered";
+        SendMessageA(name, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+        tgui::Send(page, WM_COMMAND, MAKEWPARAM(p.name, CBN_SELCHANGE), reinterpret_cast<LPARAM>(name));
+        EXPECT_EQ(tgui::ItemText(page, p.edit), p.shown);
+    }
+    tgui::Press(sheet, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(sheet, kShortWait));
+    ASSERT_TRUE(SaveAndClose(main));
 }
 
 TEST_F(TagdeskDialogPrint, AnOlderDataMatrixOpensOnAutoAndItsDialogChangesItInOneUndoStep) {

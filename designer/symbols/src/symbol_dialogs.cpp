@@ -447,8 +447,7 @@ void FillDmSizes(HWND dialog, const DataMatrixKindData& d) {
 bool DmChosenSize(HWND dialog, int* rows, int* columns) {
     const LRESULT at = SendDlgItemMessageA(dialog, IDC_DM_SIZE, CB_GETCURSEL, 0, 0);
     if (at == CB_ERR || at == 0) return false;
-    char text[32] = {};
-    SendDlgItemMessageA(dialog, IDC_DM_SIZE, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
+    const std::string text = SelectedItemText(dialog, IDC_DM_SIZE);
     for (const auto& [r, c] : DataMatrixLegalSizes())
         if (FormatDmSize(r, c) == text) {
             *rows = r;
