@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -547,6 +548,22 @@ TEST_F(TagdeskDialogPrint, ATextFilesParagraphBecomesASymbolsContent) {
         EXPECT_TRUE(tgui::WaitForItemText(dialog, IDC_SYM_DATA, second, kShortWait)) << tgui::ItemText(dialog, IDC_SYM_DATA);
         ASSERT_TRUE(tgui::WaitGone(settings, kShortWait));
         EXPECT_TRUE(IsWindowEnabled(dialog));
+        if (d.kind == tg::kKindPdf417) {
+            // The rows follow the width of the 6-row symbol across half the
+            // label, as Info shows that width.
+            const int rows = std::atoi(tgui::ItemText(dialog, IDC_PDF_ROWS).c_str());
+            tgui::SetItemText(dialog, IDC_PDF_ROWS, "6");
+            tgui::Press(dialog, IDC_PDF_INFO);
+            HWND info = tgui::WaitForDialogWithItem(program_.Id(), IDC_PDFP_WIDTH, kLongWait);
+            ASSERT_NE(info, nullptr);
+            EXPECT_EQ(tgui::ItemText(info, IDC_SYM_UNIT_WIDTH), "Millimetres");
+            const int width = static_cast<int>(std::atof(tgui::ItemText(info, IDC_PDFP_WIDTH).c_str()) * 10 + 0.5);
+            tgui::Press(info, IDOK);
+            ASSERT_TRUE(tgui::WaitGone(info, kShortWait));
+            EXPECT_GT(width, kLabelWidth / 2) << "a symbol wider than half the label";
+            EXPECT_EQ(rows, std::min(90, (6 * width + kLabelWidth / 4) / (kLabelWidth / 2))) << width;
+            tgui::SetItemText(dialog, IDC_PDF_ROWS, std::to_string(rows));
+        }
         tgui::Press(dialog, IDOK);
         ASSERT_TRUE(tgui::WaitGone(dialog, kShortWait));
     }
