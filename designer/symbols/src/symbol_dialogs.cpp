@@ -192,6 +192,17 @@ void UpdatePdfLayout(HWND dialog) {
     --g_pdfLayoutDepth;
 }
 
+// The rows of an imported text follow its symbol's extent across the label:
+// its width, or its height when the field stands at a quarter or three
+// quarter turn.
+void RescalePdfRows(const std::string& data, Pdf417Values& v, bool structured, bool quietZone, int degrees) {
+    SIZE size{};
+    GetPdf417Size(&size, v.moduleWidth, v.moduleHeight, v.rows, v.level, v.fixedColumns ? 1 : 0, v.columns,
+                  data.c_str(), structured ? 1 : 0, quietZone ? 1 : 0, 1);
+    const bool across = degrees == 90 || degrees == 270;
+    v.rows = RescaledPdfRows(v.rows, across ? size.cy : size.cx, Model().settings.width);
+}
+
 void EnablePdfRowsOrColumns(HWND dialog) {
     const bool fixed = Checked(dialog, IDC_PDF_FIXED_COLUMNS);
     for (int id : {IDC_PDF_ROWS_LABEL, IDC_PDF_ROWS, IDC_PDF_ROWS_SPIN}) EnableItem(dialog, id, !fixed);
@@ -357,14 +368,10 @@ INT_PTR CALLBACK Pdf417DlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
         case IDC_SYM_IMPORT: {
             Pdf417Values v;
             if (!ImportTextFile(dialog, kKindPdf417) || !ReadPdfControls(dialog, &v)) return TRUE;
-            const std::string data = DataText(dialog, IDC_SYM_DATA).substr(0, kPdfMaxData);
-            // The rows follow the symbol's width across the label.
-            SIZE size{};
-            GetPdf417Size(&size, v.moduleWidth, v.moduleHeight, v.rows, v.level, v.fixedColumns ? 1 : 0, v.columns,
-                          data.c_str(), Checked(dialog, IDC_SYM_STRUCTURED) ? 1 : 0,
-                          (g_pdf.kd.pdf417.options & kOptInverse) ? 1 : 0, 1);
-            SetDlgItemInt(dialog, IDC_PDF_ROWS, static_cast<UINT>(RescaledPdfRows(v.rows, size.cx, Model().settings.width)),
-                          FALSE);
+            RescalePdfRows(DataText(dialog, IDC_SYM_DATA).substr(0, kPdfMaxData), v,
+                           Checked(dialog, IDC_SYM_STRUCTURED), (g_pdf.kd.pdf417.options & kOptInverse) != 0,
+                           FieldDegrees(g_pdf.index));
+            SetDlgItemInt(dialog, IDC_PDF_ROWS, static_cast<UINT>(v.rows), FALSE);
             UpdatePdfLayout(dialog);
             return TRUE;
         }
