@@ -154,7 +154,11 @@ HBITMAP ViewPrintBitmaps::BarcodeBitmap(const tgprint::BarcodeOutputRequest& r) 
 }
 
 HBITMAP ViewPrintBitmaps::SymbolBitmap(const tg::FieldRecord& f, const RECT& r) {
-    const RECT at = AtOrigin(r);
+    // The encoders' modules are device dots: the bitmap is made at the
+    // device's size of the field, which the driver fits onto the field.
+    RECT device = r;
+    tg::RectToDevice(&device);
+    const RECT at = AtOrigin(device);
     const std::string data = Data(f);
     switch (f.kind) {
     case tg::kKindQrCode:
