@@ -35,6 +35,7 @@ public:
     void ReportRefusedBarcode(const std::string& fieldName) override;
     void ReportDriverRefusal(const std::string& output) override;
     void ReportUnprintableFields(const std::string& names) override;
+    void ReportSsccOverflow() override;
     std::string Text(int number) override;
     // label.ini's counter reset schedule, moved on when it falls due.
     bool CounterResetDue() override;

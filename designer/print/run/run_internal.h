@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "tg_gs1.h"
 #include "tg_model.h"
 #include "tg_print_driver.h"
 #include "tg_print_run.h"
@@ -170,5 +171,20 @@ bool ResolveLinkedField(int index, std::string& text);
 // Whether a field of the label takes data from other fields: without one a
 // counter's value for a label has nobody to reach.
 bool LabelHasLinkedFields();
+
+// SSCC numbering of the analysis's SSCC field. Start and each step answer
+// false when the serial no longer fits its length: the run stops there.
+struct SsccPassState {
+    tg::SsccSaved saved;
+    std::string value;
+    bool kept = false;
+};
+bool IsSsccBarcodeField(int index);
+bool StartSsccNumbering();
+bool StepSsccForNextLabel();
+SsccPassState SaveSsccForPasses();
+void RestoreSsccForPass(const SsccPassState& state);
+void FinishSsccNumbering();  // the serial of the next label, kept in label.ini
+void ShowNextSscc();         // after the run: the field shows that serial
 
 }  // namespace tgprint
