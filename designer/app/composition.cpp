@@ -6,7 +6,9 @@
 
 #include "tg_app_state.h"
 #include "tg_barcode_rules.h"
+#include "tg_barcode_render.h"
 #include "tg_codablock.h"
+#include "tg_gs1.h"
 #include "tg_counters.h"
 #include "tg_dialog_services.h"
 #include "tg_file_commands.h"
@@ -53,6 +55,17 @@ void ValueEngineContent::RefreshAfterLoad() {
 }
 void ValueEngineContent::InitDataMatrixParams(tg::KindData& dataMatrix, HGLOBAL) {
     tg::InitDataMatrixParams(dataMatrix);
+}
+
+// An SSCC field shows the installation's current serial.
+void ValueEngineContent::RefreshBarcodeOnLoad(tg::FieldRecord& rec) {
+    tg::BarcodeKindData& b = rec.kd.barcode;
+    if (rec.kind != tg::kKindBarcode || b.barType != tg::kBarAiEan128) return;
+    std::string value(b.value, strnlen(b.value, sizeof b.value));
+    if (tg::FindAiField(value, "00") < 0) return;
+    tg::CurrentSscc(value);
+    std::memset(b.value, 0, sizeof b.value);
+    std::memcpy(b.value, value.data(), std::min(value.size(), sizeof b.value - 1));
 }
 
 void ValueEngineRefresh::RefreshVariableFieldsForced(int printing) { tg::RefreshVariableFieldsForced(printing); }
@@ -185,6 +198,9 @@ Composition::Composition() {
     tg::SetLabelPrinterSource(&labelPrinter_);
     tg::SetFilesPrint(&printerChoice_);
     tg::SetFilesContent(&content_);
+    // The SSCC serials of label.ini, numbered from zero labels.
+    tg::SetSsccIniPath(tg::LabelIniPath());
+    tg::ResetSsccCounter();
     // The shell is the neighbour of the model, the label files, the dialogs
     // and the value engine: its message box, texts, caption and settings.
     tg::SetModelShell(&modelShell_);

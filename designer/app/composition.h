@@ -58,6 +58,7 @@ public:
     void LoadCounters() override;
     void RefreshAfterLoad() override;
     void InitDataMatrixParams(tg::KindData& dataMatrix, HGLOBAL data) override;
+    void RefreshBarcodeOnLoad(tg::FieldRecord& rec) override;
 };
 
 // The label redraw after a source change refreshes the variable fields.

@@ -115,6 +115,12 @@ void ShellPrintRunShell::ReportDriverRefusal(const std::string& output) {
     MessageBoxA(tg::App().mainWindow, text.c_str(), tg::MessageText(tg::IDS_NOTE), MB_OK | MB_ICONEXCLAMATION);
 }
 
+void ShellPrintRunShell::ReportSsccOverflow() {
+    const char* text = "The SSCC serial number has grown beyond its length: no further SSCC can be numbered. "
+                       "Printing has stopped; set a new serial number in the SSCC settings.";
+    MessageBoxA(tg::App().mainWindow, text, tg::MessageText(tg::IDS_NOTE), MB_OK | MB_ICONEXCLAMATION);
+}
+
 void ShellPrintRunShell::ReportUnprintableFields(const std::string& names) {
     const std::string text = "These fields cannot be printed yet and are left out of the labels: " + names + ".";
     MessageBoxA(tg::App().mainWindow, text.c_str(), tg::MessageText(tg::IDS_NOTE), MB_OK | MB_ICONEXCLAMATION);

@@ -35,6 +35,7 @@ public:
     void ReportRefusedBarcode(const std::string& fieldName) override;
     void ReportDriverRefusal(const std::string& output) override;
     void ReportUnprintableFields(const std::string& names) override;
+    void ReportSsccOverflow() override;
     std::string Text(int number) override;
     void MarkPrintRequest() override;
     void SheetJobRunning(bool on) override;

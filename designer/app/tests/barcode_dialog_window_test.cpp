@@ -8,7 +8,9 @@
 #include <string>
 
 #include "program_folder.h"
+#include "strikod.h"
 #include "tg_barcode_res.h"
+#include "tg_gs1_res.h"
 #include "tg_label_doc.h"
 #include "tg_model.h"
 #include "tg_router.h"
@@ -69,6 +71,30 @@ bool WriteCounterBarcodeLabel(const std::string& path) {
     return written;
 }
 
+// The composer's line of an AI, from Strikod's table (the order of the list).
+int AiLine(const char* ai) {
+    const Ean128AIRecord* t = TgBar_GetEan128AItab();
+    for (int i = 0; t && t[i].aiText; ++i)
+        if (std::strcmp(t[i].aiText, ai) == 0) return i;
+    return -1;
+}
+
+// A left click on a line of the composer's AI list: on the AI number
+// (which chooses or drops it) or on its description (which makes it current).
+void ClickAiLine(HWND composer, int line, bool onNumber) {
+    constexpr int kNumberX = 2, kDescriptionX = 300;
+    HWND list = GetDlgItem(composer, IDC_AI_LIST);
+    tgui::Send(list, LB_SETTOPINDEX, static_cast<WPARAM>(line), 0);
+    const int top = static_cast<int>(tgui::Send(list, LB_GETTOPINDEX, 0, 0));
+    const int height = static_cast<int>(tgui::Send(list, LB_GETITEMHEIGHT, 0, 0));
+    const int y = (line - top) * height + height / 2;
+    tgui::Send(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(onNumber ? kNumberX : kDescriptionX, y));
+}
+void ClickAi(HWND composer, const char* ai, bool onNumber = true) { ClickAiLine(composer, AiLine(ai), onNumber); }
+int ChosenCount(HWND composer) {
+    return static_cast<int>(tgui::Send(GetDlgItem(composer, IDC_AI_CHOSEN), LB_GETCOUNT, 0, 0));
+}
+
 class TagdeskBarcodeDialog : public ::testing::Test {
 protected:
     HWND Start(const std::string& name, const FolderOptions& options = FolderOptions{}, bool counter = false) {
@@ -119,6 +145,18 @@ protected:
         tg::ResetModel();
         tg::ResetDoc();
         return fields;
+    }
+
+    // The AI composer opened from the barcode dialog's "EAN128..." button.
+    HWND OpenComposer(HWND dialog) {
+        tgui::Press(dialog, IDC_BAR_ADVANCED);
+        return tgui::WaitForDialogWithItem(program_.Id(), IDC_AI_LIST, kLongWait);
+    }
+    // OK on the composer; the barcode dialog's content then.
+    std::string ComposerOk(HWND dialog, HWND composer) {
+        tgui::Press(composer, IDOK);
+        EXPECT_TRUE(tgui::WaitGone(composer, 10000));
+        return tgui::ItemText(dialog, IDC_BAR_CONTENT);
     }
 
     std::string dir_, label_;
@@ -462,6 +500,102 @@ TEST_F(TagdeskBarcodeDialog, ItsControlTextsComeFromTheLanguageFile) {
     ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
     PostMessageA(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(program_.Wait(kLongWait), 0u);
+}
+
+}  // namespace
+}  // namespace tgtest_app
+
+namespace tgtest_app {
+namespace {
+
+constexpr int kTypeAiEan128 = 120;
+const std::string kFnc1(1, '\xAA');
+
+// The AI composer of the real program: conflicts refused, separators and
+// check digits placed, a clock date kept, fifty AIs at most and a content
+// too long refused.
+TEST_F(TagdeskBarcodeDialog, TheAiComposerWritesTheComposedContentIntoTheField) {
+    HWND main = Start("bar_dialog_ai");
+    ASSERT_NE(main, nullptr);
+    HWND dialog = OpenNewBarcode(main);
+    ASSERT_NE(dialog, nullptr);
+    tgui::Send(dialog, WM_COMMAND, kTypeAiEan128, 0);
+    HWND composer = tgui::WaitForDialogWithItem(program_.Id(), IDC_AI_LIST, kLongWait);
+    ASSERT_NE(composer, nullptr) << "an empty AI EAN-128 opens the composer at once";
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_BAR_ADVANCED), "EAN128...");
+    EXPECT_EQ(tgui::Send(GetDlgItem(composer, IDC_AI_LIST), LB_GETCOUNT, 0, 0), 119);
+
+    // 02 then 37: 30 conflicts with 02; no FNC1 after 02, none at the end,
+    // and 02's check digit replaces its 14th digit.
+    ClickAi(composer, "02");
+    ASSERT_EQ(ChosenCount(composer), 1);
+    tgui::SetItemText(composer, IDC_AI_DATA, "0209501101530009");
+    ClickAi(composer, "30");
+    EXPECT_EQ(ChosenCount(composer), 1) << "30 conflicts with 02";
+    ClickAi(composer, "37");
+    EXPECT_EQ(ChosenCount(composer), 2);
+    tgui::SetItemText(composer, IDC_AI_DATA, "3712");
+    EXPECT_EQ(ComposerOk(dialog, composer), kFnc1 + "(02)09501101530003(37)12");
+
+    // Reopened with its two entries; 01 conflicts with a chosen 00.
+    composer = OpenComposer(dialog);
+    ASSERT_NE(composer, nullptr);
+    EXPECT_EQ(ChosenCount(composer), 2);
+    tgui::Click(composer, IDC_AI_CLEAR);
+    EXPECT_EQ(ChosenCount(composer), 0);
+    ClickAi(composer, "00");
+    ClickAi(composer, "01");
+    EXPECT_EQ(ChosenCount(composer), 1) << "01 conflicts with 00";
+    ClickAi(composer, "00");
+    EXPECT_EQ(ChosenCount(composer), 0) << "a second click on the number drops the AI";
+
+    // 17 from the clock 30 days on, a lot closed by FNC1, a serial.
+    ClickAi(composer, "17");
+    tgui::Send(GetDlgItem(composer, IDC_AI_CLOCK), BM_SETCHECK, BST_CHECKED, 0);
+    tgui::SetItemText(composer, IDC_AI_OFFSET, "30");
+    ClickAi(composer, "10");
+    tgui::SetItemText(composer, IDC_AI_DATA, "10LOT7");
+    ClickAi(composer, "21");
+    tgui::SetItemText(composer, IDC_AI_DATA, "21S1");
+    EXPECT_EQ(ComposerOk(dialog, composer), kFnc1 + "(17)<<dYYMMDD+30>>(10)LOT7" + kFnc1 + "(21)S1");
+    composer = OpenComposer(dialog);
+    ASSERT_NE(composer, nullptr);
+    ClickAi(composer, "17", false);
+    EXPECT_TRUE(IsChecked(composer, IDC_AI_CLOCK)) << "the date macro reopens as Use Clock";
+    EXPECT_EQ(tgui::ItemText(composer, IDC_AI_OFFSET), "30");
+
+    // Fifty AIs at most.
+    tgui::Click(composer, IDC_AI_CLEAR);
+    for (int line = 0; line < 119; ++line) ClickAiLine(composer, line, true);
+    EXPECT_EQ(ChosenCount(composer), 50);
+
+    // 77 characters without parentheses are refused with text 555.
+    tgui::Click(composer, IDC_AI_CLEAR);
+    ClickAi(composer, "10");
+    tgui::SetItemText(composer, IDC_AI_DATA, "10" + std::string(20, 'L'));
+    ClickAi(composer, "21");
+    tgui::SetItemText(composer, IDC_AI_DATA, "21" + std::string(20, 'S'));
+    ClickAi(composer, "240");
+    tgui::SetItemText(composer, IDC_AI_DATA, "240" + std::string(30, 'P'));
+    tgui::Press(composer, IDOK);
+    HWND box = tgui::WaitForMessageBox(program_.Id(), "Tagmaro", 10000);
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(tgui::MessageBoxText(box).find("too long"), std::string::npos) << tgui::MessageBoxText(box);
+    tgui::Press(box, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(box, 10000));
+    EXPECT_TRUE(IsWindow(composer)) << "the composer stays";
+    tgui::Press(composer, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(composer, 10000));
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_BAR_CONTENT), kFnc1 + "(17)<<dYYMMDD+30>>(10)LOT7" + kFnc1 + "(21)S1")
+        << "Cancel writes nothing";
+
+    // OK stores the content without parentheses, the mask beside it.
+    tgui::Press(dialog, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
+    const std::vector<tg::FieldRecord> bars = SaveAndRead(main, tg::kKindBarcode);
+    ASSERT_EQ(bars.size(), 1u);
+    EXPECT_EQ(bars[0].kd.barcode.barType, kTypeAiEan128);
+    EXPECT_EQ(std::string(bars[0].kd.barcode.value), kFnc1 + "17<<dYYMMDD+30>>10LOT7" + kFnc1 + "21S1");
 }
 
 }  // namespace

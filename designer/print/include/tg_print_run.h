@@ -92,6 +92,9 @@ public:
     // Fields of the label that this run cannot print (magnetic stripes,
     // RFID), by name, before an operator's run prints the rest.
     virtual void ReportUnprintableFields(const std::string& /*names*/) = 0;
+    // The SSCC serial grew beyond its length: the run stopped before the
+    // first label it could not number.
+    virtual void ReportSsccOverflow() {}
     // A barcode's text in the character set its symbology is printed in.
     virtual std::string BarcodeTextToOem(int /*barType*/, const std::string& text) = 0;
     // A sheet page is begun for other programs' requests: the run is theirs.

@@ -131,6 +131,13 @@ int PrintRecordLoop(const PageDots& d, int progressStep, int pageIndex) {
             if (s.labelsLeft <= drawn || s.abort) return drawn;
             ++s.labelIndexOnPage;
             StepRunProgress(s.cancelWindow, progressStep);
+            if (!StepSsccForNextLabel()) {
+                // The next serial does not fit: nothing wrong is printed.
+                RunShell().ReportSsccOverflow();
+                InterlockedExchange(&s.cancel, 1);
+                InterlockedExchange(&s.abort, 1);
+                return drawn;
+            }
         }
     }
     return drawn;
@@ -298,7 +305,10 @@ void RunJobFields(const RunArgs& a, JobSize job, int flag, int* printed) {
     const int trailerRows = set.blankAfterJob / perPage;
     const int cutRows = set.cutInterval / perPage;
     bool failed = false;
-    if (!DrvStartPrintLabel(working, a.label.c_str(), zeroQuantity ? 0 : copies, d.length, width, a.charTable,
+    if (!StartSsccNumbering()) {
+        shell.ReportSsccOverflow();
+        failed = true;
+    } else if (!DrvStartPrintLabel(working, a.label.c_str(), zeroQuantity ? 0 : copies, d.length, width, a.charTable,
                             copy.speed, copy.density, cutRows)) {
         failed = true;
     } else {
@@ -345,10 +355,13 @@ void RunJobFields(const RunArgs& a, JobSize job, int flag, int* printed) {
             if (s.abort) break;
             int drawn = 0;
             if (DrvGetCapabilities() & DC_JOB_OPEN) {
+                // Every pass numbers the same labels.
+                const SsccPassState ssccPass = SaveSsccForPasses();
                 for (;;) {
                     const int pass = Query(0, DQ_NEXT_PASS);
                     if (pass < 0) { jobEnded = true; break; }
                     if (pass == 0) break;
+                    RestoreSsccForPass(ssccPass);
                     if (OutputCallCount() >= OutputCallTotalForRun()) ResetOutputCallCounter();
                     drawn = PrintRecordLoop(d, progressStep, pageIndex);
                     if (s.abort) break;
@@ -393,6 +406,7 @@ void RunJobFields(const RunArgs& a, JobSize job, int flag, int* printed) {
         shell.SetCancelled(true);
     }
     if (s.cancel) shell.SetCancelled(true);
+    if (!failed) FinishSsccNumbering();
     if (!set.keepCancel) DestroyPrintCancelWindow();
     HWND main = shell.MainWindow();
     if (main && IsWindow(main)) {
@@ -408,8 +422,10 @@ void RunJobFields(const RunArgs& a, JobSize job, int flag, int* printed) {
 void RunPrintJob(const RunArgs& a, JobSize job, int flag) {
     int printed = -1;
     RunJobFields(a, job, flag, &printed);
-    // A sheet page's copies are fixed: the label itself, with its counters
-    // and its file, is not the table that printed.
+    // The field shows the serial its next label takes. A sheet page's
+    // copies are fixed: the label itself, with its counters and its file,
+    // is not the table that printed.
+    if (!SheetPageStandsIn()) ShowNextSscc();
     if (printed < 0 || SheetPageStandsIn()) return;
     // The counters continue from where this run left them.
     PrintRunShell& shell = RunShell();

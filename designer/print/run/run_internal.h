@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "tg_gs1.h"
 #include "tg_model.h"
 #include "tg_print_driver.h"
 #include "tg_print_run.h"
@@ -174,5 +175,20 @@ bool LabelHasLinkedFields();
 // A job of the sheet page standing in for the label (flag as a batch's).
 void RunSheetJob(const std::string& output, const std::string& label, int charTable, const std::string& options,
                  const tg::LabelSettings& layout, int quantity, int flag);
+
+// SSCC numbering of the analysis's SSCC field. Start and each step answer
+// false when the serial no longer fits its length: the run stops there.
+struct SsccPassState {
+    tg::SsccSaved saved;
+    std::string value;
+    bool kept = false;
+};
+bool IsSsccBarcodeField(int index);
+bool StartSsccNumbering();
+bool StepSsccForNextLabel();
+SsccPassState SaveSsccForPasses();
+void RestoreSsccForPass(const SsccPassState& state);
+void FinishSsccNumbering();  // the serial of the next label, kept in label.ini
+void ShowNextSscc();         // after the run: the field shows that serial
 
 }  // namespace tgprint
