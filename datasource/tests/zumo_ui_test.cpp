@@ -1,0 +1,426 @@
+// Zumo_UI.dll as an outside program uses it: loaded by name, its exports
+// looked up by name and ordinal, over our data-source server ZumoSrv.dll
+// and a real SQLite file that the host's sqlite3 reads back.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "language_table.h"
+#include "oracle.h"
+#include "zumo_server_ids.h"
+
+namespace {
+
+struct SessionHandle;
+using OpenSessionFn = SessionHandle*(WINAPI*)();
+using HsFn = long(WINAPI*)(SessionHandle*);
+using HsTextFn = long(WINAPI*)(SessionHandle*, const char*);
+using HsOutFn = long(WINAPI*)(SessionHandle*, char*);
+using HsRowFn = long(WINAPI*)(SessionHandle*, char*, const char*, const char*);
+using HsTwoFn = long(WINAPI*)(SessionHandle*, const char*, const char*);
+using HsModifyFn = long(WINAPI*)(SessionHandle*, const char*, const char*, const char*, const char*);
+using HsTypeFn = long(WINAPI*)(SessionHandle*, long, char*);
+using HsQueryFn = long(WINAPI*)(SessionHandle*, const char*, long, char*);
+using HsGetBinFn = long(WINAPI*)(SessionHandle*, const char*, const char*, const char*, BYTE*, long, long*);
+using HsPutBinFn = long(WINAPI*)(SessionHandle*, const char*, const char*, const char*, const BYTE*, long);
+using HsListFn = long(WINAPI*)(SessionHandle*, HWND, BOOL);
+using HsColsFn = long(WINAPI*)(SessionHandle*, HWND, const char*, BOOL);
+using PlainFn = long(WINAPI*)();
+using PlainTextFn = long(WINAPI*)(const char*);
+using PlainOutFn = long(WINAPI*)(char*);
+using PlainRowFn = long(WINAPI*)(char*, const char*, const char*);
+using PlainTypeFn = long(WINAPI*)(long, char*);
+using ComFn = HRESULT(STDAPICALLTYPE*)();
+
+class Library {
+public:
+    explicit Library(const char* file) : module(LoadLibraryA(file)) {}
+    ~Library() {
+        if (module) FreeLibrary(module);
+    }
+    template <typename F>
+    F Get(const char* name) const {
+        return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+    }
+    HMODULE module;
+};
+
+std::string Bin() {
+    const char* b = getenv("TAGMARO_BIN");
+    return b ? b : ".";
+}
+
+// The host's sqlite3 on a database file, rows as "a|b|c" lines.
+std::string HostSqlite(const std::string& dbWinPath, const std::string& sql) {
+    auto r = tgtest::RunUnix("sqlite3 -batch " + tgtest::ShellQuote(tgtest::UnixPath(dbWinPath)) + " " +
+                             tgtest::ShellQuote(sql));
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    return r.output;
+}
+
+class ZumoUi : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        server = new Library("ZumoSrv.dll");
+        ui = new Library("Zumo_UI.dll");
+    }
+    static void TearDownTestSuite() {
+        delete ui;
+        delete server;
+    }
+    static void Register() {
+        ASSERT_NE(server->module, nullptr);
+        auto reg = server->Get<ComFn>("DllRegisterServer");
+        ASSERT_NE(reg, nullptr);
+        ASSERT_EQ(reg(), S_OK);
+    }
+    // A database of two tables in a fresh folder; the folder's path.
+    static std::string MakeShop(const std::string& name) {
+        std::string dir = tgtest::TempDir(name);
+        HostSqlite(dir + "\\shop.db",
+                   "CREATE TABLE PRODUCTS (ID INTEGER PRIMARY KEY, NAME TEXT, PRICE REAL, QTY INTEGER, PIC BLOB);"
+                   "INSERT INTO PRODUCTS (NAME, PRICE, QTY) VALUES ('O''Brien', 3.5, 7), ('O''Brien', 1.5, 2),"
+                   " ('Smith', 4.0, 1), ('O''Brien', 9.25, NULL), ('x'' OR ''1''=''1', 5, 5);"
+                   "CREATE TABLE CUSTOMERS (ID INTEGER PRIMARY KEY, CITY TEXT);"
+                   "INSERT INTO CUSTOMERS (CITY) VALUES ('Bern'), ('Graz');");
+        return dir;
+    }
+    template <typename F>
+    F Ui(const char* name) {
+        F f = ui->Get<F>(name);
+        EXPECT_NE(f, nullptr) << name;
+        return f;
+    }
+    static Library* server;
+    static Library* ui;
+};
+Library* ZumoUi::server = nullptr;
+Library* ZumoUi::ui = nullptr;
+
+TEST_F(ZumoUi, TheSetUpRegisteredTheServer) {
+    // Before any test registers it: the prefix's set-up did.
+    auto setSource = Ui<PlainTextFn>("SetSourceName");
+    auto getSource = Ui<PlainOutFn>("GetSourceName");
+    char buf[64] = "";
+    EXPECT_EQ(setSource("registered.db"), S_OK);
+    EXPECT_EQ(getSource(buf), 1);
+    EXPECT_STREQ(buf, "registered.db");
+}
+
+TEST_F(ZumoUi, ExportTableHas103OrdinalsInAlphabeticalOrder) {
+    auto r = tgtest::RunUnix("x86_64-w64-mingw32-objdump -p " + tgtest::ShellQuote(tgtest::UnixPath(Bin() + "\\Zumo_UI.dll")));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    // The name table's "[  n] Name" lines, n being the ordinal less the base 1.
+    std::map<int, std::string> byOrdinal;
+    std::istringstream in(r.output);
+    std::string line;
+    bool inNames = false;
+    while (std::getline(in, line)) {
+        if (line.find("[Ordinal/Name Pointer] Table") != std::string::npos) {
+            inNames = true;
+            continue;
+        }
+        if (!inNames) continue;
+        size_t open = line.find('['), close = line.find(']');
+        if (open == std::string::npos || close == std::string::npos) break;
+        std::istringstream rest(line.substr(close + 1));
+        std::string name;
+        rest >> name;
+        byOrdinal[atoi(line.c_str() + open + 1) + 1] = name;
+    }
+    ASSERT_EQ(byOrdinal.size(), 103u);
+    std::vector<std::string> names;
+    for (auto& kv : byOrdinal) names.push_back(kv.second);
+    for (size_t i = 1; i < names.size(); ++i) EXPECT_LT(names[i - 1], names[i]);
+    EXPECT_EQ(byOrdinal[1], "AliasWizard");
+    EXPECT_EQ(byOrdinal[15], "DbIf_CloseSession");
+    EXPECT_EQ(byOrdinal[51], "DbIf_OpenSession");
+    EXPECT_EQ(byOrdinal[64], "DllCanUnloadNow");
+    EXPECT_EQ(byOrdinal[65], "DllGetClassObject");
+    EXPECT_EQ(byOrdinal[66], "DllRegisterServer");
+    EXPECT_EQ(byOrdinal[103], "SetWorkingDirectory");
+    EXPECT_EQ(GetProcAddress(ui->module, MAKEINTRESOURCEA(51)), GetProcAddress(ui->module, "DbIf_OpenSession"));
+}
+
+TEST_F(ZumoUi, BadHandlesAreRefusedWithoutWriting) {
+    struct Fake {
+        DWORD magic;
+        void* block;
+        void* session;
+    };
+    Fake wrongMagic{0x12345678, nullptr, this};
+    Fake noSession{0x55AA55AA, nullptr, nullptr};
+    auto getSource = Ui<HsOutFn>("DbIf_GetSourceName");
+    auto typeName = Ui<HsTypeFn>("DbIf_ColumnTypeToString");
+    auto open = Ui<HsFn>("DbIf_OpenSource");
+    auto close = Ui<HsFn>("DbIf_CloseSession");
+    for (SessionHandle* hs : {static_cast<SessionHandle*>(nullptr), reinterpret_cast<SessionHandle*>(&wrongMagic),
+                              reinterpret_cast<SessionHandle*>(&noSession)}) {
+        char buf[16] = "untouched";
+        EXPECT_EQ(getSource(hs, buf), 0);
+        EXPECT_EQ(typeName(hs, -4, buf), 0);
+        EXPECT_STREQ(buf, "untouched");
+        EXPECT_EQ(open(hs), 0);
+        EXPECT_EQ(close(hs), 0);
+    }
+}
+
+TEST_F(ZumoUi, ColumnTypeNamesWithoutAnyServer) {
+    struct Case {
+        long type;
+        long result;
+        const char* name;
+    } cases[] = {{1, 1, "CHAR"},     {12, 1, "VAR CHAR"}, {-1, 1, "MEMO"},      {-4, 1, "LONG VAR BIN."},
+                 {-7, 1, "BIT"},     {11, 1, "TIMESTAMP"}, {2, 0, "UNKNOWN"},  {-3, 0, "UNKNOWN"},
+                 {0, 0, "UNKNOWN"}};
+    auto plain = Ui<PlainTypeFn>("ColumnTypeToString");
+    for (const Case& c : cases) {
+        char buf[64] = "";
+        EXPECT_EQ(plain(c.type, buf), c.result) << c.type;
+        EXPECT_STREQ(buf, c.name);
+    }
+    EXPECT_EQ(plain(-4, nullptr), 0);
+}
+
+TEST_F(ZumoUi, NoServerRegisteredGivesZeroAndTheNextCallTriesAgain) {
+    auto unreg = server->Get<ComFn>("DllUnregisterServer");
+    ASSERT_NE(unreg, nullptr);
+    unreg();
+    auto open = Ui<OpenSessionFn>("DbIf_OpenSession");
+    auto close = Ui<HsFn>("DbIf_CloseSession");
+    auto setSource = Ui<HsTextFn>("DbIf_SetSourceName");
+    auto getSource = Ui<HsOutFn>("DbIf_GetSourceName");
+    SessionHandle* hs = open();
+    ASSERT_NE(hs, nullptr);
+    char buf[64] = "old";
+    EXPECT_EQ(setSource(hs, "shop.db"), 0);
+    EXPECT_EQ(getSource(hs, buf), 0);
+    EXPECT_STREQ(buf, "");
+    Register();
+    EXPECT_EQ(setSource(hs, "shop.db"), S_OK);
+    EXPECT_EQ(getSource(hs, buf), 1);
+    EXPECT_STREQ(buf, "shop.db");
+    EXPECT_EQ(close(hs), 1);
+}
+
+TEST_F(ZumoUi, RowsThroughTheExportsAreWhatSqliteReturns) {
+    Register();
+    std::string dir = MakeShop("rows");
+    auto open = Ui<OpenSessionFn>("DbIf_OpenSession");
+    auto close = Ui<HsFn>("DbIf_CloseSession");
+    auto setDir = Ui<HsTextFn>("DbIf_SetWorkingDirectory");
+    auto setSource = Ui<HsTextFn>("DbIf_SetSourceName");
+    auto openSource = Ui<HsFn>("DbIf_OpenSource");
+    auto setList = Ui<HsTextFn>("DbIf_SetSelectList");
+    auto setFilter = Ui<HsTextFn>("DbIf_SetFilter");
+    auto first = Ui<HsRowFn>("DbIf_GetFirstRowValue");
+    auto next = Ui<HsRowFn>("DbIf_GetNextRowValue");
+    auto count = Ui<HsFn>("DbIf_GetNoRecordsInDatabase");
+    auto sqlOk = Ui<HsFn>("DbIf_IsSqlQueryOK");
+    auto append = Ui<HsTwoFn>("DbIf_AppendRowValue");
+    auto modify = Ui<HsModifyFn>("DbIf_ModifyRowValue");
+    auto remove = Ui<HsTwoFn>("DbIf_DeleteRowValue");
+    auto colType = Ui<HsTextFn>("DbIf_GetColumnType");
+    auto getSql = Ui<HsOutFn>("DbIf_GetSqlQuery");
+
+    SessionHandle* hs = open();
+    ASSERT_NE(hs, nullptr);
+    EXPECT_EQ(setDir(hs, dir.c_str()), 1);
+    EXPECT_EQ(setSource(hs, "shop.db"), S_OK);
+    ASSERT_EQ(openSource(hs), 1);
+    EXPECT_EQ(setList(hs, "[PRODUCTS].[NAME], [PRODUCTS].[PRICE], [PRODUCTS].[QTY]"), S_OK);
+    EXPECT_EQ(setFilter(hs, "[PRODUCTS].[PRICE] > 2 AND [PRODUCTS].[NAME] = 'O''Brien'"), 1);
+    EXPECT_EQ(sqlOk(hs), 1);
+    std::vector<char> sql(32768);
+    EXPECT_EQ(getSql(hs, sql.data()), 1);
+
+    auto readAll = [&] {
+        std::string all;
+        std::vector<char> row(32768);
+        for (long r = first(hs, row.data(), "", "|"); r; r = next(hs, row.data(), "", "|"))
+            all += std::string(row.data()) + "\n";
+        return all;
+    };
+    const std::string query = "SELECT NAME, PRICE, QTY FROM PRODUCTS WHERE PRICE > 2 AND NAME = 'O''Brien';";
+    std::string expected = HostSqlite(dir + "\\shop.db", query);
+    EXPECT_EQ(readAll(), expected);
+    EXPECT_EQ(count(hs), 2);
+
+    // An empty field shows as the empty text given.
+    std::vector<char> row(256);
+    EXPECT_EQ(first(hs, row.data(), "(empty)", "###"), 1);
+    EXPECT_EQ(next(hs, row.data(), "(empty)", "###"), 1);
+    EXPECT_STREQ(row.data(), "O'Brien###9.25###(empty)");
+
+    // Writes land in the file.
+    EXPECT_EQ(append(hs, "O'Brien|7.5|3", "|"), 1);
+    EXPECT_EQ(modify(hs, "O'Brien|3.5|7", "O'Brien|3.75|8", "|", ""), 1);
+    EXPECT_EQ(remove(hs, "O'Brien|9.25|", "|"), 1);
+    EXPECT_EQ(remove(hs, "Nobody|1|1", "|"), 0);
+    EXPECT_EQ(readAll(), HostSqlite(dir + "\\shop.db", query));
+    EXPECT_EQ(HostSqlite(dir + "\\shop.db", query), "O'Brien|3.75|8\nO'Brien|7.5|3\n");
+    EXPECT_EQ(colType(hs, "[PRODUCTS].[QTY]"), 4);
+    EXPECT_EQ(colType(hs, "NAME") == 12 || colType(hs, "NAME") == -1 || colType(hs, "NAME") == -9, true);
+    EXPECT_EQ(close(hs), 1);
+}
+
+TEST_F(ZumoUi, AnInjectedValueIsOnlyAValue) {
+    Register();
+    std::string dir = MakeShop("inject");
+    auto open = Ui<OpenSessionFn>("DbIf_OpenSession");
+    auto close = Ui<HsFn>("DbIf_CloseSession");
+    SessionHandle* hs = open();
+    ASSERT_NE(hs, nullptr);
+    Ui<HsTextFn>("DbIf_SetWorkingDirectory")(hs, dir.c_str());
+    Ui<HsTextFn>("DbIf_SetSourceName")(hs, "shop.db");
+    ASSERT_EQ(Ui<HsFn>("DbIf_OpenSource")(hs), 1);
+    Ui<HsTextFn>("DbIf_SetSelectList")(hs, "[PRODUCTS].[NAME], [PRODUCTS].[QTY]");
+    // Rows written with an apostrophe in a value, and a row deleted by such a value.
+    auto append = Ui<HsTwoFn>("DbIf_AppendRowValue");
+    auto remove = Ui<HsTwoFn>("DbIf_DeleteRowValue");
+    EXPECT_EQ(append(hs, "a'); DROP TABLE CUSTOMERS; --|1", "|"), 1);
+    EXPECT_EQ(remove(hs, "x' OR '1'='1|5", "|"), 1);
+    EXPECT_EQ(HostSqlite(dir + "\\shop.db", "SELECT COUNT(*) FROM CUSTOMERS;"), "2\n");
+    EXPECT_EQ(HostSqlite(dir + "\\shop.db", "SELECT COUNT(*) FROM PRODUCTS;"), "5\n");
+    EXPECT_EQ(HostSqlite(dir + "\\shop.db", "SELECT QTY FROM PRODUCTS WHERE NAME LIKE 'a''%';"), "1\n");
+    EXPECT_EQ(close(hs), 1);
+}
+
+TEST_F(ZumoUi, AliasesAndBinaryValuesOnTheDefaultSession) {
+    Register();
+    std::string dir = MakeShop("alias");
+    auto setDir = Ui<PlainTextFn>("SetWorkingDirectory");
+    auto setSource = Ui<PlainTextFn>("SetSourceName");
+    auto openSource = Ui<PlainFn>("OpenSource");
+    auto setList = Ui<PlainTextFn>("SetSelectList");
+    auto setFilter = Ui<PlainTextFn>("SetFilter");
+    auto getFilter = Ui<PlainOutFn>("GetFilter");
+    auto saveAlias = ui->Get<long(WINAPI*)(char*)>("SaveAlias");
+    auto openAlias = ui->Get<long(WINAPI*)(char*)>("OpenAlias");
+    auto unique = Ui<PlainTextFn>("IsAliasNameUnique");
+    auto clearFilter = Ui<PlainFn>("ClearFilter");
+    auto first = Ui<PlainRowFn>("GetFirstRowValue");
+    auto putBin = ui->Get<long(WINAPI*)(const char*, const char*, const char*, const BYTE*, long)>("PutBinaryValue");
+    auto getBin = ui->Get<long(WINAPI*)(const char*, const char*, const char*, BYTE*, long, long*)>("GetBinaryValue");
+    auto query = ui->Get<long(WINAPI*)(const char*, long, char*)>("ExecuteQueryReturnFields");
+
+    ASSERT_EQ(setDir(dir.c_str()), 1);
+    EXPECT_EQ(setSource("shop.db"), S_OK);
+    ASSERT_EQ(openSource(), 1);
+    EXPECT_EQ(setList("[PRODUCTS].[NAME], [PRODUCTS].[PRICE]"), S_OK);
+    EXPECT_EQ(setFilter("[PRODUCTS].[NAME] = 'Smith'"), 1);
+    char alias[64] = "Shop Smith";
+    EXPECT_EQ(unique("Shop Smith"), 1);
+    EXPECT_EQ(saveAlias(alias), 1);
+    EXPECT_EQ(unique("shop smith"), 0);
+    EXPECT_EQ(HostSqlite(dir + "\\Zumo.MDB", "SELECT NAME, SOURCE FROM ZUMO_ALIAS;"), "Shop Smith|shop.db\n");
+
+    EXPECT_EQ(clearFilter(), 1);
+    char filter[256] = "x";
+    EXPECT_EQ(getFilter(filter), 0);
+    EXPECT_STREQ(filter, "");
+    char missing[64] = "No such alias";
+    EXPECT_EQ(openAlias(missing), 0);
+    EXPECT_STREQ(missing, "");
+    EXPECT_EQ(openAlias(alias), 1);
+    ASSERT_EQ(openSource(), 1);
+    char row[256] = "";
+    EXPECT_EQ(first(row, "", "|"), 1);
+    EXPECT_STREQ(row, "Smith|4.0");
+
+    const BYTE picture[] = {0, 1, 2, 0xFF, 0x80, 0};
+    EXPECT_EQ(putBin("Smith|4.0", "PIC", "|", picture, sizeof picture), 1);
+    EXPECT_EQ(HostSqlite(dir + "\\shop.db", "SELECT hex(PIC) FROM PRODUCTS WHERE NAME = 'Smith';"), "000102FF8000\n");
+    BYTE back[4] = {};
+    long length = -1;
+    EXPECT_EQ(getBin("Smith|4.0", "PIC", "|", back, sizeof back, &length), 1);
+    EXPECT_EQ(length, 4);
+    EXPECT_EQ(back[3], 0xFF);
+    EXPECT_EQ(getBin("Nobody|1", "PIC", "|", back, sizeof back, &length), 0);
+    EXPECT_EQ(length, 0);
+
+    char fields[256] = "x";
+    EXPECT_EQ(query("SELECT CITY FROM CUSTOMERS WHERE ID = 2", 0, fields), 4);
+    EXPECT_STREQ(fields, "Graz");
+    EXPECT_EQ(query("SELECT CITY FROM CUSTOMERS WHERE ID = 99", 0, fields), 0);
+    EXPECT_STREQ(fields, "");
+}
+
+TEST_F(ZumoUi, QueriesWithoutConnectFailOnAFreshSession) {
+    Register();
+    auto open = Ui<OpenSessionFn>("DbIf_OpenSession");
+    auto close = Ui<HsFn>("DbIf_CloseSession");
+    auto query = Ui<HsQueryFn>("DbIf_ExecuteQueryReturnFields");
+    auto freeQuery = Ui<HsFn>("DbIf_FreeDataQuery");
+    auto setSource = Ui<HsTextFn>("DbIf_SetSourceName");
+    SessionHandle* hs = open();
+    ASSERT_NE(hs, nullptr);
+    char out[64] = "x";
+    EXPECT_EQ(query(hs, "SELECT 1", 0, out), 0);
+    EXPECT_STREQ(out, "");
+    EXPECT_EQ(freeQuery(hs), 0);
+    EXPECT_EQ(setSource(hs, "nothing"), S_OK);
+    EXPECT_EQ(freeQuery(hs), S_OK);
+    EXPECT_EQ(close(hs), 1);
+    // NULL arguments with a NULL test.
+    EXPECT_EQ(Ui<PlainTextFn>("SetFilter")(nullptr), 0);
+    EXPECT_EQ(Ui<PlainTextFn>("SetSelectList")(nullptr), 0);
+    EXPECT_EQ(Ui<PlainOutFn>("DataSourceSelection")(nullptr), 1);
+}
+
+// Language files: a table of files in one folder, read through the exports
+// and by the table itself.
+TEST_F(ZumoUi, LanguageFiles) {
+    std::string dir = tgtest::TempDir("lan");
+    auto write = [&](const char* name, const std::string& text) {
+        std::ofstream(dir + "\\" + name, std::ios::binary) << text;
+    };
+    std::string longText(400, 'L');
+    write("ENG.LAN",
+          "[LANGUAGE_INFO]\r\nIDS_COUNTRY_NAME=English\r\nIDS_COUNTRY_CODE=44\r\n"
+          "IDC_BUTTON_COPY_SQL=\"Before\"\r\n[ID_AND_TEXT]\r\n"
+          "  idc_button_add_line =  \"Add\"  ; a comment\r\n"
+          "IDC_BUTTON_FIRST=\"a;b\"\r\nIDC_BUTTON_LAST=\"\"\r\nIDC_BUTTON_NEXT=\"half\r\n"
+          "IDC_STATIC_ROW_COUNT=\"say \"hi\"\"\r\nIDC_LONG=\"" + longText + "\"\r\n"
+          "IDC_BUTTON_ADD_LINE=\"Second\"\r\n");
+    write("DEU.LAN", "[LANGUAGE_INFO]\r\nIDS_COUNTRY_NAME=Deutsch\r\nIDS_COUNTRY_CODE=49\r\n[ID_AND_TEXT]\r\n"
+                     "IDC_BUTTON_ADD_LINE=\"Zeile\"\r\n");
+    write("NONAME.LAN", "[LANGUAGE_INFO]\r\nIDS_COUNTRY_CODE=33\r\n");
+
+    zumo::LanguageTable table;
+    EXPECT_EQ(table.EnumLanguageFiles(dir), 3);
+    EXPECT_EQ(table.Languages().size(), 2u);
+    EXPECT_EQ(table.LoadLanguageByName("English"), 1);
+    EXPECT_EQ(table.LoadLanguageByName("ENGLISH"), 0);
+    EXPECT_EQ(table.GetText("idc_button_add_line"), "Add");
+    EXPECT_EQ(table.GetText("IDC_BUTTON_COPY_SQL"), "");
+    EXPECT_EQ(table.GetText("IDC_BUTTON_FIRST"), "");
+    EXPECT_EQ(table.GetText("IDC_BUTTON_LAST"), "");
+    EXPECT_EQ(table.GetText("IDC_BUTTON_NEXT"), "");
+    EXPECT_EQ(table.GetText("IDC_STATIC_ROW_COUNT"), "say \"hi\"");
+    EXPECT_EQ(table.GetText("IDC_LONG"), longText);
+    EXPECT_EQ(table.LoadLanguageByCode(49), 1);
+    EXPECT_EQ(table.GetText("IDC_BUTTON_ADD_LINE"), "Zeile");
+    EXPECT_EQ(table.LoadLanguageByCode(49), 0);
+    EXPECT_EQ(table.EnumLanguageFiles(dir), 3);
+    EXPECT_EQ(table.Languages().size(), 4u);
+    EXPECT_EQ(table.CurrentCode(), 0);
+
+    // Through the exports, into a list box.
+    HWND list = CreateWindowA("LISTBOX", "", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(Ui<PlainTextFn>("EnumLanguageFiles")(dir.c_str()), 3);
+    EXPECT_EQ(ui->Get<long(WINAPI*)(HWND, BOOL)>("EnumLanguages")(list, TRUE), 2);
+    EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(Ui<PlainTextFn>("LoadLanguageByName")("deutsch"), 1);
+    EXPECT_EQ(ui->Get<long(WINAPI*)(long)>("LoadLanguageByCode")(49), 0);
+    EXPECT_EQ(ui->Get<long(WINAPI*)(long)>("LoadLanguageByCode")(44), 1);
+    DestroyWindow(list);
+}
+
+}  // namespace
