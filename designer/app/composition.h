@@ -10,6 +10,7 @@
 #include "dialog_seams.h"
 #include "edit_command_seams.h"
 #include "barcode_field_dialogs.h"
+#include "field_sheet_dialogs.h"
 #include "shell_seams.h"
 #include "text_dialog_seams.h"
 #include "setup_sheet_seams.h"
@@ -179,7 +180,8 @@ private:
     TagdeskViewPort viewPort_;
     LabelFilesView labelFiles_;  // in place of the view's own label-file services
     tgview::TurningModelServices modelView_;  // in place of the view's own model services
-    BarcodeFieldDialogs barcodeDialogs_{&textFieldDialogs_};  // passes other kinds on
+    FieldSheetDialogs sheetDialogs_{&textFieldDialogs_};
+    BarcodeFieldDialogs barcodeDialogs_{&sheetDialogs_};  // passes other kinds on
     ShellBarcodeDialogHost barcodeDialogHost_;
     EnginePrintRun printRun_;
     ShellPrintRunShell printRunShell_;

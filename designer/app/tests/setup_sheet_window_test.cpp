@@ -368,21 +368,7 @@ TEST(TagdeskSetupSheet, LabelStocksAreSavedFromAndOpenedIntoTheSheet) {
 }
 
 // The sheet's page that holds the control, once the sheet made it.
-HWND PageWith(HWND sheet, int control) {
-    for (int waited = 0; waited <= kLongWait; waited += kPollMs) {
-        for (HWND child = FindWindowExA(sheet, nullptr, "#32770", nullptr); child;
-             child = FindWindowExA(sheet, child, "#32770", nullptr))
-            if (GetDlgItem(child, control)) {
-                // A message sent to the page is taken once its thread is back
-                // in its loop, so the page has done its set-up by then.
-                DWORD_PTR ignored = 0;
-                SendMessageTimeoutA(child, WM_NULL, 0, 0, SMTO_NORMAL, kLongWait, &ignored);
-                return child;
-            }
-        Sleep(kPollMs);
-    }
-    return nullptr;
-}
+HWND PageWith(HWND sheet, int control) { return tgui::SheetPageWith(sheet, control, kLongWait); }
 
 // New label in a started Tagdesk, and the sheet's properties page.
 void OpenNewLabelProperties(tgui::Process& program, OpenSheet& out) {
