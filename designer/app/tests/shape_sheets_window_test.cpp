@@ -79,6 +79,9 @@ bool WriteShapes(const std::string& path, int width, int length, const std::vect
     return EndModelLabel(path, width, length);
 }
 
+// A stripe driver: 191 asks ISO format on track 2, 193 writes.
+constexpr char kStripeDriver[] = "191=16;193=1";
+
 class TagdeskShapeSheets : public ::testing::Test {
 protected:
     // Tagdesk on a label of that size and those fields, its driver
@@ -101,6 +104,35 @@ protected:
         dir_ = MakeProgramFolder(name, o);
         label_ = dir_ + "\\SHAPES.LBL";
         return CopyFileA((BinDir() + "\\LKORMIN.D32").c_str(), (dir_ + "\\LKORMIN.D32").c_str(), FALSE) != 0;
+    }
+    // Adds a stripe of kd at r holding text on one track to the label begun
+    // in the model, ends the label and starts Tagdesk on it, a stripe
+    // driver bound.
+    bool StartWithStripe(const RECT& r, tg::KindData kd, int track, const char* text) {
+        tg::AddField(r.left, r.top, r.right, r.bottom, &kd, tg::kKindMagstripe, 0, 0, 0, 0);
+        tg::FieldRecord* t = tg::FieldTableLock(tg::Model().table);
+        const bool stored = t && tg::SetMagstripeTrack(t[tg::Model().lastAdded], text, track);
+        tg::FieldTableUnlock(tg::Model().table);
+        if (!stored || !EndModelLabel(label_, 1000, 500)) return false;
+        SetEnvironmentVariableA("TAGMARO_TESTDRV_ANSWERS", kStripeDriver);
+        const bool started = tgui::Start(program_, dir_ + "\\Tagdesk.exe", "\"" + label_ + "\" -E", dir_);
+        SetEnvironmentVariableA("TAGMARO_TESTDRV_ANSWERS", nullptr);
+        return started && (main_ = tgui::WaitForWindow(program_.Id(), kMainClass, "", kLongWait)) != nullptr;
+    }
+    // Prints the open label through the print dialog and returns the test
+    // driver's line of the stripe's write (193); empty when none came.
+    std::string PrintedStripeLine() {
+        PostMessageA(main_, WM_COMMAND, CMD_PRINT, 0);
+        HWND setup = tgui::WaitForDialogWithItem(program_.Id(), IDC_PS_PRINTERS, kLongWait);
+        if (!setup) return {};
+        tgui::Press(setup, IDOK);
+        std::string written;
+        for (int waited = 0; waited < kLongWait && written.find("code=193") == std::string::npos; waited += 100) {
+            Sleep(100);
+            written = ReadText(dir_ + "\\driver.log");
+        }
+        const std::size_t at = written.find("code=193");
+        return at == std::string::npos ? std::string() : written.substr(at, written.find('\n', at) - at);
     }
     HWND Page(int control) { return tgui::WaitForSheetPage(program_.Id(), control, kLongWait); }
     HWND OpenNew(int command, int control) {
@@ -388,9 +420,6 @@ void Tick(HWND page, int id, bool on) {
     if ((IsDlgButtonChecked(page, id) == BST_CHECKED) != on) tgui::Send(GetDlgItem(page, id), BM_CLICK, 0, 0);
 }
 
-// A stripe driver: 191 asks ISO format on track 2, 193 writes.
-constexpr char kStripeDriver[] = "191=16;193=1";
-
 // The page's rules for each track, and what the driver then gets.
 TEST_F(TagdeskShapeSheets, TheStripeSheetKeepsEachTracksRulesAndTheDriverGetsThePrintedCharacters) {
     ASSERT_NE(Start("stripe_rules", 1000, 500, {}, kStripeDriver), nullptr);
@@ -446,19 +475,8 @@ TEST_F(TagdeskShapeSheets, TheStripeSheetKeepsEachTracksRulesAndTheDriverGetsThe
     ASSERT_TRUE(Press(page, PSBTN_OK));
     ASSERT_TRUE(Save());
 
-    const std::string log = dir_ + "\\driver.log";
-    PostMessageA(main_, WM_COMMAND, CMD_PRINT, 0);
-    HWND setup = tgui::WaitForDialogWithItem(program_.Id(), IDC_PS_PRINTERS, kLongWait);
-    ASSERT_NE(setup, nullptr);
-    tgui::Press(setup, IDOK);
-    std::string written;
-    for (int waited = 0; waited < kLongWait && written.find("code=193") == std::string::npos; waited += 100) {
-        Sleep(100);
-        written = ReadText(log);
-    }
-    const std::size_t at = written.find("code=193");
-    ASSERT_NE(at, std::string::npos) << "the stripe never reached the driver";
-    const std::string line = written.substr(at, written.find('\n', at) - at);
+    const std::string line = PrintedStripeLine();
+    ASSERT_FALSE(line.empty()) << "the stripe never reached the driver";
     EXPECT_NE(line.find("track1=1,1,0,\"HELLO WORLD\""), std::string::npos) << line;
     EXPECT_NE(line.find("track2=0,1,0,\"\""), std::string::npos) << line;
     EXPECT_NE(line.find("track3=1,0,0,\"124=5\""), std::string::npos) << line;
@@ -469,6 +487,28 @@ TEST_F(TagdeskShapeSheets, TheStripeSheetKeepsEachTracksRulesAndTheDriverGetsThe
     EXPECT_EQ(fields[0].bottom - fields[0].top, 83);
     EXPECT_EQ(tg::GetMagstripeTrack(fields[0].longData, 1), "%HELLO WORLD?");
     EXPECT_EQ(tg::GetMagstripeTrack(fields[0].longData, 3), "12A4=5;?");
+}
+
+// A track that takes its text from another field prints that field's value
+// as the run has it.
+TEST_F(TagdeskShapeSheets, AStripeTrackFromAnotherFieldPrintsThatFieldsValue) {
+    dir_ = MakeProgramFolder("stripe_from_field");
+    label_ = dir_ + "\\SHAPES.LBL";
+    BeginModelLabel();
+    tg::KindData number = printtest::PrinterText("NUMBER", "4711");
+    tg::AddField(20, 20, 250, 60, &number, tg::kKindText, 0, 0, 0, 0);
+    tg::KindData kd{};
+    std::memcpy(kd.common.name, "MS", 2);
+    kd.stripe.trackOn[1] = 1;
+    kd.stripe.formats[1] = 1;
+    kd.stripe.markers[0] = kd.stripe.markers[2] = tg::kMarkerNoSource;
+    kd.stripe.markers[1] = tg::kMarkerTrackRefers;
+    std::memcpy(kd.stripe.track2, "NUMBER", 6);
+    ASSERT_TRUE(StartWithStripe({100, 100, 300, 183}, kd, 2, "0000"));
+
+    const std::string line = PrintedStripeLine();
+    ASSERT_FALSE(line.empty()) << "the stripe never reached the driver";
+    EXPECT_NE(line.find("track2=1,1,0,\"4711\""), std::string::npos) << line;
 }
 
 // The codes each track writes, with their odd parity.
@@ -502,15 +542,7 @@ TEST_F(TagdeskShapeSheets, CancelKeepsAStripeAndATracklessStripeIsDeleted) {
     kd.stripe.markers[0] = kd.stripe.markers[1] = kd.stripe.markers[2] = tg::kMarkerNoSource;
     kd.stripe.reserved137[0] = 1;  // one stripe
     const RECT stripe{100, 100, 500, 300};
-    tg::AddField(stripe.left, stripe.top, stripe.right, stripe.bottom, &kd, tg::kKindMagstripe, 0, 0, 0, 0);
-    tg::FieldRecord* t = tg::FieldTableLock(tg::Model().table);
-    ASSERT_TRUE(t && tg::SetMagstripeTrack(t[tg::Model().lastAdded], "OLD TRACK", 1));
-    tg::FieldTableUnlock(tg::Model().table);
-    ASSERT_TRUE(EndModelLabel(label_, 1000, 500));
-    SetEnvironmentVariableA("TAGMARO_TESTDRV_ANSWERS", kStripeDriver);
-    ASSERT_TRUE(tgui::Start(program_, dir_ + "\\Tagdesk.exe", "\"" + label_ + "\" -E", dir_));
-    SetEnvironmentVariableA("TAGMARO_TESTDRV_ANSWERS", nullptr);
-    ASSERT_NE(main_ = tgui::WaitForWindow(program_.Id(), kMainClass, "", kLongWait), nullptr);
+    ASSERT_TRUE(StartWithStripe(stripe, kd, 1, "OLD TRACK"));
 
     // The single stripe is one black bar on the screen.
     const RECT inside{tgtest::RealSizePixels(stripe.left) + 2, tgtest::RealSizePixels(stripe.top) + 2,
