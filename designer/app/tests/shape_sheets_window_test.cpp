@@ -511,6 +511,45 @@ TEST_F(TagdeskShapeSheets, AStripeTrackFromAnotherFieldPrintsThatFieldsValue) {
     EXPECT_NE(line.find("track2=1,1,0,\"4711\""), std::string::npos) << line;
 }
 
+// Choosing or typing the fields a track takes its text from shows the text
+// the run then writes.
+TEST_F(TagdeskShapeSheets, AStripeTrackFromOtherFieldsShowsTheirValueOnThePage) {
+    dir_ = MakeProgramFolder("stripe_preview");
+    label_ = dir_ + "\\SHAPES.LBL";
+    BeginModelLabel();
+    tg::KindData number = printtest::PrinterText("NUMBER", "4711");
+    tg::AddField(20, 20, 250, 60, &number, tg::kKindText, 0, 0, 0, 0);
+    tg::KindData suffix = printtest::PrinterText("SUFFIX", "08");
+    tg::AddField(20, 80, 250, 120, &suffix, tg::kKindText, 0, 0, 0, 0);
+    ASSERT_TRUE(EndModelLabel(label_, 1000, 500));
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_ANSWERS", kStripeDriver);
+    ASSERT_TRUE(tgui::Start(program_, dir_ + "\\Tagdesk.exe", "\"" + label_ + "\" -E", dir_));
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_ANSWERS", nullptr);
+    ASSERT_NE(main_ = tgui::WaitForWindow(program_.Id(), kMainClass, "", kLongWait), nullptr);
+    HWND page = OpenNew(CMD_NEW_MAGSTRIPE, IDC_MAG_TEXT2);
+    ASSERT_NE(page, nullptr);
+    Tick(page, IDC_MAG_ENABLED2, true);
+    HWND source = GetDlgItem(page, IDC_MAG_SOURCE2), name = GetDlgItem(page, IDC_MAG_NAME2);
+    const auto notify = [page](int id, int code, HWND box) {
+        tgui::Send(page, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(box));
+    };
+    tgui::Send(source, CB_SETCURSEL, 1, 0);  // other fields
+    notify(IDC_MAG_SOURCE2, CBN_SELCHANGE, source);
+    ASSERT_TRUE(IsWindowEnabled(name));
+    tgui::Send(name, CB_SETCURSEL, 0, 0);
+    ASSERT_EQ(tgui::ItemText(page, IDC_MAG_NAME2), "NUMBER") << "the label's first field heads the names";
+    notify(IDC_MAG_NAME2, CBN_SELCHANGE, name);
+    EXPECT_EQ(tgui::ItemText(page, IDC_MAG_TEXT2), "4711");
+    tgui::SetItemText(page, IDC_MAG_NAME2, "NUMBER+SUFFIX");
+    notify(IDC_MAG_NAME2, CBN_EDITCHANGE, name);
+    EXPECT_EQ(tgui::ItemText(page, IDC_MAG_TEXT2), "471108");
+    ASSERT_TRUE(OkEnabled(page));
+    ASSERT_TRUE(Press(page, PSBTN_OK));
+    const std::string line = PrintedStripeLine();
+    ASSERT_FALSE(line.empty()) << "the stripe never reached the driver";
+    EXPECT_NE(line.find("track2=1,1,0,\"471108\""), std::string::npos) << line;
+}
+
 // The codes each track writes, with their odd parity.
 TEST(MagstripeCharacters, CarryOddParityAndLeaveOutTheSentinels) {
     struct Case {

@@ -15,7 +15,9 @@
 #include "tg_driver_contract.h"
 #include "tg_field_dialogs.h"
 #include "tg_field_options_page.h"
+#include "tg_formula.h"
 #include "tg_model.h"
+#include "tg_references.h"
 #include "tg_stripe_rfid_res.h"
 #include "tg_stripe_rfid_rules.h"
 #include "tg_text_dialogs.h"
@@ -81,16 +83,20 @@ void FillNameBox(HWND page, int id, int choice, const std::string& current) {
     SetWindowTextA(box, current.c_str());
 }
 
-// The name of a source: the box's text, or its selected entry.
-std::string SourceName(HWND page, int id) {
-    std::string name = ItemText(page, id);
-    if (!name.empty()) return name;
+// A combo box's selected entry; empty without one.
+std::string SelectedEntry(HWND page, int id) {
     const LRESULT at = SendDlgItemMessageA(page, id, CB_GETCURSEL, 0, 0);
     if (at == CB_ERR) return {};
     char entry[128] = {};
     if (SendDlgItemMessageA(page, id, CB_GETLBTEXTLEN, static_cast<WPARAM>(at), 0) < static_cast<LRESULT>(sizeof entry))
         SendDlgItemMessageA(page, id, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(entry));
     return entry;
+}
+
+// The name of a source: the box's text, or its selected entry.
+std::string SourceName(HWND page, int id) {
+    const std::string name = ItemText(page, id);
+    return name.empty() ? SelectedEntry(page, id) : name;
 }
 
 void StoreName(char (&name)[14], const std::string& text) {
@@ -343,6 +349,28 @@ void InitStripePage(HWND page) {
     StripeChanged(page);
 }
 
+// The name a track's source box gives: its typed text while that ends with
+// "+" or "*" (an expression being written), otherwise its chosen entry.
+std::string ChosenName(HWND page, int id, int code) {
+    const std::string typed = ItemText(page, id);
+    if (code == CBN_EDITCHANGE || (!typed.empty() && (typed.back() == '+' || typed.back() == '*'))) return typed;
+    const std::string entry = SelectedEntry(page, id);
+    return entry.empty() ? typed : entry;
+}
+
+// A track taken from other fields shows what the run will write for it.
+void PreviewFieldsTrack(HWND page, int t, int code) {
+    const TrackControls& c = kTrackControls[t];
+    if (SourceChoiceOf(page, c.source) != kChoiceFields) return;
+    const std::string name = ChosenName(page, c.name, code);
+    const std::string expr = SourceExpressionOf(name);
+    if (expr.empty() || (FindFieldInExpression(expr) < 0 && !FormulaIsValid(kKindMagstripe, expr))) return;
+    const std::string value = EvaluateFieldExpression(
+        kKindMagstripe, static_cast<std::size_t>(MagstripeTrackLimit(t + 1, Checked(page, c.hex))),
+        FindFieldInExpression(expr), name, nullptr, nullptr);
+    SetDlgItemTextA(page, c.text, value.c_str());
+}
+
 void StripeCommand(HWND page, int id, int code) {
     for (int t = 0; t < kMagstripeTrackCount; ++t) {
         const TrackControls& c = kTrackControls[t];
@@ -351,6 +379,7 @@ void StripeCommand(HWND page, int id, int code) {
             const int choice = SourceChoiceOf(page, c.source);
             FillNameBox(page, c.name, choice, {});
         }
+        if (id == c.name && (code == CBN_SELCHANGE || code == CBN_EDITCHANGE)) PreviewFieldsTrack(page, t, code);
     }
     if (code == BN_CLICKED || code == EN_CHANGE || code == CBN_SELCHANGE || code == CBN_EDITCHANGE) StripeChanged(page);
 }
