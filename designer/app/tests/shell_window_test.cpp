@@ -207,6 +207,28 @@ TEST_F(MainWindowTest, InitMenuGreysWhatDriverAndLibrariesCannotDo) {
     tg::DestroyPopupMenus();
 }
 
+// Magnetic stripe and RFID are offered exactly while the bound driver
+// answers their support queries.
+TEST_F(MainWindowTest, StripeAndRfidItemsFollowTheDriversAnswers) {
+    HWND main = MainWindow();
+    ASSERT_EQ(tgprint::LoadPrinterDriverByName("TESTORD"), 1);
+    tg::ShellState& shell = tg::Shell();
+    shell.editMenu = tg::LoadEditMenu(tg::Program().instance);
+    SetMenu(main, shell.editMenu);
+    const auto greyed = [&](const char* answers) {
+        SetEnvironmentVariableA("TAGMARO_TESTDRV_ANSWERS", answers);
+        SendMessageA(main, WM_INITMENU, reinterpret_cast<WPARAM>(shell.editMenu), 0);
+        return std::vector<bool>{Greyed(shell.editMenu, CMD_NEW_MAGSTRIPE), Greyed(shell.editMenu, CMD_NEW_RFID)};
+    };
+    EXPECT_EQ(greyed("191=16"), (std::vector<bool>{false, true}));
+    EXPECT_EQ(greyed("192=1"), (std::vector<bool>{true, false}));
+    EXPECT_EQ(greyed("191=1;192=1"), (std::vector<bool>{false, false}));
+    EXPECT_EQ(greyed(nullptr), (std::vector<bool>{true, true}));
+    SetMenu(main, nullptr);
+    tg::DestroyEditMenu();
+    tg::DestroyPopupMenus();
+}
+
 TEST_F(MainWindowTest, ZoomItemsShowTheZoomLevelOnce) {
     HMENU menu = tg::LoadEditMenu(tg::Program().instance);
     tg::App().viewMode = tg::kViewZoom;

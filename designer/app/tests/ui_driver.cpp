@@ -134,6 +134,42 @@ HWND WaitForDialogWithItem(DWORD pid, int itemId, int timeoutMs) {
     return nullptr;
 }
 
+namespace {
+
+HWND PageOf(HWND sheet, int control) {
+    for (HWND child = FindWindowExA(sheet, nullptr, "#32770", nullptr); child;
+         child = FindWindowExA(sheet, child, "#32770", nullptr))
+        if (GetDlgItem(child, control)) return child;
+    return nullptr;
+}
+
+// A message sent to the page is taken once its thread is back in its
+// loop, so the page has done its set-up by then.
+HWND SetUp(HWND page, int timeoutMs) {
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutA(page, WM_NULL, 0, 0, SMTO_NORMAL, static_cast<UINT>(timeoutMs), &ignored);
+    return page;
+}
+
+}  // namespace
+
+HWND SheetPageWith(HWND sheet, int control, int timeoutMs) {
+    for (int waited = 0; waited <= timeoutMs; waited += kPollMs) {
+        if (HWND page = PageOf(sheet, control)) return SetUp(page, timeoutMs);
+        Sleep(kPollMs);
+    }
+    return nullptr;
+}
+
+HWND WaitForSheetPage(DWORD pid, int control, int timeoutMs) {
+    for (int waited = 0; waited <= timeoutMs; waited += kPollMs) {
+        for (HWND w : TopWindows(pid, "#32770"))
+            if (HWND page = PageOf(w, control)) return SetUp(page, timeoutMs);
+        Sleep(kPollMs);
+    }
+    return nullptr;
+}
+
 Pixels CaptureScreen(const RECT& rect) {
     Pixels out;
     out.width = rect.right - rect.left;

@@ -516,7 +516,7 @@ std::string UnprintableFieldNames() {
     if (!m.tablePtr) return names;
     for (int i = 0; i < m.slotCount; ++i) {
         const tg::FieldRecord& f = m.tablePtr[i];
-        if (!f.inUse || IsDisabled(f) || (f.kind != tg::kKindMagstripe && f.kind != tg::kKindRfid)) continue;
+        if (!f.inUse || IsDisabled(f) || !StripeOrRfidUnprintable(f)) continue;
         const std::string name = Slot(f.kd.common.name);
         names += (names.empty() ? "" : ", ") + (name.empty() ? std::string("(unnamed)") : name);
     }

@@ -163,6 +163,12 @@ std::string FieldMask(const tg::FieldRecord& f);
 std::string WindowsFace(const tg::FieldRecord& f);
 char FieldMarker(const tg::FieldRecord& f);
 bool IsDisabled(const tg::FieldRecord& f);
+// A magnetic stripe with an enabled track from a database, or an RFID field
+// fed from one: the run fetches no database data for them.
+bool StripeOrRfidFromDatabase(const tg::FieldRecord& f);
+// A magnetic stripe or RFID field this run cannot print: its data is from a
+// database, or the driver writes no stripes, or no transponders.
+bool StripeOrRfidUnprintable(const tg::FieldRecord& f);
 
 // A field whose data comes from other fields: its value made for this
 // label, with the variable, mask and check digit queries its link asks

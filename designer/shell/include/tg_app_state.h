@@ -119,6 +119,7 @@ struct AppState {
     std::uint32_t mouseOperationKind = 0;            // 130 move, 131 resize
     std::uint32_t trackedHandleCode = 0;
     std::uint32_t editedField = 0;                   // -1: a new field
+    std::uint32_t newFieldFromToolbar = 0;           // the sheet takes its defaults at once
     char printFileName[260] = {};
     std::uint32_t popup = 0, pasteAtPopup = 0;
     std::int32_t popupPoint[2] = {};
