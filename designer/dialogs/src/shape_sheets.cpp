@@ -258,7 +258,7 @@ INT_PTR CALLBACK ShapePageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
         const std::size_t at = s.page->kind != kKindCircle ? kShapeColourAt
                                : id == IDC_CIRCLE_FILL_COLOUR ? kCircleFillColourAt
                                                               : kCirclePenColourAt;
-        DrawColourButton(*item, ColoursOf(s.page->kind), s.kd.raw[at]);
+        DrawColorIndexButton(page, *item, id, ColoursOf(s.page->kind), s.kd.raw[at]);
         return TRUE;
     }
     case WM_NOTIFY:
