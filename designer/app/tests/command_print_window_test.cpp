@@ -835,8 +835,11 @@ TEST_F(TagdeskSheets, SixRequestsOfOneLabelPrintOnePageAfterTheSixthAndTheLabelI
 
 TEST_F(TagdeskSheets, APartPageIsPrintedFiveSecondsAfterTheLastRequest) {
     StartSheets("sheet_timer");
-    for (int i = 1; i <= 2; ++i) Request("T" + std::to_string(i));
+    Request("T1");
+    // Taken before the last request is sent: the program hears it later,
+    // however long its reply takes to come back.
     const DWORD last = GetTickCount();
+    Request("T2");
     const std::string page = NextPage();
     EXPECT_GE(GetTickCount() - last, 4500u) << "flushed too early";
     EXPECT_EQ(Decoded(page, "timer"), (std::vector<std::string>{"T1", "T2"})) << page;

@@ -311,6 +311,11 @@ int SheetPrintRestore();
 // A cancelled page job: its labels and the rest of the request are dropped,
 // the next request starts a page of its own.
 void SheetPrintDropPage();
+// A request's first page decides afresh whether its jobs feed the run's
+// blank labels after the job; a page of skipped positions and a trimmed
+// flush feed none.
+void SheetRequestStarts();
+bool SheetJobFeedsNoTrailer();
 void SheetPrintFlush(HWND main);
 void SheetPrintFlushNow(HWND main);
 void SheetPrintHold();

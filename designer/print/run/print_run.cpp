@@ -302,7 +302,7 @@ void RunJobFields(const RunArgs& a, JobSize job, int flag, int* printed) {
     ShowPrintProgress(s.cancelWindow, s.doneCount, total, 1, 1);
 
     const int width = tg::PageLengthFromCombined(d.width);
-    const int trailerRows = set.blankAfterJob / perPage;
+    const int trailerRows = SheetJobFeedsNoTrailer() ? 0 : set.blankAfterJob / perPage;
     const int cutRows = set.cutInterval / perPage;
     bool failed = false;
     if (!StartSsccNumbering()) {
@@ -477,6 +477,7 @@ void PreparePrintBatch(const RunArgs& a, JobSize job, int flag) {
         RunPrintJob(turned, job, flag);
     } else {
         // Other programs' small requests are gathered onto sheet pages.
+        SheetRequestStarts();
         for (;;) {
             tg::RefreshVariableFieldsForced(0);
             tg::LabelSettings layout = turned.settings;

@@ -46,6 +46,9 @@ struct SheetState {
     int extraTop = 0, topLessExtra = 0;
     DWORD lastActivity = 0;
     int blankLabelsPending = 0;
+    // After a page of skipped positions or a trimmed flush the run feeds no
+    // blank labels after its jobs.
+    bool noTrailer = false;
     int printedLengthSum = 0;
     bool held = false, flushing = false, ticking = false, forced = false;
     std::string output, label, options;
@@ -312,6 +315,7 @@ void PrintPendingSheet() {
             s.pageLayout.height = static_cast<std::uint16_t>(length);
             s.printedLengthSum += length;
             s.pageLayout.emptyLabels = 0;
+            s.noTrailer = true;
         }
         PrintRunSettings set = RunShell().Settings();
         set.remoteNewOutput = true;
@@ -338,6 +342,7 @@ void PrintPendingSheet() {
     s.placed = 0;
     s.carry = 0;
     FreePageBlock();
+    s.noTrailer = false;
     s.flushing = false;
 }
 
@@ -492,7 +497,10 @@ int SheetPrintPrepare(tg::LabelSettings* layout, int* quantity, bool portChanged
     if (s.placed < s.positions) return 0;
     if (s.skipCount || s.startOffset) {
         s.pageComplete = true;
-        if (s.skipCount) s.blankLabelsPending = m.settings.emptyLabels;
+        if (s.skipCount) {
+            s.blankLabelsPending = m.settings.emptyLabels;
+            s.noTrailer = true;
+        }
         s.skipCount = 0;
         s.startOffset = 0;
     }
@@ -584,6 +592,8 @@ void SetSheetSkipCount(int n) { g_sheet.skipCount = std::max(0, n); }
 int GetSheetStartOffset() { return g_sheet.startOffset; }
 void SetSheetStartOffset(int n) { g_sheet.startOffset = std::max(0, n); }
 void SetTrimFlushedSheet(bool on) { g_sheet.trimFlushed = on; }
+bool SheetJobFeedsNoTrailer() { return SheetPageStandsIn() && g_sheet.noTrailer; }
+void SheetRequestStarts() { g_sheet.noTrailer = false; }
 bool SheetPageStandsIn() { return tg::Model().table && tg::Model().table == g_sheet.page; }
 int SheetLabelsWaiting() { return g_sheet.placed; }
 

@@ -1443,9 +1443,11 @@ TEST_F(PrintRun, SheetPagesAreShortenedBySkippedRowsAndTrimmedFlushes) {
         }
         return got.size() == 1 ? got[0] : -static_cast<int>(got.size());
     };
+    shell.settings.blankAfterJob = 4;
     Print(6);
     const int full = length();
     ASSERT_GT(full, 0);
+    EXPECT_EQ(drvtest::CountLinesWith({"EndPrintLabel trailer=4"}), 1) << "a whole page feeds the run's blank labels";
     auto expectShare = [&](int got, int of620, const char* what) {
         EXPECT_NEAR(static_cast<double>(got) / full, of620 / 620.0, 0.02) << what << ": " << got << " of " << full;
     };
@@ -1460,9 +1462,11 @@ TEST_F(PrintRun, SheetPagesAreShortenedBySkippedRowsAndTrimmedFlushes) {
     SheetPrintFlush(nullptr);
     expectShare(length(), 320, "a flushed row");
     EXPECT_EQ(drvtest::CountLinesWith({"pText"}), 2);
+    EXPECT_EQ(drvtest::CountLinesWith({"EndPrintLabel trailer=0"}), 1) << "a trimmed flush feeds no blank labels";
     SetTrimFlushedSheet(false);
     Print(6);
     expectShare(length(), 300, "the page after a trimmed flush");
+    EXPECT_EQ(drvtest::CountLinesWith({"EndPrintLabel trailer=4"}), 1);
     Print(6);
     EXPECT_EQ(length(), full) << "then whole pages again";
     SheetPrintFreePage();
@@ -1473,6 +1477,7 @@ TEST_F(PrintRun, SheetPagesAreShortenedBySkippedRowsAndTrimmedFlushes) {
 TEST_F(PrintRun, APageAfterSkippedPositionsIsFollowedByTheStocksEmptyLabels) {
     Sheet(3, 2);
     tg::Model().settings.emptyLabels = 2;
+    shell.settings.blankAfterJob = 4;
     shell.settings.remoteRequest = true;
     shell.settings.noSameCount = 32767;
     tg::KindData m = PrinterText("M", "X");
@@ -1495,9 +1500,13 @@ TEST_F(PrintRun, APageAfterSkippedPositionsIsFollowedByTheStocksEmptyLabels) {
     EXPECT_EQ(count(jobs[1], "pText"), 0) << "the empty labels hold no field";
     EXPECT_EQ(count(jobs[1], "StartPrintLabel"), 1);
     EXPECT_EQ(count(jobs[1], "NextLabel"), 1) << "two empty labels";
+    // Neither feeds the run's blank labels after the job.
+    EXPECT_EQ(count(jobs[0], "EndPrintLabel trailer=0"), 1);
+    EXPECT_EQ(count(jobs[1], "EndPrintLabel trailer=0"), 1);
     // The next request starts a whole page of its own.
     Print(6);
     EXPECT_EQ(drvtest::CountLinesWith({"pText"}), 6);
     EXPECT_EQ(drvtest::CountLinesWith({"StartPrintLabel"}), 1);
+    EXPECT_EQ(drvtest::CountLinesWith({"EndPrintLabel trailer=4"}), 1) << "the next request's page feeds them again";
     SheetPrintFreePage();
 }
