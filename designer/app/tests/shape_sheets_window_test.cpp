@@ -119,6 +119,25 @@ protected:
         SetEnvironmentVariableA("TAGMARO_TESTDRV_ANSWERS", nullptr);
         return started && (main_ = tgui::WaitForWindow(program_.Id(), kMainClass, "", kLongWait)) != nullptr;
     }
+    // Chooses "other fields" as the source of a page's data, then the name
+    // box's first entry and then a typed expression, each announced as the
+    // operator's; returns the data text the page showed after each.
+    std::vector<std::string> PreviewOtherFields(HWND page, int sourceId, int nameId, int dataId,
+                                                const std::string& typed) {
+        HWND source = GetDlgItem(page, sourceId), name = GetDlgItem(page, nameId);
+        const auto notify = [page](int id, int code, HWND box) {
+            tgui::Send(page, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(box));
+        };
+        tgui::Send(source, CB_SETCURSEL, 1, 0);
+        notify(sourceId, CBN_SELCHANGE, source);
+        tgui::Send(name, CB_SETCURSEL, 0, 0);
+        notify(nameId, CBN_SELCHANGE, name);
+        std::vector<std::string> shown{tgui::ItemText(page, nameId), tgui::ItemText(page, dataId)};
+        tgui::SetItemText(page, nameId, typed);
+        notify(nameId, CBN_EDITCHANGE, name);
+        shown.push_back(tgui::ItemText(page, dataId));
+        return shown;
+    }
     // Prints the open label through the print dialog and returns the test
     // driver's line of the stripe's write (193); empty when none came.
     std::string PrintedStripeLine() {
@@ -529,20 +548,8 @@ TEST_F(TagdeskShapeSheets, AStripeTrackFromOtherFieldsShowsTheirValueOnThePage) 
     HWND page = OpenNew(CMD_NEW_MAGSTRIPE, IDC_MAG_TEXT2);
     ASSERT_NE(page, nullptr);
     Tick(page, IDC_MAG_ENABLED2, true);
-    HWND source = GetDlgItem(page, IDC_MAG_SOURCE2), name = GetDlgItem(page, IDC_MAG_NAME2);
-    const auto notify = [page](int id, int code, HWND box) {
-        tgui::Send(page, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(box));
-    };
-    tgui::Send(source, CB_SETCURSEL, 1, 0);  // other fields
-    notify(IDC_MAG_SOURCE2, CBN_SELCHANGE, source);
-    ASSERT_TRUE(IsWindowEnabled(name));
-    tgui::Send(name, CB_SETCURSEL, 0, 0);
-    ASSERT_EQ(tgui::ItemText(page, IDC_MAG_NAME2), "NUMBER") << "the label's first field heads the names";
-    notify(IDC_MAG_NAME2, CBN_SELCHANGE, name);
-    EXPECT_EQ(tgui::ItemText(page, IDC_MAG_TEXT2), "4711");
-    tgui::SetItemText(page, IDC_MAG_NAME2, "NUMBER+SUFFIX");
-    notify(IDC_MAG_NAME2, CBN_EDITCHANGE, name);
-    EXPECT_EQ(tgui::ItemText(page, IDC_MAG_TEXT2), "471108");
+    EXPECT_EQ(PreviewOtherFields(page, IDC_MAG_SOURCE2, IDC_MAG_NAME2, IDC_MAG_TEXT2, "NUMBER+SUFFIX"),
+              (std::vector<std::string>{"NUMBER", "4711", "471108"}));
     ASSERT_TRUE(OkEnabled(page));
     ASSERT_TRUE(Press(page, PSBTN_OK));
     const std::string line = PrintedStripeLine();
@@ -693,6 +700,23 @@ TEST_F(TagdeskShapeSheets, AnRfidFieldMadeInItsSheetPrintsThroughKormin) {
     EXPECT_EQ(fields[1].kind, tg::kKindRfid);
     EXPECT_EQ(fields[1].kd.rfid.startBlock, 3);
     EXPECT_EQ(fields[1].kd.rfid.transponder, 3);
+}
+
+// The RFID page shows the data an expression over other fields gives.
+TEST_F(TagdeskShapeSheets, AnRfidFieldFromOtherFieldsShowsTheirValueOnThePage) {
+    ASSERT_TRUE(KorminRfidFolder("rfid_preview"));
+    BeginModelLabel();
+    tg::KindData number = printtest::PrinterText("NUMBER", "4711");
+    tg::AddField(20, 20, 250, 60, &number, tg::kKindText, 0, 0, 0, 0);
+    ASSERT_TRUE(EndModelLabel(label_, 1000, 500));
+    ASSERT_TRUE(tgui::Start(program_, dir_ + "\\Tagdesk.exe", "\"" + label_ + "\" -E", dir_));
+    ASSERT_NE(main_ = tgui::WaitForWindow(program_.Id(), kMainClass, "", kLongWait), nullptr);
+    HWND page = OpenNew(CMD_NEW_RFID, IDC_RFID_DATA);
+    ASSERT_NE(page, nullptr) << "Field > RFID opened no sheet";
+    EXPECT_EQ(PreviewOtherFields(page, IDC_RFID_SOURCE, IDC_RFID_NAME, IDC_RFID_DATA, "NUMBER+NUMBER"),
+              (std::vector<std::string>{"NUMBER", "4711", "47114711"}));
+    EXPECT_TRUE(OkEnabled(page));
+    ASSERT_TRUE(Press(page, PSBTN_CANCEL));
 }
 
 // Cancel leaves an RFID field's data; a field whose data the sheet removed goes.

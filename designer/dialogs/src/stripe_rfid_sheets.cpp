@@ -358,16 +358,24 @@ std::string ChosenName(HWND page, int id, int code) {
     return entry.empty() ? typed : entry;
 }
 
+// What a source over other fields gives, as the run computes it for a field
+// of that kind; false when the box names no field and holds no valid formula.
+bool FieldsPreview(HWND page, int nameBox, int kind, int code, std::size_t room, std::string& out) {
+    const std::string name = ChosenName(page, nameBox, code);
+    const std::string expr = SourceExpressionOf(name);
+    if (expr.empty() || (FindFieldInExpression(expr) < 0 && !FormulaIsValid(kind, expr))) return false;
+    out = EvaluateFieldExpression(kind, room, FindFieldInExpression(expr), name, nullptr, nullptr);
+    return true;
+}
+
 // A track taken from other fields shows what the run will write for it.
 void PreviewFieldsTrack(HWND page, int t, int code) {
     const TrackControls& c = kTrackControls[t];
-    if (SourceChoiceOf(page, c.source) != kChoiceFields) return;
-    const std::string name = ChosenName(page, c.name, code);
-    const std::string expr = SourceExpressionOf(name);
-    if (expr.empty() || (FindFieldInExpression(expr) < 0 && !FormulaIsValid(kKindMagstripe, expr))) return;
-    const std::string value = EvaluateFieldExpression(
-        kKindMagstripe, static_cast<std::size_t>(MagstripeTrackLimit(t + 1, Checked(page, c.hex))),
-        FindFieldInExpression(expr), name, nullptr, nullptr);
+    std::string value;
+    if (SourceChoiceOf(page, c.source) != kChoiceFields ||
+        !FieldsPreview(page, c.name, kKindMagstripe, code,
+                       static_cast<std::size_t>(MagstripeTrackLimit(t + 1, Checked(page, c.hex))), value))
+        return;
     SetDlgItemTextA(page, c.text, value.c_str());
 }
 
@@ -589,6 +597,12 @@ void RfidCommand(HWND page, int id, int code) {
             LimitRfidDataLength(page, s, start - 1);
     }
     if (id == IDC_RFID_READ_TEST && code == BN_CLICKED) RfidReadTest(page);
+    std::string value;
+    if (id == IDC_RFID_NAME && (code == CBN_SELCHANGE || code == CBN_EDITCHANGE) &&
+        SourceChoiceOf(page, IDC_RFID_SOURCE) == kChoiceFields &&
+        FieldsPreview(page, IDC_RFID_NAME, kKindRfid, code,
+                      static_cast<std::size_t>(SendDlgItemMessageA(page, IDC_RFID_DATA, EM_GETLIMITTEXT, 0, 0)), value))
+        SetDlgItemTextA(page, IDC_RFID_DATA, value.c_str());
     if (code == BN_CLICKED || code == EN_CHANGE || code == CBN_SELCHANGE || code == CBN_EDITCHANGE) RfidChanged(page);
 }
 
