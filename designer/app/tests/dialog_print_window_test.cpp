@@ -531,6 +531,20 @@ TEST_F(TagdeskDialogPrint, ATextFilesParagraphBecomesASymbolsContent) {
         HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), d.item, kLongWait);
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_SYM_IMPORT)));
+        if (d.kind == tg::kKindPdf417) {
+            // Cancel in the file dialog takes nothing and gives the dialog back.
+            tgui::SetItemText(dialog, IDC_SYM_DATA, "kept");
+            tgui::Press(dialog, IDC_SYM_IMPORT);
+            HWND shown = tgui::WaitForDialogWithItem(program_.Id(), IDC_PAR_SKIP, kLongWait);
+            HWND open = tgui::WaitForDialog(program_.Id(), "Open", kLongWait);
+            ASSERT_NE(shown, nullptr);
+            ASSERT_NE(open, nullptr);
+            tgui::Press(open, IDCANCEL);
+            ASSERT_TRUE(tgui::WaitGone(shown, kShortWait));
+            tgui::Send(dialog, WM_NULL, 0, 0);
+            EXPECT_TRUE(IsWindowEnabled(dialog));
+            EXPECT_EQ(tgui::ItemText(dialog, IDC_SYM_DATA), "kept");
+        }
         tgui::Press(dialog, IDC_SYM_IMPORT);
         HWND settings = tgui::WaitForDialogWithItem(program_.Id(), IDC_PAR_SKIP, kLongWait);
         ASSERT_NE(settings, nullptr);
