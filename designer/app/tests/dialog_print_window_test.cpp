@@ -47,8 +47,6 @@ constexpr int kTypeEan13 = 103, kTypeCode128 = 108, kTypeEan128 = 113;
 // FNC1, AI 01 with a wrong check digit; stored and printed with the right one.
 const char kGs1Typed[] = "\xAA" "0109501101530009";
 
-std::string Name(const tg::FieldRecord& r) { return std::string(r.kd.common.name, strnlen(r.kd.common.name, 14)); }
-
 // The fields of a saved label file; the model is left empty.
 std::vector<tg::FieldRecord> ReadFields(const std::string& path) {
     tg::ResetModel();
@@ -196,7 +194,7 @@ TEST_F(TagdeskDialogPrint, ATextMadeInItsDialogPrintsInTheChosenPrinterFont) {
     const std::vector<tg::FieldRecord> fields = ReadFields(label_);
     ASSERT_EQ(fields.size(), 1u);
     const tg::FieldRecord& made = fields[0];
-    EXPECT_EQ(Name(made), "MADE");
+    EXPECT_EQ(FieldName(made), "MADE");
     EXPECT_EQ(made.kind, tg::kKindText);
     EXPECT_STREQ(made.kd.text.value, "Hello 42");
     EXPECT_EQ(made.kd.text.fontNumber, kChosenFont);
@@ -333,14 +331,16 @@ TEST_F(TagdeskDialogPrint, SymbolsMadeInTheirDialogsDecodeFromThePrintAndTheView
             EXPECT_EQ(r.kd.dataMatrix.columns, 18);
             EXPECT_EQ(r.kd.dataMatrix.rows, 8);
         }
-        if (r.kind == tg::kKindMaxiCode) {
-            EXPECT_EQ(r.kd.maxi.mode, 2);
-        }
+        for (const MaxiCodeMade& m : kMaxiCodesMade)
+            if (r.kind == tg::kKindMaxiCode && FieldName(r) == m.name) {
+                EXPECT_EQ(r.kd.maxi.mode, m.mode) << m.name;
+            }
         if (r.kind == tg::kKindPdf417) {
             EXPECT_EQ(r.kd.pdf417.ecLevel, 5);
         }
     });
-    EXPECT_EQ(kinds, (std::vector<int>{tg::kKindPdf417, tg::kKindDataMatrix, tg::kKindQrCode, tg::kKindMaxiCode}));
+    EXPECT_EQ(kinds, (std::vector<int>{tg::kKindPdf417, tg::kKindDataMatrix, tg::kKindQrCode, tg::kKindMaxiCode,
+                                       tg::kKindMaxiCode}));
 
     // The view at 8 dots/mm and the label printed through Kormin.
     ASSERT_TRUE(SpreadFields(label_));
@@ -503,7 +503,7 @@ TEST_F(TagdeskDialogPrint, SymbolDialogsCheckWhatTheyAreGiven) {
     EXPECT_EQ(fields[2].kind, tg::kKindQrCode);
     EXPECT_EQ(fields[2].kd.qr.hexData, 1);
     EXPECT_EQ(fields[2].kd.qr.options & 0x04, 0x04);
-    EXPECT_EQ(Name(fields[3]), "FOURTEEN_CHA");
+    EXPECT_EQ(FieldName(fields[3]), "FOURTEEN_CHA");
     EXPECT_EQ(fields[3].kd.maxi.mode, 4);
     EXPECT_EQ(fields[3].kd.maxi.primary, 0);
     EXPECT_EQ(fields[3].kd.maxi.symbolNumber, 2);
@@ -531,6 +531,20 @@ TEST_F(TagdeskDialogPrint, ATextFilesParagraphBecomesASymbolsContent) {
         HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), d.item, kLongWait);
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_SYM_IMPORT)));
+        if (d.kind == tg::kKindPdf417) {
+            // Cancel in the file dialog takes nothing and gives the dialog back.
+            tgui::SetItemText(dialog, IDC_SYM_DATA, "kept");
+            tgui::Press(dialog, IDC_SYM_IMPORT);
+            HWND shown = tgui::WaitForDialogWithItem(program_.Id(), IDC_PAR_SKIP, kLongWait);
+            HWND open = tgui::WaitForDialog(program_.Id(), "Open", kLongWait);
+            ASSERT_NE(shown, nullptr);
+            ASSERT_NE(open, nullptr);
+            tgui::Press(open, IDCANCEL);
+            ASSERT_TRUE(tgui::WaitGone(shown, kShortWait));
+            tgui::Send(dialog, WM_NULL, 0, 0);
+            EXPECT_TRUE(IsWindowEnabled(dialog));
+            EXPECT_EQ(tgui::ItemText(dialog, IDC_SYM_DATA), "kept");
+        }
         tgui::Press(dialog, IDC_SYM_IMPORT);
         HWND settings = tgui::WaitForDialogWithItem(program_.Id(), IDC_PAR_SKIP, kLongWait);
         ASSERT_NE(settings, nullptr);

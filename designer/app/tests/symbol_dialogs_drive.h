@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -39,32 +40,44 @@ inline void SetData(HWND dialog, int id, const std::string& text) {
 }
 
 // New fields stand at one spot until the view gives the mouse position:
-// the saved label's symbols are set apart, one to a quarter of the label.
+// the saved label's symbols are set apart, the first and the fifth on top,
+// the others in a row below them, each clear of the others by more than
+// the margin a symbol is cut out with.
 inline bool SpreadFields(const std::string& label) {
     tg::ResetModel();
     tg::ResetDoc();
     if (tg::ReadLabelFile(label.c_str(), "MADE.LBL") != 1) return false;
     tg::UndoInit();
-    const POINT corners[] = {{20, 20}, {20, 300}, {330, 300}, {620, 300}};
+    constexpr int kFields = 5, kGap = 45;
+    const int across[kFields] = {20, 20, 330, 620, 680};
+    const bool onTop[kFields] = {true, false, false, false, true};
     int n = 0;
     if (tg::FieldRecord* t = tg::FieldTableLock(tg::Model().table)) {
-        for (int i = 0; i < tg::Model().slotCount && n < 4; ++i) {
-            tg::FieldRecord& r = t[i];
-            if (!r.inUse) continue;
-            const int w = r.right - r.left, h = r.bottom - r.top;
-            r.left = corners[n].x;
-            r.top = corners[n].y;
-            r.right = r.left + w;
-            r.bottom = r.top + h;
-            ++n;
+        std::vector<tg::FieldRecord*> used;
+        for (int i = 0; i < tg::Model().slotCount; ++i)
+            if (t[i].inUse) used.push_back(&t[i]);
+        n = static_cast<int>(used.size());
+        if (n == kFields) {
+            int below = 0;
+            for (int pass = 0; pass < 2; ++pass)
+                for (int k = 0; k < kFields; ++k) {
+                    if (onTop[k] != (pass == 0)) continue;
+                    tg::FieldRecord& r = *used[static_cast<std::size_t>(k)];
+                    const int w = r.right - r.left, h = r.bottom - r.top;
+                    r.left = across[k];
+                    r.top = pass == 0 ? 10 : below;
+                    r.right = r.left + w;
+                    r.bottom = r.top + h;
+                    if (pass == 0) below = std::max(below, r.bottom + kGap);
+                }
         }
         tg::FieldTableUnlock(tg::Model().table);
     }
-    const bool written = tg::WriteLabelFileLocked(label.c_str(), tg::kSaveNew) == 1;
+    const bool written = n == kFields && tg::WriteLabelFileLocked(label.c_str(), tg::kSaveNew) == 1;
     tg::UndoFree();
     tg::ResetModel();
     tg::ResetDoc();
-    return written && n == 4;
+    return written;
 }
 
 inline std::string Pdf417Data() {
@@ -90,9 +103,26 @@ inline HWND NewMaxiCode(DWORD pid, HWND main, HWND* page) {
     return *page ? sheet : nullptr;
 }
 
+// The Kanji segment's two characters in Shift JIS, and as they decode.
+constexpr char kQrKanjiSjis[] = "\x93\xfa\x96\x7b";
+constexpr char kQrKanjiUtf8[] = "\xe6\x97\xa5\xe6\x9c\xac";
+
+// A MaxiCode made on its sheet with a primary message.
+struct MaxiCodeMade {
+    const char* name;
+    const char* country;
+    const char* postal;
+    const char* serviceClass;
+    const char* message;
+    int mode;
+};
+const MaxiCodeMade kMaxiCodesMade[] = {{"USMAXI", "840", "123456789", "001", "Tagmaro MaxiCode", 2},
+                                       {"UKMAXI", "826", "W1A0AX", "002", "Tagmaro mode 3", 3}};
+
 // A PDF417 of 300 characters at level 5, a Data Matrix fixed to the
-// 18 x 8 rectangle, a QR Code at level Q of mode 5 segments and a MaxiCode
-// of mode 2 to the United States, each through its dialog.
+// 18 x 8 rectangle, a QR Code at level Q of mode 5 segments with Kanji and
+// MaxiCodes of mode 2 to the United States and mode 3 to the United
+// Kingdom, each through its dialog.
 inline void MakeSymbolsInDialogs(DWORD pid, HWND main, const std::string& pdf) {
     constexpr int kLongWait = kSymbolWait, kShortWait = kSymbolShortWait;
     PostMessageA(main, WM_COMMAND, CMD_NEW_PDF417, 0);
@@ -132,35 +162,49 @@ inline void MakeSymbolsInDialogs(DWORD pid, HWND main, const std::string& pdf) {
     // Lower case in an alphanumeric segment keeps OK off.
     SetData(dialog, IDC_SYM_DATA, ">N123>Axy");
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));
-    SetData(dialog, IDC_SYM_DATA, ">N0123456789>AQR CODE>Bmixed >> text");
+    SetData(dialog, IDC_SYM_DATA, std::string(">N0123456789>AQR CODE>K") + kQrKanjiSjis + ">Bmixed >> text");
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));
     tgui::Press(dialog, IDOK);
     ASSERT_TRUE(tgui::WaitGone(dialog, kShortWait));
 
-    HWND page = nullptr;
-    HWND sheet = NewMaxiCode(pid, main, &page);
-    ASSERT_NE(sheet, nullptr);
-    tgui::SetItemText(page, IDC_MAXI_COUNTRY, "840");
-    SetData(page, IDC_MAXI_POSTAL, "1234 5");
-    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(sheet, IDOK))) << "a blank in the postal code";
-    tgui::SetItemText(page, IDC_MAXI_POSTAL, "123456789");
-    tgui::SetItemText(page, IDC_MAXI_CLASS, "001");
-    SetData(page, IDC_MAXI_MESSAGE, "Tagmaro MaxiCode");
-    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(sheet, IDOK)));
-    tgui::Press(sheet, IDOK);
-    ASSERT_TRUE(tgui::WaitGone(sheet, kShortWait));
+    for (const MaxiCodeMade& made : kMaxiCodesMade) {
+        HWND page = nullptr;
+        HWND sheet = NewMaxiCode(pid, main, &page);
+        ASSERT_NE(sheet, nullptr);
+        tgui::SetItemText(page, IDC_SYM_NAME, made.name);
+        tgui::SetItemText(page, IDC_MAXI_COUNTRY, made.country);
+        SetData(page, IDC_MAXI_POSTAL, "1234 5");
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(sheet, IDOK))) << "a blank in the postal code";
+        tgui::SetItemText(page, IDC_MAXI_POSTAL, made.postal);
+        tgui::SetItemText(page, IDC_MAXI_CLASS, made.serviceClass);
+        SetData(page, IDC_MAXI_MESSAGE, made.message);
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(sheet, IDOK))) << made.name;
+        tgui::Press(sheet, IDOK);
+        ASSERT_TRUE(tgui::WaitGone(sheet, kShortWait));
+    }
 
 }
 
 struct SymbolWant {
     int kind;
     std::string read;  // format:text as Found gives it
+    std::string name;  // of the field; empty: any of the kind
 };
 inline std::vector<SymbolWant> SymbolWants(const std::string& pdf) {
-    return {{tg::kKindPdf417, "PDF417:" + pdf},
-            {tg::kKindDataMatrix, "DataMatrix:ABC12"},
-            {tg::kKindQrCode, "QRCode:0123456789QR CODEmixed > text"},
-            {tg::kKindMaxiCode, "MaxiCode:123456789\x1d" "840\x1d" "001\x1dTagmaro MaxiCode"}};
+    std::vector<SymbolWant> wants = {{tg::kKindPdf417, "PDF417:" + pdf, ""},
+                                     {tg::kKindDataMatrix, "DataMatrix:ABC12", ""},
+                                     {tg::kKindQrCode, std::string("QRCode:0123456789QR CODE") + kQrKanjiUtf8 +
+                                                           "mixed > text", ""}};
+    for (const MaxiCodeMade& m : kMaxiCodesMade)
+        wants.push_back({tg::kKindMaxiCode,
+                         std::string("MaxiCode:") + m.postal + "\x1d" + m.country + "\x1d" + m.serviceClass + "\x1d" +
+                             m.message,
+                         m.name});
+    return wants;
+}
+
+inline std::string FieldName(const tg::FieldRecord& r) {
+    return std::string(r.kd.common.name, strnlen(r.kd.common.name, sizeof r.kd.common.name));
 }
 
 // Each field's symbol cut from a picture of the label (dark(x, y) at
@@ -173,12 +217,12 @@ inline void ExpectSymbolsRead(const std::vector<tg::FieldRecord>& fields, const 
     for (const tg::FieldRecord& r : fields) {
         if (!r.inUse) continue;
         for (const SymbolWant& want : wants) {
-            if (want.kind != r.kind) continue;
+            if (want.kind != r.kind || (!want.name.empty() && want.name != FieldName(r))) continue;
             const int margin = 4 * dotsPerMm;
             const auto at = [&](int units) { return units * dots / (10 * perMm); };
             const int left = at(r.left) - margin, top = at(r.top) - margin;
             const int w = at(r.right - r.left) + 2 * margin, h = at(r.bottom - r.top) + 2 * margin;
-            const std::string path = stem + std::to_string(r.kind) + ".bmp";
+            const std::string path = stem + std::to_string(r.kind) + want.name + ".bmp";
             ASSERT_TRUE(tgtest::SavePixels(w, h, [&](int x, int y) { return dark(left + x, top + y); }, path));
             EXPECT_EQ(Found(path), std::vector<std::string>{want.read}) << path;
         }
