@@ -892,5 +892,69 @@ TEST_F(TagdeskDialogPrint, AnSsccLabelComposedInTheComposerPrintsConsecutiveSeri
     EXPECT_EQ(last[0], "]C1 " + Sscc(52)) << labels.back();
 }
 
+
+// The Print command with that many copies; the run's message box, null
+// when none came.
+HWND PrintCopiesToMessage(tgui::Process& program, HWND main, const char* copies) {
+    PostMessageA(main, WM_COMMAND, CMD_PRINT, 0);
+    HWND setup = tgui::WaitForDialogWithItem(program.Id(), IDC_PS_PRINTERS, kPortWait);
+    if (!setup) return nullptr;
+    tgui::SetItemText(setup, IDC_PS_COPIES, copies);
+    tgui::Press(setup, IDOK);
+    return tgui::WaitForMessageBox(program.Id(), "Tagmaro", kPortWait);
+}
+
+// A serial that would grow beyond its nine digits stops the run with a
+// message before the label it cannot number: the labels before it print
+// with their serials, none with cut digits, and the next run prints nothing.
+TEST_F(TagdeskDialogPrint, AnSsccSerialThatOutgrowsItsLengthStopsTheRunBeforeAWrongLabel) {
+    dir_ = KorminViewFolder("print_sscc_full");
+    label_ = dir_ + "\\SSCC.LBL";
+    const std::string ini = dir_ + "\\label.ini";
+    for (const auto& [key, value] : {std::pair<const char*, const char*>{"ILN", "0012345"}, {"SERIAL", "999999998"},
+                                     {"STEP", "1"}, {"GROUP", "1"}})
+        ASSERT_TRUE(WritePrivateProfileStringA("EAN128", key, value, ini.c_str()));
+    BeginModelLabel();
+    tg::KindData kd{};
+    tg::BarcodeKindData& b = kd.barcode;
+    std::memcpy(b.name, "SSCC", 4);
+    const std::string value = "\xAA" "00" "0" "0012345" "000000000" "0";
+    std::memcpy(b.value, value.data(), value.size());
+    b.marker = ' ';
+    b.barType = kTypeAiEan128;
+    b.barHeight = 150;
+    b.moduleWidth = 302;
+    b.ratio = 202;
+    b.options = 0x01;
+    b.symbologyOptions = 0x02;
+    tg::AddField(20, 20, 600, 300, &kd, tg::kKindBarcode, 0, 0, 0, 0);
+    ASSERT_TRUE(EndModelLabel(label_, kLabelWidth, kLabelLength));
+
+    const std::string out = dir_ + "\\out.prn";
+    DeleteFileA(out.c_str());
+    ASSERT_TRUE(tgui::Start(program_, dir_ + "\\Tagdesk.exe", "\"" + label_ + "\"", dir_));
+    HWND main = tgui::WaitForWindow(program_.Id(), "Tagmaro32", "", kLongWait);
+    ASSERT_NE(main, nullptr);
+    HWND box = PrintCopiesToMessage(program_, main, "3");
+    ASSERT_NE(box, nullptr) << "the run says why it stopped";
+    EXPECT_NE(tgui::MessageBoxText(box).find("SSCC"), std::string::npos) << tgui::MessageBoxText(box);
+    tgui::Press(box, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(box, kShortWait));
+    const std::vector<std::string> labels = printtest::ZplLabels(WaitForZplLabels(out, 2));
+    ASSERT_EQ(labels.size(), 2u);
+    EXPECT_NE(labels[0].find(Sscc(999999998).substr(2)), std::string::npos) << labels[0];
+    EXPECT_NE(labels[1].find(Sscc(999999999).substr(2)), std::string::npos) << labels[1];
+    ASSERT_TRUE(tgtest::DeleteClosedFile(out, kPortWait));
+
+    // The next run refuses before its first label.
+    box = PrintCopiesToMessage(program_, main, "1");
+    ASSERT_NE(box, nullptr);
+    tgui::Press(box, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(box, kShortWait));
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program_.Wait(kLongWait), 0u);
+    EXPECT_TRUE(printtest::ZplLabels(ReadText(out)).empty());
+}
+
 }  // namespace
 }  // namespace tgtest_app
