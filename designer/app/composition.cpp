@@ -198,8 +198,8 @@ Composition::Composition() {
     tg::SetLabelPrinterSource(&labelPrinter_);
     tg::SetFilesPrint(&printerChoice_);
     tg::SetFilesContent(&content_);
-    // The SSCC serials of label.ini, numbered from zero labels.
-    tg::SetSsccIniPath(tg::LabelIniPath());
+    // The SSCC serials of the program directory's label.ini, numbered from
+    // zero labels.
     tg::ResetSsccCounter();
     // The shell is the neighbour of the model, the label files, the dialogs
     // and the value engine: its message box, texts, caption and settings.

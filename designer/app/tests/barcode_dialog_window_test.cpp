@@ -8,9 +8,8 @@
 #include <string>
 
 #include "program_folder.h"
-#include "strikod.h"
+#include "ai_composer_driver.h"
 #include "tg_barcode_res.h"
-#include "tg_gs1_res.h"
 #include "tg_label_doc.h"
 #include "tg_model.h"
 #include "tg_router.h"
@@ -69,30 +68,6 @@ bool WriteCounterBarcodeLabel(const std::string& path) {
     tg::ResetModel();
     tg::ResetDoc();
     return written;
-}
-
-// The composer's line of an AI, from Strikod's table (the order of the list).
-int AiLine(const char* ai) {
-    const Ean128AIRecord* t = TgBar_GetEan128AItab();
-    for (int i = 0; t && t[i].aiText; ++i)
-        if (std::strcmp(t[i].aiText, ai) == 0) return i;
-    return -1;
-}
-
-// A left click on a line of the composer's AI list: on the AI number
-// (which chooses or drops it) or on its description (which makes it current).
-void ClickAiLine(HWND composer, int line, bool onNumber) {
-    constexpr int kNumberX = 2, kDescriptionX = 300;
-    HWND list = GetDlgItem(composer, IDC_AI_LIST);
-    tgui::Send(list, LB_SETTOPINDEX, static_cast<WPARAM>(line), 0);
-    const int top = static_cast<int>(tgui::Send(list, LB_GETTOPINDEX, 0, 0));
-    const int height = static_cast<int>(tgui::Send(list, LB_GETITEMHEIGHT, 0, 0));
-    const int y = (line - top) * height + height / 2;
-    tgui::Send(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(onNumber ? kNumberX : kDescriptionX, y));
-}
-void ClickAi(HWND composer, const char* ai, bool onNumber = true) { ClickAiLine(composer, AiLine(ai), onNumber); }
-int ChosenCount(HWND composer) {
-    return static_cast<int>(tgui::Send(GetDlgItem(composer, IDC_AI_CHOSEN), LB_GETCOUNT, 0, 0));
 }
 
 class TagdeskBarcodeDialog : public ::testing::Test {
@@ -527,14 +502,12 @@ TEST_F(TagdeskBarcodeDialog, TheAiComposerWritesTheComposedContentIntoTheField) 
 
     // 02 then 37: 30 conflicts with 02; no FNC1 after 02, none at the end,
     // and 02's check digit replaces its 14th digit.
-    ClickAi(composer, "02");
+    ChooseAi(composer, "02", "09501101530009");
     ASSERT_EQ(ChosenCount(composer), 1);
-    tgui::SetItemText(composer, IDC_AI_DATA, "0209501101530009");
     ClickAi(composer, "30");
     EXPECT_EQ(ChosenCount(composer), 1) << "30 conflicts with 02";
-    ClickAi(composer, "37");
+    ChooseAi(composer, "37", "12");
     EXPECT_EQ(ChosenCount(composer), 2);
-    tgui::SetItemText(composer, IDC_AI_DATA, "3712");
     EXPECT_EQ(ComposerOk(dialog, composer), kFnc1 + "(02)09501101530003(37)12");
 
     // Reopened with its two entries; 01 conflicts with a chosen 00.
@@ -553,10 +526,8 @@ TEST_F(TagdeskBarcodeDialog, TheAiComposerWritesTheComposedContentIntoTheField) 
     ClickAi(composer, "17");
     tgui::Send(GetDlgItem(composer, IDC_AI_CLOCK), BM_SETCHECK, BST_CHECKED, 0);
     tgui::SetItemText(composer, IDC_AI_OFFSET, "30");
-    ClickAi(composer, "10");
-    tgui::SetItemText(composer, IDC_AI_DATA, "10LOT7");
-    ClickAi(composer, "21");
-    tgui::SetItemText(composer, IDC_AI_DATA, "21S1");
+    ChooseAi(composer, "10", "LOT7");
+    ChooseAi(composer, "21", "S1");
     EXPECT_EQ(ComposerOk(dialog, composer), kFnc1 + "(17)<<dYYMMDD+30>>(10)LOT7" + kFnc1 + "(21)S1");
     composer = OpenComposer(dialog);
     ASSERT_NE(composer, nullptr);
@@ -571,12 +542,9 @@ TEST_F(TagdeskBarcodeDialog, TheAiComposerWritesTheComposedContentIntoTheField) 
 
     // 77 characters without parentheses are refused with text 555.
     tgui::Click(composer, IDC_AI_CLEAR);
-    ClickAi(composer, "10");
-    tgui::SetItemText(composer, IDC_AI_DATA, "10" + std::string(20, 'L'));
-    ClickAi(composer, "21");
-    tgui::SetItemText(composer, IDC_AI_DATA, "21" + std::string(20, 'S'));
-    ClickAi(composer, "240");
-    tgui::SetItemText(composer, IDC_AI_DATA, "240" + std::string(30, 'P'));
+    ChooseAi(composer, "10", std::string(20, 'L'));
+    ChooseAi(composer, "21", std::string(20, 'S'));
+    ChooseAi(composer, "240", std::string(30, 'P'));
     tgui::Press(composer, IDOK);
     HWND box = tgui::WaitForMessageBox(program_.Id(), "Tagmaro", 10000);
     ASSERT_NE(box, nullptr);

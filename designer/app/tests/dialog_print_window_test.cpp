@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ai_composer_driver.h"
 #include "field_positions.h"
 #include "kormin_print.h"
 #include "oracle.h"
@@ -810,6 +811,196 @@ TEST_F(TagdeskDialogPrint, ADateComposedInDatesPrintsItsShiftAndChangedDay) {
     EXPECT_NE(got.zpl.find(std::string("^FDA") + day + "-^FS"), std::string::npos) << got.zpl;
     const std::optional<RECT> ink = InkBounds(got.print, RECT{0, 0, got.print.width, got.print.height});
     EXPECT_TRUE(ink.has_value()) << "the rendered label shows the text";
+}
+
+}  // namespace
+}  // namespace tgtest_app
+
+namespace tgtest_app {
+namespace {
+
+constexpr int kTypeAiEan128 = 120;
+
+// The GS1 mod-10 check digit of the digits before the last, worked here.
+char Mod10(const std::string& digits) {
+    int sum = 0;
+    for (std::size_t i = 0; i + 1 < digits.size(); ++i)
+        sum += (digits[digits.size() - 2 - i] - '0') * (i % 2 == 0 ? 3 : 1);
+    return static_cast<char>('0' + (10 - sum % 10) % 10);
+}
+
+// The SSCC of company prefix 0012345 and that serial, with AI 00.
+std::string Sscc(int serial) {
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "00012345%09d0", serial);
+    std::string s = digits;
+    s.back() = Mod10(s);
+    return "00" + s;
+}
+
+// A label's barcode field lines, each drawn alone and decoded with
+// ZXingReader as "identifier text", in the order of the label.
+std::vector<std::string> DecodedBarcodes(const std::string& label, const std::string& dir, const std::string& tag) {
+    std::vector<std::string> found;
+    int index = 0;
+    for (const std::string& line : FieldLines(label)) {
+        if (line.find("^B") == std::string::npos) continue;
+        const std::string png = dir + "\\" + tag + std::to_string(index++) + ".png";
+        if (!tgtest::RenderZpl("^XA" + line + "^XZ", kLabelWidth / 10.0, kLabelLength / 10.0, kDotsPerMm, png)) break;
+        const std::vector<tgtest::Decoded> read = tgtest::ZXingRead(png, "-noscale");
+        found.push_back(read.size() == 1 ? SymbologyIdentifier(png) + " " + read[0].text : "none: " + line);
+    }
+    return found;
+}
+
+// A shipping label composed in the AI composer: an SSCC (00) of the prefix
+// set in ADVAIEAN128, and GTIN (01), expiry (17) and lot (10). Printed 6
+// and 6 again through Kormin, every label carries the next serial with its
+// check digit, and label.ini keeps the serial the next run starts from.
+TEST_F(TagdeskDialogPrint, AnSsccLabelComposedInTheComposerPrintsConsecutiveSerials) {
+    HWND main = Start("print_sscc");
+    ASSERT_NE(main, nullptr);
+    HWND dialog = NewBarcode(main, kTypeAiEan128);
+    ASSERT_NE(dialog, nullptr);
+    HWND composer = tgui::WaitForDialogWithItem(program_.Id(), IDC_AI_LIST, kLongWait);
+    ASSERT_NE(composer, nullptr);
+    ClickAi(composer, "00");
+    tgui::Press(composer, IDC_AI_ADVANCED);
+    HWND sscc = tgui::WaitForDialogWithItem(program_.Id(), IDC_SSCC_ILN, kShortWait);
+    ASSERT_NE(sscc, nullptr) << "Advanced... opens ADVAIEAN128";
+    tgui::SetItemText(sscc, IDC_SSCC_ILN, "12345");
+    tgui::SetItemText(sscc, IDC_SSCC_SERIAL, "41");
+    tgui::SetItemText(sscc, IDC_SSCC_STEP, "1");
+    tgui::SetItemText(sscc, IDC_SSCC_GROUP, "1");
+    tgui::Press(sscc, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(sscc, kShortWait));
+    const std::string ini = dir_ + "\\label.ini";
+    char stored[32] = {};
+    GetPrivateProfileStringA("EAN128", "ILN", "", stored, sizeof stored, ini.c_str());
+    EXPECT_STREQ(stored, "0012345") << "a prefix of five digits is stored with two zeros";
+    GetPrivateProfileStringA("EAN128", "SERIAL", "", stored, sizeof stored, ini.c_str());
+    EXPECT_STREQ(stored, "000000041");
+    tgui::WaitForItemText(composer, IDC_AI_DATA, Sscc(41).substr(0, 19) + "0", kShortWait);
+    EXPECT_EQ(tgui::ItemText(composer, IDC_AI_DATA), Sscc(41).substr(0, 19) + "0") << "the entry takes the settings";
+    tgui::Press(composer, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(composer, kShortWait));
+    tgui::Press(dialog, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dialog, kShortWait));
+
+    dialog = NewBarcode(main, kTypeAiEan128);
+    ASSERT_NE(dialog, nullptr);
+    composer = tgui::WaitForDialogWithItem(program_.Id(), IDC_AI_LIST, kLongWait);
+    ASSERT_NE(composer, nullptr);
+    ChooseAi(composer, "01", "09501101530009");
+    ChooseAi(composer, "17", "261231");
+    ChooseAi(composer, "10", "LOT42");
+    tgui::Press(composer, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(composer, kShortWait));
+    tgui::Press(dialog, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dialog, kShortWait));
+    ASSERT_TRUE(SaveAndClose(main));
+
+    // Printed 6, then 6 again in the same program.
+    const std::string out = dir_ + "\\out.prn";
+    DeleteFileA(out.c_str());
+    ASSERT_TRUE(tgui::Start(program_, dir_ + "\\Tagdesk.exe", "\"" + label_ + "\"", dir_));
+    main = tgui::WaitForWindow(program_.Id(), "Tagmaro32", "", kLongWait);
+    ASSERT_NE(main, nullptr);
+    std::vector<std::string> runs;
+    for (int run = 0; run < 2; ++run) {
+        PostMessageA(main, WM_COMMAND, CMD_PRINT, 0);
+        HWND setup = tgui::WaitForDialogWithItem(program_.Id(), IDC_PS_PRINTERS, kPortWait);
+        ASSERT_NE(setup, nullptr);
+        tgui::SetItemText(setup, IDC_PS_COPIES, "6");
+        tgui::Press(setup, IDOK);
+        runs.push_back(WaitForZplLabels(out, 6));
+        ASSERT_TRUE(tgtest::DeleteClosedFile(out, kPortWait));
+    }
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program_.Wait(kLongWait), 0u);
+    GetPrivateProfileStringA("EAN128", "SERIAL", "", stored, sizeof stored, ini.c_str());
+    EXPECT_STREQ(stored, "000000053") << "the next run starts after the twelve printed";
+
+    // The first label decodes to exactly those AIs in that order, with the
+    // right check digits; the SSCC of every label is the next serial.
+    std::vector<std::string> labels;
+    for (const std::string& zpl : runs)
+        for (const std::string& label : printtest::ZplLabels(zpl)) labels.push_back(label);
+    ASSERT_EQ(labels.size(), 12u) << runs[0] << runs[1];
+    const std::vector<std::string> first = DecodedBarcodes(labels[0], dir_, "first");
+    EXPECT_EQ(first, (std::vector<std::string>{"]C1 " + Sscc(41), "]C1 010950110153000317261231" "10LOT42"}))
+        << labels[0];
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const std::string serial = Sscc(41 + static_cast<int>(i)).substr(2);
+        EXPECT_NE(labels[i].find(serial), std::string::npos) << "label " << i + 1 << ": " << labels[i];
+    }
+    const std::vector<std::string> last = DecodedBarcodes(labels.back(), dir_, "last");
+    ASSERT_FALSE(last.empty());
+    EXPECT_EQ(last[0], "]C1 " + Sscc(52)) << labels.back();
+}
+
+
+// The Print command with that many copies; the run's message box, null
+// when none came.
+HWND PrintCopiesToMessage(tgui::Process& program, HWND main, const char* copies) {
+    PostMessageA(main, WM_COMMAND, CMD_PRINT, 0);
+    HWND setup = tgui::WaitForDialogWithItem(program.Id(), IDC_PS_PRINTERS, kPortWait);
+    if (!setup) return nullptr;
+    tgui::SetItemText(setup, IDC_PS_COPIES, copies);
+    tgui::Press(setup, IDOK);
+    return tgui::WaitForMessageBox(program.Id(), "Tagmaro", kPortWait);
+}
+
+// A serial that would grow beyond its nine digits stops the run with a
+// message before the label it cannot number: the labels before it print
+// with their serials, none with cut digits, and the next run prints nothing.
+TEST_F(TagdeskDialogPrint, AnSsccSerialThatOutgrowsItsLengthStopsTheRunBeforeAWrongLabel) {
+    dir_ = KorminViewFolder("print_sscc_full");
+    label_ = dir_ + "\\SSCC.LBL";
+    const std::string ini = dir_ + "\\label.ini";
+    for (const auto& [key, value] : {std::pair<const char*, const char*>{"ILN", "0012345"}, {"SERIAL", "999999998"},
+                                     {"STEP", "1"}, {"GROUP", "1"}})
+        ASSERT_TRUE(WritePrivateProfileStringA("EAN128", key, value, ini.c_str()));
+    BeginModelLabel();
+    tg::KindData kd{};
+    tg::BarcodeKindData& b = kd.barcode;
+    std::memcpy(b.name, "SSCC", 4);
+    const std::string value = "\xAA" "00" "0" "0012345" "000000000" "0";
+    std::memcpy(b.value, value.data(), value.size());
+    b.marker = ' ';
+    b.barType = kTypeAiEan128;
+    b.barHeight = 150;
+    b.moduleWidth = 302;
+    b.ratio = 202;
+    b.options = 0x01;
+    b.symbologyOptions = 0x02;
+    tg::AddField(20, 20, 600, 300, &kd, tg::kKindBarcode, 0, 0, 0, 0);
+    ASSERT_TRUE(EndModelLabel(label_, kLabelWidth, kLabelLength));
+
+    const std::string out = dir_ + "\\out.prn";
+    DeleteFileA(out.c_str());
+    ASSERT_TRUE(tgui::Start(program_, dir_ + "\\Tagdesk.exe", "\"" + label_ + "\"", dir_));
+    HWND main = tgui::WaitForWindow(program_.Id(), "Tagmaro32", "", kLongWait);
+    ASSERT_NE(main, nullptr);
+    HWND box = PrintCopiesToMessage(program_, main, "3");
+    ASSERT_NE(box, nullptr) << "the run says why it stopped";
+    EXPECT_NE(tgui::MessageBoxText(box).find("SSCC"), std::string::npos) << tgui::MessageBoxText(box);
+    tgui::Press(box, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(box, kShortWait));
+    const std::vector<std::string> labels = printtest::ZplLabels(WaitForZplLabels(out, 2));
+    ASSERT_EQ(labels.size(), 2u);
+    EXPECT_NE(labels[0].find(Sscc(999999998).substr(2)), std::string::npos) << labels[0];
+    EXPECT_NE(labels[1].find(Sscc(999999999).substr(2)), std::string::npos) << labels[1];
+    ASSERT_TRUE(tgtest::DeleteClosedFile(out, kPortWait));
+
+    // The next run refuses before its first label.
+    box = PrintCopiesToMessage(program_, main, "1");
+    ASSERT_NE(box, nullptr);
+    tgui::Press(box, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(box, kShortWait));
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program_.Wait(kLongWait), 0u);
+    EXPECT_TRUE(printtest::ZplLabels(ReadText(out)).empty());
 }
 
 }  // namespace

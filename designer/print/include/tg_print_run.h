@@ -147,6 +147,7 @@ struct PrintRunState {
     int doneCount = 0, progressTotal = 0;
     volatile LONG cancel = 0;
     volatile LONG abort = 0;
+    bool ssccStopped = false;  // the next SSCC serial did not fit: the job ends after its last good label
     int jobCounter = 0;
     int linkResult = 0;
     bool extraFileSent = false;

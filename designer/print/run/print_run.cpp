@@ -132,10 +132,9 @@ int PrintRecordLoop(const PageDots& d, int progressStep, int pageIndex) {
             ++s.labelIndexOnPage;
             StepRunProgress(s.cancelWindow, progressStep);
             if (!StepSsccForNextLabel()) {
-                // The next serial does not fit: nothing wrong is printed.
-                RunShell().ReportSsccOverflow();
-                InterlockedExchange(&s.cancel, 1);
-                InterlockedExchange(&s.abort, 1);
+                // The next serial does not fit: the labels drawn are kept,
+                // nothing wrong is printed after them.
+                s.ssccStopped = true;
                 return drawn;
             }
         }
@@ -206,6 +205,7 @@ void RunJobFields(const RunArgs& a, JobSize job, int flag, int* printed) {
 
     s.labelsLeft = job.quantity;
     s.labelsBeforeJob = s.labelsPrinted;
+    s.ssccStopped = false;
     if (!set.keepCancel) InterlockedExchange(&s.abort, 0);
     s.skipCount = job.skip;
     tg::LabelSettings copy = a.settings;
@@ -305,8 +305,9 @@ void RunJobFields(const RunArgs& a, JobSize job, int flag, int* printed) {
     const int trailerRows = SheetJobFeedsNoTrailer() ? 0 : set.blankAfterJob / perPage;
     const int cutRows = set.cutInterval / perPage;
     bool failed = false;
+    int drawnTotal = 0;  // labels drawn by this job's pages
     if (!StartSsccNumbering()) {
-        shell.ReportSsccOverflow();
+        s.ssccStopped = true;
         failed = true;
     } else if (!DrvStartPrintLabel(working, a.label.c_str(), zeroQuantity ? 0 : copies, d.length, width, a.charTable,
                             copy.speed, copy.density, cutRows)) {
@@ -370,7 +371,7 @@ void RunJobFields(const RunArgs& a, JobSize job, int flag, int* printed) {
                 drawn = PrintRecordLoop(d, progressStep, pageIndex);
             }
             drawnInJob += drawn;
-            if (s.abort || identical || jobEnded) break;
+            if (s.abort || identical || jobEnded || s.ssccStopped) break;
             if (s.labelsLeft > drawn) {
                 s.labelsLeft -= drawn;
                 s.labelsPrinted += drawn;
@@ -384,6 +385,7 @@ void RunJobFields(const RunArgs& a, JobSize job, int flag, int* printed) {
             Query(0, DQ_KEEP_CHANNEL_OPEN);
             s.channelKept = false;
         }
+        drawnTotal = drawnInJob;
         if (!DrvEndPrintLabel(trailerRows)) refused = true;
         if (refused) {
             // Not counted as printed: the operator, or the program that
@@ -407,6 +409,12 @@ void RunJobFields(const RunArgs& a, JobSize job, int flag, int* printed) {
     }
     if (s.cancel) shell.SetCancelled(true);
     if (!failed) FinishSsccNumbering();
+    if (s.ssccStopped) {
+        shell.ReportSsccOverflow();
+        // The rest of the run, and the batches after it, stay unprinted.
+        InterlockedExchange(&s.cancel, 1);
+        shell.SetCancelled(true);
+    }
     if (!set.keepCancel) DestroyPrintCancelWindow();
     HWND main = shell.MainWindow();
     if (main && IsWindow(main)) {
@@ -414,7 +422,8 @@ void RunJobFields(const RunArgs& a, JobSize job, int flag, int* printed) {
         SetFocus(main);
     }
     if (!set.keepCancel) InterlockedExchange(&s.abort, 0);
-    if (!set.testPrint && set.lastSlot && !failed) *printed = zeroQuantity ? 0 : job.quantity;
+    if (!set.testPrint && set.lastSlot && !failed)
+        *printed = zeroQuantity ? 0 : s.ssccStopped ? drawnTotal : job.quantity;
     if (printMode) s.extraFileSent = true;
     if (main && IsWindow(main) && !IsIconic(main)) InvalidateRect(main, nullptr, FALSE);
 }

@@ -86,6 +86,12 @@ void ShowNextSscc() {
     std::string value = ValueOf(*f);
     tg::CurrentSscc(value);
     SetSlot(f->kd.barcode.value, value);
+    // The mask's literal positions follow the value; typed positions stay.
+    std::string mask = Slot(f->kd.barcode.mask);
+    const tg::FormatChars fc = tg::GetFormatChars();
+    for (std::size_t i = 0; i < mask.size() && i < value.size(); ++i)
+        if (mask[i] != fc.digit && mask[i] != fc.sixth) mask[i] = value[i];
+    SetSlot(f->kd.barcode.mask, mask);
 }
 
 }  // namespace tgprint
