@@ -24,6 +24,7 @@
 #include "tg_barcode_res.h"
 #include "tg_config.h"
 #include "tg_paragraph_file_res.h"
+#include "tg_hibc_res.h"
 #include "tg_router.h"
 #include "tg_symbol_res.h"
 #include "tg_text_dialog_res.h"
@@ -811,6 +812,99 @@ TEST_F(TagdeskDialogPrint, ADateComposedInDatesPrintsItsShiftAndChangedDay) {
     EXPECT_NE(got.zpl.find(std::string("^FDA") + day + "-^FS"), std::string::npos) << got.zpl;
     const std::optional<RECT> ink = InkBounds(got.print, RECT{0, 0, got.print.width, got.print.height});
     EXPECT_TRUE(ink.has_value()) << "the rendered label shows the text";
+}
+
+// The child panel of the HIBC dialog that holds a control.
+HWND PanelWith(HWND dialog, int id) {
+    for (HWND child = FindWindowExA(dialog, nullptr, "#32770", nullptr); child;
+         child = FindWindowExA(dialog, child, "#32770", nullptr))
+        if (GetDlgItem(child, id) && IsWindowVisible(child)) return child;
+    return nullptr;
+}
+
+// Labeller A123, product PROD, unit 1; "$$" with quantity 10 and the expiry
+// 2026-12-31 (YYMMDD), lot LOT42: the HIBC check character over it all is
+// 'S' (sum 372, mod 43 = 28).
+constexpr char kHibcComposed[] = "+A123PROD1/$$8103261231LOT42S";
+constexpr double kWideSheetMm = 300;
+
+TEST_F(TagdeskDialogPrint, HibcDataComposedInItsDialogPrintsWithItsCheckCharacter) {
+    HWND main = Start("print_hibc_dialog");
+    ASSERT_NE(main, nullptr);
+    constexpr int kTypeCode39 = 101;
+    for (int type : {kTypeCode128, kTypeCode39}) {
+        HWND dialog = NewBarcode(main, type);
+        ASSERT_NE(dialog, nullptr);
+        tgui::SetItemText(dialog, IDC_BAR_NAME, type == kTypeCode39 ? "HIBC39" : "HIBC128");
+        ASSERT_TRUE(IsWindowVisible(GetDlgItem(dialog, IDC_BAR_HIBC)));
+        ASSERT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_BAR_HIBC)));
+        SendMessageA(GetDlgItem(dialog, IDC_BAR_HIBC), BM_SETCHECK, BST_CHECKED, 0);
+        tgui::Click(dialog, IDC_BAR_HIBC);
+        ASSERT_TRUE(IsWindowVisible(GetDlgItem(dialog, IDC_BAR_HIBC_DIALOG)));
+        if (type == kTypeCode128) {
+            // As a bitmap: the renderer misreads Kormin's switch to subset C
+            // inside a native ^BC (">5"), which the digits here call for.
+            SendMessageA(GetDlgItem(dialog, IDC_BAR_ASBITMAP), BM_SETCHECK, BST_CHECKED, 0);
+            tgui::Click(dialog, IDC_BAR_ASBITMAP);
+        }
+
+        // Cancel changes nothing; OK writes the composed text.
+        for (bool ok : {false, true}) {
+            PostMessageA(dialog, WM_COMMAND, IDC_BAR_HIBC_DIALOG, 0);
+            HWND hibc = tgui::WaitForDialogWithItem(program_.Id(), IDC_HIBC_KEEP_FORMAT, kLongWait);
+            ASSERT_NE(hibc, nullptr) << "HIBC... opened no dialog";
+            EXPECT_EQ(IsDlgButtonChecked(hibc, IDC_HIBC_KEEP_FORMAT), BST_UNCHECKED);
+            EXPECT_EQ(IsDlgButtonChecked(hibc, IDC_HIBC_CONCATENATED), BST_CHECKED);
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hibc, IDC_HIBC_PRI_SCC14)));  // no UCC/EAN for this type
+            HWND primary = PanelWith(hibc, IDC_LICPRI_LIC);
+            HWND secondary = PanelWith(hibc, IDC_LICSEC_LOT);
+            ASSERT_NE(primary, nullptr);
+            ASSERT_NE(secondary, nullptr);
+            EXPECT_EQ(PanelWith(hibc, IDC_EANPRI_INDICATOR), nullptr);
+            SetData(primary, IDC_LICPRI_LIC, "A123");
+            SetData(primary, IDC_LICPRI_PCN, "PROD");
+            SetData(primary, IDC_LICPRI_UNIT, "1");
+            tgui::Click(secondary, IDC_LICSEC_REF_DOUBLE);
+            tgui::Click(secondary, IDC_LICSEC_DATE_YYMMDD);
+            SetData(secondary, IDC_LICSEC_QTY, "10");
+            SetData(secondary, IDC_LICSEC_DATE, "261231");
+            SetData(secondary, IDC_LICSEC_LOT, "LOT42");
+            EXPECT_EQ(tgui::ItemText(secondary, IDC_LICSEC_CHECK), "S");
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(hibc, IDOK)));
+            tgui::Press(hibc, ok ? IDOK : IDCANCEL);
+            ASSERT_TRUE(tgui::WaitGone(hibc, kShortWait));
+            tgui::Send(dialog, WM_NULL, 0, 0);
+            EXPECT_EQ(tgui::ItemText(dialog, IDC_BAR_CONTENT), ok ? kHibcComposed : "") << ok;
+        }
+        tgui::Press(dialog, IDOK);
+        ASSERT_TRUE(tgui::WaitGone(dialog, kShortWait));
+    }
+    ASSERT_TRUE(SaveAndClose(main));
+    const std::vector<tg::FieldRecord> fields = ReadFields(label_);
+    ASSERT_EQ(fields.size(), 2u);
+    for (const tg::FieldRecord& f : fields) {
+        EXPECT_STREQ(f.kd.barcode.value, kHibcComposed);
+        // Structured, concatenated, HIBC; the primary-only bit stays as it was.
+        EXPECT_EQ(f.kd.barcode.flags & 0x0D, 0x0D) << int{f.kd.barcode.flags};
+        EXPECT_EQ(f.kd.barcode.marker, '!');
+    }
+
+    // Printed through Kormin, drawn by the renderer and decoded.
+    const std::string zpl = PrintThroughKormin(dir_, label_, nullptr, 1);
+    ASSERT_EQ(printtest::ZplLabels(zpl).size(), 1u) << zpl;
+    // Asked at print time, the data comes as ^FV, which the renderer does
+    // not draw; ^FD prints the same.
+    std::string drawn = zpl;
+    for (std::size_t at; (at = drawn.find("^FV")) != std::string::npos;) drawn.replace(at, 3, "^FD");
+    // Drawn on a wider sheet than the label: the long symbols run past its edge.
+    const std::string png = dir_ + "\\hibc.png";
+    ASSERT_TRUE(tgtest::RenderZpl(printtest::ZplForRenderer(drawn), kWideSheetMm, kLabelLength / 10.0, kDotsPerMm, png));
+    std::vector<std::string> found;
+    for (const tgtest::Decoded& d : tgtest::ZXingRead(png, "-noscale")) found.push_back(d.format + " " + d.text);
+    std::sort(found.begin(), found.end());
+    const std::vector<std::string> expected = {std::string("Code128 ") + kHibcComposed,
+                                               std::string("Code39 ") + kHibcComposed};
+    EXPECT_EQ(found, expected) << zpl.substr(zpl.find("^XA"));
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "tg_field_dialogs.h"
 #include "tg_gs1.h"
 #include "tg_gs1_dialogs.h"
+#include "tg_hibc_dialog.h"
 #include "tg_model.h"
 #include "tg_text_dialogs.h"
 
@@ -595,9 +596,6 @@ void InitBarcodeDlg(HWND d) {
     Show(d, IDC_BAR_HIBC, hibc || In(b.barType, {BC_CODE39, BC_INTERLEAVED_2OF5, BC_CODE128, BC_EAN128}));
     Check(d, IDC_BAR_HIBC, hibc);
     Show(d, IDC_BAR_HIBC_DIALOG, hibc);
-    // The HIBC composer is not in this program yet.
-    Enable(d, IDC_BAR_HIBC, false);
-    Enable(d, IDC_BAR_HIBC_DIALOG, false);
     if (hibc) Enable(d, IDC_BAR_MASK, false);
     ShowBitmapOnlyControls(d);
     Check(d, IDC_BAR_LOG, (BarOptionByte(b) & kBarLogData) != 0);
@@ -961,6 +959,40 @@ void SpinHeight(HWND d, int delta) {
     if (next >= kMinHeight) SetDlgItemTextA(d, IDC_BAR_HEIGHT, Host().FormatDisplay(next).c_str());
 }
 
+// ---- Structured data ----
+
+void ToggleStructuredData(HWND d) {
+    BarcodeKindData& b = Work();
+    const bool on = Checked(d, IDC_BAR_HIBC);
+    b.flags = static_cast<std::uint8_t>(on ? (b.flags | kStructOn) : (b.flags & ~(kStructOn | kStructKindBits)));
+    Show(d, IDC_BAR_HIBC_DIALOG, on);
+    Enable(d, IDC_BAR_MASK, !on);
+}
+
+// The HIBC dialog over this one: its text and mask become the content, the
+// field is asked at print time, and it keeps the structure and the
+// elements typed then.
+void ComposeStructuredData(HWND d) {
+    BarcodeKindData& b = Work();
+    HibcDialogContext c;
+    c.barType = b.barType;
+    c.structFlags = b.flags;
+    c.variable = BarOptionByte(b);
+    c.existing = Model().editedField >= 0;
+    c.name = DlgText(d, IDC_BAR_NAME, kNameChars);
+    c.content = DlgText(d, IDC_BAR_CONTENT, kContentChars);
+    HibcDialogResult r;
+    if (!RunHibcDialog(d, c, &r)) return;
+    b.flags = static_cast<std::uint8_t>((b.flags & ~kStructKindBits) | (r.structFlags & kStructKindBits) | kStructOn);
+    // The option byte's fixed-length bit is no element flag: it stays.
+    BarOptionByte(b) = static_cast<std::uint8_t>((BarOptionByte(b) & kBarFixedLength) | r.variable);
+    b.marker = kSourcePrompted;
+    for (int id = IDC_BAR_SRC_FIXED; id <= IDC_BAR_SRC_DATABASE; ++id) Check(d, id, id == IDC_BAR_SRC_VARIABLE);
+    EnableBarcodeSourceControls(d, false, false);
+    Store(b.mask, sizeof b.mask, r.mask);
+    SetBarcodeContentControls(d, r.mask, r.data, b.barType, false, true);
+}
+
 void BarcodeDlgCommand(HWND d, int id, int notification) {
     BarcodeKindData& b = Work();
     if (g.counterMode && CounterBarcodeCommand(d, id, notification)) return;
@@ -1019,6 +1051,8 @@ void BarcodeDlgCommand(HWND d, int id, int notification) {
         return;
     case IDC_BAR_AI: b.symbologyOptions = Checked(d, IDC_BAR_AI) ? kOpt2AiContent : 0; return;
     case IDC_BAR_ADVANCED: Advanced(d); return;
+    case IDC_BAR_HIBC: ToggleStructuredData(d); return;
+    case IDC_BAR_HIBC_DIALOG: ComposeStructuredData(d); return;
     case IDC_BAR_INFO: Host().RunDialog("TEXTFIELDHELP", d, TextFieldHelpDlgProc); return;
     case IDC_BAR_DATES: RunDatesOnControl(d, IDC_BAR_CONTENT, kContentChars); return;
     case IDC_BAR_NOPRINT: g.noPrint = g.noPrint ? 0 : 1; return;
