@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <winternl.h>
+#include <commctrl.h>
 
 #include <cstdio>
 #include <cstring>
@@ -168,6 +169,15 @@ HWND WaitForSheetPage(DWORD pid, int control, int timeoutMs) {
         Sleep(kPollMs);
     }
     return nullptr;
+}
+
+bool AcceptNewFieldSheet(DWORD pid, HWND main, UINT command, int pageControl, int timeoutMs) {
+    PostMessageA(main, WM_COMMAND, command, 0);
+    HWND page = WaitForSheetPage(pid, pageControl, timeoutMs);
+    if (!page) return false;
+    HWND sheet = GetParent(page);
+    PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+    return WaitGone(sheet, timeoutMs);
 }
 
 Pixels CaptureScreen(const RECT& rect) {
@@ -409,12 +419,8 @@ DWORD Process::Wait(int timeoutMs) {
 bool Start(Process& p, const std::string& exe, const std::string& args, const std::string& dir) {
     STARTUPINFOA si{};
     si.cb = sizeof si;
-    std::string cmd = "\"" + exe + "\"" + (args.empty() ? "" : " " + args);
-    if (CreateProcessA(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, dir.empty() ? nullptr : dir.c_str(),
-                       &si, &p.pi))
-        return true;
-    std::fprintf(stderr, "%s did not start: error %lu\n", exe.c_str(), static_cast<unsigned long>(GetLastError()));
-    return false;
+    const std::string cmd = "\"" + exe + "\"" + (args.empty() ? "" : " " + args);
+    return tgtest::CreateTestProcess(exe.c_str(), cmd, false, dir.empty() ? nullptr : dir.c_str(), si, p.pi);
 }
 
 // The grid lies over the chooser's invisible group box: cells of

@@ -262,14 +262,14 @@ TEST_F(TagdeskViewEdge, TheMouseWheelScrollsTheLabelDownAndWithShiftAcross) {
 }
 
 // The mouse last at (40 mm, 25 mm): a new box from the Field menu's
-// template lands there, a second one below it, and a new text from its
+// sheet lands there, a second one below it, and a new text from its
 // dialog beside them where the mouse went next.
 TEST_F(TagdeskViewEdge, NewFieldsLandWhereTheMouseLastPointedAndASecondDoesNotCoverTheFirst) {
     HWND main = Start("view_edge_new_fields", 1000, 800, RECT{10, 10, 60, 60});
     ASSERT_NE(main, nullptr);
     PointAt(main, POINT{Px(400), Px(250)});
-    Send(main, WM_COMMAND, CMD_NEW_RECTANGLE, 0);
-    Send(main, WM_COMMAND, CMD_NEW_RECTANGLE, 0);
+    ASSERT_TRUE(tgui::AcceptNewFieldSheet(program_.Id(), main, CMD_NEW_RECTANGLE, tgui::kRectangleWidthField));
+    ASSERT_TRUE(tgui::AcceptNewFieldSheet(program_.Id(), main, CMD_NEW_RECTANGLE, tgui::kRectangleWidthField));
     PointAt(main, POINT{Px(600), Px(100)});
     PostMessageA(main, WM_COMMAND, CMD_NEW_TEXT, 0);
     HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), kTextDialogData, kLongWait);
