@@ -536,7 +536,7 @@ TEST_F(ZumoUi, ConnectionWizardThroughItsPagesThenTheRowsItChose) {
     struct Seen {
         std::string error;
         std::vector<std::string> filterLines;
-        std::string checkMessage;
+        std::string checkMessage, refusedMessage;
         int firstPageRows = 0, nextPageFirst = 0, lastPageRows = 0, columns = 0;
         std::vector<std::string> firstRow;
         bool filterNote = false;
@@ -606,6 +606,12 @@ TEST_F(ZumoUi, ConnectionWizardThroughItsPagesThenTheRowsItChose) {
         // Save the alias.
         page = w.PageWith(6009);
         if (!page) return cancel(), fail("no save page");
+        // A name the server refuses: reported, and the wizard stays.
+        SetDlgItemTextA(page, 6012, "   ");
+        if (!WaitFor([&] { return w.ButtonEnabled(12325); })) return cancel(), fail("no Finish");
+        PostMessageA(sheetWnd, PSM_PRESSBUTTON, PSBTN_FINISH, 0);
+        seen.refusedMessage = w.AnswerMessageBox("Zumo Message...");
+        if (!IsWindow(sheetWnd) || !GetDlgItem(w.Page(), 6009)) return fail("the wizard closed on a failed save");
         SetDlgItemTextA(page, 6012, "Shop O'Brien");
         if (!w.Press(PSBTN_FINISH, 12325)) return cancel(), fail("no Finish");
     });
@@ -625,6 +631,7 @@ TEST_F(ZumoUi, ConnectionWizardThroughItsPagesThenTheRowsItChose) {
     EXPECT_EQ(seen.firstRow, (std::vector<std::string>{"1", "O'Brien", "3.5", "7"}));
     EXPECT_EQ(seen.nextPageFirst, 19);
     EXPECT_EQ(seen.lastPageRows, 18);
+    EXPECT_EQ(seen.refusedMessage, "The alias \"   \" could not be saved.");
 
     // The saved alias reads exactly the rows SQLite returns for the filter.
     EXPECT_EQ(HostSqlite(dir + "\\Zumo.MDB", "SELECT NAME, SOURCE, FILTER FROM ZUMO_ALIAS;"),
@@ -644,6 +651,93 @@ TEST_F(ZumoUi, ConnectionWizardThroughItsPagesThenTheRowsItChose) {
     for (long k = first(hs, row.data(), "", "|"); k; k = next(hs, row.data(), "", "|")) rows.push_back(row.data());
     EXPECT_EQ(rows, expected);
     EXPECT_EQ(close(hs), 1);
+
+    // The alias wizard starts on the tables page with the alias's choices;
+    // the filter page (advanced filtering off) passes itself.
+    std::vector<std::string> aliasTables, aliasColumns;
+    std::string aliasError, editName;
+    std::thread aliasDriver([&] {
+        HWND sheetWnd = nullptr;
+        WaitFor([&] {
+            for (HWND h : tgtest::ProcessWindows(GetCurrentProcessId()))
+                if (IsWindowVisible(h) && GetDlgItem(h, 12324)) sheetWnd = h;
+            return sheetWnd != nullptr;
+        });
+        if (!sheetWnd) return void(aliasError = "no alias wizard");
+        WizardDriver w(sheetWnd);
+        auto cancel = [&] { PostMessageA(sheetWnd, PSM_PRESSBUTTON, PSBTN_CANCEL, 0); };
+        HWND page = w.PageWith(204);
+        if (!page) return cancel(), void(aliasError = "no tables page");
+        aliasTables = Lines(GetDlgItem(page, 203));
+        if (!w.Press(PSBTN_NEXT, 12324)) return cancel(), void(aliasError = "tables: no Next");
+        page = w.PageWith(6008);
+        if (!page) return cancel(), void(aliasError = "no columns page");
+        aliasColumns = Lines(GetDlgItem(page, 6007));
+        if (!w.Press(PSBTN_NEXT, 12324)) return cancel(), void(aliasError = "columns: no Next");
+        if (!w.PageWith(6013) || !w.Press(PSBTN_NEXT, 12324)) return cancel(), void(aliasError = "no preview");
+        page = w.PageWith(6009);
+        if (!page) return cancel(), void(aliasError = "no save page");
+        char text[260] = "";
+        GetDlgItemTextA(page, 6012, text, sizeof text);
+        editName = text;
+        if (!w.Press(PSBTN_FINISH, 12325)) return cancel(), void(aliasError = "no Finish");
+    });
+    char aliasBuf[260] = "Shop O'Brien", sourceBuf[260] = "";
+    long ar = ui->Get<long(WINAPI*)(char*, char*)>("AliasWizard")(aliasBuf, sourceBuf);
+    aliasDriver.join();
+    ASSERT_EQ(aliasError, "");
+    EXPECT_EQ(ar, 1);
+    EXPECT_STREQ(aliasBuf, "Shop O'Brien");
+    EXPECT_STREQ(sourceBuf, "shop.db");
+    EXPECT_EQ(aliasTables, (std::vector<std::string>{"[PRODUCTS]"}));
+    EXPECT_EQ(aliasColumns, (std::vector<std::string>{"[PRODUCTS].[NAME]", "[PRODUCTS].[PRICE]", "[PRODUCTS].[QTY]"}));
+    EXPECT_EQ(editName, "Shop O'Brien");
+
+    // The selection dialog: a double click picks the name.
+    std::thread pick([&] {
+        HWND box = nullptr;
+        WaitFor([&] {
+            for (HWND h : tgtest::ProcessWindows(GetCurrentProcessId()))
+                if (IsWindowVisible(h) && GetDlgItem(h, 6042)) box = h;
+            return box != nullptr;
+        });
+        if (!box) return;
+        HWND list = GetDlgItem(box, 201);
+        WaitFor([&] { return SendMessageA(list, LB_GETCOUNT, 0, 0) > 0; });
+        LRESULT at = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("shop.db"));
+        SendMessageA(list, LB_SETCURSEL, at, 0);
+        PostMessageA(box, WM_COMMAND, MAKEWPARAM(201, LBN_DBLCLK), reinterpret_cast<LPARAM>(list));
+    });
+    char picked[260] = "x";
+    EXPECT_EQ(Ui<PlainOutFn>("DataSourceSelection")(picked), 1);
+    pick.join();
+    EXPECT_STREQ(picked, "shop.db");
+
+    // No ODBC administrator under Wine: its button does nothing and the
+    // wizard still answers; Cancel then reports nothing chosen.
+    bool stillUsable = false;
+    std::thread odbc([&] {
+        HWND sheetWnd = nullptr;
+        WaitFor([&] {
+            for (HWND h : tgtest::ProcessWindows(GetCurrentProcessId()))
+                if (IsWindowVisible(h) && GetDlgItem(h, 12324)) sheetWnd = h;
+            return sheetWnd != nullptr;
+        });
+        if (!sheetWnd) return;
+        WizardDriver w(sheetWnd);
+        HWND page = w.PageWith(202);
+        if (page) {
+            w.Click(page, 6001);
+            stillUsable = IsWindowEnabled(sheetWnd) && IsWindowEnabled(page) && w.Page() == page;
+        }
+        PostMessageA(sheetWnd, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+    });
+    char a2[260] = "x", s2[260] = "x";
+    EXPECT_EQ(ui->Get<long(WINAPI*)(char*, char*)>("ConnectionWizard")(a2, s2), 0);
+    odbc.join();
+    EXPECT_TRUE(stillUsable);
+    EXPECT_STREQ(a2, "");
+    EXPECT_STREQ(s2, "");
 }
 
 TEST_F(ZumoUi, WizardHelpers) {
