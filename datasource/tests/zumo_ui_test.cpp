@@ -537,7 +537,8 @@ TEST_F(ZumoUi, ConnectionWizardThroughItsPagesThenTheRowsItChose) {
         std::string error;
         std::vector<std::string> filterLines;
         std::string checkMessage, refusedMessage;
-        int firstPageRows = 0, nextPageFirst = 0, lastPageRows = 0, columns = 0;
+        int firstPageRows = 0, nextPageFirst = 0, lastPageRows = 0, lastPageFirst = 0, previousPageFirst = 0, columns = 0;
+        std::string emptyCell;
         std::vector<std::string> firstRow;
         bool filterNote = false;
     } seen;
@@ -598,10 +599,14 @@ TEST_F(ZumoUi, ConnectionWizardThroughItsPagesThenTheRowsItChose) {
         seen.firstPageRows = static_cast<int>(SendMessageA(view, LVM_GETITEMCOUNT, 0, 0));
         seen.columns = static_cast<int>(SendMessageA(reinterpret_cast<HWND>(SendMessageA(view, LVM_GETHEADER, 0, 0)), HDM_GETITEMCOUNT, 0, 0));
         for (int c = 0; c < 4; ++c) seen.firstRow.push_back(w.Cell(view, 0, c));
+        seen.emptyCell = w.Cell(view, 1, 3);
         w.Click(page, 6016);
         seen.nextPageFirst = atoi(w.Cell(view, 0, 0).c_str());
         w.Click(page, 6017);
         seen.lastPageRows = static_cast<int>(SendMessageA(view, LVM_GETITEMCOUNT, 0, 0));
+        seen.lastPageFirst = atoi(w.Cell(view, 0, 0).c_str());
+        w.Click(page, 6015);
+        seen.previousPageFirst = atoi(w.Cell(view, 0, 0).c_str());
         if (!w.Press(PSBTN_NEXT, 12324)) return cancel(), fail("preview: no Next");
         // Save the alias.
         page = w.PageWith(6009);
@@ -631,6 +636,9 @@ TEST_F(ZumoUi, ConnectionWizardThroughItsPagesThenTheRowsItChose) {
     EXPECT_EQ(seen.firstRow, (std::vector<std::string>{"1", "O'Brien", "3.5", "7"}));
     EXPECT_EQ(seen.nextPageFirst, 19);
     EXPECT_EQ(seen.lastPageRows, 18);
+    EXPECT_EQ(seen.lastPageFirst, 25);
+    EXPECT_EQ(seen.previousPageFirst, 7);
+    EXPECT_EQ(seen.emptyCell, "(empty)");
     EXPECT_EQ(seen.refusedMessage, "The alias \"   \" could not be saved.");
 
     // The saved alias reads exactly the rows SQLite returns for the filter.
@@ -738,6 +746,19 @@ TEST_F(ZumoUi, ConnectionWizardThroughItsPagesThenTheRowsItChose) {
     EXPECT_TRUE(stillUsable);
     EXPECT_STREQ(a2, "");
     EXPECT_STREQ(s2, "");
+}
+
+TEST_F(ZumoUi, AnEmptyWorkingFolderAsksForTheAliasDatabase) {
+    Register();
+    bool asked = false;
+    std::thread answer([&] {
+        HWND dialog = tgtest::WaitForProcessWindow(GetCurrentProcessId(), nullptr, "Locate Zumo Database File", 15000);
+        asked = dialog != nullptr;
+        if (dialog) PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(Ui<PlainTextFn>("SetWorkingDirectory")(""), 0);
+    answer.join();
+    EXPECT_TRUE(asked);
 }
 
 TEST_F(ZumoUi, WizardHelpers) {
