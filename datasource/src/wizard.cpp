@@ -282,8 +282,36 @@ BOOL CUIPP_DSource::OnCommand(WORD id, WORD code, HWND) {
     return FALSE;
 }
 
+// ---- two lists ----
+void TwoListPage::UpdateButtons() {
+    int a = SelCount(Item(availableId)), b = SelCount(Item(chosenId));
+    Enable(IDC_BUTTON_SELECT_ALL_FROM, a > 0 || b > 0);
+    Enable(IDC_BUTTON_UNSELECT_ALL_FROM, a > 0 || b > 0);
+    Enable(IDC_BUTTON_MOVE_RIGHT, a > 0);
+    Enable(IDC_BUTTON_MOVE_LEFT, b > 0);
+}
+
+bool TwoListPage::MoveCommand(WORD id, WORD code, bool* right) {
+    HWND avail = Item(availableId), chosen = Item(chosenId);
+    *right = false;
+    if (id == availableId && code == LBN_DBLCLK)
+        MoveCaret(avail, chosen);
+    else if (id == chosenId && code == LBN_DBLCLK)
+        MoveCaret(chosen, avail);
+    else if (id == IDC_BUTTON_MOVE_RIGHT && code == BN_CLICKED)
+        MoveSelected(avail, chosen), *right = true;
+    else if (id == IDC_BUTTON_MOVE_LEFT && code == BN_CLICKED)
+        MoveSelected(chosen, avail);
+    else
+        return false;
+    return true;
+}
+
+void TwoListPage::PostMoveButtons() const { PostWizardButtons(Count(Item(chosenId)) > 0 ? kBack | kNext : kBack); }
+
 // ---- tables ----
-CUIPP_Tables::CUIPP_Tables(CUIDSPropSheet& s) : WizardPage(s, IDD_PP_2_TABLES, "IDD_PP_2_TABLES") {}
+CUIPP_Tables::CUIPP_Tables(CUIDSPropSheet& s)
+    : TwoListPage(s, IDD_PP_2_TABLES, "IDD_PP_2_TABLES", IDC_TABLES_AVAILABLE, IDC_TABLES_CHOSEN) {}
 
 BOOL CUIPP_Tables::OnInitDialog() {
     Translate(IDC_BUTTON_SELECT_ALL_FROM, "IDC_BUTTON_SELECT_ALL_FROM");
@@ -340,44 +368,35 @@ LRESULT CUIPP_Tables::OnWizardNext() {
     return 0;
 }
 
-void CUIPP_Tables::UpdateButtons() {
-    int a = SelCount(Item(IDC_TABLES_AVAILABLE)), b = SelCount(Item(IDC_TABLES_CHOSEN));
-    Enable(IDC_BUTTON_SELECT_ALL_FROM, a > 0 || b > 0);
-    Enable(IDC_BUTTON_UNSELECT_ALL_FROM, a > 0 || b > 0);
-    Enable(IDC_BUTTON_MOVE_RIGHT, a > 0);
-    Enable(IDC_BUTTON_MOVE_LEFT, b > 0);
-}
 
 BOOL CUIPP_Tables::OnCommand(WORD id, WORD code, HWND) {
     HWND avail = Item(IDC_TABLES_AVAILABLE), chosen = Item(IDC_TABLES_CHOSEN);
-    bool moved = false;
-    if (id == IDC_TABLES_AVAILABLE && code == LBN_DBLCLK) MoveCaret(avail, chosen), moved = true;
-    else if (id == IDC_TABLES_CHOSEN && code == LBN_DBLCLK) MoveCaret(chosen, avail), moved = true;
-    else if (id == IDC_BUTTON_MOVE_RIGHT && code == BN_CLICKED) MoveSelected(avail, chosen), moved = true;
-    else if (id == IDC_BUTTON_MOVE_LEFT && code == BN_CLICKED) MoveSelected(chosen, avail), moved = true;
-    else if ((id == IDC_BUTTON_SELECT_ALL_FROM || id == IDC_BUTTON_UNSELECT_ALL_FROM) && code == BN_CLICKED) {
-        bool on = id == IDC_BUTTON_SELECT_ALL_FROM;
-        if (SelCount(avail) > 0) SelectAll(avail, on);
-        else if (SelCount(chosen) > 0) SelectAll(chosen, on);
-        UpdateButtons();
-        return TRUE;
-    } else if (id == IDC_TABLES_AVAILABLE && code == LBN_SELCHANGE) {
-        if (SelCount(avail) > 0) SelectAll(chosen, false);
-        UpdateButtons();
-        return TRUE;
-    } else if (id == IDC_TABLES_CHOSEN && code == LBN_SELCHANGE) {
-        if (SelCount(chosen) > 0) SelectAll(avail, false);
+    bool right = false;
+    if (MoveCommand(id, code, &right)) {
+        PostMoveButtons();
         UpdateButtons();
         return TRUE;
     }
-    if (!moved) return FALSE;
-    PostWizardButtons(Count(chosen) > 0 ? kBack | kNext : kBack);
+    if ((id == IDC_BUTTON_SELECT_ALL_FROM || id == IDC_BUTTON_UNSELECT_ALL_FROM) && code == BN_CLICKED) {
+        bool on = id == IDC_BUTTON_SELECT_ALL_FROM;
+        if (SelCount(avail) > 0)
+            SelectAll(avail, on);
+        else if (SelCount(chosen) > 0)
+            SelectAll(chosen, on);
+    } else if (id == IDC_TABLES_AVAILABLE && code == LBN_SELCHANGE) {
+        if (SelCount(avail) > 0) SelectAll(chosen, false);
+    } else if (id == IDC_TABLES_CHOSEN && code == LBN_SELCHANGE) {
+        if (SelCount(chosen) > 0) SelectAll(avail, false);
+    } else {
+        return FALSE;
+    }
     UpdateButtons();
     return TRUE;
 }
 
 // ---- columns ----
-CUIPP_Columns::CUIPP_Columns(CUIDSPropSheet& s) : WizardPage(s, IDD_PP_3_COLUMNS, "IDD_PP_3_COLUMNS") {}
+CUIPP_Columns::CUIPP_Columns(CUIDSPropSheet& s)
+    : TwoListPage(s, IDD_PP_3_COLUMNS, "IDD_PP_3_COLUMNS", IDC_COLUMNS_AVAILABLE, IDC_COLUMNS_CHOSEN) {}
 
 BOOL CUIPP_Columns::OnInitDialog() {
     Translate(IDC_BUTTON_SELECT_ALL_FROM, "IDC_BUTTON_SELECT_ALL_FROM");
@@ -426,7 +445,7 @@ BOOL CUIPP_Columns::OnSetActive() {
         for (size_t k = 0; k < drop.size(); ++k)
             Send(chosen, LB_DELETESTRING, static_cast<WPARAM>(drop[k] - static_cast<int>(k)));
     }
-    PostWizardButtons(Count(chosen) > 0 ? kBack | kNext : kBack);
+    PostMoveButtons();
     Send(avail, LB_SETSEL, TRUE, 0);
     UpdateMoveButtons();
     UpdateButtons();
@@ -453,13 +472,6 @@ LRESULT CUIPP_Columns::OnWizardNext() {
     return 0;
 }
 
-void CUIPP_Columns::UpdateButtons() {
-    int a = SelCount(Item(IDC_COLUMNS_AVAILABLE)), b = SelCount(Item(IDC_COLUMNS_CHOSEN));
-    Enable(IDC_BUTTON_SELECT_ALL_FROM, a > 0 || b > 0);
-    Enable(IDC_BUTTON_UNSELECT_ALL_FROM, a > 0 || b > 0);
-    Enable(IDC_BUTTON_MOVE_RIGHT, a > 0);
-    Enable(IDC_BUTTON_MOVE_LEFT, b > 0);
-}
 
 void CUIPP_Columns::UpdateMoveButtons() {
     HWND chosen = Item(IDC_COLUMNS_CHOSEN);
@@ -470,26 +482,27 @@ void CUIPP_Columns::UpdateMoveButtons() {
 
 BOOL CUIPP_Columns::OnCommand(WORD id, WORD code, HWND) {
     HWND avail = Item(IDC_COLUMNS_AVAILABLE), chosen = Item(IDC_COLUMNS_CHOSEN);
-    bool moved = false, right = false;
-    if (id == IDC_COLUMNS_AVAILABLE && code == LBN_DBLCLK) MoveCaret(avail, chosen), moved = true;
-    else if (id == IDC_COLUMNS_CHOSEN && code == LBN_DBLCLK) MoveCaret(chosen, avail), moved = true;
-    else if (id == IDC_BUTTON_MOVE_RIGHT && code == BN_CLICKED) MoveSelected(avail, chosen), moved = right = true;
-    else if (id == IDC_BUTTON_MOVE_LEFT && code == BN_CLICKED) MoveSelected(chosen, avail), moved = true;
-    else if ((id == IDC_BUTTON_SELECT_ALL_FROM || id == IDC_BUTTON_UNSELECT_ALL_FROM) && code == BN_CLICKED) {
-        bool on = id == IDC_BUTTON_SELECT_ALL_FROM;
-        if (Count(avail) > 0) SelectAll(avail, on);
-        else if (Count(chosen) > 0) SelectAll(chosen, on);
+    bool right = false;
+    if (MoveCommand(id, code, &right)) {
+        PostMoveButtons();
+        if (!right) UpdateMoveButtons();
         UpdateButtons();
         return TRUE;
+    }
+    if ((id == IDC_BUTTON_SELECT_ALL_FROM || id == IDC_BUTTON_UNSELECT_ALL_FROM) && code == BN_CLICKED) {
+        bool on = id == IDC_BUTTON_SELECT_ALL_FROM;
+        if (Count(avail) > 0)
+            SelectAll(avail, on);
+        else if (Count(chosen) > 0)
+            SelectAll(chosen, on);
+        UpdateButtons();
     } else if (id == IDC_COLUMNS_AVAILABLE && code == LBN_SELCHANGE) {
         if (SelCount(avail) > 0) SelectAll(chosen, false);
         UpdateButtons();
-        return TRUE;
     } else if (id == IDC_COLUMNS_CHOSEN && code == LBN_SELCHANGE) {
         SelectAll(avail, false);
         UpdateMoveButtons();
         UpdateButtons();
-        return TRUE;
     } else if ((id == IDC_BUTTON_COLUMN_UP || id == IDC_BUTTON_COLUMN_DOWN) && code == BN_CLICKED) {
         int c = static_cast<int>(Send(chosen, LB_GETCARETINDEX)), n = Count(chosen);
         int to = id == IDC_BUTTON_COLUMN_UP ? c - 1 : c + 1;
@@ -501,12 +514,9 @@ BOOL CUIPP_Columns::OnCommand(WORD id, WORD code, HWND) {
             Send(chosen, LB_SETCARETINDEX, static_cast<WPARAM>(to), FALSE);
         }
         UpdateMoveButtons();
-        return TRUE;
+    } else {
+        return FALSE;
     }
-    if (!moved) return FALSE;
-    PostWizardButtons(Count(chosen) > 0 ? kBack | kNext : kBack);
-    if (!right) UpdateMoveButtons();
-    UpdateButtons();
     return TRUE;
 }
 

@@ -83,7 +83,21 @@ private:
     std::string connectedName;
 };
 
-class CUIPP_Tables : public WizardPage {
+// A page of two lists, the available items on the left and the chosen
+// ones on the right, with the move and select buttons between them.
+class TwoListPage : public WizardPage {
+protected:
+    TwoListPage(CUIDSPropSheet& sheet, int templateId, const char* titleKey, int availableId, int chosenId)
+        : WizardPage(sheet, templateId, titleKey), availableId(availableId), chosenId(chosenId) {}
+    void UpdateButtons();
+    // Double clicks, ">>>" and "<<<": true when items moved (*right for ">>>").
+    bool MoveCommand(WORD id, WORD code, bool* right);
+    // After a move: Back and Next while something is chosen.
+    void PostMoveButtons() const;
+    int availableId, chosenId;
+};
+
+class CUIPP_Tables : public TwoListPage {
 public:
     explicit CUIPP_Tables(CUIDSPropSheet& s);
     HWND ChosenList() const { return Hwnd() ? Item(203) : nullptr; }
@@ -95,11 +109,10 @@ protected:
     BOOL OnCommand(WORD id, WORD code, HWND control) override;
 
 private:
-    void UpdateButtons();
     std::string rememberedAlias, rememberedSource;
 };
 
-class CUIPP_Columns : public WizardPage {
+class CUIPP_Columns : public TwoListPage {
 public:
     explicit CUIPP_Columns(CUIDSPropSheet& s);
 
@@ -110,7 +123,6 @@ protected:
     BOOL OnCommand(WORD id, WORD code, HWND control) override;
 
 private:
-    void UpdateButtons();
     void UpdateMoveButtons();
     std::string rememberedAlias, rememberedSource;
     bool advancedFiltering = false;
