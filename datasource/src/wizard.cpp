@@ -72,7 +72,12 @@ void MoveCaret(HWND from, HWND to) {
     Send(from, LB_DELETESTRING, static_cast<WPARAM>(i));
     AddString(to, s);
 }
-void MoveSelected(HWND from, HWND to) {
+void SelectAll(HWND list, bool on) { Send(list, LB_SETSEL, on ? TRUE : FALSE, -1); }
+void Message(const std::string& text) { MessageBoxA(GetFocus(), text.c_str(), kMessageCaption, MB_OK); }
+
+}  // namespace
+
+void MoveSelectedItems(HWND from, HWND to) {
     std::vector<int> items = SelItems(from);
     for (size_t k = 0; k < items.size(); ++k) {
         int at = items[k] - static_cast<int>(k);
@@ -81,10 +86,6 @@ void MoveSelected(HWND from, HWND to) {
         AddString(to, s);
     }
 }
-void SelectAll(HWND list, bool on) { Send(list, LB_SETSEL, on ? TRUE : FALSE, -1); }
-void Message(const std::string& text) { MessageBoxA(GetFocus(), text.c_str(), kMessageCaption, MB_OK); }
-
-}  // namespace
 
 // ===== sheet =====
 CUIDSPropSheet::CUIDSPropSheet(DataSourceSession& session, const std::string& startAlias, bool aliasMode)
@@ -299,9 +300,9 @@ bool TwoListPage::MoveCommand(WORD id, WORD code, bool* right) {
     else if (id == chosenId && code == LBN_DBLCLK)
         MoveCaret(chosen, avail);
     else if (id == IDC_BUTTON_MOVE_RIGHT && code == BN_CLICKED)
-        MoveSelected(avail, chosen), *right = true;
+        MoveSelectedItems(avail, chosen), *right = true;
     else if (id == IDC_BUTTON_MOVE_LEFT && code == BN_CLICKED)
-        MoveSelected(chosen, avail);
+        MoveSelectedItems(chosen, avail);
     else
         return false;
     return true;

@@ -21,6 +21,9 @@ class CUIPP_Employ;
 // Wizard button flags of PSM_SETWIZBUTTONS.
 constexpr DWORD kBack = PSWIZB_BACK, kNext = PSWIZB_NEXT, kFinish = PSWIZB_FINISH,
                 kDisabledFinish = PSWIZB_DISABLEDFINISH;
+// Moves a list's selected items, in index order, to the end of another list.
+void MoveSelectedItems(HWND from, HWND to);
+
 // The preview's page of rows.
 constexpr long kPreviewPageSize = 18;
 

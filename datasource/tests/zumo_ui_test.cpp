@@ -748,6 +748,49 @@ TEST_F(ZumoUi, ConnectionWizardThroughItsPagesThenTheRowsItChose) {
     EXPECT_STREQ(s2, "");
 }
 
+// A language loaded through the exports gives the wizard its texts; a key
+// the file lacks keeps the template's text.
+TEST_F(ZumoUi, TheWizardSpeaksTheLoadedLanguage) {
+    Register();
+    std::string dir = MakeShop("wizlan");
+    std::ofstream(dir + "\\DEU.LAN", std::ios::binary)
+        << "[LANGUAGE_INFO]\r\nIDS_COUNTRY_NAME=Deutsch\r\nIDS_COUNTRY_CODE=49\r\n[ID_AND_TEXT]\r\n"
+           "ID_WIZNEXT=\"&Weiter >\"\r\nIDCANCEL=\"Abbrechen\"\r\nIDC_BUTTON_CONNECT=\"Verbinden\" ; Knopf\r\n";
+    auto open = Ui<OpenSessionFn>("DbIf_OpenSession");
+    auto close = Ui<HsFn>("DbIf_CloseSession");
+    SessionHandle* hs = open();
+    ASSERT_NE(hs, nullptr);
+    EXPECT_EQ(Ui<HsTextFn>("DbIf_EnumLanguageFiles")(hs, dir.c_str()), 1);
+    EXPECT_EQ(Ui<HsTextFn>("DbIf_LoadLanguageByName")(hs, "Deutsch"), 1);
+    Ui<HsTextFn>("DbIf_SetWorkingDirectory")(hs, dir.c_str());
+    std::string next, cancelText, connect, odbc;
+    std::thread driver([&] {
+        HWND sheetWnd = nullptr;
+        WaitFor([&] {
+            for (HWND h : tgtest::ProcessWindows(GetCurrentProcessId()))
+                if (IsWindowVisible(h) && GetDlgItem(h, 12324)) sheetWnd = h;
+            return sheetWnd != nullptr;
+        });
+        if (!sheetWnd) return;
+        WizardDriver w(sheetWnd);
+        if (HWND page = w.PageWith(6000)) {
+            connect = mfl::WindowText(GetDlgItem(page, 6000));
+            odbc = mfl::WindowText(GetDlgItem(page, 6001));
+        }
+        next = mfl::WindowText(GetDlgItem(sheetWnd, 12324));
+        cancelText = mfl::WindowText(GetDlgItem(sheetWnd, IDCANCEL));
+        PostMessageA(sheetWnd, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+    });
+    char alias[260] = "x", source[260] = "x";
+    EXPECT_EQ(ui->Get<long(WINAPI*)(SessionHandle*, char*, char*)>("DbIf_ConnectionWizard")(hs, alias, source), 0);
+    driver.join();
+    EXPECT_EQ(next, "&Weiter >");
+    EXPECT_EQ(cancelText, "Abbrechen");
+    EXPECT_EQ(connect, "Verbinden");
+    EXPECT_EQ(odbc, "ODBC");
+    EXPECT_EQ(close(hs), 1);
+}
+
 TEST_F(ZumoUi, AnEmptyWorkingFolderAsksForTheAliasDatabase) {
     Register();
     bool asked = false;
@@ -781,15 +824,27 @@ TEST_F(ZumoUi, WizardHelpers) {
                   {4, "42", "42"},           {8, "2.5", "2.5"},            {-7, "1", "1"}};
     for (const Q& q : quotes) EXPECT_EQ(zumo::CUIPP_Filter::QuoteTestValue(q.value, q.type), q.quoted) << q.type;
 
-    using Lines = std::vector<std::string>;
+    using LineList = std::vector<std::string>;
     EXPECT_EQ(zumo::CUIPP_Filter::JoinLines({"(", "   [T].[A] = 1", "OR", "   [T].[B] = 2", ")"}),
               "( [T].[A] = 1 OR [T].[B] = 2 )");
     EXPECT_EQ(zumo::CUIPP_Filter::ParseFilterText("( [T].[A] = 'x AND y' OR [T].[B] > 2 )"),
-              (Lines{"(", "   [T].[A] = 'x AND y'", "OR", "   [T].[B] > 2", ")"}));
+              (LineList{"(", "   [T].[A] = 'x AND y'", "OR", "   [T].[B] > 2", ")"}));
     EXPECT_EQ(zumo::CUIPP_Filter::ParseFilterText("[T].[NAME] = 'O''Brien' AND [T].[P] > 2"),
-              (Lines{"   [T].[NAME] = 'O''Brien'", "AND", "   [T].[P] > 2"}));
+              (LineList{"   [T].[NAME] = 'O''Brien'", "AND", "   [T].[P] > 2"}));
     // Capital OR inside a column name cuts the condition there.
-    EXPECT_EQ(zumo::CUIPP_Filter::ParseFilterText("[T].[ORDER] = 1"), (Lines{"   [T].[", "OR"}));
+    EXPECT_EQ(zumo::CUIPP_Filter::ParseFilterText("[T].[ORDER] = 1"), (LineList{"   [T].[", "OR"}));
+
+    // Items at 2, 5 and 6 arrive at the end of the chosen list in that order.
+    HWND from = CreateWindowA("LISTBOX", "", WS_POPUP | LBS_EXTENDEDSEL, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    HWND to = CreateWindowA("LISTBOX", "", WS_POPUP | LBS_EXTENDEDSEL, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    for (const char* t : {"a", "b", "c", "d", "e", "f", "g"}) SendMessageA(from, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+    SendMessageA(to, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("x"));
+    for (int i : {2, 5, 6}) SendMessageA(from, LB_SETSEL, TRUE, i);
+    zumo::MoveSelectedItems(from, to);
+    EXPECT_EQ(Lines(to), (LineList{"x", "c", "f", "g"}));
+    EXPECT_EQ(Lines(from), (LineList{"a", "b", "d", "e"}));
+    DestroyWindow(from);
+    DestroyWindow(to);
 
     std::string field;
     EXPECT_EQ(zumo::CUIPP_PreView::GetField(2, "a###b###c", "###", field), 1);
