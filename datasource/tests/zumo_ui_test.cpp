@@ -440,6 +440,18 @@ bool WaitFor(const std::function<bool()>& condition, unsigned timeoutMs = 15000)
     return true;
 }
 
+// This process's visible top-level window that holds the control (the
+// wizard sheet by its Next button, a dialog by one of its own controls).
+HWND WaitForProcessDialogWith(int controlId) {
+    HWND found = nullptr;
+    WaitFor([&] {
+        for (HWND h : tgtest::ProcessWindows(GetCurrentProcessId()))
+            if (IsWindowVisible(h) && GetDlgItem(h, controlId)) found = h;
+        return found != nullptr;
+    });
+    return found;
+}
+
 class WizardDriver {
 public:
     explicit WizardDriver(HWND sheet) : sheet(sheet) {}
@@ -544,12 +556,7 @@ TEST_F(ZumoUi, ConnectionWizardThroughItsPagesThenTheRowsItChose) {
     } seen;
     std::thread driver([&] {
         auto fail = [&](const std::string& why) { seen.error = why; };
-        HWND sheetWnd = nullptr;
-        WaitFor([&] {
-            for (HWND h : tgtest::ProcessWindows(GetCurrentProcessId()))
-                if (IsWindowVisible(h) && GetDlgItem(h, 12324)) sheetWnd = h;
-            return sheetWnd != nullptr;
-        });
+        HWND sheetWnd = WaitForProcessDialogWith(12324);
         if (!sheetWnd) return fail("no wizard");
         WizardDriver w(sheetWnd);
         auto cancel = [&] { PostMessageA(sheetWnd, PSM_PRESSBUTTON, PSBTN_CANCEL, 0); };
@@ -665,12 +672,7 @@ TEST_F(ZumoUi, ConnectionWizardThroughItsPagesThenTheRowsItChose) {
     std::vector<std::string> aliasTables, aliasColumns;
     std::string aliasError, editName;
     std::thread aliasDriver([&] {
-        HWND sheetWnd = nullptr;
-        WaitFor([&] {
-            for (HWND h : tgtest::ProcessWindows(GetCurrentProcessId()))
-                if (IsWindowVisible(h) && GetDlgItem(h, 12324)) sheetWnd = h;
-            return sheetWnd != nullptr;
-        });
+        HWND sheetWnd = WaitForProcessDialogWith(12324);
         if (!sheetWnd) return void(aliasError = "no alias wizard");
         WizardDriver w(sheetWnd);
         auto cancel = [&] { PostMessageA(sheetWnd, PSM_PRESSBUTTON, PSBTN_CANCEL, 0); };
@@ -703,12 +705,7 @@ TEST_F(ZumoUi, ConnectionWizardThroughItsPagesThenTheRowsItChose) {
 
     // The selection dialog: a double click picks the name.
     std::thread pick([&] {
-        HWND box = nullptr;
-        WaitFor([&] {
-            for (HWND h : tgtest::ProcessWindows(GetCurrentProcessId()))
-                if (IsWindowVisible(h) && GetDlgItem(h, 6042)) box = h;
-            return box != nullptr;
-        });
+        HWND box = WaitForProcessDialogWith(6042);
         if (!box) return;
         HWND list = GetDlgItem(box, 201);
         WaitFor([&] { return SendMessageA(list, LB_GETCOUNT, 0, 0) > 0; });
@@ -725,12 +722,7 @@ TEST_F(ZumoUi, ConnectionWizardThroughItsPagesThenTheRowsItChose) {
     // wizard still answers; Cancel then reports nothing chosen.
     bool stillUsable = false;
     std::thread odbc([&] {
-        HWND sheetWnd = nullptr;
-        WaitFor([&] {
-            for (HWND h : tgtest::ProcessWindows(GetCurrentProcessId()))
-                if (IsWindowVisible(h) && GetDlgItem(h, 12324)) sheetWnd = h;
-            return sheetWnd != nullptr;
-        });
+        HWND sheetWnd = WaitForProcessDialogWith(12324);
         if (!sheetWnd) return;
         WizardDriver w(sheetWnd);
         HWND page = w.PageWith(202);
@@ -765,12 +757,7 @@ TEST_F(ZumoUi, TheWizardSpeaksTheLoadedLanguage) {
     Ui<HsTextFn>("DbIf_SetWorkingDirectory")(hs, dir.c_str());
     std::string next, cancelText, connect, odbc;
     std::thread driver([&] {
-        HWND sheetWnd = nullptr;
-        WaitFor([&] {
-            for (HWND h : tgtest::ProcessWindows(GetCurrentProcessId()))
-                if (IsWindowVisible(h) && GetDlgItem(h, 12324)) sheetWnd = h;
-            return sheetWnd != nullptr;
-        });
+        HWND sheetWnd = WaitForProcessDialogWith(12324);
         if (!sheetWnd) return;
         WizardDriver w(sheetWnd);
         if (HWND page = w.PageWith(6000)) {
