@@ -521,6 +521,10 @@ TEST_F(TagdeskBarcodeDialog, TheAiComposerWritesTheComposedContentIntoTheField) 
     EXPECT_EQ(ChosenCount(composer), 1) << "01 conflicts with 00";
     ClickAi(composer, "00");
     EXPECT_EQ(ChosenCount(composer), 0) << "a second click on the number drops the AI";
+    ClickAi(composer, "01");
+    ClickAi(composer, "37");
+    EXPECT_EQ(ChosenCount(composer), 1) << "37 conflicts with 01";
+    tgui::Click(composer, IDC_AI_CLEAR);
 
     // 17 from the clock 30 days on, a lot closed by FNC1, a serial.
     ClickAi(composer, "17");

@@ -873,6 +873,10 @@ TEST_F(TagdeskDialogPrint, AnSsccLabelComposedInTheComposerPrintsConsecutiveSeri
     const std::vector<std::string> last = DecodedBarcodes(labels.back(), dir_, "last");
     ASSERT_FALSE(last.empty());
     EXPECT_EQ(last[0], "]C1 " + SsccOf(52)) << labels.back();
+    // The label file was written again with the serial the next label takes.
+    const std::vector<tg::FieldRecord> fields = ReadFields(label_);
+    ASSERT_EQ(fields.size(), 2u);
+    EXPECT_EQ(std::string(fields[0].kd.barcode.value), "\xAA" + SsccOf(53));
 }
 
 
