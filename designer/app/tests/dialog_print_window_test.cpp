@@ -915,23 +915,6 @@ namespace {
 
 constexpr int kTypeAiEan128 = 120;
 
-// The GS1 mod-10 check digit of the digits before the last, worked here.
-char Mod10(const std::string& digits) {
-    int sum = 0;
-    for (std::size_t i = 0; i + 1 < digits.size(); ++i)
-        sum += (digits[digits.size() - 2 - i] - '0') * (i % 2 == 0 ? 3 : 1);
-    return static_cast<char>('0' + (10 - sum % 10) % 10);
-}
-
-// The SSCC of company prefix 0012345 and that serial, with AI 00.
-std::string Sscc(int serial) {
-    char digits[24];
-    std::snprintf(digits, sizeof digits, "00012345%09d0", serial);
-    std::string s = digits;
-    s.back() = Mod10(s);
-    return "00" + s;
-}
-
 // A label's barcode field lines, each drawn alone and decoded with
 // ZXingReader as "identifier text", in the order of the label.
 std::vector<std::string> DecodedBarcodes(const std::string& label, const std::string& dir, const std::string& tag) {
@@ -974,8 +957,8 @@ TEST_F(TagdeskDialogPrint, AnSsccLabelComposedInTheComposerPrintsConsecutiveSeri
     EXPECT_STREQ(stored, "0012345") << "a prefix of five digits is stored with two zeros";
     GetPrivateProfileStringA("EAN128", "SERIAL", "", stored, sizeof stored, ini.c_str());
     EXPECT_STREQ(stored, "000000041");
-    tgui::WaitForItemText(composer, IDC_AI_DATA, Sscc(41).substr(0, 19) + "0", kShortWait);
-    EXPECT_EQ(tgui::ItemText(composer, IDC_AI_DATA), Sscc(41).substr(0, 19) + "0") << "the entry takes the settings";
+    tgui::WaitForItemText(composer, IDC_AI_DATA, SsccOf(41).substr(0, 19) + "0", kShortWait);
+    EXPECT_EQ(tgui::ItemText(composer, IDC_AI_DATA), SsccOf(41).substr(0, 19) + "0") << "the entry takes the settings";
     tgui::Press(composer, IDOK);
     ASSERT_TRUE(tgui::WaitGone(composer, kShortWait));
     tgui::Press(dialog, IDOK);
@@ -1022,15 +1005,19 @@ TEST_F(TagdeskDialogPrint, AnSsccLabelComposedInTheComposerPrintsConsecutiveSeri
         for (const std::string& label : printtest::ZplLabels(zpl)) labels.push_back(label);
     ASSERT_EQ(labels.size(), 12u) << runs[0] << runs[1];
     const std::vector<std::string> first = DecodedBarcodes(labels[0], dir_, "first");
-    EXPECT_EQ(first, (std::vector<std::string>{"]C1 " + Sscc(41), "]C1 010950110153000317261231" "10LOT42"}))
+    EXPECT_EQ(first, (std::vector<std::string>{"]C1 " + SsccOf(41), "]C1 010950110153000317261231" "10LOT42"}))
         << labels[0];
     for (std::size_t i = 0; i < labels.size(); ++i) {
-        const std::string serial = Sscc(41 + static_cast<int>(i)).substr(2);
+        const std::string serial = SsccOf(41 + static_cast<int>(i)).substr(2);
         EXPECT_NE(labels[i].find(serial), std::string::npos) << "label " << i + 1 << ": " << labels[i];
     }
     const std::vector<std::string> last = DecodedBarcodes(labels.back(), dir_, "last");
     ASSERT_FALSE(last.empty());
-    EXPECT_EQ(last[0], "]C1 " + Sscc(52)) << labels.back();
+    EXPECT_EQ(last[0], "]C1 " + SsccOf(52)) << labels.back();
+    // The label file was written again with the serial the next label takes.
+    const std::vector<tg::FieldRecord> fields = ReadFields(label_);
+    ASSERT_EQ(fields.size(), 2u);
+    EXPECT_EQ(std::string(fields[0].kd.barcode.value), "\xAA" + SsccOf(53));
 }
 
 
@@ -1056,18 +1043,7 @@ TEST_F(TagdeskDialogPrint, AnSsccSerialThatOutgrowsItsLengthStopsTheRunBeforeAWr
                                      {"STEP", "1"}, {"GROUP", "1"}})
         ASSERT_TRUE(WritePrivateProfileStringA("EAN128", key, value, ini.c_str()));
     BeginModelLabel();
-    tg::KindData kd{};
-    tg::BarcodeKindData& b = kd.barcode;
-    std::memcpy(b.name, "SSCC", 4);
-    const std::string value = "\xAA" "00" "0" "0012345" "000000000" "0";
-    std::memcpy(b.value, value.data(), value.size());
-    b.marker = ' ';
-    b.barType = kTypeAiEan128;
-    b.barHeight = 150;
-    b.moduleWidth = 302;
-    b.ratio = 202;
-    b.options = 0x01;
-    b.symbologyOptions = 0x02;
+    tg::KindData kd = SsccBarcode();
     tg::AddField(20, 20, 600, 300, &kd, tg::kKindBarcode, 0, 0, 0, 0);
     ASSERT_TRUE(EndModelLabel(label_, kLabelWidth, kLabelLength));
 
@@ -1083,8 +1059,8 @@ TEST_F(TagdeskDialogPrint, AnSsccSerialThatOutgrowsItsLengthStopsTheRunBeforeAWr
     ASSERT_TRUE(tgui::WaitGone(box, kShortWait));
     const std::vector<std::string> labels = printtest::ZplLabels(WaitForZplLabels(out, 2));
     ASSERT_EQ(labels.size(), 2u);
-    EXPECT_NE(labels[0].find(Sscc(999999998).substr(2)), std::string::npos) << labels[0];
-    EXPECT_NE(labels[1].find(Sscc(999999999).substr(2)), std::string::npos) << labels[1];
+    EXPECT_NE(labels[0].find(SsccOf(999999998).substr(2)), std::string::npos) << labels[0];
+    EXPECT_NE(labels[1].find(SsccOf(999999999).substr(2)), std::string::npos) << labels[1];
     ASSERT_TRUE(tgtest::DeleteClosedFile(out, kPortWait));
 
     // The next run refuses before its first label.
