@@ -7,6 +7,7 @@
 #include "tg_app_state.h"
 #include "tg_barcode_rules.h"
 #include "tg_codablock.h"
+#include "tg_structured_data.h"
 #include "tg_counters.h"
 #include "tg_dialog_services.h"
 #include "tg_file_commands.h"
@@ -49,6 +50,10 @@ void ValueEngineContent::LoadCounters() { tg::LoadCountersFromFile(); }
 void ValueEngineContent::RefreshAfterLoad() { tg::RefreshAfterOpen(); }
 void ValueEngineContent::InitDataMatrixParams(tg::KindData& dataMatrix, HGLOBAL) {
     tg::InitDataMatrixParams(dataMatrix);
+}
+
+void ValueEngineContent::SetHibcVariableParts(int index, std::uint8_t flags, std::uint8_t eanUcc) {
+    tg::SetHibcVariableParts(index, flags, eanUcc != 0);
 }
 
 void ValueEngineRefresh::RefreshVariableFieldsForced(int printing) { tg::RefreshVariableFieldsForced(printing); }
