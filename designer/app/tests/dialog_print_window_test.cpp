@@ -26,6 +26,7 @@
 #include "tg_paragraph_file_res.h"
 #include "tg_hibc_res.h"
 #include "tg_router.h"
+#include "tg_structured_data.h"
 #include "tg_symbol_res.h"
 #include "tg_text_dialog_res.h"
 
@@ -827,6 +828,20 @@ HWND PanelWith(HWND dialog, int id) {
 // 'S' (sum 372, mod 43 = 28).
 constexpr char kHibcComposed[] = "+A123PROD1/$$8103261231LOT42S";
 constexpr double kWideSheetMm = 300;
+constexpr int kEditFieldRequest = 820;  // another program's request to edit field n (lParam)
+
+// Types those elements into the HIBC dialog's primary and secondary panels.
+void FillHibcElements(HWND primary, HWND secondary) {
+    SetData(primary, IDC_LICPRI_LIC, "A123");
+    SetData(primary, IDC_LICPRI_PCN, "PROD");
+    SetData(primary, IDC_LICPRI_UNIT, "1");
+    tgui::Click(secondary, IDC_LICSEC_REF_DOUBLE);
+    tgui::Click(secondary, IDC_LICSEC_DATE_YYMMDD);
+    SetData(secondary, IDC_LICSEC_QTY, "10");
+    SetData(secondary, IDC_LICSEC_DATE, "261231");
+    SetData(secondary, IDC_LICSEC_LOT, "LOT42");
+    EXPECT_EQ(tgui::ItemText(secondary, IDC_LICSEC_CHECK), "S");
+}
 
 TEST_F(TagdeskDialogPrint, HibcDataComposedInItsDialogPrintsWithItsCheckCharacter) {
     HWND main = Start("print_hibc_dialog");
@@ -861,15 +876,7 @@ TEST_F(TagdeskDialogPrint, HibcDataComposedInItsDialogPrintsWithItsCheckCharacte
             ASSERT_NE(primary, nullptr);
             ASSERT_NE(secondary, nullptr);
             EXPECT_EQ(PanelWith(hibc, IDC_EANPRI_INDICATOR), nullptr);
-            SetData(primary, IDC_LICPRI_LIC, "A123");
-            SetData(primary, IDC_LICPRI_PCN, "PROD");
-            SetData(primary, IDC_LICPRI_UNIT, "1");
-            tgui::Click(secondary, IDC_LICSEC_REF_DOUBLE);
-            tgui::Click(secondary, IDC_LICSEC_DATE_YYMMDD);
-            SetData(secondary, IDC_LICSEC_QTY, "10");
-            SetData(secondary, IDC_LICSEC_DATE, "261231");
-            SetData(secondary, IDC_LICSEC_LOT, "LOT42");
-            EXPECT_EQ(tgui::ItemText(secondary, IDC_LICSEC_CHECK), "S");
+            FillHibcElements(primary, secondary);
             EXPECT_TRUE(IsWindowEnabled(GetDlgItem(hibc, IDOK)));
             tgui::Press(hibc, ok ? IDOK : IDCANCEL);
             ASSERT_TRUE(tgui::WaitGone(hibc, kShortWait));
@@ -905,6 +912,119 @@ TEST_F(TagdeskDialogPrint, HibcDataComposedInItsDialogPrintsWithItsCheckCharacte
     const std::vector<std::string> expected = {std::string("Code128 ") + kHibcComposed,
                                                std::string("Code39 ") + kHibcComposed};
     EXPECT_EQ(found, expected) << zpl.substr(zpl.find("^XA"));
+}
+
+// The rows of a printed Codablock F symbol (rows of 32 dots between 4-dot
+// separators, its top-left corner at x, y), each cut out of the picture and
+// read as Code 128; what they hold after their one-character row
+// indicators, joined.
+std::string CodablockRowTexts(const std::string& png, int x, int y, int width) {
+    constexpr int kSeparator = 4, kRow = 32, kInset = 4, kMaxRows = 44;
+    std::string joined;
+    for (int r = 0; r < kMaxRows; ++r) {
+        const int top = y + kSeparator + r * (kRow + kSeparator) + kInset;
+        const std::string row = png + ".row" + std::to_string(r) + ".png";
+        tgtest::RunUnix("convert " + tgtest::ShellQuote(tgtest::UnixPath(png)) + " -crop " + std::to_string(width) +
+                        "x" + std::to_string(kRow - 2 * kInset) + "+" + std::to_string(x) + "+" + std::to_string(top) +
+                        " +repage -bordercolor white -border 20 " + tgtest::ShellQuote(tgtest::UnixPath(row)));
+        const std::vector<tgtest::Decoded> read = tgtest::ZXingRead(row, "-format Code128");
+        if (read.size() != 1 || read[0].text.empty()) break;
+        joined += read[0].text.substr(1);
+    }
+    return joined;
+}
+
+TEST_F(TagdeskDialogPrint, ACodablockFieldComposedInTheHibcDialogPrintsItsRows) {
+    HWND main = Start("print_codablock_hibc");
+    ASSERT_NE(main, nullptr);
+    PostMessageA(main, WM_COMMAND, CMD_NEW_CODABLOCK, 0);
+    HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_CB_HIBC, kLongWait);
+    ASSERT_NE(dialog, nullptr) << "Codablock F opened no dialog";
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_CB_MODULE), "4");
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_CB_COLUMNS), "10");
+    EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_CB_IGNORE_BREAKS), BST_CHECKED);
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, IDC_CB_HIBC_DIALOG)));
+    tgui::SetItemText(dialog, IDC_SYM_NAME, "CBHIBC");
+    tgui::SetItemText(dialog, IDC_CB_MODULE, "2");
+    SendMessageA(GetDlgItem(dialog, IDC_SYM_STRUCTURED), BM_SETCHECK, BST_CHECKED, 0);
+    SendMessageA(GetDlgItem(dialog, IDC_CB_HIBC), BM_SETCHECK, BST_CHECKED, 0);
+    tgui::Click(dialog, IDC_CB_HIBC);
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, IDC_CB_HIBC_DIALOG)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_SYM_DATA)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_SYM_STRUCTURED)));
+    EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_SYM_STRUCTURED), BST_UNCHECKED);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_CB_IGNORE_BREAKS)));
+
+    PostMessageA(dialog, WM_COMMAND, IDC_CB_HIBC_DIALOG, 0);
+    HWND hibc = tgui::WaitForDialogWithItem(program_.Id(), IDC_HIBC_KEEP_FORMAT, kLongWait);
+    ASSERT_NE(hibc, nullptr) << "HIBCC... opened no dialog";
+    EXPECT_EQ(IsDlgButtonChecked(hibc, IDC_HIBC_CONCATENATED), BST_CHECKED);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hibc, IDC_HIBC_PRIMARY)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hibc, IDC_HIBC_SECONDARY)));
+    HWND primary = PanelWith(hibc, IDC_LICPRI_LIC), secondary = PanelWith(hibc, IDC_LICSEC_LOT);
+    ASSERT_NE(primary, nullptr);
+    ASSERT_NE(secondary, nullptr);
+    FillHibcElements(primary, secondary);
+    SendMessageA(GetDlgItem(secondary, IDC_LICSEC_VAR_LOT), BM_SETCHECK, BST_CHECKED, 0);
+    tgui::Press(hibc, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(hibc, kShortWait));
+    const std::string twoLines = "+A123PROD1/\r\n$$8103261231LOT42S";
+    ASSERT_TRUE(tgui::WaitForItemText(dialog, IDC_SYM_DATA, twoLines, kShortWait));
+    tgui::Press(dialog, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dialog, kShortWait));
+    ASSERT_TRUE(SaveAndClose(main));
+
+    const std::vector<tg::FieldRecord> fields = ReadFields(label_);
+    ASSERT_EQ(fields.size(), 1u);
+    const tg::FieldRecord& f = fields[0];
+    ASSERT_EQ(f.kind, tg::kKindCodablock);
+    const tg::CodablockKindData& c = f.kd.codablock;
+    EXPECT_EQ(c.flags, tg::kStructOn);
+    EXPECT_EQ(c.moduleWidth, 2);
+    EXPECT_EQ(c.rowHeight, 40);
+    EXPECT_EQ(c.rowSeparatorHeight, 5);
+    EXPECT_EQ(c.ignoreLineBreaks, 1);
+    EXPECT_EQ(c.structured, 0);
+    EXPECT_EQ(f.kd.raw[17] | (f.kd.raw[18] << 8), static_cast<int>(twoLines.size())) << "the length without its zero";
+    // Opened again: the field's dialog and its HIBC dialog show what was
+    // composed, the variable lot too.
+    ASSERT_TRUE(tgui::Start(program_, dir_ + "\\Tagdesk.exe", "\"" + label_ + "\" -E", dir_));
+    main = tgui::WaitForWindow(program_.Id(), "Tagmaro32", "", kLongWait);
+    ASSERT_NE(main, nullptr);
+    PostMessageA(main, WM_COMMAND, kEditFieldRequest, 0);  // field 0
+    dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_CB_HIBC, kLongWait);
+    ASSERT_NE(dialog, nullptr) << "Edit field opened no Codablock F dialog";
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_SYM_DATA), twoLines);
+    EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_CB_HIBC), BST_CHECKED);
+    PostMessageA(dialog, WM_COMMAND, IDC_CB_HIBC_DIALOG, 0);
+    hibc = tgui::WaitForDialogWithItem(program_.Id(), IDC_HIBC_KEEP_FORMAT, kLongWait);
+    ASSERT_NE(hibc, nullptr);
+    primary = PanelWith(hibc, IDC_LICPRI_LIC);
+    secondary = PanelWith(hibc, IDC_LICSEC_LOT);
+    ASSERT_NE(secondary, nullptr);
+    EXPECT_EQ(tgui::ItemText(primary, IDC_LICPRI_PCN), "PROD");
+    EXPECT_EQ(tgui::ItemText(secondary, IDC_LICSEC_DATE), "261231");
+    EXPECT_EQ(IsDlgButtonChecked(secondary, IDC_LICSEC_DATE_YYMMDD), BST_CHECKED);
+    EXPECT_EQ(tgui::ItemText(secondary, IDC_LICSEC_CHECK), "S");
+    EXPECT_EQ(IsDlgButtonChecked(secondary, IDC_LICSEC_VAR_LOT), BST_CHECKED);
+    tgui::Press(hibc, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(hibc, kShortWait));
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_SYM_DATA), twoLines) << "Cancel changes nothing";
+    tgui::Press(dialog, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(dialog, kShortWait));
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    ASSERT_EQ(program_.Wait(kLongWait), 0);
+
+    // Printed through Kormin as a bitmap; its rows read as Code 128.
+    const std::string zpl = PrintThroughKormin(dir_, label_, nullptr, 1);
+    const std::vector<std::string> labels = printtest::ZplLabels(zpl);
+    ASSERT_EQ(labels.size(), 1u) << zpl;
+    const std::string png = dir_ + "\\codablock.png";
+    ASSERT_TRUE(tgtest::RenderZpl(printtest::ZplForRenderer(labels[0]), kLabelWidth / 10.0, kLabelLength / 10.0,
+                                  kDotsPerMm, png));
+    const int width = (10 * 11 + 57) * 2;  // ten columns of 11 modules and 57 more, 2 dots each
+    const std::string joined = CodablockRowTexts(png, f.left * kDotsPerMm / 10, f.top * kDotsPerMm / 10, width);
+    EXPECT_EQ(joined.rfind("+A123PROD1/$$8103261231LOT42S", 0), 0u) << "the printed rows: " << joined;
 }
 
 }  // namespace
