@@ -795,6 +795,36 @@ void FillHibcElements(HWND primary, HWND secondary) {
     EXPECT_EQ(tgui::ItemText(secondary, IDC_LICSEC_CHECK), "S");
 }
 
+// The secondary panel's reference radios, and a secondary structure alone
+// on a label without its primary: OK says so and keeps the dialog open.
+void CheckSecondaryPanelRules(HWND hibc, HWND secondary) {
+    tgui::Click(secondary, IDC_LICSEC_REF_DOLLAR);
+    for (int id : {IDC_LICSEC_QTY_2, IDC_LICSEC_QTY, IDC_LICSEC_DATE_MMYY, IDC_LICSEC_DATE_NONE, IDC_LICSEC_DATE})
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(secondary, id))) << id;
+    tgui::Click(secondary, IDC_LICSEC_REF_NUMERIC);
+    EXPECT_EQ(IsDlgButtonChecked(secondary, IDC_LICSEC_DATE_YYJJJ), BST_CHECKED);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(secondary, IDC_LICSEC_DATE_MMYY)));
+    EXPECT_EQ(tgui::Send(GetDlgItem(secondary, IDC_LICSEC_DATE), EM_GETLIMITTEXT, 0, 0), 5);
+
+    tgui::Click(hibc, IDC_HIBC_SECONDARY);
+    EXPECT_EQ(PanelWith(hibc, IDC_LICPRI_LIC), nullptr);
+    ASSERT_EQ(PanelWith(hibc, IDC_LICSEC_LOT), secondary);
+    SetData(secondary, IDC_LICSEC_DATE, "26123");
+    SetData(secondary, IDC_LICSEC_LOT, "L1");
+    tgui::Press(hibc, IDOK);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hibc, &pid);
+    HWND box = tgui::WaitForMessageBox(pid, "Tagmaro", kShortWait);
+    ASSERT_NE(box, nullptr) << "no word of the missing primary";
+    tgui::Press(box, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(box, kShortWait));
+    tgui::Send(hibc, WM_NULL, 0, 0);
+    EXPECT_TRUE(IsWindowVisible(hibc)) << "the dialog ended with '*' in the link and check";
+    SetData(secondary, IDC_LICSEC_DATE, "");
+    SetData(secondary, IDC_LICSEC_LOT, "");
+    tgui::Click(hibc, IDC_HIBC_CONCATENATED);
+}
+
 TEST_F(TagdeskDialogPrint, HibcDataComposedInItsDialogPrintsWithItsCheckCharacter) {
     HWND main = Start("print_hibc_dialog");
     ASSERT_NE(main, nullptr);
@@ -828,6 +858,7 @@ TEST_F(TagdeskDialogPrint, HibcDataComposedInItsDialogPrintsWithItsCheckCharacte
             ASSERT_NE(primary, nullptr);
             ASSERT_NE(secondary, nullptr);
             EXPECT_EQ(PanelWith(hibc, IDC_EANPRI_INDICATOR), nullptr);
+            if (!ok && type == kTypeCode128) CheckSecondaryPanelRules(hibc, secondary);
             FillHibcElements(primary, secondary);
             EXPECT_TRUE(IsWindowEnabled(GetDlgItem(hibc, IDOK)));
             tgui::Press(hibc, ok ? IDOK : IDCANCEL);
