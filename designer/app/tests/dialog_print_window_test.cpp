@@ -1010,5 +1010,68 @@ TEST_F(TagdeskDialogPrint, ACodablockFieldComposedInTheHibcDialogPrintsItsRows) 
     EXPECT_EQ(joined.rfind("+A123PROD1/$$8103261231LOT42S", 0), 0u) << "the printed rows: " << joined;
 }
 
+// UCC/EAN structures: an Interleaved 2 of 5 field offers the SCC-14 alone
+// (14 digits, no "01"), an EAN-128 field the SCC-14 with AI(22) or AI(240),
+// whose check digit stands after the primary and, for AI(22), at the end.
+TEST_F(TagdeskDialogPrint, UccEanDataComposedInTheHibcDialogTakesTheCheckDigit) {
+    HWND main = Start("print_uccean_dialog");
+    ASSERT_NE(main, nullptr);
+    constexpr int kTypeInterleaved = 102;
+    struct Case {
+        int type, secondary;  // 0: primary only
+        const char* content;
+    } cases[] = {
+        {kTypeInterleaved, 0, "09501101530003"},
+        {kTypeEan128, IDC_HIBC_SEC_AI22, "0109501101530003229000057LOT13"},
+        {kTypeEan128, IDC_HIBC_SEC_AI240, "0109501101530003240ABC"},
+    };
+    for (const Case& c : cases) {
+        HWND dialog = NewBarcode(main, c.type);
+        ASSERT_NE(dialog, nullptr);
+        SendMessageA(GetDlgItem(dialog, IDC_BAR_HIBC), BM_SETCHECK, BST_CHECKED, 0);
+        tgui::Click(dialog, IDC_BAR_HIBC);
+        PostMessageA(dialog, WM_COMMAND, IDC_BAR_HIBC_DIALOG, 0);
+        HWND hibc = tgui::WaitForDialogWithItem(program_.Id(), IDC_HIBC_KEEP_FORMAT, kLongWait);
+        ASSERT_NE(hibc, nullptr);
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hibc, IDC_HIBC_PRI_LIC)));
+        if (c.secondary == 0) {
+            EXPECT_EQ(IsDlgButtonChecked(hibc, IDC_HIBC_PRIMARY), BST_CHECKED);
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hibc, IDC_HIBC_SECONDARY)));
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hibc, IDC_HIBC_CONCATENATED)));
+            EXPECT_EQ(PanelWith(hibc, IDC_AI22_LOT), nullptr);
+        } else {
+            EXPECT_EQ(IsDlgButtonChecked(hibc, IDC_HIBC_CONCATENATED), BST_CHECKED);
+            if (c.secondary == IDC_HIBC_SEC_AI240) tgui::Click(hibc, IDC_HIBC_SEC_AI240);
+        }
+        HWND primary = PanelWith(hibc, IDC_EANPRI_INDICATOR);
+        ASSERT_NE(primary, nullptr);
+        SetData(primary, IDC_EANPRI_INDICATOR, "0");
+        SetData(primary, IDC_EANPRI_MANUFACTURER, "950110153000");
+        EXPECT_EQ(tgui::ItemText(primary, IDC_EANPRI_LINK), "3");
+        if (c.secondary == IDC_HIBC_SEC_AI22) {
+            HWND ai22 = PanelWith(hibc, IDC_AI22_LOT);
+            ASSERT_NE(ai22, nullptr);
+            tgui::Click(ai22, IDC_AI22_QTY_5);
+            tgui::Click(ai22, IDC_AI22_DATE_NONE);
+            SetData(ai22, IDC_AI22_QTY, "00005");
+            SetData(ai22, IDC_AI22_LOT, "LOT1");
+            EXPECT_EQ(tgui::ItemText(ai22, IDC_AI22_LINK), "3");
+        } else if (c.secondary == IDC_HIBC_SEC_AI240) {
+            HWND ai240 = PanelWith(hibc, IDC_AI240_PCN);
+            ASSERT_NE(ai240, nullptr);
+            EXPECT_EQ(PanelWith(hibc, IDC_AI22_LOT), nullptr);
+            SetData(ai240, IDC_AI240_PCN, "ABC");
+        }
+        tgui::Press(hibc, IDOK);
+        ASSERT_TRUE(tgui::WaitGone(hibc, kShortWait));
+        tgui::Send(dialog, WM_NULL, 0, 0);
+        EXPECT_EQ(tgui::ItemText(dialog, IDC_BAR_CONTENT), c.content);
+        tgui::Press(dialog, IDCANCEL);
+        ASSERT_TRUE(tgui::WaitGone(dialog, kShortWait));
+    }
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program_.Wait(kLongWait), 0);
+}
+
 }  // namespace
 }  // namespace tgtest_app
