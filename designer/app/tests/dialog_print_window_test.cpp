@@ -825,6 +825,37 @@ void CheckSecondaryPanelRules(HWND hibc, HWND secondary) {
     tgui::Click(hibc, IDC_HIBC_CONCATENATED);
 }
 
+// The window with the focus in the thread of w.
+HWND FocusOf(HWND w) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(GetWindowThreadProcessId(w, nullptr), &info) ? info.hwndFocus : nullptr;
+}
+
+// Tab, or Shift+Tab, pressed in a panel's control: where the focus went.
+HWND TabFrom(HWND panel, int id, bool back = false) {
+    HWND control = GetDlgItem(panel, id);
+    if (back) tgui::Send(control, WM_KEYDOWN, VK_SHIFT, 0);
+    tgui::Send(control, WM_KEYDOWN, VK_TAB, 0);
+    if (back) tgui::Send(control, WM_KEYUP, VK_SHIFT, 0);
+    return FocusOf(panel);
+}
+
+// Tab and Shift+Tab cross the panels; with OK disabled the last edit goes
+// to Cancel.
+void CheckHibcTabOrder(HWND hibc, HWND primary, HWND secondary) {
+    EXPECT_EQ(TabFrom(primary, IDC_LICPRI_LIC), GetDlgItem(primary, IDC_LICPRI_PCN));
+    EXPECT_EQ(TabFrom(primary, IDC_LICPRI_UNIT), GetDlgItem(secondary, IDC_LICSEC_REF_DOUBLE));
+    EXPECT_EQ(TabFrom(secondary, IDC_LICSEC_REF_DOUBLE), GetDlgItem(secondary, IDC_LICSEC_QTY));
+    EXPECT_EQ(TabFrom(secondary, IDC_LICSEC_LOT), GetDlgItem(hibc, IDOK));
+    EXPECT_EQ(TabFrom(secondary, IDC_LICSEC_LOT, true), GetDlgItem(secondary, IDC_LICSEC_DATE));
+    EXPECT_EQ(TabFrom(primary, IDC_LICPRI_LIC, true), GetDlgItem(hibc, IDCANCEL));
+    SetData(secondary, IDC_LICSEC_DATE, "2612");
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hibc, IDOK)));
+    EXPECT_EQ(TabFrom(secondary, IDC_LICSEC_LOT), GetDlgItem(hibc, IDCANCEL));
+    SetData(secondary, IDC_LICSEC_DATE, "261231");
+}
+
 TEST_F(TagdeskDialogPrint, HibcDataComposedInItsDialogPrintsWithItsCheckCharacter) {
     HWND main = Start("print_hibc_dialog");
     ASSERT_NE(main, nullptr);
@@ -861,6 +892,7 @@ TEST_F(TagdeskDialogPrint, HibcDataComposedInItsDialogPrintsWithItsCheckCharacte
             if (!ok && type == kTypeCode128) CheckSecondaryPanelRules(hibc, secondary);
             FillHibcElements(primary, secondary);
             EXPECT_TRUE(IsWindowEnabled(GetDlgItem(hibc, IDOK)));
+            if (ok && type == kTypeCode128) CheckHibcTabOrder(hibc, primary, secondary);
             tgui::Press(hibc, ok ? IDOK : IDCANCEL);
             ASSERT_TRUE(tgui::WaitGone(hibc, kShortWait));
             tgui::Send(dialog, WM_NULL, 0, 0);
