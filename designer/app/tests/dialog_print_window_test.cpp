@@ -1105,5 +1105,55 @@ TEST_F(TagdeskDialogPrint, UccEanDataComposedInTheHibcDialogTakesTheCheckDigit) 
     EXPECT_EQ(program_.Wait(kLongWait), 0);
 }
 
+// An existing structured barcode whose text is not a HIBC text: the HIBC
+// dialog asks before it reads it; No leaves all as it was, Yes reads what
+// it can and keeps OK disabled until the panels are complete.
+TEST_F(TagdeskDialogPrint, AMalformedHibcTextIsAskedAboutBeforeItIsRead) {
+    dir_ = KorminViewFolder("hibc_malformed");
+    label_ = dir_ + "\\MADE.LBL";
+    BeginModelLabel();
+    tg::KindData kd{};
+    std::memcpy(kd.barcode.name, "BAD", 3);
+    std::strcpy(kd.barcode.value, "+A1-");
+    kd.barcode.marker = '!';
+    kd.barcode.flags = tg::kStructOn | tg::kStructConcatenated | tg::kStructHibc;
+    kd.barcode.barType = static_cast<std::uint16_t>(kTypeCode128);
+    kd.barcode.barHeight = 100;
+    kd.barcode.moduleWidth = 302;
+    kd.barcode.ratio = 200;
+    tg::AddField(20, 20, 400, 200, &kd, tg::kKindBarcode, 0, 0, 0, 0);
+    ASSERT_TRUE(EndModelLabel(label_, kLabelWidth, kLabelLength));
+    ASSERT_TRUE(tgui::Start(program_, dir_ + "\\Tagdesk.exe", "\"" + label_ + "\" -E", dir_));
+    HWND main = tgui::WaitForWindow(program_.Id(), "Tagmaro32", "", kLongWait);
+    ASSERT_NE(main, nullptr);
+    PostMessageA(main, WM_COMMAND, kEditFieldRequest, 0);
+    HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_BAR_CHECKDIGIT, kLongWait);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(IsWindowVisible(GetDlgItem(dialog, IDC_BAR_HIBC_DIALOG)));
+    for (int answer : {IDNO, IDYES}) {
+        PostMessageA(dialog, WM_COMMAND, IDC_BAR_HIBC_DIALOG, 0);
+        HWND box = tgui::WaitForMessageBox(program_.Id(), "Tagmaro", kShortWait);
+        ASSERT_NE(box, nullptr) << "no question about the text";
+        tgui::Press(box, answer);
+        ASSERT_TRUE(tgui::WaitGone(box, kShortWait));
+        if (answer == IDNO) {
+            tgui::Send(dialog, WM_NULL, 0, 0);
+            EXPECT_EQ(tgui::WaitForDialogWithItem(program_.Id(), IDC_HIBC_KEEP_FORMAT, 0), nullptr) << "No ends it";
+            EXPECT_EQ(tgui::ItemText(dialog, IDC_BAR_CONTENT), "+A1-");
+            continue;
+        }
+        HWND hibc = tgui::WaitForDialogWithItem(program_.Id(), IDC_HIBC_KEEP_FORMAT, kLongWait);
+        ASSERT_NE(hibc, nullptr);
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hibc, IDOK)));
+        tgui::Press(hibc, IDCANCEL);
+        ASSERT_TRUE(tgui::WaitGone(hibc, kShortWait));
+    }
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_BAR_CONTENT), "+A1-");
+    tgui::Press(dialog, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(dialog, kShortWait));
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program_.Wait(kLongWait), 0);
+}
+
 }  // namespace
 }  // namespace tgtest_app
