@@ -15,7 +15,7 @@ oracles=$root/build/x86_64/oracles
 
 packages=(cmake ninja-build g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
           wine wine64 xvfb xauth x11-utils googletest zxing-cpp-tools zbar-tools imagemagick
-          ghostscript nodejs npm ccache)
+          ghostscript nodejs npm ccache unixodbc libsqliteodbc sqlite3)
 
 install_packages() {
   local missing=()

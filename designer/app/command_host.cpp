@@ -194,11 +194,16 @@ int EngineCommandPrint::DrvQuery(tg::PtrWord value, int code) { return tgprint::
 int EngineCommandPrint::DrvActualToPrinter(RECT* out, const RECT* in) { return tgprint::DrvActualToPrinter(out, in); }
 int EngineCommandPrint::DrvGetPrintMaxWidth() { return tgprint::DrvGetPrintMaxWidth(); }
 int EngineCommandPrint::DrvGetPrintMaxHeight() { return tgprint::DrvGetPrintMaxHeight(); }
-// Sheet printing belongs to the print run: it holds no page yet.
-void EngineCommandPrint::SheetPrintHold(HWND) {}
-void EngineCommandPrint::SheetPrintFlush(HWND window) { tg::Ports().print->SheetPrintFlushNow(window); }
+void EngineCommandPrint::SheetPrintHold(HWND) { tgprint::SheetPrintHold(); }
+void EngineCommandPrint::SheetPrintFlush(HWND window) { tgprint::SheetPrintFlush(window); }
+int EngineCommandPrint::GetSheetSkipCount() { return tgprint::GetSheetSkipCount(); }
+void EngineCommandPrint::SetSheetSkipCount(int n) { tgprint::SetSheetSkipCount(n); }
+int EngineCommandPrint::GetSheetStartOffset() { return tgprint::GetSheetStartOffset(); }
+void EngineCommandPrint::SetSheetStartOffset(int n) { tgprint::SetSheetStartOffset(n); }
+void EngineCommandPrint::SetSheetOption(int n) { tgprint::SetTrimFlushedSheet(n != 0); }
 void EngineCommandPrint::ClosePrintDataLinks() { tg::DataLinkServices().ClosePrintLinks(); }
-void EngineCommandPrint::SetBatchKey(std::uint8_t key, std::uint16_t value) { batchKeys_[key] = value; }
+// COLUMN_EXTRAOFFSET column offset.
+void EngineCommandPrint::SetBatchKey(std::uint8_t key, std::uint16_t value) { tgprint::SetColumnExtraOffset(key, value); }
 bool EngineCommandPrint::PrintBusy() { return tg::App().printing != 0 || tg::App().jobStartGuard != 0; }
 std::uint32_t EngineCommandPrint::PrintedLabelCount() { return tg::App().printedLabelCount; }
 void EngineCommandPrint::SetPrintedLabelCount(std::uint32_t count) { tg::App().printedLabelCount = count; }

@@ -75,9 +75,8 @@ private:
     bool prefixedPrint_ = false;
 };
 
-// The print engine's state that the commands set and read. The sheet
-// printing and its hold are the print run's; until it is built they are
-// kept here and hold nothing.
+// The print engine's state that the commands set and read; the sheet
+// printing, its hold and its start positions are the print run's.
 class EngineCommandPrint : public tgcmd::CommandPrintEngine {
 public:
     explicit EngineCommandPrint(CommandRefreshSwitches& switches) : switches_(switches) {}
@@ -88,11 +87,11 @@ public:
     void SheetPrintHold(HWND window) override;
     void SheetPrintFlush(HWND window) override;
     void ClosePrintDataLinks() override;
-    int GetSheetSkipCount() override { return sheetSkip_; }
-    void SetSheetSkipCount(int n) override { sheetSkip_ = n; }
-    int GetSheetStartOffset() override { return sheetStart_; }
-    void SetSheetStartOffset(int n) override { sheetStart_ = n; }
-    void SetSheetOption(int n) override { sheetOption_ = n; }
+    int GetSheetSkipCount() override;
+    void SetSheetSkipCount(int n) override;
+    int GetSheetStartOffset() override;
+    void SetSheetStartOffset(int n) override;
+    void SetSheetOption(int n) override;
     void SetBatchKey(std::uint8_t key, std::uint16_t value) override;
     bool PrintBusy() override;
     bool PrintCancelled() override;
@@ -109,9 +108,7 @@ public:
 
 private:
     CommandRefreshSwitches& switches_;
-    int sheetSkip_ = 0, sheetStart_ = 0, sheetOption_ = 0;
     std::uint16_t noEmpty_ = 0;
-    std::uint16_t batchKeys_[256] = {};
 };
 
 // Pictures and measures through the view port and the value engine.

@@ -6,7 +6,9 @@
 
 #include "tg_app_state.h"
 #include "tg_barcode_rules.h"
+#include "tg_barcode_render.h"
 #include "tg_codablock.h"
+#include "tg_gs1.h"
 #include "tg_structured_data.h"
 #include "tg_counters.h"
 #include "tg_dialog_services.h"
@@ -47,9 +49,24 @@ void ShellPrinterChoice::SortFields(bool designOrder) {
 }
 
 void ValueEngineContent::LoadCounters() { tg::LoadCountersFromFile(); }
-void ValueEngineContent::RefreshAfterLoad() { tg::RefreshAfterOpen(); }
+// A label read anew starts without the column offsets of sheet pages.
+void ValueEngineContent::RefreshAfterLoad() {
+    tgprint::ClearColumnExtraOffsets();
+    tg::RefreshAfterOpen();
+}
 void ValueEngineContent::InitDataMatrixParams(tg::KindData& dataMatrix, HGLOBAL) {
     tg::InitDataMatrixParams(dataMatrix);
+}
+
+// An SSCC field shows the installation's current serial.
+void ValueEngineContent::RefreshBarcodeOnLoad(tg::FieldRecord& rec) {
+    tg::BarcodeKindData& b = rec.kd.barcode;
+    if (rec.kind != tg::kKindBarcode || b.barType != tg::kBarAiEan128) return;
+    std::string value(b.value, strnlen(b.value, sizeof b.value));
+    if (tg::FindAiField(value, "00") < 0) return;
+    tg::CurrentSscc(value);
+    std::memset(b.value, 0, sizeof b.value);
+    std::memcpy(b.value, value.data(), std::min(value.size(), sizeof b.value - 1));
 }
 
 void ValueEngineContent::SetHibcVariableParts(int index, std::uint8_t flags, std::uint8_t eanUcc) {
@@ -186,6 +203,9 @@ Composition::Composition() {
     tg::SetLabelPrinterSource(&labelPrinter_);
     tg::SetFilesPrint(&printerChoice_);
     tg::SetFilesContent(&content_);
+    // The SSCC serials of the program directory's label.ini, numbered from
+    // zero labels.
+    tg::ResetSsccCounter();
     // The shell is the neighbour of the model, the label files, the dialogs
     // and the value engine: its message box, texts, caption and settings.
     tg::SetModelShell(&modelShell_);

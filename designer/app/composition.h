@@ -13,6 +13,7 @@
 #include "barcode_field_dialogs.h"
 #include "symbol_field_dialogs.h"
 #include "tg_graphic_dialog.h"
+#include "field_sheet_dialogs.h"
 #include "shell_seams.h"
 #include "text_dialog_seams.h"
 #include "setup_sheet_seams.h"
@@ -58,6 +59,7 @@ public:
     void LoadCounters() override;
     void RefreshAfterLoad() override;
     void InitDataMatrixParams(tg::KindData& dataMatrix, HGLOBAL data) override;
+    void RefreshBarcodeOnLoad(tg::FieldRecord& rec) override;
     void SetHibcVariableParts(int index, std::uint8_t flags, std::uint8_t eanUcc) override;
 };
 
@@ -190,7 +192,8 @@ private:
     LabelFilesView labelFiles_;  // in place of the view's own label-file services
     tgview::TurningModelServices modelView_;  // in place of the view's own model services
     BarcodeFieldDialogs barcodeDialogs_{&symbolFieldDialogs_};  // passes other kinds on
-    SymbolFieldDialogs symbolFieldDialogs_{&textFieldDialogs_};
+    SymbolFieldDialogs symbolFieldDialogs_{&sheetDialogs_};
+    FieldSheetDialogs sheetDialogs_{&textFieldDialogs_};
     tgview::PictureFieldDialogs pictureDialogs_{&barcodeDialogs_};
     ShellBarcodeDialogHost barcodeDialogHost_;
     EnginePrintRun printRun_;

@@ -154,7 +154,11 @@ HBITMAP ViewPrintBitmaps::BarcodeBitmap(const tgprint::BarcodeOutputRequest& r) 
 }
 
 HBITMAP ViewPrintBitmaps::SymbolBitmap(const tg::FieldRecord& f, const RECT& r) {
-    const RECT at = AtOrigin(r);
+    // The encoders' modules are device dots: the bitmap is made at the
+    // device's size of the field, which the driver fits onto the field.
+    RECT device = r;
+    tg::RectToDevice(&device);
+    const RECT at = AtOrigin(device);
     const std::string data = Data(f);
     switch (f.kind) {
     case tg::kKindQrCode:
@@ -187,29 +191,7 @@ HBITMAP ViewPrintBitmaps::SymbolBitmap(const tg::FieldRecord& f, const RECT& r) 
 }
 
 HBITMAP ViewPrintBitmaps::CircleBitmap(const RECT& r, int lineWidth, const tg::FieldRecord& f) {
-    constexpr std::uint8_t kFilled = 0x10;
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    if (w <= 0 || h <= 0) return nullptr;
-    HBITMAP b = CreateBitmap(w, h, 1, 1, nullptr);
-    HDC dc = CreateCompatibleDC(nullptr);
-    if (!b || !dc) {
-        if (b) DeleteObject(b);
-        if (dc) DeleteDC(dc);
-        return nullptr;
-    }
-    HGDIOBJ oldBitmap = SelectObject(dc, b);
-    PatBlt(dc, 0, 0, w, h, WHITENESS);
-    const int pen = lineWidth > 0 ? lineWidth : 1;
-    HPEN line = CreatePen(PS_INSIDEFRAME, pen, RGB(0, 0, 0));
-    HGDIOBJ oldPen = SelectObject(dc, line);
-    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject((f.kd.common.flags & kFilled) ? BLACK_BRUSH : NULL_BRUSH));
-    Ellipse(dc, 0, 0, w, h);
-    SelectObject(dc, oldBrush);
-    SelectObject(dc, oldPen);
-    DeleteObject(line);
-    SelectObject(dc, oldBitmap);
-    DeleteDC(dc);
-    return b;
+    return tg::RenderCircleBitmap(r, lineWidth, f);
 }
 
 HBITMAP ViewPrintBitmaps::MultiTextBitmap(tg::FieldRecord& f, const RECT& dots) {

@@ -13,6 +13,7 @@
 #include "tg_print_log.h"
 #include "tg_settings.h"
 #include "tg_shell_ports.h"
+#include "tg_shell_state.h"
 #include "tg_text_ids.h"
 
 namespace tagdesk {
@@ -114,6 +115,12 @@ void ShellPrintRunShell::ReportDriverRefusal(const std::string& output) {
     MessageBoxA(tg::App().mainWindow, text.c_str(), tg::MessageText(tg::IDS_NOTE), MB_OK | MB_ICONEXCLAMATION);
 }
 
+void ShellPrintRunShell::ReportSsccOverflow() {
+    const char* text = "The SSCC serial number has grown beyond its length: no further SSCC can be numbered. "
+                       "Printing has stopped; set a new serial number in the SSCC settings.";
+    MessageBoxA(tg::App().mainWindow, text, tg::MessageText(tg::IDS_NOTE), MB_OK | MB_ICONEXCLAMATION);
+}
+
 void ShellPrintRunShell::ReportUnprintableFields(const std::string& names) {
     const std::string text = "These fields cannot be printed yet and are left out of the labels: " + names + ".";
     MessageBoxA(tg::App().mainWindow, text.c_str(), tg::MessageText(tg::IDS_NOTE), MB_OK | MB_ICONEXCLAMATION);
@@ -137,5 +144,20 @@ void CancelWindowPrintPort::RebuildDataEntryWindows() { tgprint::CloseDataEntryP
 int CancelWindowPrintPort::CollectDataEntryValues() { return tgprint::CollectDataEntryValues(); }
 bool CancelWindowPrintPort::HasPromptedFields() { return tgprint::HasPromptedFields() != 0; }
 void CancelWindowPrintPort::ShowFieldValuesInEntries() { tgprint::ShowFieldValuesInEntries(); }
+void CancelWindowPrintPort::SheetPrintTimerTick(HWND main) { tgprint::SheetPrintTimerTick(main); }
+void CancelWindowPrintPort::SheetPrintFlushNow(HWND main) { tgprint::SheetPrintFlushNow(main); }
+void CancelWindowPrintPort::SheetPrintFreePage() { tgprint::SheetPrintFreePage(); }
+void ShellPrintRunShell::MarkPrintRequest() { tg::MarkPrintRequest(); }
+void ShellPrintRunShell::SheetJobRunning(bool on) {
+    // Only a flush outside a run: a run's own printing flag stays as the run set it.
+    tg::AppState& app = tg::App();
+    if (on && !app.printing) {
+        app.printing = 1;
+        sheetJobPrinting_ = true;
+    } else if (!on && sheetJobPrinting_) {
+        app.printing = 0;
+        sheetJobPrinting_ = false;
+    }
+}
 
 }  // namespace tagdesk

@@ -35,12 +35,18 @@ public:
     void ReportRefusedBarcode(const std::string& fieldName) override;
     void ReportDriverRefusal(const std::string& output) override;
     void ReportUnprintableFields(const std::string& names) override;
+    void ReportSsccOverflow() override;
     std::string Text(int number) override;
+    void MarkPrintRequest() override;
+    void SheetJobRunning(bool on) override;
     // label.ini's counter reset schedule, moved on when it falls due.
     bool CounterResetDue() override;
     // Answered as nothing yet: the print-cancel window keeps its template's
     // texts.
     void LocaliseDialog(HWND dialog) override;
+
+private:
+    bool sheetJobPrinting_ = false;
 };
 
 // The shell's print port with the run's print-cancel window behind it: the
@@ -58,6 +64,10 @@ public:
     int CollectDataEntryValues() override;
     bool HasPromptedFields() override;
     void ShowFieldValuesInEntries() override;
+    // Sheets of several labels.
+    void SheetPrintTimerTick(HWND main) override;
+    void SheetPrintFlushNow(HWND main) override;
+    void SheetPrintFreePage() override;
 };
 
 }  // namespace tagdesk

@@ -6,6 +6,7 @@
 #include "counter_text_dialog.h"
 #include "shell_bridge.h"
 #include "tg_app_state.h"
+#include "tg_config.h"
 #include "tg_lang.h"
 #include "tg_main_window.h"
 #include "tg_model.h"
@@ -83,6 +84,10 @@ bool ShellTextDialogs::ParseLength(const char* text, int* labelUnits) {
 void ShellTextDialogs::LabelChanged() {
     tg::SetLabelChanged(true);
     if (HWND main = tg::App().mainWindow) InvalidateRect(main, nullptr, TRUE);
+}
+
+std::string ShellTextDialogs::CurrentPrinterPort() {
+    return tg::GetPrinterSlot(tg::Program().config, tg::App().print.currentSlot).device;
 }
 
 int TextDialogLayout::ApplyTextFieldToLabel(int index, const char* text, tg::KindData& kd, int rotation,

@@ -24,6 +24,7 @@ public:
     std::string FormatLength(int labelUnits) override;
     bool ParseLength(const char* text, int* labelUnits) override;
     void LabelChanged() override;
+    std::string CurrentPrinterPort() override;
     void RefitFreeAngleText(int index) override;
     INT_PTR TrueTypeFontDialog(HWND owner, char* face) override;
     std::string MapFontFace(const char* stored, std::uint8_t hash) override;

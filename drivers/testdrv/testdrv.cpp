@@ -440,6 +440,13 @@ int WINAPI GetPrinterName(tg::PtrWord value, int code) {
         if (text && !Env("TAGMARO_TESTDRV_UPPER").empty())
             for (char* c = text; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
     }
+    if (value && code == DQ_MAGSTRIPE_WRITE && DriverValueIsRecord(value)) {
+        // The tracks to encode and their formats, as the stripe's record holds them.
+        const auto* r = reinterpret_cast<const MagstripeDriverRecord*>(value);
+        for (int t = 0; t < 3; ++t)
+            line += " track" + Num(t + 1) + "=" + Num(r->trackOn[t]) + "," + Num(r->iso[t]) + "," + Num(r->hex[t]) + "," +
+                    Str(r->tracks[t]);
+    }
     if (value && code == DQ_TEXT_HOOK) {
         // The caller's buffer holds more than the variable can.
         const std::string hooked = Env("TAGMARO_TESTDRV_HOOK");

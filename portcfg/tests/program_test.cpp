@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "portmanz_ids.h"
+#include "process_windows.h"
 #include "tg_config.h"
 #include "tg_driver_contract.h"
 #include "ui_support.h"
@@ -30,7 +31,7 @@ struct Process {
         STARTUPINFOA si{};
         si.cb = sizeof si;
         std::string line = folder + "Portmanz " + arguments;
-        started = CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi) != 0;
+        started = tgtest::CreateTestProcess(nullptr, line, false, folder.c_str(), si, pi);
     }
     ~Process() {
         if (!started) return;

@@ -1,5 +1,7 @@
 #include "process_windows.h"
 
+#include <cstdio>
+
 namespace tgtest {
 namespace {
 
@@ -48,6 +50,26 @@ HWND WaitForProcessWindow(DWORD processId, const char* className, const char* ca
         if (w && IsWindowVisible(w)) return w;
         if (GetTickCount() - start >= timeoutMs) return nullptr;
         Sleep(10);
+    }
+}
+
+bool CreateTestProcess(const char* exe, std::string commandLine, bool inheritHandles, const char* directory,
+                       STARTUPINFOA& startup, PROCESS_INFORMATION& process) {
+    constexpr int kAttempts = 3;
+    constexpr DWORD kPauseMs = 500;
+    for (int attempt = 1;; ++attempt) {
+        std::string line = commandLine;  // CreateProcessA may write into it
+        if (CreateProcessA(exe, &line[0], nullptr, nullptr, inheritHandles ? TRUE : FALSE, 0, nullptr, directory,
+                           &startup, &process))
+            return true;
+        const DWORD error = GetLastError();
+        std::fprintf(stderr, "%s did not start: error %lu\n", exe ? exe : commandLine.c_str(),
+                     static_cast<unsigned long>(error));
+        if (error != ERROR_INTERNAL_ERROR || attempt == kAttempts) {
+            SetLastError(error);
+            return false;
+        }
+        Sleep(kPauseMs);
     }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 namespace tgtest {
@@ -18,5 +19,11 @@ HWND FindProcessWindow(DWORD processId, const char* className, const char* capti
 // FindProcessWindow, repeated until the window is there and visible or
 // timeoutMs has passed; nullptr then.
 HWND WaitForProcessWindow(DWORD processId, const char* className, const char* caption, unsigned timeoutMs);
+
+// CreateProcessA, tried again when Wine gave up on the new process before it
+// existed (ERROR_INTERNAL_ERROR, seen under load): nothing ran then. Each
+// failure is written to stderr; false after the last, GetLastError() kept.
+bool CreateTestProcess(const char* exe, std::string commandLine, bool inheritHandles, const char* directory,
+                       STARTUPINFOA& startup, PROCESS_INFORMATION& process);
 
 }  // namespace tgtest

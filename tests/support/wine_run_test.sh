@@ -22,6 +22,11 @@ rc=$?
 check "a program that failed silently is not taken for a start failure" \
   '[ "$rc" -eq 1 ] && ! grep -q "starting it again" <<<"$out"'
 
+out=$(TAGMARO_WINE_RETRY=1 TAGMARO_WINE_PRINTS_FIRST=1 "$run" "$probe" "" 0 1 2>&1)
+rc=$?
+check "a test program that failed before printing anything is started three times and named" \
+  '[ "$rc" -eq 1 ] && [ "$(grep -c "starting it again" <<<"$out")" -eq 2 ] && grep -q "printed nothing" <<<"$out"'
+
 out=$(TAGMARO_WINE_RETRY=1 "$run" /no/such/program.exe 2>&1)
 rc=$?
 echo "$out"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "program_folder.h"
+#include "ai_composer_driver.h"
 #include "tg_barcode_res.h"
 #include "tg_label_doc.h"
 #include "tg_model.h"
@@ -119,6 +120,18 @@ protected:
         tg::ResetModel();
         tg::ResetDoc();
         return fields;
+    }
+
+    // The AI composer opened from the barcode dialog's "EAN128..." button.
+    HWND OpenComposer(HWND dialog) {
+        tgui::Press(dialog, IDC_BAR_ADVANCED);
+        return tgui::WaitForDialogWithItem(program_.Id(), IDC_AI_LIST, kLongWait);
+    }
+    // OK on the composer; the barcode dialog's content then.
+    std::string ComposerOk(HWND dialog, HWND composer) {
+        tgui::Press(composer, IDOK);
+        EXPECT_TRUE(tgui::WaitGone(composer, 10000));
+        return tgui::ItemText(dialog, IDC_BAR_CONTENT);
     }
 
     std::string dir_, label_;
@@ -462,6 +475,105 @@ TEST_F(TagdeskBarcodeDialog, ItsControlTextsComeFromTheLanguageFile) {
     ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
     PostMessageA(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(program_.Wait(kLongWait), 0u);
+}
+
+}  // namespace
+}  // namespace tgtest_app
+
+namespace tgtest_app {
+namespace {
+
+constexpr int kTypeAiEan128 = 120;
+const std::string kFnc1(1, '\xAA');
+
+// The AI composer of the real program: conflicts refused, separators and
+// check digits placed, a clock date kept, fifty AIs at most and a content
+// too long refused.
+TEST_F(TagdeskBarcodeDialog, TheAiComposerWritesTheComposedContentIntoTheField) {
+    HWND main = Start("bar_dialog_ai");
+    ASSERT_NE(main, nullptr);
+    HWND dialog = OpenNewBarcode(main);
+    ASSERT_NE(dialog, nullptr);
+    tgui::Send(dialog, WM_COMMAND, kTypeAiEan128, 0);
+    HWND composer = tgui::WaitForDialogWithItem(program_.Id(), IDC_AI_LIST, kLongWait);
+    ASSERT_NE(composer, nullptr) << "an empty AI EAN-128 opens the composer at once";
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_BAR_ADVANCED), "EAN128...");
+    EXPECT_EQ(tgui::Send(GetDlgItem(composer, IDC_AI_LIST), LB_GETCOUNT, 0, 0), 119);
+
+    // 02 then 37: 30 conflicts with 02; no FNC1 after 02, none at the end,
+    // and 02's check digit replaces its 14th digit.
+    ChooseAi(composer, "02", "09501101530009");
+    ASSERT_EQ(ChosenCount(composer), 1);
+    ClickAi(composer, "30");
+    EXPECT_EQ(ChosenCount(composer), 1) << "30 conflicts with 02";
+    ChooseAi(composer, "37", "12");
+    EXPECT_EQ(ChosenCount(composer), 2);
+    EXPECT_EQ(ComposerOk(dialog, composer), kFnc1 + "(02)09501101530003(37)12");
+
+    // Reopened with its two entries; 01 conflicts with a chosen 00.
+    composer = OpenComposer(dialog);
+    ASSERT_NE(composer, nullptr);
+    EXPECT_EQ(ChosenCount(composer), 2);
+    tgui::Click(composer, IDC_AI_CLEAR);
+    EXPECT_EQ(ChosenCount(composer), 0);
+    ClickAi(composer, "00");
+    ClickAi(composer, "01");
+    EXPECT_EQ(ChosenCount(composer), 1) << "01 conflicts with 00";
+    ClickAi(composer, "00");
+    EXPECT_EQ(ChosenCount(composer), 0) << "a second click on the number drops the AI";
+    ClickAi(composer, "01");
+    ClickAi(composer, "37");
+    EXPECT_EQ(ChosenCount(composer), 1) << "37 conflicts with 01";
+    tgui::Click(composer, IDC_AI_CLEAR);
+
+    // 17 from the clock 30 days on, a lot closed by FNC1, a serial.
+    ClickAi(composer, "17");
+    tgui::Send(GetDlgItem(composer, IDC_AI_CLOCK), BM_SETCHECK, BST_CHECKED, 0);
+    tgui::SetItemText(composer, IDC_AI_OFFSET, "30");
+    ChooseAi(composer, "10", "LOT7");
+    ChooseAi(composer, "21", "S1");
+    tgui::Send(GetDlgItem(composer, IDC_AI_VARIABLE), BM_SETCHECK, BST_CHECKED, 0);
+    EXPECT_EQ(ComposerOk(dialog, composer), kFnc1 + "(17)<<dYYMMDD+30>>(10)LOT7" + kFnc1 + "(21)S1");
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_BAR_MASK), kFnc1 + "(17)<<dYYMMDD+30>>(10)LOT7" + kFnc1 + "(21)''")
+        << "a variable entry is asked through the mask";
+    composer = OpenComposer(dialog);
+    ASSERT_NE(composer, nullptr);
+    ClickAi(composer, "17", false);
+    EXPECT_TRUE(IsChecked(composer, IDC_AI_CLOCK)) << "the date macro reopens as Use Clock";
+    EXPECT_EQ(tgui::ItemText(composer, IDC_AI_OFFSET), "30");
+    ClickAi(composer, "21", false);
+    EXPECT_TRUE(IsChecked(composer, IDC_AI_VARIABLE)) << "the mask reopens the entry as variable";
+
+    // Fifty AIs at most.
+    tgui::Click(composer, IDC_AI_CLEAR);
+    for (int line = 0; line < 119; ++line) ClickAiLine(composer, line, true);
+    EXPECT_EQ(ChosenCount(composer), 50);
+
+    // 77 characters without parentheses are refused with text 555.
+    tgui::Click(composer, IDC_AI_CLEAR);
+    ChooseAi(composer, "10", std::string(20, 'L'));
+    ChooseAi(composer, "21", std::string(20, 'S'));
+    ChooseAi(composer, "240", std::string(30, 'P'));
+    tgui::Press(composer, IDOK);
+    HWND box = tgui::WaitForMessageBox(program_.Id(), "Tagmaro", 10000);
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(tgui::MessageBoxText(box).find("too long"), std::string::npos) << tgui::MessageBoxText(box);
+    tgui::Press(box, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(box, 10000));
+    EXPECT_TRUE(IsWindow(composer)) << "the composer stays";
+    tgui::Press(composer, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(composer, 10000));
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_BAR_CONTENT), kFnc1 + "(17)<<dYYMMDD+30>>(10)LOT7" + kFnc1 + "(21)S1")
+        << "Cancel writes nothing";
+
+    // OK stores the content without parentheses, the mask beside it.
+    tgui::Press(dialog, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
+    const std::vector<tg::FieldRecord> bars = SaveAndRead(main, tg::kKindBarcode);
+    ASSERT_EQ(bars.size(), 1u);
+    EXPECT_EQ(bars[0].kd.barcode.barType, kTypeAiEan128);
+    EXPECT_EQ(std::string(bars[0].kd.barcode.value), kFnc1 + "17<<dYYMMDD+30>>10LOT7" + kFnc1 + "21S1");
+    EXPECT_EQ(std::string(bars[0].kd.barcode.mask), kFnc1 + "17<<dYYMMDD+30>>10LOT7" + kFnc1 + "21''");
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -142,6 +144,42 @@ TEST_P(TagdeskRemotePromptedPrint, PrintsThePokedValuesWithoutWaitingForTheEntri
     }
 }
 INSTANTIATE_TEST_SUITE_P(BothModes, TagdeskRemotePromptedPrint, ::testing::Values("-E", "-P"));
+
+// PRINT 6 twice of a label with an SSCC, GROUP 3 and STEP 1 in label.ini:
+// each group of three labels shares a serial, the second run goes on from
+// the first, the SSCCs decode with their check digits, and label.ini keeps
+// the serial the next run starts from.
+TEST_F(TagdeskRemotePrint, PrintStepsTheSsccByGroupAndKeepsTheNextSerial) {
+    Start("cmd_sscc", kPortDrivers[0], "[EAN128]\r\nILN=0012345\r\nSERIAL=000000041\r\nSTEP=1\r\nGROUP=3\r\n");
+    const std::string label = dir_ + "\\SSCC.LBL";
+    BeginModelLabel();
+    tg::KindData sscc = SsccBarcode();
+    tg::AddField(20, 20, 450, 250, &sscc, tg::kKindBarcode, 0, 0, 0, 0);
+    ASSERT_TRUE(EndModelLabel(label, kLabelWidth, kLabelLength));
+    Open(label);
+    const int expected[2][6] = {{41, 41, 41, 42, 42, 42}, {43, 43, 43, 44, 44, 44}};
+    for (const auto& serials : expected) {
+        EXPECT_EQ(Pipe({"-x", "PRINT 6"}).output, "1\n");
+        const std::vector<std::string> labels = printtest::ZplLabels(WaitForZplLabels(port_, 6));
+        ASSERT_EQ(labels.size(), 6u);
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            const std::string png = dir_ + "\\sscc" + std::to_string(serials[i]) + "_" + std::to_string(i) + ".png";
+            if (i % 3 != 0) {
+                EXPECT_EQ(Count(labels[i], SsccOf(serials[i]).substr(2)), 1) << labels[i];
+                continue;
+            }
+            ASSERT_TRUE(tgtest::RenderZpl(labels[i], kLabelWidth / 10.0, kLabelLength / 10.0, kDotsPerMm, png));
+            const std::vector<tgtest::Decoded> found = tgtest::ZXingRead(png, "-noscale");
+            ASSERT_EQ(found.size(), 1u) << labels[i];
+            EXPECT_EQ(found[0].text, SsccOf(serials[i])) << "label " << i + 1;
+        }
+        WaitUntilReady();
+        ASSERT_TRUE(tgtest::DeleteClosedFile(port_, kLongWait));
+    }
+    char stored[32] = {};
+    GetPrivateProfileStringA("EAN128", "SERIAL", "", stored, sizeof stored, (dir_ + "\\label.ini").c_str());
+    EXPECT_STREQ(stored, "000000045");
+}
 
 TEST_F(TagdeskRemotePrint, APipeClientsPokedValueIsPrintedOnThreeLabels) {
     Start("cmd_kormin_pipe");
@@ -716,6 +754,196 @@ TEST_F(TagdeskPrintModeRuns, KillCancelClosesTheKeptCancelWindow) {
     ASSERT_NE(cancel, nullptr) << "KEEPCANCEL did not keep the window";
     EXPECT_EQ(Pipe({"-x", "KILLCANCEL"}).output, "1\n");
     EXPECT_TRUE(tgui::WaitGone(cancel, kRemoteWait)) << "KILLCANCEL did not close the window";
+}
+
+}  // namespace
+}  // namespace tgtest_app
+
+namespace tgtest_app {
+namespace {
+
+// Sheets of two columns and three rows of 50 x 30 mm labels: another
+// program's requests of one or a few labels are gathered onto pages of six,
+// printed through Kormin as one label the size of the page; every position
+// holds its label's fields, each Code 128 read by an outside decoder from
+// an outside renderer's picture of the page.
+constexpr int kSheetColumns = 2, kSheetRows = 3;
+constexpr int kPageWidthMm = 100, kPageLengthMm = 90;
+constexpr int kDotsPerUnitTimes10 = 8;  // 8 dots/mm: 0.8 dots a label unit
+
+bool WriteSheetLabel(const std::string& path) {
+    BeginModelLabel();
+    tg::KindData name = printtest::PrinterText("NAME", kOldValue, "", 102);
+    tg::AddField(20, 20, 250, 60, &name, tg::kKindText, 0, 0, 0, 0);
+    tg::KindData code = printtest::Code128("CODE", kOldValue, "", 302);
+    tg::AddField(40, 90, 400, 190, &code, tg::kKindBarcode, 0, 0, 0, 0);
+    return EndModelLabel(path, kLabelWidth, kLabelLength, kSheetColumns, kSheetRows);
+}
+
+// Where a text field with this value lies on a ZPL page, in dots.
+struct Place {
+    int x = -1, y = -1;
+};
+std::vector<Place> PlacesOf(const std::string& zpl, const std::string& value) {
+    std::vector<Place> out;
+    const std::string field = "^FD" + value + "^FS";
+    for (std::size_t at = zpl.find(field); at != std::string::npos; at = zpl.find(field, at + 1)) {
+        const std::size_t fo = zpl.rfind("^FO", at);
+        Place p;
+        if (fo != std::string::npos && std::sscanf(zpl.c_str() + fo, "^FO%d,%d", &p.x, &p.y) == 2) out.push_back(p);
+    }
+    return out;
+}
+
+class TagdeskSheets : public TagdeskRemotePrint {
+protected:
+    void SetUp() override {}
+    void StartSheets(const std::string& folder) {
+        service_ = cmdtest::UniqueName("tgs");
+        topic_ = "KOR";
+        dir_ = KorminPrintFolder(folder, "[DDEserver]\r\nServerName=" + service_ + "\r\nServerTopic=" + topic_ + "\r\n");
+        CharUpperA(&service_[0]);
+        StartAndWaitForPipe(dir_);
+        port_ = dir_ + "\\out.prn";
+        ASSERT_TRUE(WriteSheetLabel(dir_ + "\\SHEET.LBL"));
+        DeleteFileA(port_.c_str());
+        Open(dir_ + "\\SHEET.LBL");
+        ASSERT_EQ(Pipe({"-x", "NOSAME 100"}).output, "1\n");
+    }
+    // One request of copies labels whose fields hold value.
+    void Request(const std::string& value, int copies = 1) {
+        EXPECT_EQ(Pipe({"-x", "POKE NAME " + value, "-x", "POKE CODE " + value, "-x",
+                        "PRINT " + std::to_string(copies)})
+                      .output,
+                  "1\n1\n1\n");
+        WaitUntilReady();
+    }
+    // The next page's ZPL; its port file is removed for the page after it
+    // (each job writes the file anew).
+    std::string NextPage(std::size_t count = 1) {
+        const std::vector<std::string> pages = printtest::ZplLabels(WaitForZplLabels(port_, count));
+        EXPECT_EQ(pages.size(), count);
+        DeleteFileA(port_.c_str());
+        std::string all;
+        for (const std::string& p : pages) all += p;
+        return all;
+    }
+    // The Code 128s an outside decoder reads on the page's picture.
+    std::vector<std::string> Decoded(const std::string& page, const std::string& name) {
+        const std::string png = dir_ + "\\" + name + ".png";
+        std::vector<std::string> texts;
+        if (!tgtest::RenderZpl(page, kPageWidthMm, kPageLengthMm, kDotsPerMm, png)) return texts;
+        for (const tgtest::Decoded& d : tgtest::ZXingRead(png, "-noscale")) texts.push_back(d.text);
+        std::sort(texts.begin(), texts.end());
+        return texts;
+    }
+};
+
+TEST_F(TagdeskSheets, SixRequestsOfOneLabelPrintOnePageAfterTheSixthAndTheLabelIsBackByteForByte) {
+    StartSheets("sheet_six");
+    const auto saveAs = [&](const std::string& name) {
+        const std::string path = dir_ + "\\" + name;
+        ASSERT_EQ(Pipe({"-x", "POKE NAME " + std::string(kOldValue), "-x", "POKE CODE " + std::string(kOldValue),
+                        "-x", "SAVE 0 " + path})
+                      .output,
+                  "1\n1\n1\n");
+        const DWORD start = GetTickCount();
+        while (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES && GetTickCount() - start < kLongWait)
+            Sleep(100);
+        tgtest::WaitForClosedFile(path, kLongWait);
+    };
+    saveAs("BEFORE.LBL");
+    for (int i = 1; i <= 5; ++i) Request("V" + std::to_string(i));
+    EXPECT_EQ(GetFileAttributesA(port_.c_str()), INVALID_FILE_ATTRIBUTES) << "a page printed before it was full";
+    Request("V6");
+    const std::string page = NextPage();
+    std::vector<std::string> want;
+    for (int i = 1; i <= 6; ++i) {
+        const std::string v = "V" + std::to_string(i);
+        EXPECT_EQ(PlacesOf(page, v).size(), 1u) << v << "\n" << page;
+        want.push_back(v);
+    }
+    EXPECT_EQ(Decoded(page, "six"), want) << page;
+    // The label's own fields are what it saves, as before the page.
+    saveAs("AFTER.LBL");
+    EXPECT_EQ(ReadText(dir_ + "\\AFTER.LBL"), ReadText(dir_ + "\\BEFORE.LBL"));
+}
+
+TEST_F(TagdeskSheets, APartPageIsPrintedFiveSecondsAfterTheLastRequest) {
+    StartSheets("sheet_timer");
+    Request("T1");
+    // Taken before the last request is sent: the program hears it later,
+    // however long its reply takes to come back.
+    const DWORD last = GetTickCount();
+    Request("T2");
+    const std::string page = NextPage();
+    EXPECT_GE(GetTickCount() - last, 4500u) << "flushed too early";
+    EXPECT_EQ(Decoded(page, "timer"), (std::vector<std::string>{"T1", "T2"})) << page;
+}
+
+// SETKEEPOPEN holds the page for the requests that follow; CLOSEOUTPUTDEV
+// prints it.
+TEST_F(TagdeskSheets, AHeldPageIsPrintedWhenTheOutputIsClosed) {
+    StartSheets("sheet_keep_open");
+    ASSERT_EQ(Pipe({"-x", "SETKEEPOPEN 1"}).output, "1\n");
+    for (int i = 1; i <= 3; ++i) Request("H" + std::to_string(i));
+    Pipe({"-x", "CLOSEOUTPUTDEV"});
+    const std::string page = NextPage();
+    EXPECT_EQ(Decoded(page, "held"), (std::vector<std::string>{"H1", "H2", "H3"})) << page;
+}
+
+TEST_F(TagdeskSheets, ThirteenLabelsOnSixPositionsPrintTwoPageCopiesAndOneWaitsForEndJob) {
+    StartSheets("sheet_thirteen");
+    Request("W13", 13);
+    // One job of the page twice over.
+    const std::string copies = NextPage(2);
+    EXPECT_EQ(PlacesOf(copies, "W13").size(), 12u) << copies;
+    Pipe({"-x", "ENDJOB"});
+    const std::string rest = NextPage();
+    EXPECT_EQ(PlacesOf(rest, "W13").size(), 1u) << rest;
+    EXPECT_EQ(Decoded(rest, "carry"), (std::vector<std::string>{"W13"}));
+}
+
+// The geometry of a page: column extra offsets, a start offset and a skip
+// count, each against a full page without them.
+TEST_F(TagdeskSheets, ColumnOffsetsStartOffsetAndSkipCountPlaceTheLabels) {
+    StartSheets("sheet_places");
+    Request("P", 6);
+    const std::vector<Place> plain = PlacesOf(NextPage(), "P");
+    ASSERT_EQ(plain.size(), 6u);
+    ASSERT_EQ(Pipe({"-r", "COLUMN_EXTRAOFFSET 1 20", "-r", "COLUMN_EXTRAOFFSET 0 5"}).exitCode, 0u);
+    Request("Q", 6);
+    const std::vector<Place> moved = PlacesOf(NextPage(), "Q");
+    ASSERT_EQ(moved.size(), 6u);
+    for (std::size_t i = 0; i < 6; ++i) {
+        // Row by row, column 0 first: 5 and 25 label units further right.
+        const int shift = i % 2 == 0 ? 5 : 25;
+        EXPECT_EQ(moved[i].x - plain[i].x, shift * kDotsPerUnitTimes10 / 10) << i;
+        EXPECT_EQ(moved[i].y, plain[i].y) << i;
+    }
+    ASSERT_EQ(Pipe({"-r", "COLUMN_EXTRAOFFSET 0 0", "-r", "COLUMN_EXTRAOFFSET 1 0"}).exitCode, 0u);
+
+    // Start offset 4: the page keeps its length, positions 0 to 3 empty.
+    ASSERT_EQ(Pipe({"-r", "SETSTARTSUBLABEL 4"}).exitCode, 0u);
+    Request("S", 2);
+    const std::string offsetPage = NextPage();
+    const std::vector<Place> start = PlacesOf(offsetPage, "S");
+    ASSERT_EQ(start.size(), 2u) << offsetPage;
+    EXPECT_EQ(start[0].y, plain[4].y);
+    EXPECT_EQ(start[0].x, plain[4].x);
+    EXPECT_EQ(start[1].x, plain[5].x);
+
+    // Skip count 3: three labels from column 1 of the first printed row.
+    ASSERT_EQ(Pipe({"-r", "SETPRINTHEADPOS 3"}).exitCode, 0u);
+    Request("K", 3);
+    const std::string skipPage = NextPage();
+    const std::vector<Place> skip = PlacesOf(skipPage, "K");
+    ASSERT_EQ(skip.size(), 3u) << skipPage;
+    EXPECT_EQ(skip[0].x, plain[1].x);
+    EXPECT_EQ(skip[0].y, plain[0].y);
+    EXPECT_EQ(skip[1].x, plain[2].x);
+    EXPECT_EQ(skip[1].y, plain[2].y);
+    EXPECT_EQ(skip[2].x, plain[3].x);
 }
 
 }  // namespace

@@ -9,14 +9,21 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "ai_composer_driver.h"
 #include "field_positions.h"
 #include "kormin_print.h"
 #include "oracle.h"
+#include "pixels.h"
+#include "symbol_dialogs_drive.h"
 #include "tg_barcode_res.h"
+#include "tg_config.h"
+#include "tg_paragraph_file_res.h"
 #include "tg_hibc_res.h"
 #include "tg_router.h"
 #include "tg_structured_data.h"
@@ -43,8 +50,6 @@ constexpr int kTypeEan13 = 103, kTypeCode128 = 108, kTypeEan128 = 113;
 // FNC1, AI 01 with a wrong check digit; stored and printed with the right one.
 const char kGs1Typed[] = "\xAA" "0109501101530009";
 
-std::string Name(const tg::FieldRecord& r) { return std::string(r.kd.common.name, strnlen(r.kd.common.name, 14)); }
-
 // The fields of a saved label file; the model is left empty.
 std::vector<tg::FieldRecord> ReadFields(const std::string& path) {
     tg::ResetModel();
@@ -56,6 +61,23 @@ std::vector<tg::FieldRecord> ReadFields(const std::string& path) {
     tg::ResetModel();
     tg::ResetDoc();
     return used;
+}
+
+// The kinds of a saved label's fields in table order, each field checked
+// while its label is open; the model is left empty.
+std::vector<int> SavedKinds(const std::string& path, const std::function<void(const tg::FieldRecord&)>& check) {
+    tg::ResetModel();
+    tg::ResetDoc();
+    std::vector<int> kinds;
+    EXPECT_EQ(tg::ReadLabelFile(path.c_str(), "MADE.LBL"), 1);
+    for (const tg::FieldRecord& r : tg::TableCopy()) {
+        if (!r.inUse) continue;
+        kinds.push_back(r.kind);
+        check(r);
+    }
+    tg::ResetModel();
+    tg::ResetDoc();
+    return kinds;
 }
 
 // The lines of a ZPL label that hold a field's data.
@@ -84,11 +106,13 @@ std::string SymbologyIdentifier(const std::string& png) {
 
 class TagdeskDialogPrint : public ::testing::Test {
 protected:
-    // Tagdesk in edit mode on an empty label of a Kormin folder.
-    HWND Start(const std::string& name) {
+    // Tagdesk in edit mode on a label of a Kormin folder, empty or with the
+    // fields addFields adds.
+    HWND Start(const std::string& name, const std::function<void()>& addFields = {}) {
         dir_ = KorminViewFolder(name);
         label_ = dir_ + "\\MADE.LBL";
         BeginModelLabel();
+        if (addFields) addFields();
         if (!EndModelLabel(label_, kLabelWidth, kLabelLength)) return nullptr;
         if (!tgui::Start(program_, dir_ + "\\Tagdesk.exe", "\"" + label_ + "\" -E", dir_)) return nullptr;
         return tgui::WaitForWindow(program_.Id(), "Tagmaro32", "", kLongWait);
@@ -96,6 +120,12 @@ protected:
     // Saves the label, waits until the file was written again, and ends
     // the program.
     bool SaveAndClose(HWND main) {
+        const bool saved = Save(main);
+        PostMessageA(main, WM_CLOSE, 0, 0);
+        return program_.Wait(kLongWait) == 0 && saved;
+    }
+    // Saves the label and waits until the file was written again.
+    bool Save(HWND main) {
         FILETIME before{};
         WIN32_FILE_ATTRIBUTE_DATA a{};
         tgtest::SetWriteTimeBack(label_);
@@ -107,8 +137,7 @@ protected:
             saved = GetFileAttributesExA(label_.c_str(), GetFileExInfoStandard, &a) &&
                     CompareFileTime(&a.ftLastWriteTime, &before) != 0;
         }
-        PostMessageA(main, WM_CLOSE, 0, 0);
-        return program_.Wait(kLongWait) == 0 && saved;
+        return saved && tgtest::WaitForClosedFile(label_, kShortWait);
     }
     // The text dialog of New Text, with the field's name filled in.
     HWND NewText(HWND main, const char* name) {
@@ -168,7 +197,7 @@ TEST_F(TagdeskDialogPrint, ATextMadeInItsDialogPrintsInTheChosenPrinterFont) {
     const std::vector<tg::FieldRecord> fields = ReadFields(label_);
     ASSERT_EQ(fields.size(), 1u);
     const tg::FieldRecord& made = fields[0];
-    EXPECT_EQ(Name(made), "MADE");
+    EXPECT_EQ(FieldName(made), "MADE");
     EXPECT_EQ(made.kind, tg::kKindText);
     EXPECT_STREQ(made.kd.text.value, "Hello 42");
     EXPECT_EQ(made.kd.text.fontNumber, kChosenFont);
@@ -278,130 +307,18 @@ TEST_F(TagdeskDialogPrint, BarcodesMadeInTheirDialogDecodeFromThePrintedLabel) {
     EXPECT_EQ(found, expected) << labels[0];
 }
 
-// The sheet's page: the child dialog that holds the postal code.
-HWND MaxiPage(HWND sheet) {
-    for (HWND child = FindWindowExA(sheet, nullptr, "#32770", nullptr); child;
-         child = FindWindowExA(sheet, child, "#32770", nullptr))
-        if (GetDlgItem(child, IDC_MAXI_POSTAL)) return child;
-    return nullptr;
-}
-
-// An edit's new text as typing leaves it: its change notified.
-void SetData(HWND dialog, int id, const std::string& text) {
-    tgui::SetItemText(dialog, id, text);
-    tgui::Send(dialog, WM_COMMAND, MAKEWPARAM(id, EN_CHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
-}
-
-// New fields stand at one spot until the view gives the mouse position:
-// the saved label's symbols are set apart, one to a quarter of the label.
-bool SpreadFields(const std::string& label) {
-    tg::ResetModel();
-    tg::ResetDoc();
-    if (tg::ReadLabelFile(label.c_str(), "MADE.LBL") != 1) return false;
-    tg::UndoInit();
-    const POINT corners[] = {{20, 20}, {20, 300}, {330, 300}, {620, 300}};
-    int n = 0;
-    if (tg::FieldRecord* t = tg::FieldTableLock(tg::Model().table)) {
-        for (int i = 0; i < tg::Model().slotCount && n < 4; ++i) {
-            tg::FieldRecord& r = t[i];
-            if (!r.inUse) continue;
-            const int w = r.right - r.left, h = r.bottom - r.top;
-            r.left = corners[n].x;
-            r.top = corners[n].y;
-            r.right = r.left + w;
-            r.bottom = r.top + h;
-            ++n;
-        }
-        tg::FieldTableUnlock(tg::Model().table);
-    }
-    const bool written = tg::WriteLabelFileLocked(label.c_str(), tg::kSaveNew) == 1;
-    tg::UndoFree();
-    tg::ResetModel();
-    tg::ResetDoc();
-    return written && n == 4;
-}
-
-std::string Pdf417Data() {
-    std::string data;
-    for (int i = 0; data.size() < 300; ++i) data += "PDF417 line " + std::to_string(i) + ". ";
-    return data.substr(0, 300);
-}
-
-// The decoded symbols of an image, as "format:text", sorted.
-std::vector<std::string> Found(const std::string& image) {
-    std::vector<std::string> out;
-    for (const tgtest::Decoded& d : tgtest::ZxingWasmRead(image)) out.push_back(d.format + ":" + d.text);
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 TEST_F(TagdeskDialogPrint, SymbolsMadeInTheirDialogsDecodeFromThePrintAndTheView) {
     HWND main = Start("sym_dialogs_made");
     ASSERT_NE(main, nullptr);
     const std::string pdf = Pdf417Data();
 
-    PostMessageA(main, WM_COMMAND, CMD_NEW_PDF417, 0);
-    HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_PDF_INFO, kLongWait);
-    ASSERT_NE(dialog, nullptr);
-    // A new field's defaults.
-    EXPECT_EQ(tgui::ItemText(dialog, IDC_PDF_MODULE_WIDTH), "5");
-    EXPECT_EQ(tgui::ItemText(dialog, IDC_PDF_MODULE_HEIGHT), "15");
-    EXPECT_EQ(tgui::ItemText(dialog, IDC_PDF_ROWS), "6");
-    EXPECT_EQ(tgui::ItemText(dialog, IDC_PDF_LEVEL), "0");
-    tgui::SetItemText(dialog, IDC_PDF_MODULE_WIDTH, "2");
-    tgui::SetItemText(dialog, IDC_PDF_MODULE_HEIGHT, "6");
-    tgui::SetItemText(dialog, IDC_PDF_LEVEL, "5");
-    tgui::SetItemText(dialog, IDC_PDF_ROWS, "0");
-    tgui::SetItemText(dialog, IDC_SYM_DATA, pdf);
-    tgui::Press(dialog, IDOK);
-    ASSERT_TRUE(tgui::WaitGone(dialog, kShortWait));
-
-    PostMessageA(main, WM_COMMAND, CMD_NEW_DATAMATRIX, 0);
-    dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_DM_INFO, kLongWait);
-    ASSERT_NE(dialog, nullptr);
-    ASSERT_NE(SendMessageA(GetDlgItem(dialog, IDC_DM_SIZE), CB_SELECTSTRING, static_cast<WPARAM>(-1),
-                           reinterpret_cast<LPARAM>("18 * 8")),
-              CB_ERR);
-    tgui::SetItemText(dialog, IDC_DM_MODULE, "6");
-    tgui::SetItemText(dialog, IDC_SYM_DATA, "ABC12");
-    tgui::Press(dialog, IDOK);
-    ASSERT_TRUE(tgui::WaitGone(dialog, kShortWait));
-
-    PostMessageA(main, WM_COMMAND, CMD_NEW_QRCODE, 0);
-    dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_QR_INFO, kLongWait);
-    ASSERT_NE(dialog, nullptr);
-    SendMessageA(GetDlgItem(dialog, IDC_QR_MODEL), CB_SETCURSEL, 1, 0);
-    SendMessageA(GetDlgItem(dialog, IDC_QR_LEVEL), CB_SETCURSEL, 2, 0);
-    SendMessageA(GetDlgItem(dialog, IDC_QR_MODE), CB_SETCURSEL, 5, 0);
-    tgui::SetItemText(dialog, IDC_QR_MODULE, "5");
-    // Lower case in an alphanumeric segment keeps OK off.
-    SetData(dialog, IDC_SYM_DATA, ">N123>Axy");
-    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));
-    SetData(dialog, IDC_SYM_DATA, ">N0123456789>AQR CODE>Bmixed >> text");
-    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));
-    tgui::Press(dialog, IDOK);
-    ASSERT_TRUE(tgui::WaitGone(dialog, kShortWait));
-
-    PostMessageA(main, WM_COMMAND, CMD_NEW_MAXICODE, 0);
-    HWND sheet = tgui::WaitForDialog(program_.Id(), "MaxiCode", kLongWait);
-    ASSERT_NE(sheet, nullptr);
-    HWND page = nullptr;
-    for (int waited = 0; waited < kShortWait && !(page = MaxiPage(sheet)); waited += kPoll) Sleep(kPoll);
-    ASSERT_NE(page, nullptr);
-    tgui::SetItemText(page, IDC_MAXI_COUNTRY, "840");
-    SetData(page, IDC_MAXI_POSTAL, "1234 5");
-    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(sheet, IDOK))) << "a blank in the postal code";
-    tgui::SetItemText(page, IDC_MAXI_POSTAL, "123456789");
-    tgui::SetItemText(page, IDC_MAXI_CLASS, "001");
-    SetData(page, IDC_MAXI_MESSAGE, "Tagmaro MaxiCode");
-    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(sheet, IDOK)));
-    tgui::Press(sheet, IDOK);
-    ASSERT_TRUE(tgui::WaitGone(sheet, kShortWait));
+    MakeSymbolsInDialogs(program_.Id(), main, pdf);
+    ASSERT_FALSE(HasFatalFailure());
 
     // The request to edit field 1 opens the Data Matrix field's dialog on
     // its size; Cancel keeps the field as it was.
     PostMessageA(main, WM_COMMAND, tg::kEditFieldCommand, 1);
-    dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_DM_INFO, kLongWait);
+    HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_DM_INFO, kLongWait);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(tgui::ItemText(dialog, IDC_DM_SIZE), "18 * 8");
     EXPECT_EQ(tgui::ItemText(dialog, IDC_SYM_DATA), "ABC12");
@@ -411,28 +328,22 @@ TEST_F(TagdeskDialogPrint, SymbolsMadeInTheirDialogsDecodeFromThePrintAndTheView
     ASSERT_TRUE(SaveAndClose(main));
 
     // Saved and read back.
-    tg::ResetModel();
-    tg::ResetDoc();
-    ASSERT_EQ(tg::ReadLabelFile(label_.c_str(), "MADE.LBL"), 1);
-    std::vector<int> kinds;
-    for (const tg::FieldRecord& r : tg::TableCopy())
-        if (r.inUse) {
-            kinds.push_back(r.kind);
-            if (r.kind == tg::kKindDataMatrix) {
-                EXPECT_EQ(r.kd.dataMatrix.byte90, 1);
-                EXPECT_EQ(r.kd.dataMatrix.columns, 18);
-                EXPECT_EQ(r.kd.dataMatrix.rows, 8);
-            }
-            if (r.kind == tg::kKindMaxiCode) {
-                EXPECT_EQ(r.kd.maxi.mode, 2);
-            }
-            if (r.kind == tg::kKindPdf417) {
-                EXPECT_EQ(r.kd.pdf417.ecLevel, 5);
-            }
+    const std::vector<int> kinds = SavedKinds(label_, [](const tg::FieldRecord& r) {
+        if (r.kind == tg::kKindDataMatrix) {
+            EXPECT_EQ(r.kd.dataMatrix.byte90, 1);
+            EXPECT_EQ(r.kd.dataMatrix.columns, 18);
+            EXPECT_EQ(r.kd.dataMatrix.rows, 8);
         }
-    tg::ResetModel();
-    tg::ResetDoc();
-    EXPECT_EQ(kinds, (std::vector<int>{tg::kKindPdf417, tg::kKindDataMatrix, tg::kKindQrCode, tg::kKindMaxiCode}));
+        for (const MaxiCodeMade& m : kMaxiCodesMade)
+            if (r.kind == tg::kKindMaxiCode && FieldName(r) == m.name) {
+                EXPECT_EQ(r.kd.maxi.mode, m.mode) << m.name;
+            }
+        if (r.kind == tg::kKindPdf417) {
+            EXPECT_EQ(r.kd.pdf417.ecLevel, 5);
+        }
+    });
+    EXPECT_EQ(kinds, (std::vector<int>{tg::kKindPdf417, tg::kKindDataMatrix, tg::kKindQrCode, tg::kKindMaxiCode,
+                                       tg::kKindMaxiCode}));
 
     // The view at 8 dots/mm and the label printed through Kormin.
     ASSERT_TRUE(SpreadFields(label_));
@@ -440,36 +351,16 @@ TEST_F(TagdeskDialogPrint, SymbolsMadeInTheirDialogsDecodeFromThePrintAndTheView
     ASSERT_FALSE(got.zpl.empty());
     EXPECT_NE(got.zpl.find("^B7"), std::string::npos) << "PDF417 natively";
     EXPECT_EQ(got.zpl.find("^B3"), std::string::npos) << "no symbol as Code 39";
-    struct Want {
-        int kind;
-        std::string read;
-    };
-    const Want wants[] = {{tg::kKindPdf417, "PDF417:" + pdf},
-                          {tg::kKindDataMatrix, "DataMatrix:ABC12"},
-                          {tg::kKindQrCode, "QRCode:0123456789QR CODEmixed > text"},
-                          {tg::kKindMaxiCode, "MaxiCode:123456789\x1d" "840\x1d" "001\x1dTagmaro MaxiCode"}};
+    const std::vector<SymbolWant> wants = SymbolWants(pdf);
     ASSERT_EQ(tg::ReadLabelFile(label_.c_str(), "MADE.LBL"), 1);
     const std::vector<tg::FieldRecord> fields = tg::TableCopy();
     tg::ResetModel();
     tg::ResetDoc();
-    for (const tg::FieldRecord& r : fields) {
-        if (!r.inUse) continue;
-        for (const Want& want : wants) {
-            if (want.kind != r.kind) continue;
-            // Each symbol alone, with a white margin, from the print and the view.
-            const RECT dots = UnitsToDots(RECT{r.left, r.top, r.right, r.bottom}, kDotsPerMm);
-            for (const auto* picture : {&got.print, &got.view}) {
-                const std::string path = dir_ + "\\kind" + std::to_string(r.kind) + (picture == &got.view ? "v" : "p") + ".bmp";
-                const int margin = 4 * kDotsPerMm, w = dots.right - dots.left + 2 * margin,
-                          h = dots.bottom - dots.top + 2 * margin;
-                ASSERT_TRUE(tgtest::SavePixels(w, h, [&](int x, int y) {
-                    const int px = dots.left - margin + x, py = dots.top - margin + y;
-                    return px >= 0 && py >= 0 && px < picture->width && py < picture->height && picture->At(px, py);
-                }, path));
-                EXPECT_EQ(Found(path), std::vector<std::string>{want.read}) << path << "\n" << got.zpl;
-            }
-        }
-    }
+    const auto dark = [&](const tgtest::Pixels& p) {
+        return [&p](int x, int y) { return x >= 0 && y >= 0 && x < p.width && y < p.height && p.At(x, y); };
+    };
+    ExpectSymbolsRead(fields, wants, dark(got.print), kDotsPerMm, dir_ + "\\print");
+    ExpectSymbolsRead(fields, wants, dark(got.view), kDotsPerMm, dir_ + "\\view");
 }
 
 // Presses an up-down control's upper or lower arrow once.
@@ -574,17 +465,16 @@ TEST_F(TagdeskDialogPrint, SymbolDialogsCheckWhatTheyAreGiven) {
         SetData(dialog, IDC_SYM_DATA, h.text);
         EXPECT_EQ(OkEnabled(dialog), h.ok) << h.text;
     }
+    // The "Inverse" box sets the field's inverse bit.
+    SetCheck(dialog, IDC_SYM_INVERSE, true);
     tgui::Press(dialog, IDOK);
     ASSERT_TRUE(tgui::WaitGone(dialog, kShortWait));
 
     // MaxiCode: the page's checks keep the sheet's OK off; a 14-character
     // name keeps its first 12; without a primary message the mode is 4.
-    PostMessageA(main, WM_COMMAND, CMD_NEW_MAXICODE, 0);
-    HWND sheet = tgui::WaitForDialog(program_.Id(), "MaxiCode", kLongWait);
-    ASSERT_NE(sheet, nullptr);
     HWND page = nullptr;
-    for (int waited = 0; waited < kShortWait && !(page = MaxiPage(sheet)); waited += kPoll) Sleep(kPoll);
-    ASSERT_NE(page, nullptr);
+    HWND sheet = NewMaxiCode(program_.Id(), main, &page);
+    ASSERT_NE(sheet, nullptr);
     const struct {
         int id;
         const char* text;
@@ -615,14 +505,134 @@ TEST_F(TagdeskDialogPrint, SymbolDialogsCheckWhatTheyAreGiven) {
     EXPECT_NEAR((inverse.bottom - inverse.top) - (plain.bottom - plain.top), 4 * 15 * 10 / kDotsPerMm, 1);
     EXPECT_EQ(fields[2].kind, tg::kKindQrCode);
     EXPECT_EQ(fields[2].kd.qr.hexData, 1);
-    EXPECT_EQ(Name(fields[3]), "FOURTEEN_CHA");
+    EXPECT_EQ(fields[2].kd.qr.options & 0x04, 0x04);
+    EXPECT_EQ(FieldName(fields[3]), "FOURTEEN_CHA");
     EXPECT_EQ(fields[3].kd.maxi.mode, 4);
     EXPECT_EQ(fields[3].kd.maxi.primary, 0);
     EXPECT_EQ(fields[3].kd.maxi.symbolNumber, 2);
     EXPECT_EQ(fields[3].kd.maxi.symbolCount, 2);
 }
 
-TEST_F(TagdeskDialogPrint, ADataMatrixFromAnOlderFileOpensOnAutoAndTurnedFieldsStayTurned) {
+// "Import Textfile..." in the PDF417, Data Matrix and QR Code dialogs: the
+// paragraph settings stand beside the file dialog, the chosen paragraph
+// fills the content, and OK makes the field of it.
+TEST_F(TagdeskDialogPrint, ATextFilesParagraphBecomesASymbolsContent) {
+    HWND main = Start("sym_import_text");
+    ASSERT_NE(main, nullptr);
+    const std::string file = dir_ + "\\PARAS.TXT";
+    const std::string text = "First paragraph.\r\n\r\nSecond one\r\nwith two lines.\r\n\r\nThird.\r\n";
+    ASSERT_TRUE(tg::WriteFileReplacing(file, text.data(), text.size()));
+    const std::string second = "Second one\r\nwith two lines.\r\n";
+    const struct {
+        int command, item, kind;
+    } dialogs[] = {{CMD_NEW_PDF417, IDC_PDF_INFO, tg::kKindPdf417},
+                   {CMD_NEW_DATAMATRIX, IDC_DM_INFO, tg::kKindDataMatrix},
+                   {CMD_NEW_QRCODE, IDC_QR_INFO, tg::kKindQrCode}};
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.kind);
+        PostMessageA(main, WM_COMMAND, d.command, 0);
+        HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), d.item, kLongWait);
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_SYM_IMPORT)));
+        if (d.kind == tg::kKindPdf417) {
+            // Cancel in the file dialog takes nothing and gives the dialog back.
+            tgui::SetItemText(dialog, IDC_SYM_DATA, "kept");
+            tgui::Press(dialog, IDC_SYM_IMPORT);
+            HWND shown = tgui::WaitForDialogWithItem(program_.Id(), IDC_PAR_SKIP, kLongWait);
+            HWND open = tgui::WaitForDialog(program_.Id(), "Open", kLongWait);
+            ASSERT_NE(shown, nullptr);
+            ASSERT_NE(open, nullptr);
+            tgui::Press(open, IDCANCEL);
+            ASSERT_TRUE(tgui::WaitGone(shown, kShortWait));
+            tgui::Send(dialog, WM_NULL, 0, 0);
+            EXPECT_TRUE(IsWindowEnabled(dialog));
+            EXPECT_EQ(tgui::ItemText(dialog, IDC_SYM_DATA), "kept");
+        }
+        tgui::Press(dialog, IDC_SYM_IMPORT);
+        HWND settings = tgui::WaitForDialogWithItem(program_.Id(), IDC_PAR_SKIP, kLongWait);
+        ASSERT_NE(settings, nullptr);
+        EXPECT_EQ(tgui::ItemText(settings, IDC_PAR_LINE_LENGTH), "250");
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(settings, IDC_PAR_UNICODE))) << "UTF-8 is for multi-line texts";
+        tgui::SetItemText(settings, IDC_PAR_SKIP, "1");
+        tgui::SetItemText(settings, IDC_PAR_COUNT, "1");
+        HWND open = tgui::WaitForDialog(program_.Id(), "Open", kLongWait);
+        ASSERT_NE(open, nullptr);
+        EXPECT_FALSE(IsWindowEnabled(dialog)) << "the symbol's dialog waits for the file";
+        constexpr int kFileNameCombo = 1148, kFileNameEdit = 1152;
+        tgui::SetItemText(open, kFileNameCombo, file);
+        tgui::SetItemText(open, kFileNameEdit, file);
+        tgui::Press(open, IDOK);
+        EXPECT_TRUE(tgui::WaitForItemText(dialog, IDC_SYM_DATA, second, kShortWait)) << tgui::ItemText(dialog, IDC_SYM_DATA);
+        ASSERT_TRUE(tgui::WaitGone(settings, kShortWait));
+        EXPECT_TRUE(IsWindowEnabled(dialog));
+        if (d.kind == tg::kKindPdf417) {
+            // The rows follow the width of the 6-row symbol across half the
+            // label, as Info shows that width.
+            const int rows = std::atoi(tgui::ItemText(dialog, IDC_PDF_ROWS).c_str());
+            tgui::SetItemText(dialog, IDC_PDF_ROWS, "6");
+            tgui::Press(dialog, IDC_PDF_INFO);
+            HWND info = tgui::WaitForDialogWithItem(program_.Id(), IDC_PDFP_WIDTH, kLongWait);
+            ASSERT_NE(info, nullptr);
+            EXPECT_EQ(tgui::ItemText(info, IDC_SYM_UNIT_WIDTH), "Millimetres");
+            const int width = static_cast<int>(std::atof(tgui::ItemText(info, IDC_PDFP_WIDTH).c_str()) * 10 + 0.5);
+            tgui::Press(info, IDOK);
+            ASSERT_TRUE(tgui::WaitGone(info, kShortWait));
+            EXPECT_GT(width, kLabelWidth / 2) << "a symbol wider than half the label";
+            EXPECT_EQ(rows, std::min(90, (6 * width + kLabelWidth / 4) / (kLabelWidth / 2))) << width;
+            tgui::SetItemText(dialog, IDC_PDF_ROWS, std::to_string(rows));
+        }
+        tgui::Press(dialog, IDOK);
+        ASSERT_TRUE(tgui::WaitGone(dialog, kShortWait));
+    }
+    ASSERT_TRUE(SaveAndClose(main));
+
+    const std::vector<int> kinds = SavedKinds(label_, [&](const tg::FieldRecord& r) {
+        // The content's closing line break is not kept.
+        EXPECT_EQ(tg::FieldTextBlock(r.longData), second.substr(0, second.size() - 2)) << r.kind;
+    });
+    EXPECT_EQ(kinds, (std::vector<int>{tg::kKindPdf417, tg::kKindDataMatrix, tg::kKindQrCode}));
+}
+
+// A MaxiCode part taken from another field shows that field's value in its
+// edit as the part takes it: the class part only digits, as far as it fits.
+TEST_F(TagdeskDialogPrint, AMaxiCodePartFromAnotherFieldShowsThatFieldsValue) {
+    HWND main = Start("maxi_part_value", [] {
+        tg::KindData zip = PrinterFontText("ZIP", "12-345", ' ', "");
+        tg::AddField(50, 50, 400, 150, &zip, tg::kKindText, 0, 0, 0, 0);
+        tg::KindData note = PrinterFontText("NOTE", "Fragile", ' ', "");
+        tg::AddField(50, 200, 400, 300, &note, tg::kKindText, 0, 0, 0, 0);
+    });
+    ASSERT_NE(main, nullptr);
+    HWND page = nullptr;
+    HWND sheet = NewMaxiCode(program_.Id(), main, &page);
+    ASSERT_NE(sheet, nullptr);
+    tgui::SetItemText(page, IDC_MAXI_COUNTRY, "840");
+    constexpr int kOtherFields = 1;  // the source lists' second entry
+    const struct {
+        int source, name, edit;
+        const char* field;
+        const char* shown;
+    } parts[] = {{IDC_MAXI_POSTAL_SOURCE, IDC_MAXI_POSTAL_NAME, IDC_MAXI_POSTAL, "ZIP", "120345"},
+                 {IDC_MAXI_MESSAGE_SOURCE, IDC_MAXI_MESSAGE_NAME, IDC_MAXI_MESSAGE, "NOTE", "Fragile"},
+                 {IDC_MAXI_CLASS_SOURCE, IDC_MAXI_CLASS_NAME, IDC_MAXI_CLASS, "ZIP", "120"}};
+    for (const auto& p : parts) {
+        SCOPED_TRACE(p.field);
+        HWND source = GetDlgItem(page, p.source), name = GetDlgItem(page, p.name);
+        SendMessageA(source, CB_SETCURSEL, kOtherFields, 0);
+        tgui::Send(page, WM_COMMAND, MAKEWPARAM(p.source, CBN_SELCHANGE), reinterpret_cast<LPARAM>(source));
+        const LRESULT at = SendMessageA(name, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                        reinterpret_cast<LPARAM>(p.field));
+        ASSERT_NE(at, CB_ERR) << "the field is not offered";
+        SendMessageA(name, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+        tgui::Send(page, WM_COMMAND, MAKEWPARAM(p.name, CBN_SELCHANGE), reinterpret_cast<LPARAM>(name));
+        EXPECT_EQ(tgui::ItemText(page, p.edit), p.shown);
+    }
+    tgui::Press(sheet, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(sheet, kShortWait));
+    ASSERT_TRUE(SaveAndClose(main));
+}
+
+TEST_F(TagdeskDialogPrint, AnOlderDataMatrixOpensOnAutoAndItsDialogChangesItInOneUndoStep) {
     dir_ = KorminViewFolder("sym_dm_older");
     label_ = dir_ + "\\MADE.LBL";
     BeginModelLabel();
@@ -668,11 +678,49 @@ TEST_F(TagdeskDialogPrint, ADataMatrixFromAnOlderFileOpensOnAutoAndTurnedFieldsS
               CB_ERR);
     tgui::Press(dialog, IDOK);
     ASSERT_TRUE(tgui::WaitGone(dialog, kShortWait));
+
+    // One undo takes the whole change back; redo brings it again. Each time
+    // the field's dialog shows its size, and Cancel leaves it.
+    const auto shownSize = [&]() {
+        PostMessageA(main, WM_COMMAND, tg::kEditFieldCommand, 0);
+        HWND shown = tgui::WaitForDialogWithItem(program_.Id(), IDC_DM_INFO, kLongWait);
+        if (!shown) return std::string("no dialog");
+        const std::string size = tgui::ItemText(shown, IDC_DM_SIZE);
+        tgui::Press(shown, IDCANCEL);
+        tgui::WaitGone(shown, kShortWait);
+        return size;
+    };
+    tgui::Send(main, WM_COMMAND, CMD_UNDO, 0);
+    EXPECT_EQ(shownSize(), "Auto");
+    tgui::Send(main, WM_COMMAND, CMD_REDO, 0);
+    EXPECT_EQ(shownSize(), "18 * 8");
+    ASSERT_TRUE(Save(main));
+    fields = ReadFields(label_);
+    ASSERT_EQ(fields.size(), 1u);
+
+    // A double click on the field opens its dialog; Cancel changes nothing.
+    SetWindowPos(main, HWND_TOPMOST, 0, 0, 900, 600, SWP_SHOWWINDOW);
+    tgui::Send(main, WM_NULL, 0, 0);
+    const int x = tgtest::RealSizePixels((fields[0].left + fields[0].right) / 2),
+              y = tgtest::RealSizePixels((fields[0].top + fields[0].bottom) / 2);
+    // As the mouse sends it: the first click selects the field.
+    tgui::Send(main, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    tgui::Send(main, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    PostMessageA(main, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(x, y));
+    PostMessageA(main, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_DM_INFO, kLongWait);
+    ASSERT_NE(dialog, nullptr) << "the double click opened the field's dialog";
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_DM_SIZE), "18 * 8");
+    tgui::SetItemText(dialog, IDC_DM_MODULE, "9");
+    tgui::Press(dialog, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(dialog, kShortWait));
     ASSERT_TRUE(SaveAndClose(main));
 
     fields = ReadFields(label_);
     ASSERT_EQ(fields.size(), 1u);
     const tg::FieldRecord& f = fields[0];
+    EXPECT_EQ(f.kd.dataMatrix.byte90, 1);
+    EXPECT_EQ(f.kd.dataMatrix.moduleWidth, 6);
     // 18 columns by 8 rows of 6 dots, turned: 48 dots across, 108 down.
     EXPECT_NEAR(f.right - f.left, 48 * 10 / kDotsPerMm, 1);
     EXPECT_NEAR(f.bottom - f.top, 108 * 10 / kDotsPerMm, 1);
@@ -1153,6 +1201,172 @@ TEST_F(TagdeskDialogPrint, AMalformedHibcTextIsAskedAboutBeforeItIsRead) {
     ASSERT_TRUE(tgui::WaitGone(dialog, kShortWait));
     PostMessageA(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(program_.Wait(kLongWait), 0);
+}
+
+}  // namespace
+}  // namespace tgtest_app
+
+namespace tgtest_app {
+namespace {
+
+constexpr int kTypeAiEan128 = 120;
+
+// A label's barcode field lines, each drawn alone and decoded with
+// ZXingReader as "identifier text", in the order of the label.
+std::vector<std::string> DecodedBarcodes(const std::string& label, const std::string& dir, const std::string& tag) {
+    std::vector<std::string> found;
+    int index = 0;
+    for (const std::string& line : FieldLines(label)) {
+        if (line.find("^B") == std::string::npos) continue;
+        const std::string png = dir + "\\" + tag + std::to_string(index++) + ".png";
+        if (!tgtest::RenderZpl("^XA" + line + "^XZ", kLabelWidth / 10.0, kLabelLength / 10.0, kDotsPerMm, png)) break;
+        const std::vector<tgtest::Decoded> read = tgtest::ZXingRead(png, "-noscale");
+        found.push_back(read.size() == 1 ? SymbologyIdentifier(png) + " " + read[0].text : "none: " + line);
+    }
+    return found;
+}
+
+// A shipping label composed in the AI composer: an SSCC (00) of the prefix
+// set in ADVAIEAN128, and GTIN (01), expiry (17) and lot (10). Printed 6
+// and 6 again through Kormin, every label carries the next serial with its
+// check digit, and label.ini keeps the serial the next run starts from.
+TEST_F(TagdeskDialogPrint, AnSsccLabelComposedInTheComposerPrintsConsecutiveSerials) {
+    HWND main = Start("print_sscc");
+    ASSERT_NE(main, nullptr);
+    HWND dialog = NewBarcode(main, kTypeAiEan128);
+    ASSERT_NE(dialog, nullptr);
+    HWND composer = tgui::WaitForDialogWithItem(program_.Id(), IDC_AI_LIST, kLongWait);
+    ASSERT_NE(composer, nullptr);
+    ClickAi(composer, "00");
+    tgui::Press(composer, IDC_AI_ADVANCED);
+    HWND sscc = tgui::WaitForDialogWithItem(program_.Id(), IDC_SSCC_ILN, kShortWait);
+    ASSERT_NE(sscc, nullptr) << "Advanced... opens ADVAIEAN128";
+    tgui::SetItemText(sscc, IDC_SSCC_ILN, "12345");
+    tgui::SetItemText(sscc, IDC_SSCC_SERIAL, "41");
+    tgui::SetItemText(sscc, IDC_SSCC_STEP, "1");
+    tgui::SetItemText(sscc, IDC_SSCC_GROUP, "1");
+    tgui::Press(sscc, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(sscc, kShortWait));
+    const std::string ini = dir_ + "\\label.ini";
+    char stored[32] = {};
+    GetPrivateProfileStringA("EAN128", "ILN", "", stored, sizeof stored, ini.c_str());
+    EXPECT_STREQ(stored, "0012345") << "a prefix of five digits is stored with two zeros";
+    GetPrivateProfileStringA("EAN128", "SERIAL", "", stored, sizeof stored, ini.c_str());
+    EXPECT_STREQ(stored, "000000041");
+    tgui::WaitForItemText(composer, IDC_AI_DATA, SsccOf(41).substr(0, 19) + "0", kShortWait);
+    EXPECT_EQ(tgui::ItemText(composer, IDC_AI_DATA), SsccOf(41).substr(0, 19) + "0") << "the entry takes the settings";
+    tgui::Press(composer, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(composer, kShortWait));
+    tgui::Press(dialog, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dialog, kShortWait));
+
+    dialog = NewBarcode(main, kTypeAiEan128);
+    ASSERT_NE(dialog, nullptr);
+    composer = tgui::WaitForDialogWithItem(program_.Id(), IDC_AI_LIST, kLongWait);
+    ASSERT_NE(composer, nullptr);
+    ChooseAi(composer, "01", "09501101530009");
+    ChooseAi(composer, "17", "261231");
+    ChooseAi(composer, "10", "LOT42");
+    tgui::Press(composer, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(composer, kShortWait));
+    tgui::Press(dialog, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dialog, kShortWait));
+    ASSERT_TRUE(SaveAndClose(main));
+
+    // Printed 6, then 6 again in the same program.
+    const std::string out = dir_ + "\\out.prn";
+    DeleteFileA(out.c_str());
+    ASSERT_TRUE(tgui::Start(program_, dir_ + "\\Tagdesk.exe", "\"" + label_ + "\"", dir_));
+    main = tgui::WaitForWindow(program_.Id(), "Tagmaro32", "", kLongWait);
+    ASSERT_NE(main, nullptr);
+    std::vector<std::string> runs;
+    for (int run = 0; run < 2; ++run) {
+        PostMessageA(main, WM_COMMAND, CMD_PRINT, 0);
+        HWND setup = tgui::WaitForDialogWithItem(program_.Id(), IDC_PS_PRINTERS, kPortWait);
+        ASSERT_NE(setup, nullptr);
+        tgui::SetItemText(setup, IDC_PS_COPIES, "6");
+        tgui::Press(setup, IDOK);
+        runs.push_back(WaitForZplLabels(out, 6));
+        ASSERT_TRUE(tgtest::DeleteClosedFile(out, kPortWait));
+    }
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program_.Wait(kLongWait), 0u);
+    GetPrivateProfileStringA("EAN128", "SERIAL", "", stored, sizeof stored, ini.c_str());
+    EXPECT_STREQ(stored, "000000053") << "the next run starts after the twelve printed";
+
+    // The first label decodes to exactly those AIs in that order, with the
+    // right check digits; the SSCC of every label is the next serial.
+    std::vector<std::string> labels;
+    for (const std::string& zpl : runs)
+        for (const std::string& label : printtest::ZplLabels(zpl)) labels.push_back(label);
+    ASSERT_EQ(labels.size(), 12u) << runs[0] << runs[1];
+    const std::vector<std::string> first = DecodedBarcodes(labels[0], dir_, "first");
+    EXPECT_EQ(first, (std::vector<std::string>{"]C1 " + SsccOf(41), "]C1 010950110153000317261231" "10LOT42"}))
+        << labels[0];
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const std::string serial = SsccOf(41 + static_cast<int>(i)).substr(2);
+        EXPECT_NE(labels[i].find(serial), std::string::npos) << "label " << i + 1 << ": " << labels[i];
+    }
+    const std::vector<std::string> last = DecodedBarcodes(labels.back(), dir_, "last");
+    ASSERT_FALSE(last.empty());
+    EXPECT_EQ(last[0], "]C1 " + SsccOf(52)) << labels.back();
+    // The label file was written again with the serial the next label takes.
+    const std::vector<tg::FieldRecord> fields = ReadFields(label_);
+    ASSERT_EQ(fields.size(), 2u);
+    EXPECT_EQ(std::string(fields[0].kd.barcode.value), "\xAA" + SsccOf(53));
+}
+
+
+// The Print command with that many copies; the run's message box, null
+// when none came.
+HWND PrintCopiesToMessage(tgui::Process& program, HWND main, const char* copies) {
+    PostMessageA(main, WM_COMMAND, CMD_PRINT, 0);
+    HWND setup = tgui::WaitForDialogWithItem(program.Id(), IDC_PS_PRINTERS, kPortWait);
+    if (!setup) return nullptr;
+    tgui::SetItemText(setup, IDC_PS_COPIES, copies);
+    tgui::Press(setup, IDOK);
+    return tgui::WaitForMessageBox(program.Id(), "Tagmaro", kPortWait);
+}
+
+// A serial that would grow beyond its nine digits stops the run with a
+// message before the label it cannot number: the labels before it print
+// with their serials, none with cut digits, and the next run prints nothing.
+TEST_F(TagdeskDialogPrint, AnSsccSerialThatOutgrowsItsLengthStopsTheRunBeforeAWrongLabel) {
+    dir_ = KorminViewFolder("print_sscc_full");
+    label_ = dir_ + "\\SSCC.LBL";
+    const std::string ini = dir_ + "\\label.ini";
+    for (const auto& [key, value] : {std::pair<const char*, const char*>{"ILN", "0012345"}, {"SERIAL", "999999998"},
+                                     {"STEP", "1"}, {"GROUP", "1"}})
+        ASSERT_TRUE(WritePrivateProfileStringA("EAN128", key, value, ini.c_str()));
+    BeginModelLabel();
+    tg::KindData kd = SsccBarcode();
+    tg::AddField(20, 20, 600, 300, &kd, tg::kKindBarcode, 0, 0, 0, 0);
+    ASSERT_TRUE(EndModelLabel(label_, kLabelWidth, kLabelLength));
+
+    const std::string out = dir_ + "\\out.prn";
+    DeleteFileA(out.c_str());
+    ASSERT_TRUE(tgui::Start(program_, dir_ + "\\Tagdesk.exe", "\"" + label_ + "\"", dir_));
+    HWND main = tgui::WaitForWindow(program_.Id(), "Tagmaro32", "", kLongWait);
+    ASSERT_NE(main, nullptr);
+    HWND box = PrintCopiesToMessage(program_, main, "3");
+    ASSERT_NE(box, nullptr) << "the run says why it stopped";
+    EXPECT_NE(tgui::MessageBoxText(box).find("SSCC"), std::string::npos) << tgui::MessageBoxText(box);
+    tgui::Press(box, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(box, kShortWait));
+    const std::vector<std::string> labels = printtest::ZplLabels(WaitForZplLabels(out, 2));
+    ASSERT_EQ(labels.size(), 2u);
+    EXPECT_NE(labels[0].find(SsccOf(999999998).substr(2)), std::string::npos) << labels[0];
+    EXPECT_NE(labels[1].find(SsccOf(999999999).substr(2)), std::string::npos) << labels[1];
+    ASSERT_TRUE(tgtest::DeleteClosedFile(out, kPortWait));
+
+    // The next run refuses before its first label.
+    box = PrintCopiesToMessage(program_, main, "1");
+    ASSERT_NE(box, nullptr);
+    tgui::Press(box, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(box, kShortWait));
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program_.Wait(kLongWait), 0u);
+    EXPECT_TRUE(printtest::ZplLabels(ReadText(out)).empty());
 }
 
 }  // namespace

@@ -166,6 +166,9 @@ protected:
         HWND main = tgui::WaitForWindow(program_.Id(), "Tagmaro32", "", kLongWait);
         // Above the windows other test programs show meanwhile.
         if (main && place) SetWindowPos(main, HWND_TOPMOST, 0, 0, 900, 600, SWP_SHOWWINDOW);
+        // The screen's own pointer stays off the window: its moves would
+        // reach the view between the messages the tests send.
+        SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
         return main;
     }
     std::string Save(HWND main) {

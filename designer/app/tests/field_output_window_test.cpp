@@ -145,7 +145,9 @@ class TagdeskFieldOutput : public RemoteTagdesk {
 protected:
     // Tagdesk with its command server in a folder whose printer slot 0 is
     // Kormin, or the recording driver.
-    void Start(const std::string& folder, bool recording = false, const std::string& moreIni = {}) {
+    // qrEncoder: Squarel beside the recording driver.
+    void Start(const std::string& folder, bool recording = false, const std::string& moreIni = {},
+               bool qrEncoder = false) {
         service_ = cmdtest::UniqueName("tgo");
         topic_ = "OUT";
         const std::string server =
@@ -154,6 +156,9 @@ protected:
             FolderOptions o;
             o.moreIni = server;
             dir_ = MakeProgramFolder(folder, o);
+            if (qrEncoder) {
+                EXPECT_TRUE(CopyFileA((BinDir() + "\\Squarel.dll").c_str(), (dir_ + "\\Squarel.dll").c_str(), FALSE));
+            }
         } else {
             dir_ = KorminPrintFolder(folder, server);
         }
@@ -721,6 +726,36 @@ TEST_F(TagdeskFieldOutput, ABarcodePrintedAsABitmapKeepsItsMirrorAndInverse) {
         }
     EXPECT_GT(dark, 100) << "the bars";
     EXPECT_EQ(notMirrored, 0);
+    EXPECT_EQ(notInverted, 0);
+}
+
+// A QR Code printed as a bitmap goes inverted when its field says so, as
+// the view shows it.
+TEST_F(TagdeskFieldOutput, AQrCodePrintedAsABitmapKeepsItsInverse) {
+    constexpr std::uint8_t kInverse = 0x04;
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_BITMAPS", ".");
+    Start("out_qr_inverse", true, {}, true);
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_BITMAPS", nullptr);
+    const std::string label = dir_ + "\\QRINV.LBL";
+    BeginModelLabel();
+    tg::ModelState& m = tg::Model();
+    AddSymbol(tg::kKindQrCode, "QR1", RECT{40, 40, 240, 240}, "INVERSE QR");
+    AddSymbol(tg::kKindQrCode, "QR2", RECT{300, 40, 500, 240}, "INVERSE QR");
+    m.tablePtr[m.lastAdded].kd.qr.options |= kInverse;
+    ASSERT_TRUE(EndModelLabel(label, kLabelWidth, kLabelLength));
+    Open(label);
+    const std::string log = PrintToRecordingDriver();
+    const tgtest::Pixels plain = BitmapFile(dir_ + "\\bitblt1.bmp"), inverse = BitmapFile(dir_ + "\\bitblt2.bmp");
+    ASSERT_FALSE(plain.Empty()) << log.substr(0, 2000);
+    ASSERT_EQ(inverse.width, plain.width);
+    ASSERT_EQ(inverse.height, plain.height);
+    int notInverted = 0, dark = 0;
+    for (int y = 0; y < plain.height; ++y)
+        for (int x = 0; x < plain.width; ++x) {
+            dark += plain.At(x, y);
+            notInverted += plain.At(x, y) == inverse.At(x, y);
+        }
+    EXPECT_GT(dark, 100) << "the modules";
     EXPECT_EQ(notInverted, 0);
 }
 

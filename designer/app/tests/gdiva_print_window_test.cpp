@@ -2,7 +2,9 @@
 // Code 128, a box and a line, printed with the Print command on a Wine
 // spooler printer chosen by its port; the PostScript the spooler wrote,
 // rendered by Ghostscript, carries a Code 128 an outside decoder reads and
-// the box and line where their fields lie, within 1 mm.
+// the box and line where their fields lie, within 1 mm; PDF417, Data
+// Matrix, QR Code and MaxiCode symbols made in their dialogs decode from the
+// page too.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -12,6 +14,7 @@
 #include "kormin_print.h"
 #include "oracle.h"
 #include "page_image.h"
+#include "symbol_dialogs_drive.h"
 #include "test_printers.h"
 
 namespace tgtest_app {
@@ -48,6 +51,22 @@ std::string WaitForJob(const std::string& port) {
     return job;
 }
 
+// Tagdesk started on the label, its Print command confirmed, the program
+// ended; the job the port received (empty when none came).
+std::string PrintAndEnd(const std::string& dir, const std::string& label, const std::string& port) {
+    tgui::Process program;
+    if (!tgui::Start(program, dir + "\\Tagdesk.exe", "\"" + label + "\"", dir)) return {};
+    HWND main = tgui::WaitForWindow(program.Id(), "Tagmaro32", "", kLongWait);
+    if (!main) return {};
+    PostMessageA(main, WM_COMMAND, CMD_PRINT, 0);
+    HWND setup = tgui::WaitForDialogWithItem(program.Id(), IDC_PS_PRINTERS, kLongWait);
+    if (setup) tgui::Press(setup, IDOK);
+    const std::string job = setup ? WaitForJob(port) : std::string();
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.Wait(kLongWait), 0u);
+    return job;
+}
+
 TEST(TagdeskGdiva, ThePrintCommandPrintsADecodableCode128OnAWindowsPrinter) {
     ASSERT_TRUE(gdivatest::PrintersInstalled()) << "the test printers could not be added";
     const std::string port = gdivatest::LabelPort();
@@ -64,17 +83,7 @@ TEST(TagdeskGdiva, ThePrintCommandPrintsADecodableCode128OnAWindowsPrinter) {
     const std::string label = dir + "\\GDIVA.LBL";
     ASSERT_TRUE(WriteGdivaLabel(label));
 
-    tgui::Process program;
-    ASSERT_TRUE(tgui::Start(program, dir + "\\Tagdesk.exe", "\"" + label + "\"", dir));
-    HWND main = tgui::WaitForWindow(program.Id(), "Tagmaro32", "", kLongWait);
-    ASSERT_NE(main, nullptr);
-    PostMessageA(main, WM_COMMAND, CMD_PRINT, 0);
-    HWND setup = tgui::WaitForDialogWithItem(program.Id(), IDC_PS_PRINTERS, kLongWait);
-    ASSERT_NE(setup, nullptr);
-    tgui::Press(setup, IDOK);
-    const std::string job = WaitForJob(port);
-    PostMessageA(main, WM_CLOSE, 0, 0);
-    EXPECT_EQ(program.Wait(kLongWait), 0u);
+    const std::string job = PrintAndEnd(dir, label, port);
     gdivatest::SetDefault(gdivatest::kLabelPrinter);
     ASSERT_FALSE(job.empty()) << "nothing reached the printer's port";
     EXPECT_TRUE(gdivatest::ReadJob(gdivatest::OtherPort()).empty()) << "the default printer printed";
@@ -103,6 +112,55 @@ TEST(TagdeskGdiva, ThePrintCommandPrintsADecodableCode128OnAWindowsPrinter) {
     const int lineMiddle = UnitsToPixels300(kLine.top) + 1;
     const int afterBox = UnitsToPixels300(kBox.right) + mm;
     EXPECT_NEAR(page.FirstDark(afterBox, lineMiddle, 1, 0, pageWide - afterBox), UnitsToPixels300(kLine.left), mm);
+}
+
+TEST(TagdeskGdiva, SymbolsMadeInTheirDialogsDecodeFromTheWindowsPrintersPage) {
+    ASSERT_TRUE(gdivatest::PrintersInstalled()) << "the test printers could not be added";
+    const std::string port = gdivatest::LabelPort();
+    gdivatest::ForgetJob(port);
+    FolderOptions o;
+    o.driver = "GDIVA";
+    o.device = port;
+    o.driverParams = "PDEF";
+    const std::string dir = MakeProgramFolder("print_gdiva_symbols", o);
+    for (const char* file : {"LGDIVA.D32", "Squarel.dll", "Gridello.dll", "Stackel.dll", "Octilo.dll"})
+        ASSERT_TRUE(CopyFileA((BinDir() + "\\" + file).c_str(), (dir + "\\" + file).c_str(), FALSE)) << file;
+    const std::string label = dir + "\\SYMBOLS.LBL";
+    BeginModelLabel();
+    ASSERT_TRUE(EndModelLabel(label, gdivatest::kLabelWidth, gdivatest::kLabelLength));
+
+    // Made in the dialogs and saved; set apart; printed.
+    const std::string pdf = Pdf417Data();
+    {
+        tgui::Process program;
+        ASSERT_TRUE(tgui::Start(program, dir + "\\Tagdesk.exe", "\"" + label + "\" -E", dir));
+        HWND main = tgui::WaitForWindow(program.Id(), "Tagmaro32", "", kLongWait);
+        ASSERT_NE(main, nullptr);
+        MakeSymbolsInDialogs(program.Id(), main, pdf);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        PostMessageA(main, WM_COMMAND, CMD_SAVE, 0);
+        PostMessageA(main, WM_CLOSE, 0, 0);
+        EXPECT_EQ(program.Wait(kLongWait), 0u);
+    }
+    ASSERT_TRUE(SpreadFields(label));
+    const std::string job = PrintAndEnd(dir, label, port);
+    ASSERT_FALSE(job.empty()) << "nothing reached the printer's port";
+
+    gdivatest::PageImage page;
+    ASSERT_TRUE(gdivatest::RenderPostScript(job, "tagdesk_gdiva_symbols", &page));
+    tg::ResetModel();
+    tg::ResetDoc();
+    ASSERT_EQ(tg::ReadLabelFile(label.c_str(), "SYMBOLS.LBL"), 1);
+    const std::vector<tg::FieldRecord> fields = tg::TableCopy();
+    tg::ResetModel();
+    tg::ResetDoc();
+    // 300 dpi: the label's units scaled by 300 / 254.
+    constexpr int kDotsPer10Mm = 118;
+    const auto dark = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < page.width && y < page.height &&
+               page.grey[static_cast<std::size_t>(y) * page.width + x] < 128;
+    };
+    ExpectSymbolsRead(fields, SymbolWants(pdf), dark, kDotsPer10Mm, dir + "\\page", 10);
 }
 
 }  // namespace

@@ -270,6 +270,9 @@ TEST_F(TagdeskPrintMode, TheFieldNamesFormatCharactersShapeTheEntryMasks) {
     GetWindowRect(rows[0], &masked);
     GetWindowRect(rows[2], &plain);
     EXPECT_EQ((plain.right - plain.left) * 6, (masked.right - masked.left) * 32);
+    // Escape in an entry goes back to edit mode, and the panel goes.
+    PostMessageA(rows[2], WM_KEYDOWN, VK_ESCAPE, 1);
+    EXPECT_TRUE(tgui::WaitGone(panel, kWait)) << "Escape did not end print mode";
 }
 
 // EAN, a prompted EAN-13 with its check digit, above NAME.

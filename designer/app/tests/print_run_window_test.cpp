@@ -174,6 +174,58 @@ TEST(TagdeskPrint, ABarcodeItsTypeCannotPrintIsNamedAndNotPrinted) {
     EXPECT_EQ(zpl.find("^BE"), std::string::npos) << "an EAN-13 reached the printer: " << zpl;
 }
 
+// Symbol data that its encoder would read as other data (hex that is not
+// pairs of hex digits, a quote in a MaxiCode message, a blank in its postal
+// code), as a file or another program may hand it in: the field is named
+// and nothing of the job is printed.
+TEST(TagdeskPrint, SymbolDataItsEncoderWouldReadOtherwiseIsNamedAndNotPrinted) {
+    struct Case {
+        const char* name;
+        int kind;
+        const char* data;
+        const char* postal;
+    };
+    const Case cases[] = {{"BADHEX", tg::kKindQrCode, "41 42", ""},
+                          {"QUOTED", tg::kKindMaxiCode, "say \"hi\"", "12345"},
+                          {"BLANKPC", tg::kKindMaxiCode, "fine", "123 45"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = KorminPrintFolder(std::string("print_refused_") + c.name);
+        const std::string label = dir + "\\SYMBOL.LBL";
+        BeginModelLabel();
+        tg::KindData kd{};
+        std::memcpy(kd.common.name, c.name, std::strlen(c.name));
+        const std::size_t n = std::strlen(c.data) + 1;
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, n);
+        std::memcpy(GlobalLock(block), c.data, n);
+        GlobalUnlock(block);
+        if (c.kind == tg::kKindQrCode) {
+            kd.qr.marker = tg::kSourceFixed;
+            kd.qr.moduleSize = kd.qr.moduleSize2 = 4;
+            kd.qr.charMode = 3;
+            kd.qr.hexData = 1;
+            kd.qr.asBitmap = 1;
+        } else {
+            kd.maxi.primary = 1;
+            kd.maxi.symbolNumber = kd.maxi.symbolCount = 1;
+            kd.maxi.mode = 2;
+            std::memcpy(kd.maxi.postalCode, c.postal, std::strlen(c.postal));
+            kd.maxi.country = 999;
+            kd.maxi.serviceClass = 1;
+            kd.maxi.asBitmap = 1;
+        }
+        tg::AddField(40, 40, 300, 300, &kd, static_cast<std::uint16_t>(c.kind), 0, tg::KeyFromGlobal(block), 0, 0);
+        ASSERT_TRUE(EndModelLabel(label, kLabelWidth, kLabelLength));
+        tgui::Process program;
+        HWND main = PrintAndConfirmNote(program, dir, label, c.name);
+        ASSERT_NE(main, nullptr) << "the refused symbol was not reported";
+        PostMessageA(main, WM_CLOSE, 0, 0);
+        EXPECT_EQ(program.Wait(kPortWait), 0u);
+        const std::string zpl = ReadText(dir + "\\out.prn");
+        EXPECT_TRUE(printtest::ZplLabels(zpl).empty()) << zpl;
+    }
+}
+
 // LOT shows characters 3 onward of SRC in its mask; BAR, a Code 128, takes
 // LOT whole. Both are stored with the values they had before (the view's
 // recalculation leaves the start position out).

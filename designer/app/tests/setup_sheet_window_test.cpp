@@ -505,5 +505,75 @@ TEST(TagdeskSetupSheet, NewLabelRefusesAMissingDriverAndCancelKeepsEverything) {
     EXPECT_EQ(program.Wait(kLongWait), 0u);
 }
 
+// A label whose own printer's driver is missing, opened for Modify format:
+// choosing another printer whose driver is missing too falls back to the
+// label's entry once; that failing as well ends the selection (two boxes, no
+// loop) and the sheet still answers and cancels.
+TEST(TagdeskSetupSheet, ASecondFailedDriverEndsTheFallbackAndTheSheetStaysUsable) {
+    FolderOptions o;
+    o.driver = "KORMIN";
+    const std::string dir = MakeProgramFolder("sheet_double_missing", o);
+    ASSERT_TRUE(CopyFileA((BinDir() + "\\LKORMIN.D32").c_str(), (dir + "\\LKORMIN.D32").c_str(), FALSE));
+    const std::string cfg = dir + "\\Tagdesk.CFG";
+    tg::ConfigRecord rec;
+    ASSERT_EQ(tg::ReadConfigFile(cfg, rec), tg::kConfigOk);
+    tg::SetPrinterSlot(rec, 1, {"COM2", "NODRIVER", 0, "", ""});
+    tg::SetPrinterSlot(rec, 2, {"COM3", "NODRIVE2", 0, "", ""});
+    ASSERT_EQ(tg::WriteConfigFile(cfg, rec), 1);
+    const std::string label = dir + "\\missing.lab";
+    ASSERT_TRUE(WriteKorminLabel(label));
+    {
+        tg::LabelSettings s{};
+        ASSERT_TRUE(ReadLabelSettings(label, s));
+        std::memset(s.driverName, 0, sizeof s.driverName);
+        std::memcpy(s.driverName, "NODRIVER", 8);
+        s.printerIndex = 1;
+        std::string bytes = ReadText(label);
+        std::memcpy(&bytes[offsetof(tg::LabelFileHeader, settings)], &s, sizeof s);
+        WriteText(label, bytes);
+    }
+    // Every box the program shows until it has been quiet for a while.
+    auto answerBoxes = [](DWORD pid, int quietMs) {
+        std::vector<std::string> texts;
+        while (texts.size() < 5) {
+            HWND box = tgui::WaitForMessageBox(pid, "Fatal error", quietMs);
+            if (!box) break;
+            texts.push_back(tgui::MessageBoxText(box));
+            tgui::Press(box, IDOK);
+            if (!tgui::WaitGone(box)) break;
+        }
+        return texts;
+    };
+
+    tgui::Process program;
+    ASSERT_TRUE(tgui::Start(program, dir + "\\Tagdesk.exe", "\"" + label + "\" -E", dir));
+    HWND main = tgui::WaitForWindow(program.Id(), kMainClass, "", kLongWait);
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(WaitForCaption(main, "Tagmaro [LKORMIN] - missing.lab"));
+    PostMessageA(main, WM_COMMAND, kCommandModifyFormat, 0);
+    HWND sheet = WaitForSheet(program.Id(), "Modify label");
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(WaitForCaption(sheet, "Modify label (NODRIVER)"));
+    HWND page = PrinterPage(sheet);
+    ASSERT_NE(page, nullptr);
+    HWND list = GetDlgItem(page, kPrinterList);
+    ASSERT_EQ(ListItems(list).size(), 3u);
+    const LRESULT before = SendMessageA(list, LB_GETCURSEL, 0, 0);
+
+    ChoosePrinter(page, 2);
+    EXPECT_EQ(answerBoxes(program.Id(), 2000),
+              (std::vector<std::string>{"Printer driver not found: NODRIVE2", "Printer driver not found: NODRIVER"}));
+    EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), before);
+    // The bound driver is untouched and a good printer can still be chosen.
+    ChoosePrinter(page, 0);
+    EXPECT_TRUE(WaitForCaption(sheet, "Modify label (KORMIN)"));
+    EXPECT_TRUE(answerBoxes(program.Id(), 1000).empty());
+    PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+    ASSERT_TRUE(tgui::WaitGone(sheet));
+    EXPECT_TRUE(WaitForCaption(main, "Tagmaro [LKORMIN] - missing.lab"));
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.Wait(kLongWait), 0u);
+}
+
 }  // namespace
 }  // namespace tgtest_app

@@ -207,6 +207,28 @@ TEST_F(MainWindowTest, InitMenuGreysWhatDriverAndLibrariesCannotDo) {
     tg::DestroyPopupMenus();
 }
 
+// Magnetic stripe and RFID are offered exactly while the bound driver
+// answers their support queries.
+TEST_F(MainWindowTest, StripeAndRfidItemsFollowTheDriversAnswers) {
+    HWND main = MainWindow();
+    ASSERT_EQ(tgprint::LoadPrinterDriverByName("TESTORD"), 1);
+    tg::ShellState& shell = tg::Shell();
+    shell.editMenu = tg::LoadEditMenu(tg::Program().instance);
+    SetMenu(main, shell.editMenu);
+    const auto greyed = [&](const char* answers) {
+        SetEnvironmentVariableA("TAGMARO_TESTDRV_ANSWERS", answers);
+        SendMessageA(main, WM_INITMENU, reinterpret_cast<WPARAM>(shell.editMenu), 0);
+        return std::vector<bool>{Greyed(shell.editMenu, CMD_NEW_MAGSTRIPE), Greyed(shell.editMenu, CMD_NEW_RFID)};
+    };
+    EXPECT_EQ(greyed("191=16"), (std::vector<bool>{false, true}));
+    EXPECT_EQ(greyed("192=1"), (std::vector<bool>{true, false}));
+    EXPECT_EQ(greyed("191=1;192=1"), (std::vector<bool>{false, false}));
+    EXPECT_EQ(greyed(nullptr), (std::vector<bool>{true, true}));
+    SetMenu(main, nullptr);
+    tg::DestroyEditMenu();
+    tg::DestroyPopupMenus();
+}
+
 TEST_F(MainWindowTest, ZoomItemsShowTheZoomLevelOnce) {
     HMENU menu = tg::LoadEditMenu(tg::Program().instance);
     tg::App().viewMode = tg::kViewZoom;
@@ -222,9 +244,10 @@ TEST_F(MainWindowTest, ZoomItemsShowTheZoomLevelOnce) {
     tg::DestroyPopupMenus();
 }
 
-// Another program can post SC_CLOSE with the no-question value; only the
-// program's own quit path may close without asking.
-TEST_F(MainWindowTest, CloseWithoutQuestionOnlyWhenTheProgramAsked) {
+// Another program can post SC_CLOSE with the value that once skipped the
+// save question: the question is still asked.
+TEST_F(MainWindowTest, AnOutsideCloseRequestAlwaysAsksToSave) {
+    constexpr LPARAM kOldNoQuestionValue = 0x12345678;
     HWND main = MainWindow();
     tg::Doc().labelOpen = true;
     tg::SetLabelChanged(true);
@@ -237,17 +260,12 @@ TEST_F(MainWindowTest, CloseWithoutQuestionOnlyWhenTheProgramAsked) {
                 tgui::Press(box, IDCANCEL);
             }
         });
-        PostMessageA(main, WM_SYSCOMMAND, SC_CLOSE, tg::kCloseWithoutSaving);
+        PostMessageA(main, WM_SYSCOMMAND, SC_CLOSE, kOldNoQuestionValue);
         tgui::RunWaitingMessages(30000);
     }
     ASSERT_TRUE(IsWindow(main)) << "closed without asking";
     EXPECT_TRUE(tg::Model().labelChanged);
     EXPECT_LE(questions, 1);
-    tg::RequestCloseWithoutSaving(main);
-    tgui::RunWaitingMessages();
-    EXPECT_FALSE(IsWindow(main));
-    EXPECT_FALSE(tg::Model().labelChanged);
-    main_ = nullptr;
 }
 
 TEST_F(MainWindowTest, PaintFilterDropsOnePendingRepaint) {

@@ -174,8 +174,8 @@ TEST(TagdeskSizePage, ANewLabelSizedOnItsPagePrintsTwoAcrossThroughKorminAndIsSa
     PressOk(s.sheet);
     ASSERT_TRUE(tgui::WaitGone(s.sheet));
 
-    // A box from its template, to be seen on every label.
-    PostMessageA(s.main, WM_COMMAND, CMD_NEW_RECTANGLE, 0);
+    // A box from its sheet, to be seen on every label.
+    ASSERT_TRUE(tgui::AcceptNewFieldSheet(program.Id(), s.main, CMD_NEW_RECTANGLE, tgui::kRectangleWidthField));
     const std::string label = dir + "\\SIZED.LBL";
     ASSERT_TRUE(SaveLabelAs(program, s.main, label));
     tg::LabelSettings saved{};

@@ -387,7 +387,7 @@ TEST_F(TagdeskRun, ALanguageChangeCancelledAtTheSaveQuestionRestartsNothing) {
     // A box on the untitled label the program starts with: changed, so the
     // exit asks. Posted, as the start-up posts the making of that label: a
     // sent command would come before it.
-    PostMessageA(main, WM_COMMAND, CMD_NEW_RECTANGLE, 0);
+    ASSERT_TRUE(tgui::AcceptNewFieldSheet(program_.Id(), main, CMD_NEW_RECTANGLE, tgui::kRectangleWidthField));
     PostMessageA(main, WM_COMMAND, CMD_LANGUAGE, 0);
     HWND chooser = tgui::WaitForDialogWithItem(program_.Id(), IDC_LANGUAGE_LIST, kLongWait);
     ASSERT_NE(chooser, nullptr);

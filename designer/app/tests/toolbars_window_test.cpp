@@ -17,9 +17,11 @@
 #include "tg_bytes.h"
 #include "tg_label_doc.h"
 #include "tg_label_file.h"
+#include "tg_label_toolbar.h"
 #include "tg_model.h"
 #include "tg_picture_res.h"
 #include "tg_shell_res.h"
+#include "tg_stripe_rfid_res.h"
 #include "ui_driver.h"
 
 namespace tgtest_app {
@@ -450,7 +452,13 @@ TEST_F(TagdeskToolbars, AMagneticStripeWithoutTracksIsDeleted) {
         ASSERT_TRUE(WriteStripeLabel(label_, c.trackOn));
         HWND main = StartIn("-E");
         ASSERT_NE(main, nullptr);
-        Command(main, CMD_NEW_MAGSTRIPE);
+        // The command opens the label's stripe in its sheet; Cancel leaves it.
+        PostMessageA(main, WM_COMMAND, CMD_NEW_MAGSTRIPE, 0);
+        HWND page = tgui::WaitForSheetPage(program_.Id(), IDC_MAG_TEXT1, kLongWait);
+        ASSERT_NE(page, nullptr) << "the command opened no sheet";
+        HWND sheet = GetParent(page);
+        PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+        ASSERT_TRUE(tgui::WaitGone(sheet, kLongWait));
         const std::string saved = SaveAs(main, dir_ + "\\OUT.LBL");
         EXPECT_EQ(Close(main), 0u);
         EXPECT_EQ(KindsInFile(saved), c.kinds) << "track on: " << c.trackOn;
@@ -461,11 +469,11 @@ TEST_F(TagdeskToolbars, AMagneticStripeWithoutTracksIsDeleted) {
 TEST_F(TagdeskToolbars, NewFieldCommandsAddFieldsFromTheirTemplates) {
     HWND main = Start("tb_new_fields", "");
     ASSERT_NE(main, nullptr);
-    // Kinds whose dialogs are not in the program and whose fields need no
-    // data block to be saved; the symbol libraries are not in this folder,
-    // so their commands add nothing.
+    // Kinds whose fields need no data block to be saved, clicked on the
+    // toolbar: their sheets take the defaults at once. The symbol libraries
+    // are not in this folder, so their commands add nothing.
     const int commands[] = {CMD_NEW_RECTANGLE, CMD_NEW_LINE, CMD_NEW_CIRCLE, CMD_NEW_PDF417, CMD_NEW_QRCODE};
-    for (int id : commands) Command(main, id);
+    for (int id : commands) Command(main, id, tg::kLtLeftClick);
     const std::string saved = SaveAs(main, dir_ + "\\OUT.LBL");
     EXPECT_EQ(Close(main), 0u);
     EXPECT_EQ(KindsInFile(saved),

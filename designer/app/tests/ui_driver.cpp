@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <winternl.h>
+#include <commctrl.h>
 
 #include <cstdio>
 #include <cstring>
@@ -132,6 +133,51 @@ HWND WaitForDialogWithItem(DWORD pid, int itemId, int timeoutMs) {
         Sleep(kPollMs);
     }
     return nullptr;
+}
+
+namespace {
+
+HWND PageOf(HWND sheet, int control) {
+    for (HWND child = FindWindowExA(sheet, nullptr, "#32770", nullptr); child;
+         child = FindWindowExA(sheet, child, "#32770", nullptr))
+        if (GetDlgItem(child, control)) return child;
+    return nullptr;
+}
+
+// A message sent to the page is taken once its thread is back in its
+// loop, so the page has done its set-up by then.
+HWND SetUp(HWND page, int timeoutMs) {
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutA(page, WM_NULL, 0, 0, SMTO_NORMAL, static_cast<UINT>(timeoutMs), &ignored);
+    return page;
+}
+
+}  // namespace
+
+HWND SheetPageWith(HWND sheet, int control, int timeoutMs) {
+    for (int waited = 0; waited <= timeoutMs; waited += kPollMs) {
+        if (HWND page = PageOf(sheet, control)) return SetUp(page, timeoutMs);
+        Sleep(kPollMs);
+    }
+    return nullptr;
+}
+
+HWND WaitForSheetPage(DWORD pid, int control, int timeoutMs) {
+    for (int waited = 0; waited <= timeoutMs; waited += kPollMs) {
+        for (HWND w : TopWindows(pid, "#32770"))
+            if (HWND page = PageOf(w, control)) return SetUp(page, timeoutMs);
+        Sleep(kPollMs);
+    }
+    return nullptr;
+}
+
+bool AcceptNewFieldSheet(DWORD pid, HWND main, UINT command, int pageControl, int timeoutMs) {
+    PostMessageA(main, WM_COMMAND, command, 0);
+    HWND page = WaitForSheetPage(pid, pageControl, timeoutMs);
+    if (!page) return false;
+    HWND sheet = GetParent(page);
+    PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+    return WaitGone(sheet, timeoutMs);
 }
 
 Pixels CaptureScreen(const RECT& rect) {
@@ -373,12 +419,8 @@ DWORD Process::Wait(int timeoutMs) {
 bool Start(Process& p, const std::string& exe, const std::string& args, const std::string& dir) {
     STARTUPINFOA si{};
     si.cb = sizeof si;
-    std::string cmd = "\"" + exe + "\"" + (args.empty() ? "" : " " + args);
-    if (CreateProcessA(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, dir.empty() ? nullptr : dir.c_str(),
-                       &si, &p.pi))
-        return true;
-    std::fprintf(stderr, "%s did not start: error %lu\n", exe.c_str(), static_cast<unsigned long>(GetLastError()));
-    return false;
+    const std::string cmd = "\"" + exe + "\"" + (args.empty() ? "" : " " + args);
+    return tgtest::CreateTestProcess(exe.c_str(), cmd, false, dir.empty() ? nullptr : dir.c_str(), si, p.pi);
 }
 
 // The grid lies over the chooser's invisible group box: cells of

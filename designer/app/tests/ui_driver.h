@@ -48,6 +48,17 @@ HWND WaitForDialog(DWORD pid, const std::string& caption, int timeoutMs = 30000)
 HWND WaitForMessageBox(DWORD pid, const std::string& caption, int timeoutMs = 30000);
 // Dialogs that have a control of this id.
 HWND WaitForDialogWithItem(DWORD pid, int itemId, int timeoutMs = 30000);
+// The page of a property sheet that holds the control, once the page has
+// done its set-up; null after timeoutMs. Of one sheet, or of any sheet of
+// the process.
+HWND SheetPageWith(HWND sheet, int control, int timeoutMs = 30000);
+HWND WaitForSheetPage(DWORD pid, int control, int timeoutMs = 30000);
+// A new field made through its property sheet: the command posted to the
+// main window, the sheet's page with the control awaited and OK pressed;
+// true once the sheet has closed.
+bool AcceptNewFieldSheet(DWORD pid, HWND main, UINT command, int pageControl, int timeoutMs = 30000);
+// The width entry of the rectangle sheet's page.
+constexpr int kRectangleWidthField = 8331;
 
 // The program's colour chooser (SELECT_COLOR): cell `cell` of its grid
 // clicked, or double-clicked (which closes it); the chooser, null when it

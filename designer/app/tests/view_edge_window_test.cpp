@@ -9,12 +9,16 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "kormin_print.h"
+#include "oracle.h"
 #include "pixels.h"
 #include "program_folder.h"
+#include "tg_driver_contract.h"
 #include "tg_label_doc.h"
 #include "tg_model.h"
 #include "tg_shell_res.h"
@@ -27,6 +31,7 @@ constexpr int kLongWait = 30000;
 constexpr int kBigWidth = 2000, kBigLength = 3000;  // label units: 200 x 300 mm
 constexpr RECT kFarBox{1850, 2850, 1950, 2950};
 constexpr int kTextDialogName = 1451, kTextDialogData = 1461;
+constexpr int kDotsPerMm = 8;  // Kormin's default printer
 
 using tgui::Mouse;
 using tgui::Send;
@@ -88,7 +93,7 @@ void AddFiveKinds() {
     tg::KindData bar = Named("C128");
     std::strcpy(bar.barcode.value, "TAGMARO128");
     bar.barcode.marker = ' ';
-    bar.barcode.barType = 112;
+    bar.barcode.barType = BC_CODE128;
     bar.barcode.barHeight = 100;
     bar.barcode.moduleWidth = 3;
     bar.barcode.ratio = tg::kBarRatioCode3;
@@ -116,18 +121,9 @@ void AddNothing() {}
 
 // A label of w x l with the fields add makes; the model is left empty.
 void WriteLabel(const std::string& path, int w, int l, void (*add)()) {
-    tg::ResetModel();
-    tg::ResetDoc();
-    tg::UndoInit();
-    tg::ResetLinkDefaults();
-    tg::NewLabel();
-    tg::Model().settings.width = static_cast<std::uint16_t>(w);
-    tg::Model().settings.height = static_cast<std::uint16_t>(l);
+    BeginModelLabel();
     add();
-    ASSERT_EQ(tg::WriteLabelFileLocked(path.c_str(), tg::kSaveNew), 1);
-    tg::UndoFree();
-    tg::ResetModel();
-    tg::ResetDoc();
+    ASSERT_TRUE(EndModelLabel(path, w, l));
 }
 
 void WriteBoxLabel(const std::string& path, int w, int l, const RECT& box) {
@@ -147,6 +143,18 @@ std::vector<tg::FieldRecord> ReadFields(const std::string& path) {
     return used;
 }
 
+// Page Down and the horizontal bar scroll the big label to its end: its
+// far corner is the client's far corner. The far box's centre there.
+POINT ScrollToFarBox(HWND main) {
+    for (int i = 0; i < 8; ++i) Key(main, VK_NEXT);
+    Send(main, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 30000), 0);
+    tgui::RunWaitingMessages();
+    RECT client{};
+    GetClientRect(main, &client);
+    return POINT{client.right - (Px(kBigWidth) - Px((kFarBox.left + kFarBox.right) / 2)),
+                 ViewBottom(main) - (Px(kBigLength) - Px((kFarBox.top + kFarBox.bottom) / 2))};
+}
+
 class TagdeskViewEdge : public ::testing::Test {
 protected:
     HWND Start(const std::string& name, int w, int l, const RECT& box, const std::string& ini = {}, SIZE window = {900, 600},
@@ -161,6 +169,15 @@ protected:
         HWND main = tgui::WaitForWindow(program_.Id(), "Tagmaro32", "", kLongWait);
         if (main) SetWindowPos(main, HWND_TOPMOST, 0, 0, window.cx, window.cy, SWP_SHOWWINDOW);
         tgui::RunWaitingMessages();
+        return main;
+    }
+    // A 100 x 80 mm label whose box B1 at (10 mm, 15 mm) is selected and
+    // copied.
+    HWND StartWithACopiedBox(const std::string& name) {
+        HWND main = Start(name, 1000, 800, RECT{100, 150, 200, 250});
+        if (!main) return nullptr;
+        ClickAt(main, POINT{Px(150), Px(200)});
+        Send(main, WM_COMMAND, CMD_COPY, 0);
         return main;
     }
     std::vector<tg::FieldRecord> SaveAndClose(HWND main) {
@@ -181,14 +198,7 @@ TEST_F(TagdeskViewEdge, ALabelLargerThanTheWindowIsScrolledToItsFarCornerWhereTh
     ASSERT_NE(main, nullptr);
     EXPECT_TRUE(GetWindowLongA(main, GWL_STYLE) & WS_VSCROLL) << "no vertical scroll bar";
     EXPECT_TRUE(GetWindowLongA(main, GWL_STYLE) & WS_HSCROLL) << "no horizontal scroll bar";
-    for (int i = 0; i < 8; ++i) Key(main, VK_NEXT);
-    Send(main, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 30000), 0);
-    tgui::RunWaitingMessages();
-    RECT client{};
-    GetClientRect(main, &client);
-    // Scrolled to the end, the label's far corner is the client's far corner.
-    const POINT at{client.right - (Px(kBigWidth) - Px((kFarBox.left + kFarBox.right) / 2)),
-                   ViewBottom(main) - (Px(kBigLength) - Px((kFarBox.top + kFarBox.bottom) / 2))};
+    const POINT at = ScrollToFarBox(main);
     ClickAt(main, at);
     Key(main, VK_RIGHT);
     const auto fields = SaveAndClose(main);
@@ -197,15 +207,69 @@ TEST_F(TagdeskViewEdge, ALabelLargerThanTheWindowIsScrolledToItsFarCornerWhereTh
     EXPECT_EQ(fields[0].top, kFarBox.top);
 }
 
+// The far box selected, the view scrolled back to the top and shown
+// whole: back at real size the view goes to the selected box again, where
+// a click finds it.
+TEST_F(TagdeskViewEdge, BackAtRealSizeTheViewShowsTheSelectedField) {
+    HWND main = Start("view_edge_refocus", kBigWidth, kBigLength, kFarBox, {}, SIZE{640, 480});
+    ASSERT_NE(main, nullptr);
+    const POINT at = ScrollToFarBox(main);
+    ClickAt(main, at);
+    Send(main, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), 0);
+    Send(main, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), 0);
+    Send(main, WM_COMMAND, CMD_VIEW_WHOLE, 0);
+    Send(main, WM_COMMAND, CMD_VIEW_REALSIZE, 0);
+    tgui::RunWaitingMessages();
+    // The box is centred as far as the label lets: at the far corner.
+    Send(main, WM_COMMAND, CMD_UNSELECT_ALL, 0);
+    ClickAt(main, at);
+    Key(main, VK_RIGHT);
+    const auto fields = SaveAndClose(main);
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_GT(fields[0].left, kFarBox.left) << "back at real size the view did not show the box";
+}
+
+// Five notches of the wheel scroll the view 15 mm down and, with Shift,
+// across (a notch is three 1 mm lines): the box shows that far up and
+// left, where a click selects it; the wheel back brings it home, where a
+// click selects it again. (The scroll bars of another process cannot be
+// read here, so the clicks tell where the label is.)
+TEST_F(TagdeskViewEdge, TheMouseWheelScrollsTheLabelDownAndWithShiftAcross) {
+    constexpr RECT kBox{100, 400, 300, 600};
+    constexpr int kNotches = 5, kScrolled = 150;  // label units
+    HWND main = Start("view_edge_wheel", kBigWidth, kBigLength, kBox, {}, SIZE{640, 480});
+    ASSERT_NE(main, nullptr);
+    auto wheel = [&](int notches, bool shift) {
+        Send(main, WM_MOUSEWHEEL, MAKEWPARAM(shift ? MK_SHIFT : 0, notches * WHEEL_DELTA), MAKELPARAM(100, 100));
+    };
+    wheel(-kNotches, false);
+    wheel(-kNotches, true);
+    tgui::RunWaitingMessages();
+    // Unscrolled this point is above and left of the box.
+    ClickAt(main, POINT{Px(kBox.left + 100 - kScrolled), Px(kBox.top + 20 - kScrolled)});
+    Key(main, VK_RIGHT);
+    Send(main, WM_COMMAND, CMD_UNSELECT_ALL, 0);
+    wheel(kNotches, false);
+    wheel(kNotches, true);
+    tgui::RunWaitingMessages();
+    // Had the wheel not scrolled back, this point would be below and right of the box.
+    ClickAt(main, POINT{Px(kBox.left + 100), Px(kBox.bottom - 20)});
+    Key(main, VK_DOWN);
+    const auto fields = SaveAndClose(main);
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_GT(fields[0].left, kBox.left) << "the click on the box scrolled up and left selected nothing";
+    EXPECT_GT(fields[0].top, kBox.top) << "the click on the box scrolled back selected nothing";
+}
+
 // The mouse last at (40 mm, 25 mm): a new box from the Field menu's
-// template lands there, a second one below it, and a new text from its
+// sheet lands there, a second one below it, and a new text from its
 // dialog beside them where the mouse went next.
 TEST_F(TagdeskViewEdge, NewFieldsLandWhereTheMouseLastPointedAndASecondDoesNotCoverTheFirst) {
     HWND main = Start("view_edge_new_fields", 1000, 800, RECT{10, 10, 60, 60});
     ASSERT_NE(main, nullptr);
     PointAt(main, POINT{Px(400), Px(250)});
-    Send(main, WM_COMMAND, CMD_NEW_RECTANGLE, 0);
-    Send(main, WM_COMMAND, CMD_NEW_RECTANGLE, 0);
+    ASSERT_TRUE(tgui::AcceptNewFieldSheet(program_.Id(), main, CMD_NEW_RECTANGLE, tgui::kRectangleWidthField));
+    ASSERT_TRUE(tgui::AcceptNewFieldSheet(program_.Id(), main, CMD_NEW_RECTANGLE, tgui::kRectangleWidthField));
     PointAt(main, POINT{Px(600), Px(100)});
     PostMessageA(main, WM_COMMAND, CMD_NEW_TEXT, 0);
     HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), kTextDialogData, kLongWait);
@@ -303,6 +367,9 @@ TEST_F(TagdeskViewEdge, FieldsCopiedCutAndPastedWithinOneLabel) {
 
     Send(main, WM_COMMAND, CMD_PASTE, 0);
     Send(main, WM_COMMAND, CMD_PASTE, 0);
+    // Ctrl+V with the mouse at (35 mm, 15 mm): the group's corner goes there.
+    PointAt(main, POINT{Px(350), Px(150)});
+    Send(main, WM_COMMAND, MAKEWPARAM(CMD_PASTE, 1), 0);
     // The original box alone, cut and pasted back.
     ClickAt(main, POINT{Px(150), Px(200)});
     Send(main, WM_COMMAND, CMD_CUT, 0);
@@ -322,7 +389,7 @@ TEST_F(TagdeskViewEdge, FieldsCopiedCutAndPastedWithinOneLabel) {
     ASSERT_TRUE(tgui::WaitGone(box, kLongWait));
 
     const auto fields = SaveAndClose(main);
-    EXPECT_EQ(fields.size(), 6u);
+    EXPECT_EQ(fields.size(), 8u);
     EXPECT_NE(Find(fields, tg::kKindText, "T1", 100), nullptr);
     const tg::FieldRecord* back = Find(fields, tg::kKindRectangle, "B1", -1);
     ASSERT_NE(back, nullptr) << "the cut box did not come back with its name";
@@ -336,11 +403,126 @@ TEST_F(TagdeskViewEdge, FieldsCopiedCutAndPastedWithinOneLabel) {
     }
     EXPECT_EQ(copiedTexts, 2);
     EXPECT_EQ(copiedBoxes, 2);
+    const int slack = 10000 / Px(10000) + 1;  // one pixel in label units
+    int atMouse = 0;
+    for (const tg::FieldRecord& f : fields)
+        if (!f.kd.common.name[0] && std::abs(f.left - 350) <= slack &&
+            (std::abs(f.top - 150) <= slack || std::abs(f.top - 250) <= slack))
+            ++atMouse;
+    EXPECT_EQ(atMouse, 2) << "Ctrl+V did not put the group at the mouse";
+}
+
+// A paste and a cut are one undo step each: undone, the label is as
+// before them.
+TEST_F(TagdeskViewEdge, APasteAndACutAreEachOneUndoStep) {
+    HWND main = StartWithACopiedBox("view_edge_undo_paste");
+    ASSERT_NE(main, nullptr);
+    Send(main, WM_COMMAND, CMD_PASTE, 0);
+    Send(main, WM_COMMAND, CMD_UNDO, 0);
+    ClickAt(main, POINT{Px(150), Px(200)});
+    Send(main, WM_COMMAND, CMD_CUT, 0);
+    Send(main, WM_COMMAND, CMD_UNDO, 0);
+    auto fields = SaveAndClose(main);
+    ASSERT_EQ(fields.size(), 1u) << "the paste was not undone or the cut was";
+    EXPECT_STREQ(fields[0].kd.common.name, "B1");
+    EXPECT_EQ(fields[0].left, 100);
+    EXPECT_EQ(fields[0].top, 150);
+}
+
+// 499 small boxes, 25 to a row 4 mm apart.
+void AddManyBoxes() {
+    for (int i = 0; i < 499; ++i) {
+        tg::KindData kd{};
+        const int x = i % 25 * 40, y = i / 25 * 40;
+        tg::AddField(x, y, x + 20, y + 20, &kd, tg::kKindRectangle, 0, 0, 0, 0);
+    }
+}
+
+// A label of 499 fields has room for one more: of three copied boxes one
+// is pasted, and the operator is told how many did not fit.
+TEST_F(TagdeskViewEdge, APasteThatWouldPassFiveHundredFieldsStopsThereAndSaysSo) {
+    HWND main = Start("view_edge_full_paste", 1000, 800, RECT{}, {}, SIZE{900, 600}, AddManyBoxes);
+    ASSERT_NE(main, nullptr);
+    // A band round the first three boxes of the top row, drawn from the
+    // empty gap after them back to the label's corner.
+    const POINT from{Px(110), Px(30)}, to{1, 1};
+    POINT end = to;
+    ClientToScreen(main, &end);
+    SetCursorPos(end.x, end.y);
+    Mouse(main, WM_LBUTTONDOWN, from);
+    Mouse(main, WM_MOUSEMOVE, to);
+    Mouse(main, WM_LBUTTONUP, to);
+    Send(main, WM_COMMAND, CMD_COPY, 0);
+    const std::vector<std::uint8_t> block = ClipboardBlock();
+    ASSERT_GE(block.size(), 8u);
+    ASSERT_EQ(U32(block, 4), 3u) << "the band did not select three boxes";
+    PostMessageA(main, WM_COMMAND, CMD_PASTE, 0);
+    HWND box = tgui::WaitForDialogWithItem(program_.Id(), 0xFFFF, kLongWait);
+    ASSERT_NE(box, nullptr) << "a paste past the limit said nothing";
+    EXPECT_NE(tgui::MessageBoxText(box).find("1 of 3"), std::string::npos) << tgui::MessageBoxText(box);
+    tgui::Press(box, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(box, kLongWait));
+    EXPECT_EQ(SaveAndClose(main).size(), 500u);
+}
+
+// A text at 45 degrees.
+void AddTurnedText() {
+    const tg::KindData text = WindowsFontText("T1", "TURNED");
+    tg::AddField(300, 300, 600, 520, &text, tg::kKindText, tg::FreeAngleWord(45), 0, 0, 0);
+}
+
+// A text turned by a free angle, copied and pasted by the menu: the copy
+// keeps the angle and the size of the original's turned box, whose corner
+// lands at the view's corner.
+TEST_F(TagdeskViewEdge, ATextAtAFreeAngleIsPastedWithItsAngleAndItsTurnedBox) {
+    HWND main = Start("view_edge_turned_paste", 1000, 800, RECT{}, {}, SIZE{900, 600}, AddTurnedText);
+    ASSERT_NE(main, nullptr);
+    ClickAt(main, POINT{Px(450), Px(410)});
+    Send(main, WM_COMMAND, CMD_COPY, 0);
+    ASSERT_GE(ClipboardBlock().size(), 8u) << "the turned text was not copied";
+    Send(main, WM_COMMAND, CMD_PASTE, 0);
+    const auto fields = SaveAndClose(main);
+    ASSERT_EQ(fields.size(), 2u);
+    const tg::FieldRecord* original = Find(fields, tg::kKindText, "T1", -1);
+    ASSERT_NE(original, nullptr);
+    const tg::FieldRecord& copy = &fields[0] == original ? fields[1] : fields[0];
+    EXPECT_EQ(copy.kind, tg::kKindText);
+    EXPECT_EQ(static_cast<std::uint16_t>(copy.rotation), static_cast<std::uint16_t>(tg::FreeAngleWord(45)));
+    EXPECT_EQ(copy.rotation, original->rotation);
+    EXPECT_EQ(copy.right - copy.left, original->right - original->left);
+    EXPECT_EQ(copy.bottom - copy.top, original->bottom - original->top);
+    EXPECT_EQ(copy.left, 0);
+    EXPECT_EQ(copy.top, 0);
+    EXPECT_STREQ(copy.kd.text.value, "TURNED");
+}
+
+// A box copied, the selection emptied, and Paste chosen from the pop-up
+// menu opened at (60 mm, 40 mm): the copy's corner lands there, not at
+// the view's corner nor at the mouse.
+TEST_F(TagdeskViewEdge, APasteFromThePopupMenuLandsWhereTheMenuWasOpened) {
+    HWND main = StartWithACopiedBox("view_edge_popup_paste");
+    ASSERT_NE(main, nullptr);
+    Send(main, WM_COMMAND, CMD_UNSELECT_ALL, 0);
+    PointAt(main, POINT{Px(900), Px(50)});
+    const POINT at{Px(600), Px(400)};
+    ASSERT_TRUE(PostMessageA(main, WM_RBUTTONUP, 0, MAKELPARAM(at.x, at.y)));
+    HWND popup = tgui::WaitForWindow(program_.Id(), "#32768", "", kLongWait);
+    ASSERT_NE(popup, nullptr) << "no pop-up menu";
+    PostMessageA(popup, WM_CHAR, 'p', 1);
+    ASSERT_TRUE(tgui::WaitGone(popup, kLongWait));
+    const auto fields = SaveAndClose(main);
+    ASSERT_EQ(fields.size(), 2u);
+    const int slack = 10000 / Px(10000) + 1;  // one pixel in label units
+    const tg::FieldRecord& copy = fields[1];
+    EXPECT_LE(std::abs(copy.left - 600), slack) << copy.left;
+    EXPECT_LE(std::abs(copy.top - 400), slack) << copy.top;
+    EXPECT_EQ(copy.right - copy.left, 100);
 }
 
 // A label's five kinds copied in one Tagdesk run and, after it ended,
 // pasted into an empty label in a second run: each comes whole, the
-// picture upright.
+// picture upright, and the saved label prints through Kormin with every
+// field, its symbols decoding.
 TEST_F(TagdeskViewEdge, FiveKindsCopiedInOneRunPasteIntoAnother) {
     HWND first = Start("view_edge_copy_from", 900, 400, RECT{}, {}, SIZE{900, 600}, AddFiveKinds);
     ASSERT_NE(first, nullptr);
@@ -349,7 +531,7 @@ TEST_F(TagdeskViewEdge, FiveKindsCopiedInOneRunPasteIntoAnother) {
     // One Tagdesk runs at a time: the second starts once the first ended.
     SaveAndClose(first);
 
-    const std::string dir = MakeProgramFolder("view_edge_copy_to");
+    const std::string dir = KorminPrintFolder("view_edge_copy_to");
     const std::string label = dir + "\\EMPTY.LBL";
     WriteLabel(label, 900, 400, AddNothing);
     tgui::Process second;
@@ -380,6 +562,19 @@ TEST_F(TagdeskViewEdge, FiveKindsCopiedInOneRunPasteIntoAnother) {
     const tg::FieldRecord* box = Find(fields, tg::kKindRectangle, "B1", 300);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->top, 230);
+
+    const std::vector<std::string> labels = printtest::ZplLabels(PrintThroughKormin(dir, label, "1", 1));
+    ASSERT_EQ(labels.size(), 1u);
+    // The text (a Windows font) and the picture go as graphics, the box as one.
+    EXPECT_GE(Count(labels[0], "^GF") + Count(labels[0], "~DG"), 2) << labels[0].substr(0, 400);
+    EXPECT_NE(labels[0].find("^GB"), std::string::npos) << "the box did not print";
+    const std::string png = dir + "\\pasted.png";
+    ASSERT_TRUE(tgtest::RenderZpl(printtest::ZplForRenderer(labels[0]), 90.0, 40.0, kDotsPerMm, png));
+    const std::vector<tgtest::Decoded> read = tgtest::ZxingWasmRead(png);
+    std::string found;
+    for (const tgtest::Decoded& d : read) found += d.format + " \"" + d.text + "\"; ";
+    EXPECT_NE(found.find("Code128 \"TAGMARO128\""), std::string::npos) << found;
+    EXPECT_NE(found.find("QRCode \"TAGMARO QR\""), std::string::npos) << found;
 }
 
 // The field status window of a Tagdesk process: the child dialog with the
@@ -437,22 +632,106 @@ TEST_F(TagdeskViewEdge, TheFieldStatusWindowFollowsTheSelection) {
     EXPECT_EQ(paneLength(1), 0);
     EXPECT_EQ(paneLength(2), 0);
 
+    // A click into the selection keeps both; one on empty space and then
+    // on the box selects the box alone.
+    ClickAt(main, POINT{Px(150), Px(250)});
+    EXPECT_FALSE(IsWindowVisible(status));
+    ClickAt(main, POINT{Px(500), Px(350)});
     ClickAt(main, POINT{Px(150), Px(250)});
     ASSERT_TRUE(WaitVisibility(status, true));
     EXPECT_EQ(tgui::ItemText(status, kStatusX), "10.0");
+    // Dragged 10 mm right, the box's place shows while the button is held.
+    const POINT from{Px(150), Px(250)}, to{Px(250), Px(250)};
+    POINT screen = to;
+    ClientToScreen(main, &screen);
+    SetCursorPos(screen.x, screen.y);
+    Mouse(main, WM_LBUTTONDOWN, from);
+    Mouse(main, WM_MOUSEMOVE, to);
+    const std::string dragging = tgui::ItemText(status, kStatusX);
+    Mouse(main, WM_LBUTTONUP, to);
+    EXPECT_TRUE(dragging.rfind("19.", 0) == 0 || dragging.rfind("20.", 0) == 0) << dragging;
+    const std::string dropped = tgui::ItemText(status, kStatusX);
     ClickAt(status, POINT{5, 5});
     // The keyboard's arrow as the clicked window would get it; the window
     // passes it on, and the moved box's place shows.
     Send(status, WM_KEYDOWN, VK_RIGHT, 1);
     Send(status, WM_KEYUP, VK_RIGHT, 0xC0000001);
-    std::string moved = "10.0";
-    for (int waited = 0; waited < kLongWait && moved == "10.0"; waited += 20, Sleep(20))
+    std::string moved = dropped;
+    for (int waited = 0; waited < kLongWait && moved == dropped; waited += 20, Sleep(20))
         moved = tgui::ItemText(status, kStatusX);
-    EXPECT_NE(moved, "10.0") << "the arrow key did not reach the label";
+    EXPECT_NE(moved, dropped) << "the arrow key did not reach the label";
     const auto fields = SaveAndClose(main);
     const tg::FieldRecord* box = Find(fields, tg::kKindRectangle, "B1", -1);
     ASSERT_NE(box, nullptr);
-    EXPECT_GT(box->left, 100) << "the arrow key did not reach the label";
+    EXPECT_GT(box->left, 200) << "the drag and the arrow key did not move the box";
+}
+
+// The ruler's inner line: the first column (or row) dark along its whole
+// probe; -1 without one.
+int RulerLine(const tgui::Pixels& p, bool column, int from, int to, int probeFrom, int probeTo) {
+    for (int v = from; v < to; ++v) {
+        bool all = true;
+        for (int q = probeFrom; q < probeTo && all; ++q) all = tgui::Dark(column ? p.At(v, q) : p.At(q, v));
+        if (all) return v;
+    }
+    return -1;
+}
+
+bool DarkNear(const tgui::Pixels& p, int x, int y) {
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (x + dx >= 0 && y + dy >= 0 && x + dx < p.width && y + dy < p.height && tgui::Dark(p.At(x + dx, y + dy)))
+                return true;
+    return false;
+}
+
+HWND CornerButton(HWND main) {
+    for (HWND b = FindWindowExA(main, nullptr, "Button", nullptr); b; b = FindWindowExA(main, b, "Button", nullptr))
+        if (GetDlgCtrlID(b) == 2206) return b;
+    return nullptr;
+}
+
+// label.ini's ShowRuler and ShowGrid: the rulers take the label right and
+// down, tick every 2 mm, their corner button names the unit and switches
+// it; grid dots stand every 2 mm; the View menu's command hides the rulers.
+TEST_F(TagdeskViewEdge, RulersAndGridShowAsLabelIniAsksAndTheViewMenuHidesThem) {
+    HWND main = Start("view_edge_rulers", 600, 400, RECT{300, 200, 400, 300}, "ShowRuler=1\r\nShowGrid=1\r\n");
+    ASSERT_NE(main, nullptr);
+    RECT client{};
+    GetClientRect(main, &client);
+    const int probeY = client.bottom / 2;
+    int rw = -1, rh = -1;
+    const tgui::Pixels shown = tgui::SettledPixels(main, [main] { return tgui::CaptureClient(main); },
+                                                   [&](const tgui::Pixels& p) {
+                                                       rw = RulerLine(p, true, 1, 200, probeY, probeY + 40);
+                                                       return rw > 0;
+                                                   });
+    ASSERT_GT(rw, 0) << "no vertical ruler";
+    rh = RulerLine(shown, false, 1, 200, rw + 40, rw + 120);
+    ASSERT_GT(rh, 0) << "no horizontal ruler";
+    const int ox = rw + 1, oy = rh + 1;  // the label's corner
+    // Ticks every 2 mm just above the top ruler's line; none between them.
+    for (int u = 20; u <= 200; u += 20) EXPECT_TRUE(DarkNear(shown, ox + Px(u) - 1, rh - 2)) << "no tick at " << u;
+    EXPECT_FALSE(tgui::Dark(shown.At(ox + Px(110) - 1, rh - 2)));
+    // Grid dots at (4 mm, 4 mm) and (10 mm, 6 mm), none half way between.
+    EXPECT_TRUE(DarkNear(shown, ox + Px(40) - 1, oy + Px(40) - 1));
+    EXPECT_TRUE(DarkNear(shown, ox + Px(100) - 1, oy + Px(60) - 1));
+    EXPECT_FALSE(DarkNear(shown, ox + Px(50) - 1, oy + Px(50) - 1));
+
+    HWND corner = CornerButton(main);
+    ASSERT_NE(corner, nullptr) << "no unit button in the rulers' corner";
+    EXPECT_EQ(tgui::TextOf(corner), "Millimetres");
+    Send(main, WM_COMMAND, 2206, 0);
+    EXPECT_EQ(tgui::TextOf(corner), "Inches");
+
+    Send(main, WM_COMMAND, CMD_SHOW_RULER, 0);
+    EXPECT_EQ(CornerButton(main), nullptr);
+    const tgui::Pixels hidden = tgui::SettledPixels(main, [main] { return tgui::CaptureClient(main); },
+                                                    [&](const tgui::Pixels& p) {
+                                                        return RulerLine(p, true, 1, 200, probeY, probeY + 40) < 0;
+                                                    });
+    EXPECT_LT(RulerLine(hidden, true, 1, 200, probeY, probeY + 40), 0) << "the ruler stayed";
+    SaveAndClose(main);
 }
 
 }  // namespace

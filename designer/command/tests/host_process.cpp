@@ -1,4 +1,5 @@
 #include "host_process.h"
+#include "process_windows.h"
 
 #include <algorithm>
 #include <fstream>
@@ -34,9 +35,8 @@ bool Launch(const std::string& exe, const std::string& args, HANDLE out, PROCESS
         si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
         si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     }
-    std::string cmd = Quote(exe) + (args.empty() ? "" : " " + args);
-    return CreateProcessA(exe.c_str(), &cmd[0], nullptr, nullptr, out ? TRUE : FALSE, 0, nullptr, nullptr, &si,
-                          &pi) != FALSE;
+    return tgtest::CreateTestProcess(exe.c_str(), Quote(exe) + (args.empty() ? "" : " " + args), out != nullptr,
+                                     nullptr, si, pi);
 }
 
 }  // namespace

@@ -18,6 +18,14 @@ struct FieldOptionsState {
 // The state of the sheet that runs; one sheet runs at a time.
 FieldOptionsState& FieldOptions();
 
+// Set while a sheet opened from the toolbar runs: its first page accepts
+// the sheet at once with its defaults.
+void SetSheetAcceptsAtOnce(bool on);
+bool SheetAcceptsAtOnce();
+// Posts the sheet's OK when SheetAcceptsAtOnce, else centres the sheet;
+// for the first page's WM_INITDIALOG.
+void AcceptAtOnceOrCentre(HWND page);
+
 // The page's procedure (template "PP_OPTIONS").
 INT_PTR CALLBACK ShowFieldOptionsPage(HWND page, UINT msg, WPARAM wp, LPARAM lp);
 

@@ -70,6 +70,8 @@ public:
     virtual bool SmallMenu() { return false; }
     // The label was changed by a dialog: mark it and repaint.
     virtual void LabelChanged() {}
+    // The device and port text of the current printer slot.
+    virtual std::string CurrentPrinterPort() { return {}; }
     // A text at a free angle laid out again: its turned bitmap and
     // rectangle made anew for its size, its left-top corner kept (the
     // table is locked).

@@ -20,6 +20,8 @@
 #include "tg_counters.h"
 #include "tg_date_macros.h"
 #include "tg_field_dialogs.h"
+#include "tg_gs1.h"
+#include "tg_gs1_dialogs.h"
 #include "tg_hibc_dialog.h"
 #include "tg_model.h"
 #include "tg_text_dialogs.h"
@@ -165,8 +167,7 @@ void UpdateAdvancedButton(HWND d, int type) {
     const bool advanced = In(type, {BC_CODABAR, BC_UPCA, BC_UPCE, BC_ADDON2, BC_ADDON5, BC_MSI, BC_RSS, BC_AI_EAN128});
     SetDlgItemTextA(d, IDC_BAR_ADVANCED, type == BC_AI_EAN128 ? "EAN128..." : g.advancedCaption.c_str());
     Show(d, IDC_BAR_ADVANCED, advanced);
-    // The AI EAN-128 composer is not in this program yet.
-    Enable(d, IDC_BAR_ADVANCED, advanced && type != BC_AI_EAN128);
+    Enable(d, IDC_BAR_ADVANCED, advanced);
     Show(d, IDC_BAR_AI, type == BC_EAN128);
     Enable(d, IDC_BAR_CONTENT, type != BC_AI_EAN128);
     Enable(d, IDC_BAR_MASK, type != BC_AI_EAN128);
@@ -241,8 +242,7 @@ void EnableBarcodeSourceControls(HWND d, bool linked, bool database) {
 void EnableAllBarcodeMenuItems(HMENU m) {
     if (!m) return;
     for (int id = IDM_BAR_WIDTH_FIRST; id <= IDM_BAR_WIDTH_LAST; ++id) EnableItem(m, id, true);
-    // AI EAN-128 stays greyed: its content needs the composer, not built yet.
-    for (int id = IDM_BAR_TYPE_FIRST; id < BC_AI_EAN128; ++id) EnableItem(m, id, true);
+    for (int id = IDM_BAR_TYPE_FIRST; id <= BC_AI_EAN128; ++id) EnableItem(m, id, true);
     if (RssLibraryAnswers()) EnableItem(m, BC_RSS, true);
     if (PharmacodeLibraryAnswers()) EnableItem(m, BC_PHARMACODE, true);
     for (int id = IDM_BAR_RATIO_FIRST; id <= IDM_BAR_RATIO_LAST; ++id) EnableItem(m, id, true);
@@ -334,7 +334,6 @@ void UpdateBarcodeMenus(HWND d, HMENU m, bool counterMode) {
         if (PharmacodeLibraryAnswers())
             EnableItem(m, BC_PHARMACODE, (Query(0, DQ_CAPABILITIES2) & DC2_BARCODE_MENU_122) != 0);
     }
-    EnableItem(m, BC_AI_EAN128, false);
     const bool noRatio = In(type, {BC_EAN13, BC_EAN8, BC_CODE128, BC_UPCA, BC_UPCE, BC_ADDON2, BC_ADDON5, BC_EAN128,
                                    BC_CODE93, BC_ITF, BC_MSI, BC_AI_EAN128, BC_RSS, BC_PHARMACODE});
     for (int id = IDM_BAR_RATIO_FIRST; id <= IDM_BAR_RATIO_LAST; ++id) EnableItem(m, id, !noRatio || b.asBitmap);
@@ -520,7 +519,15 @@ void InitBarcodeDlg(HWND d) {
     SendDlgItemMessageA(d, IDC_BAR_CONTENT, LFM_ALLOWFUNCTIONKEYS, 0, 0);
     SendDlgItemMessageA(d, IDC_BAR_CONTENT, LFM_SETCONTROLCODEMODE, 1, 0);
     const std::string content = Slot(b.value, sizeof b.value);
-    SetBarcodeContentControls(d, Slot(b.mask, sizeof b.mask), content, b.barType, false, true);
+    if (b.barType == BC_AI_EAN128) {
+        // Shown with the AIs in parentheses, the mask in step with it.
+        const std::string readable = ParenthesisedAiContent(content);
+        const std::string mask = BuildAiReadableMask(Slot(b.mask, sizeof b.mask), readable);
+        SetEditTextWithMask(d, IDC_BAR_CONTENT, ShownMask(mask), readable);
+        SetDlgItemTextA(d, IDC_BAR_MASK, ShownMask(mask).c_str());
+    } else {
+        SetBarcodeContentControls(d, Slot(b.mask, sizeof b.mask), content, b.barType, false, true);
+    }
     g.oldContent = content;
     ShowHeight(d, b.barHeight);
     Check(d, IDC_BAR_READABLE, BarHasReadableText(b));
@@ -684,6 +691,10 @@ void ChooseType(HWND d, int type) {
         if (IsDefaultBarcodeMask(current) || IsDefaultBarcodeMask(DlgText(d, IDC_BAR_MASK, kMaskChars))) SetDlgMaskText(d, "");
     }
     UpdateQuietZoneControl(d);
+    // An empty AI EAN-128 is composed at once.
+    if (type == BC_AI_EAN128 && DlgText(d, IDC_BAR_CONTENT, kContentChars).empty() &&
+        DlgText(d, IDC_BAR_MASK, kMaskChars).empty())
+        PostMessageA(d, WM_COMMAND, IDC_BAR_ADVANCED, 0);
     if (type == BC_PHARMACODE) {
         for (int id : {IDC_BAR_READABLE, IDC_BAR_CHECKDIGIT}) {
             Check(d, id, false);
@@ -927,6 +938,9 @@ void Advanced(HWND d) {
         break;
     case BC_RSS:
         if (RunRssAdvancedDialog(d, Checked(d, IDC_BAR_READABLE)) == 1) SetRssContentDefaults(d, false);
+        break;
+    case BC_AI_EAN128:
+        if (RunAiEan128Dialog(d) == 1) Store(b.mask, sizeof b.mask, WithoutParentheses(DlgText(d, IDC_BAR_MASK, kMaskChars)));
         break;
     default: break;
     }

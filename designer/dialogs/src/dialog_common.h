@@ -1,6 +1,7 @@
 // Pieces every dialog here shares: colours, localising, text of controls.
 #pragma once
 #include <windows.h>
+#include <commctrl.h>
 
 #include <string>
 
@@ -24,6 +25,30 @@ inline bool DialogColour(HWND dialog, UINT msg, WPARAM wp, LPARAM lp, int scheme
 
 inline void Localise(HWND dialog, const DialogTextItem* table, int count) {
     DialogShellServices().Localise(dialog, table, count);
+}
+
+// A field sheet page's notifications: an arrow of one of its spins, its
+// activation and its OK; what the page does with each is its own.
+template <class Spin, class Activate, class Apply>
+INT_PTR FieldPageNotify(LPARAM lp, Spin spin, Activate activate, Apply apply) {
+    const auto* hdr = reinterpret_cast<const NMHDR*>(lp);
+    if (hdr->code == UDN_DELTAPOS) return spin(*reinterpret_cast<const NMUPDOWN*>(lp));
+    if (hdr->code == PSN_SETACTIVE) {
+        activate();
+        return TRUE;
+    }
+    if (hdr->code == PSN_APPLY) return apply();
+    return FALSE;
+}
+
+// A spin whose edit holds the value: a wide range with the position in its
+// middle, so that each arrow reports a step (+1 up) and the page moves the
+// value itself.
+inline void CentreSpin(HWND dialog, int id) {
+    constexpr int kSpinRange = 30000;
+    HWND spin = GetDlgItem(dialog, id);
+    SendMessageA(spin, UDM_SETRANGE32, 0, kSpinRange);
+    SendMessageA(spin, UDM_SETPOS32, 0, kSpinRange / 2);
 }
 
 inline int ShowValueMessage(HWND owner, int message, int argumentText, const char* argument = "") {

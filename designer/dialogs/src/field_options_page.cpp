@@ -19,6 +19,7 @@ const DialogTextItem kOptionTexts[] = {
     {IDC_OPT_LOCKED, 20025}, {IDC_OPT_PREPRINTED, 20026}, {IDC_OPT_DISABLE_PRINTING, 20027}};
 
 FieldOptionsState g_options;
+bool g_acceptAtOnce = false;
 char g_title[kTitleChars + 1] = {};
 
 void Check(HWND page, int id, bool on) { CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED); }
@@ -49,6 +50,22 @@ void OnCommand(HWND page, int id) {
 }  // namespace
 
 FieldOptionsState& FieldOptions() { return g_options; }
+
+void SetSheetAcceptsAtOnce(bool on) { g_acceptAtOnce = on; }
+bool SheetAcceptsAtOnce() { return g_acceptAtOnce; }
+
+void AcceptAtOnceOrCentre(HWND page) {
+    HWND sheet = GetParent(page);
+    if (g_acceptAtOnce) {
+        PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+        return;
+    }
+    RECT r{};
+    GetWindowRect(sheet, &r);
+    SetWindowPos(sheet, nullptr, (GetSystemMetrics(SM_CXSCREEN) - (r.right - r.left)) / 2,
+                 (GetSystemMetrics(SM_CYSCREEN) - (r.bottom - r.top)) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
 INT_PTR CALLBACK ShowFieldOptionsPage(HWND page, UINT msg, WPARAM wp, LPARAM) {
     switch (msg) {

@@ -466,8 +466,8 @@ TEST_F(BarcodeDialog, ACounterBarcodeKeepsItsKindAndCounterBytes) {
 
 // Without a driver that prints them, GS1 DataBar, Pharmacode, MSI and MS7
 // are offered only while the field prints as a bitmap, and greyed again
-// when it no longer does; AI EAN-128 stays greyed (its composer is not
-// built); a DataBar printed as a bitmap opens with its own type offered.
+// when it no longer does; AI EAN-128, composed in the program, is offered
+// either way; a DataBar printed as a bitmap opens with its own type offered.
 TEST_F(BarcodeDialog, TypesTheDriverCannotPrintAreOfferedOnlyAsBitmaps) {
     constexpr int kMsi = 117, kMs7 = 119, kAiEan128 = 120, kDataBar = 121, kPharmacode = 122;
     char exe[MAX_PATH] = {};
@@ -480,13 +480,14 @@ TEST_F(BarcodeDialog, TypesTheDriverCannotPrintAreOfferedOnlyAsBitmaps) {
     ASSERT_NE(codelet, nullptr);
     HWND d = Open(-1);
     ASSERT_NE(d, nullptr);
-    for (int id : {kMsi, kMs7, kDataBar, kPharmacode, kAiEan128}) EXPECT_TRUE(MenuGreyed(d, id)) << id << " natively";
+    for (int id : {kMsi, kMs7, kDataBar, kPharmacode}) EXPECT_TRUE(MenuGreyed(d, id)) << id << " natively";
+    EXPECT_FALSE(MenuGreyed(d, kAiEan128)) << "natively";
     Command(d, IDC_BAR_ASBITMAP);
     for (int id : {kMsi, kMs7, kDataBar, kPharmacode}) EXPECT_FALSE(MenuGreyed(d, id)) << id << " as a bitmap";
-    EXPECT_TRUE(MenuGreyed(d, kAiEan128));
+    EXPECT_FALSE(MenuGreyed(d, kAiEan128)) << "as a bitmap";
     Command(d, IDC_BAR_ASBITMAP);
-    for (int id : {kMsi, kMs7, kDataBar, kPharmacode, kAiEan128})
-        EXPECT_TRUE(MenuGreyed(d, id)) << id << " switched back";
+    for (int id : {kMsi, kMs7, kDataBar, kPharmacode}) EXPECT_TRUE(MenuGreyed(d, id)) << id << " switched back";
+    EXPECT_FALSE(MenuGreyed(d, kAiEan128)) << "switched back";
     Close(d, IDCANCEL);
 
     tg::KindData bar = Barcode("DB", kDataBar, 120, 302, "0100614141999996");
@@ -496,7 +497,7 @@ TEST_F(BarcodeDialog, TypesTheDriverCannotPrintAreOfferedOnlyAsBitmaps) {
     ASSERT_NE(d, nullptr);
     EXPECT_TRUE(MenuChecked(d, kDataBar));
     for (int id : {kDataBar, kMsi, kMs7}) EXPECT_FALSE(MenuGreyed(d, id)) << id << " of a bitmap field";
-    EXPECT_TRUE(MenuGreyed(d, kAiEan128));
+    EXPECT_FALSE(MenuGreyed(d, kAiEan128)) << "of a bitmap field";
     Close(d, IDCANCEL);
     tg::PharmacodeUnload(codelet);
     tg::RssUnload(rss);

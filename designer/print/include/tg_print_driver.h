@@ -121,6 +121,7 @@ public:
         return tgprint::DrvFieldCharStep(dc, font, width, height, style, extent, text, spacing);
     }
     int DrvActualToPrinter(RECT* out, const RECT* in) override { return tgprint::DrvActualToPrinter(out, in); }
+    int DrvPrinterToActual(RECT* out, const RECT* in) override { return tgprint::DrvPrinterToActual(out, in); }
     int DrvQueryPacked(std::int32_t pair[2], int code) override { return tgprint::DrvQueryPacked(pair, code); }
 };
 

@@ -93,6 +93,13 @@ public:
 void SetFieldOutput(FieldOutput* output);
 FieldOutput& Output();
 
+// The magnetic stripe's tracks, each as its track prints it, handed to the
+// driver with DQ_MAGSTRIPE_WRITE; the driver's answer, 0 without a data block.
+int SendMagstripeToDriver(const tg::FieldRecord& field);
+// The RFID field's data and position (label units) handed to the driver
+// with DQ_RFID_WRITE; the driver's answer, 0 without data.
+int SendRfidToDriver(const tg::FieldRecord& field, int x, int y);
+
 // A printer-font text as pText gets it: a fixed-size text's width word
 // fitted to its rectangle, a centred or right-aligned one moved by the host
 // when the driver does not place it; the rectangle in dots.

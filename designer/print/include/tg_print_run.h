@@ -92,8 +92,16 @@ public:
     // Fields of the label that this run cannot print (magnetic stripes,
     // RFID), by name, before an operator's run prints the rest.
     virtual void ReportUnprintableFields(const std::string& /*names*/) = 0;
+    // The SSCC serial grew beyond its length: the run stopped before the
+    // first label it could not number.
+    virtual void ReportSsccOverflow() {}
     // A barcode's text in the character set its symbology is printed in.
     virtual std::string BarcodeTextToOem(int /*barType*/, const std::string& text) = 0;
+    // A sheet page is begun for other programs' requests: the run is theirs.
+    virtual void MarkPrintRequest() {}
+    // A sheet page flushed outside a run prints: the program counts as
+    // printing (its commands wait) until it is done.
+    virtual void SheetJobRunning(bool /*on*/) {}
 };
 void SetPrintRunShell(PrintRunShell* shell);
 PrintRunShell& RunShell();
@@ -139,6 +147,7 @@ struct PrintRunState {
     int doneCount = 0, progressTotal = 0;
     volatile LONG cancel = 0;
     volatile LONG abort = 0;
+    bool ssccStopped = false;  // the next SSCC serial did not fit: the job ends after its last good label
     int jobCounter = 0;
     int linkResult = 0;
     bool extraFileSent = false;
@@ -286,5 +295,49 @@ INT_PTR CALLBACK PrintCancelDlgProc(HWND dialog, UINT message, WPARAM wParam, LP
 void ShowPrintProgress(HWND dialog, int done, int total, int copies, int sets);
 void StepPrintProgress(HWND dialog, int n);
 void PumpMessages();
+
+// ---- Sheets of several labels, gathered from other programs' requests.
+// Places the batch's labels on the pending page; 1 when the caller is to
+// print now: with SheetPageReady() the page (layout and quantity then
+// describe it, RunPreparedSheetPage prints it), else the label itself.
+int SheetPrintPrepare(tg::LabelSettings* layout, int* quantity, bool portChanged, const std::string& output,
+                      const std::string& label, int charTable, const std::string& options);
+bool SheetPageReady();
+// A counter's value changes from label to label: such a label is printed in
+// jobs of its own rather than frozen onto sheet pages.
+bool LabelHasCounters();
+void RunPreparedSheetPage(int quantity);
+// After a page job: 1 when labels of the request still wait.
+int SheetPrintRestore();
+// A cancelled page job: its labels and the rest of the request are dropped,
+// the next request starts a page of its own.
+void SheetPrintDropPage();
+// A request's first page decides afresh whether its jobs feed the run's
+// blank labels after the job; a page of skipped positions and a trimmed
+// flush feed none.
+void SheetRequestStarts();
+bool SheetJobFeedsNoTrailer();
+void SheetPrintFlush(HWND main);
+void SheetPrintFlushNow(HWND main);
+void SheetPrintHold();
+void SheetPrintTimerTick(HWND main);
+void SheetPrintFreePage();
+int GetSheetSkipCount();
+void SetSheetSkipCount(int n);
+int GetSheetStartOffset();
+void SetSheetStartOffset(int n);
+void SetTrimFlushedSheet(bool on);
+void SetColumnExtraOffset(int column, int offset);
+void ClearColumnExtraOffsets();
+// The sum of the offsets of every column up to this one.
+int ColumnExtraOffset(int column);
+// Labels placed on the pending page.
+int SheetLabelsWaiting();
+// The page stands in for the label's field table (a job of it runs).
+bool SheetPageStandsIn();
+// The name of a field's copy at a position: unique and within the name slot.
+std::string ReplicatedFieldName(int column, int row, int field, const std::string& name);
+void ReplicateFields(tg::FieldRecord* destination, const tg::FieldRecord* fields, int column, int row, int count,
+                     int dx, int dy);
 
 }  // namespace tgprint

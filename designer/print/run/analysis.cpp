@@ -104,6 +104,8 @@ int AllLabelsIdentical() {
             if (marker == tg::kSourcePrompted || marker == tg::kSourceExpression) return 0;
             if (IsDbSource(marker) && !NoSameHolds()) return 0;
             if (!PrinterTakesDateMacros(FieldValue(f))) return 0;
+            // Every label, or every group of labels, gets its own SSCC.
+            if (IsSsccBarcodeField(i) && tg::Sscc().step != 0) return 0;
             break;
         }
         case tg::kKindCounterText:
@@ -156,6 +158,11 @@ int AnalyseLabelForPrint(const tg::LabelSettings& settings, int force) {
                 if (f.kind == tg::kKindBarcode && f.kd.barcode.asBitmap) {
                     if (IsDbSource(marker)) out.perPageJobs = true;
                     walk.DataPerLabel();
+                }
+                if (f.kind == tg::kKindBarcode && IsSsccBarcodeField(i) && !(IsDisabled(f) && !f.kd.common.name[0])) {
+                    out.ssccPresent = true;
+                    out.ssccField = i;
+                    walk.Refuse(AR_SSCC);
                 }
                 if (!PrinterTakesDateMacros(FieldValue(f)) && !(IsDisabled(f) && !f.kd.common.name[0])) {
                     if (f.kind == tg::kKindText && f.kd.text.fontNumber == 0) {

@@ -309,9 +309,16 @@ void OutputKind(tg::FieldRecord& f, int index) {
         SendColour(f);
         Output().Other(f, index, rect);
         return;
+    case tg::kKindMagstripe:
+    case tg::kKindRfid:
+        // Database data is not fetched by this run: the field was named to
+        // the operator and is left out.
+        if (IsDisabled(f) || StripeOrRfidFromDatabase(f)) return;
+        Output().Other(f, index, rect);
+        return;
     default:
         if (IsDisabled(f)) return;
-        if (f.kind != tg::kKindMagstripe && f.kind != tg::kKindRfid) SendColour(f);
+        SendColour(f);
         Output().Other(f, index, rect);
         return;
     }

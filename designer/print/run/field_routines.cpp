@@ -43,6 +43,23 @@ char FieldMarker(const tg::FieldRecord& f) {
 
 bool IsDisabled(const tg::FieldRecord& f) { return f.noPrint != 0; }
 
+bool StripeOrRfidFromDatabase(const tg::FieldRecord& f) {
+    constexpr std::uint8_t kTrackFromFields = 126;
+    if (f.kind == tg::kKindRfid) return f.kd.rfid.marker == static_cast<std::uint8_t>(tg::kSourceDatabase);
+    if (f.kind != tg::kKindMagstripe) return false;
+    for (int t = 0; t < 3; ++t) {
+        const std::uint8_t marker = f.kd.stripe.markers[t];
+        if (f.kd.stripe.trackOn[t] && marker != tg::kMarkerNoSource && marker != kTrackFromFields) return true;
+    }
+    return false;
+}
+
+bool StripeOrRfidUnprintable(const tg::FieldRecord& f) {
+    if (f.kind == tg::kKindMagstripe) return Query(0, DQ_MAGSTRIPE_SUPPORT) == 0 || StripeOrRfidFromDatabase(f);
+    if (f.kind == tg::kKindRfid) return Query(0, DQ_RFID_SUPPORT) == 0 || StripeOrRfidFromDatabase(f);
+    return false;
+}
+
 int FieldCall(int value, int code, const tg::FieldRecord& f) {
     if (IsDisabled(f)) return 0;
     if (code == DQ_FIELD_VARIABLE) RunState().fieldVariable = true;

@@ -9,6 +9,7 @@
 #include "tg_common.h"
 #include "tg_print_output.h"
 #include "tg_print_run_no_program.h"
+#include "tg_stripe_rfid_rules.h"
 #include "tg_text_style.h"
 
 namespace tgprint {
@@ -297,9 +298,47 @@ void FieldOutput::Other(const tg::FieldRecord& f, int index, const RECT& rect) {
         DeleteObject(played);
         return;
     }
+    case tg::kKindMagstripe:
+        SendMagstripeToDriver(f);
+        return;
+    case tg::kKindRfid: {
+        const tg::LabelSettings& label = tg::Model().settings;
+        SendRfidToDriver(f, f.left + label.originX, f.top + label.originY);
+        return;
+    }
     default:
         return;
     }
+}
+
+int SendMagstripeToDriver(const tg::FieldRecord& f) {
+    const tg::MagstripeKindData& k = f.kd.stripe;
+    std::string texts[tg::kMagstripeTrackCount];
+    bool any = false;
+    for (int t = 0; t < tg::kMagstripeTrackCount; ++t) {
+        const std::string stored = tg::GetMagstripeTrack(f.longData, t + 1);
+        any = any || !stored.empty();
+        if (k.trackOn[t]) texts[t] = tg::MagstripePrintText(t + 1, k.binary[t] != 0, stored);
+    }
+    if (!any && !tg::GlobalFromKey(f.longData)) return 0;
+    MagstripeDriverRecord record{};
+    static_assert(sizeof record.head + 3 * 4 + sizeof record.sources + 1 == 138, "the kind data before the tracks");
+    std::memcpy(&record, f.kd.raw, 138);
+    // Valid only during the call, as the driver is told.
+    for (int t = 0; t < tg::kMagstripeTrackCount; ++t) record.tracks[t] = texts[t].c_str();
+    return QueryPtr(&record, DQ_MAGSTRIPE_WRITE);
+}
+
+int SendRfidToDriver(const tg::FieldRecord& f, int x, int y) {
+    HGLOBAL mem = tg::GlobalFromKey(f.longData);
+    const char* data = mem ? static_cast<const char*>(GlobalLock(mem)) : nullptr;
+    if (!data) return 0;
+    const std::string text(data, strnlen(data, GlobalSize(mem)));
+    GlobalUnlock(mem);
+    RfidDriverRecord record = tg::RfidDriverRecordOf(f.kd, text.c_str());
+    record.x = static_cast<std::uint16_t>(x);
+    record.y = static_cast<std::uint16_t>(y);
+    return QueryPtr(&record, DQ_RFID_WRITE);
 }
 
 bool BitmapMustBeSent() {

@@ -11,6 +11,7 @@
 #include "tg_localtime.h"
 #include "tg_print_output.h"
 #include "tg_print_run_no_program.h"
+#include "tg_refresh.h"
 
 namespace tgprint {
 namespace {
@@ -130,6 +131,12 @@ int PrintRecordLoop(const PageDots& d, int progressStep, int pageIndex) {
             if (s.labelsLeft <= drawn || s.abort) return drawn;
             ++s.labelIndexOnPage;
             StepRunProgress(s.cancelWindow, progressStep);
+            if (!StepSsccForNextLabel()) {
+                // The next serial does not fit: the labels drawn are kept,
+                // nothing wrong is printed after them.
+                s.ssccStopped = true;
+                return drawn;
+            }
         }
     }
     return drawn;
@@ -198,6 +205,7 @@ void RunJobFields(const RunArgs& a, JobSize job, int flag, int* printed) {
 
     s.labelsLeft = job.quantity;
     s.labelsBeforeJob = s.labelsPrinted;
+    s.ssccStopped = false;
     if (!set.keepCancel) InterlockedExchange(&s.abort, 0);
     s.skipCount = job.skip;
     tg::LabelSettings copy = a.settings;
@@ -294,10 +302,14 @@ void RunJobFields(const RunArgs& a, JobSize job, int flag, int* printed) {
     ShowPrintProgress(s.cancelWindow, s.doneCount, total, 1, 1);
 
     const int width = tg::PageLengthFromCombined(d.width);
-    const int trailerRows = set.blankAfterJob / perPage;
+    const int trailerRows = SheetJobFeedsNoTrailer() ? 0 : set.blankAfterJob / perPage;
     const int cutRows = set.cutInterval / perPage;
     bool failed = false;
-    if (!DrvStartPrintLabel(working, a.label.c_str(), zeroQuantity ? 0 : copies, d.length, width, a.charTable,
+    int drawnTotal = 0;  // labels drawn by this job's pages
+    if (!StartSsccNumbering()) {
+        s.ssccStopped = true;
+        failed = true;
+    } else if (!DrvStartPrintLabel(working, a.label.c_str(), zeroQuantity ? 0 : copies, d.length, width, a.charTable,
                             copy.speed, copy.density, cutRows)) {
         failed = true;
     } else {
@@ -344,10 +356,13 @@ void RunJobFields(const RunArgs& a, JobSize job, int flag, int* printed) {
             if (s.abort) break;
             int drawn = 0;
             if (DrvGetCapabilities() & DC_JOB_OPEN) {
+                // Every pass numbers the same labels.
+                const SsccPassState ssccPass = SaveSsccForPasses();
                 for (;;) {
                     const int pass = Query(0, DQ_NEXT_PASS);
                     if (pass < 0) { jobEnded = true; break; }
                     if (pass == 0) break;
+                    RestoreSsccForPass(ssccPass);
                     if (OutputCallCount() >= OutputCallTotalForRun()) ResetOutputCallCounter();
                     drawn = PrintRecordLoop(d, progressStep, pageIndex);
                     if (s.abort) break;
@@ -356,7 +371,7 @@ void RunJobFields(const RunArgs& a, JobSize job, int flag, int* printed) {
                 drawn = PrintRecordLoop(d, progressStep, pageIndex);
             }
             drawnInJob += drawn;
-            if (s.abort || identical || jobEnded) break;
+            if (s.abort || identical || jobEnded || s.ssccStopped) break;
             if (s.labelsLeft > drawn) {
                 s.labelsLeft -= drawn;
                 s.labelsPrinted += drawn;
@@ -370,6 +385,7 @@ void RunJobFields(const RunArgs& a, JobSize job, int flag, int* printed) {
             Query(0, DQ_KEEP_CHANNEL_OPEN);
             s.channelKept = false;
         }
+        drawnTotal = drawnInJob;
         if (!DrvEndPrintLabel(trailerRows)) refused = true;
         if (refused) {
             // Not counted as printed: the operator, or the program that
@@ -392,6 +408,13 @@ void RunJobFields(const RunArgs& a, JobSize job, int flag, int* printed) {
         shell.SetCancelled(true);
     }
     if (s.cancel) shell.SetCancelled(true);
+    if (!failed) FinishSsccNumbering();
+    if (s.ssccStopped) {
+        shell.ReportSsccOverflow();
+        // The rest of the run, and the batches after it, stay unprinted.
+        InterlockedExchange(&s.cancel, 1);
+        shell.SetCancelled(true);
+    }
     if (!set.keepCancel) DestroyPrintCancelWindow();
     HWND main = shell.MainWindow();
     if (main && IsWindow(main)) {
@@ -399,7 +422,8 @@ void RunJobFields(const RunArgs& a, JobSize job, int flag, int* printed) {
         SetFocus(main);
     }
     if (!set.keepCancel) InterlockedExchange(&s.abort, 0);
-    if (!set.testPrint && set.lastSlot && !failed) *printed = zeroQuantity ? 0 : job.quantity;
+    if (!set.testPrint && set.lastSlot && !failed)
+        *printed = zeroQuantity ? 0 : s.ssccStopped ? drawnTotal : job.quantity;
     if (printMode) s.extraFileSent = true;
     if (main && IsWindow(main) && !IsIconic(main)) InvalidateRect(main, nullptr, FALSE);
 }
@@ -407,7 +431,11 @@ void RunJobFields(const RunArgs& a, JobSize job, int flag, int* printed) {
 void RunPrintJob(const RunArgs& a, JobSize job, int flag) {
     int printed = -1;
     RunJobFields(a, job, flag, &printed);
-    if (printed < 0) return;
+    // The field shows the serial its next label takes. A sheet page's
+    // copies are fixed: the label itself, with its counters and its file,
+    // is not the table that printed.
+    if (!SheetPageStandsIn()) ShowNextSscc();
+    if (printed < 0 || SheetPageStandsIn()) return;
     // The counters continue from where this run left them.
     PrintRunShell& shell = RunShell();
     const bool kept = UpdateEntryWindowText(printed) != 0;
@@ -415,6 +443,21 @@ void RunPrintJob(const RunArgs& a, JobSize job, int flag) {
     tg::RecalcLinkedFields(1);
     shell.RunFinished(printed);
 }
+
+}  // namespace
+
+void RunSheetJob(const std::string& output, const std::string& label, int charTable, const std::string& options,
+                 const tg::LabelSettings& layout, int quantity, int flag) {
+    RunArgs a;
+    a.output = output;
+    a.label = label;
+    a.options = options;
+    a.settings = layout;
+    a.charTable = charTable;
+    RunPrintJob(a, JobSize{quantity, 0}, flag);
+}
+
+namespace {
 
 void PreparePrintBatch(const RunArgs& a, JobSize job, int flag) {
     PrintRunState& s = g_state;
@@ -436,7 +479,37 @@ void PreparePrintBatch(const RunArgs& a, JobSize job, int flag) {
     s.batchInProgress = true;
     ++s.jobCounter;
     const bool changed = shell.LabelChanged();
-    RunPrintJob(turned, job, flag);
+    PrintRunSettings set = shell.Settings();
+    const bool sheets = (turned.settings.across > 1 || turned.settings.down > 1) &&
+                        job.quantity <= set.noSameCount && set.remoteRequest && !LabelHasCounters();
+    if (!sheets) {
+        RunPrintJob(turned, job, flag);
+    } else {
+        // Other programs' small requests are gathered onto sheet pages.
+        SheetRequestStarts();
+        for (;;) {
+            tg::RefreshVariableFieldsForced(0);
+            tg::LabelSettings layout = turned.settings;
+            int quantity = job.quantity;
+            if (!SheetPrintPrepare(&layout, &quantity, set.portChanged, turned.output, turned.label,
+                                   turned.charTable, turned.options))
+                break;
+            if (!SheetPageReady()) {
+                RunPrintJob(turned, job, flag);
+                break;
+            }
+            RunPreparedSheetPage(quantity);
+            if (s.cancel) {
+                SheetPrintDropPage();
+                break;
+            }
+            if (!SheetPrintRestore()) break;
+            set = shell.Settings();
+            set.portChanged = false;
+            shell.StoreRemoteFlags(set);
+            job.quantity = 0;
+        }
+    }
     shell.SetLabelChanged(changed);
     if (!shell.Settings().keepCancel) RestoreSavedPrintCursor();
     s.batchInProgress = false;
@@ -453,7 +526,7 @@ std::string UnprintableFieldNames() {
     if (!m.tablePtr) return names;
     for (int i = 0; i < m.slotCount; ++i) {
         const tg::FieldRecord& f = m.tablePtr[i];
-        if (!f.inUse || IsDisabled(f) || (f.kind != tg::kKindMagstripe && f.kind != tg::kKindRfid)) continue;
+        if (!f.inUse || IsDisabled(f) || !StripeOrRfidUnprintable(f)) continue;
         const std::string name = Slot(f.kd.common.name);
         names += (names.empty() ? "" : ", ") + (name.empty() ? std::string("(unnamed)") : name);
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "tg_gs1.h"
 #include "tg_model.h"
 #include "tg_print_driver.h"
 #include "tg_print_run.h"
@@ -162,6 +163,12 @@ std::string FieldMask(const tg::FieldRecord& f);
 std::string WindowsFace(const tg::FieldRecord& f);
 char FieldMarker(const tg::FieldRecord& f);
 bool IsDisabled(const tg::FieldRecord& f);
+// A magnetic stripe with an enabled track from a database, or an RFID field
+// fed from one: the run fetches no database data for them.
+bool StripeOrRfidFromDatabase(const tg::FieldRecord& f);
+// A magnetic stripe or RFID field this run cannot print: its data is from a
+// database, or the driver writes no stripes, or no transponders.
+bool StripeOrRfidUnprintable(const tg::FieldRecord& f);
 
 // A field whose data comes from other fields: its value made for this
 // label, with the variable, mask and check digit queries its link asks
@@ -170,5 +177,24 @@ bool ResolveLinkedField(int index, std::string& text);
 // Whether a field of the label takes data from other fields: without one a
 // counter's value for a label has nobody to reach.
 bool LabelHasLinkedFields();
+
+// A job of the sheet page standing in for the label (flag as a batch's).
+void RunSheetJob(const std::string& output, const std::string& label, int charTable, const std::string& options,
+                 const tg::LabelSettings& layout, int quantity, int flag);
+
+// SSCC numbering of the analysis's SSCC field. Start and each step answer
+// false when the serial no longer fits its length: the run stops there.
+struct SsccPassState {
+    tg::SsccSaved saved;
+    std::string value;
+    bool kept = false;
+};
+bool IsSsccBarcodeField(int index);
+bool StartSsccNumbering();
+bool StepSsccForNextLabel();
+SsccPassState SaveSsccForPasses();
+void RestoreSsccForPass(const SsccPassState& state);
+void FinishSsccNumbering();  // the serial of the next label, kept in label.ini
+void ShowNextSscc();         // after the run: the field shows that serial
 
 }  // namespace tgprint

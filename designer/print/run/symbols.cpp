@@ -29,7 +29,8 @@ void SendBitmap(const tg::FieldRecord& f, const RECT& rect) {
     HBITMAP b = Bitmaps().SymbolBitmap(f, rect);
     if (!b) return;
     DrawBitmapInRect(rect, b, nullptr, false, nullptr, tg::IsFieldMirrored(f.kd, f.kind) != 0,
-                     (f.kind == tg::kKindPdf417 || f.kind == tg::kKindDataMatrix) && tg::IsFieldInverse(f.kd, f.kind));
+                     (f.kind == tg::kKindPdf417 || f.kind == tg::kKindDataMatrix || f.kind == tg::kKindQrCode) &&
+                         tg::IsFieldInverse(f.kd, f.kind));
     DeleteObject(b);
 }
 
@@ -80,8 +81,27 @@ std::string MaxiCodeText(const tg::MaxiCodeKindData& m, const std::string& data)
                             m.serviceClass, data.c_str(), m.primary);
 }
 
+// Whether the symbol's data is read as given: hex data the encoder turns
+// into bytes is pairs of hex digits, a MaxiCode's message holds no quote and
+// its postal code no blank.
+bool SymbolDataPrintable(const tg::FieldRecord& f, const std::string& data) {
+    if (f.kind == tg::kKindQrCode && f.kd.qr.hexData && !f.kd.qr.structured && SymbolPrintsAsBitmap(f))
+        return tg::CheckHexText(data);
+    if (f.kind == tg::kKindMaxiCode)
+        return tg::MaxiCodeMessageSafe(data) && (!f.kd.maxi.primary || tg::MaxiCodePostalSafe(Slot(f.kd.maxi.postalCode)));
+    return true;
+}
+
 void PrintSymbolField(const tg::FieldRecord& f, const RECT& r) {
     if (!f.longData && f.kind != tg::kKindMaxiCode) return;
+    // Data from a file, another field or a database that would make another
+    // symbol is named, and nothing more of the job is printed.
+    if (!SymbolDataPrintable(f, SymbolData(f))) {
+        RunShell().ReportRefusedBarcode(Slot(f.kd.common.name));
+        InterlockedExchange(&RunState().cancel, 1);
+        InterlockedExchange(&RunState().abort, 1);
+        return;
+    }
     RECT rect = r;
     const std::uint8_t* kd = f.kd.raw;
     // A symbol sent as a bitmap is drawn from its field; its data is read

@@ -38,6 +38,12 @@ public:
         if (out && in) *out = *in;
         return 0;
     }
+    // A rectangle from printer dots into label units; without a driver it
+    // stays as it is.
+    virtual int DrvPrinterToActual(RECT* out, const RECT* in) {
+        if (out && in) *out = *in;
+        return 0;
+    }
     // A query with a pair of 16-bit values, packed as (second << 16) | first
     // unless the driver asked for pointers.
     virtual int DrvQueryPacked(std::int32_t pair[2], int code) {

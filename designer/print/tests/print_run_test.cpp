@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -1330,4 +1332,181 @@ TEST_F(PrintRun, TheLabelsOfAJobAreCountedAsPrinted) {
     tg::AddField(10, 10, 200, 60, &t, tg::kKindText, 0, 0, 0, 0);
     Print(4);
     EXPECT_EQ(shell.printedCount, 4);
+}
+
+// The copies of a field on a sheet page are named apart for every
+// position, and within the 13 characters of a name: column 1 row 11 and
+// column 11 row 1 differ, and a long name gives way to the field's number.
+TEST(SheetPages, ReplicatedNamesAreUniqueAndFitTheNameSlot) {
+    struct Case {
+        int column, row, field;
+        const char* name;
+        const char* want;
+    };
+    const Case cases[] = {
+        {1, 11, 0, "A", "1.11.A"},
+        {11, 1, 0, "A", "11.1.A"},
+        {0, 0, 3, "NAME", "0.0.NAME"},
+        {12, 34, 7, "LONGFIELDNAME", "12:34:7"},
+        {255, 255, 9999, "LONGFIELDNAME", "255:255:9999"},
+    };
+    for (const Case& c : cases) {
+        const std::string got = ReplicatedFieldName(c.column, c.row, c.field, c.name);
+        EXPECT_EQ(got, c.want);
+        EXPECT_LE(got.size(), tg::kFieldNameMax);
+    }
+    // Two long names that share their start stay apart by their numbers.
+    EXPECT_NE(ReplicatedFieldName(1, 2, 0, "LONGFIELDNAME1"), ReplicatedFieldName(1, 2, 1, "LONGFIELDNAME2"));
+}
+
+// Column extra offsets add up over the columns before; an existing column
+// takes its new offset, and an eleventh column is ignored.
+TEST(SheetPages, ColumnExtraOffsetsSumUpToTheirColumnAndKeepTen) {
+    ClearColumnExtraOffsets();
+    SetColumnExtraOffset(1, 20);
+    SetColumnExtraOffset(0, 5);
+    EXPECT_EQ(ColumnExtraOffset(0), 5);
+    EXPECT_EQ(ColumnExtraOffset(1), 25);
+    SetColumnExtraOffset(1, 30);
+    EXPECT_EQ(ColumnExtraOffset(1), 35);
+    for (int c = 2; c < 10; ++c) SetColumnExtraOffset(c, 1);
+    EXPECT_EQ(ColumnExtraOffset(9), 35 + 8);
+    SetColumnExtraOffset(10, 100);
+    EXPECT_EQ(ColumnExtraOffset(10), 35 + 8) << "an eleventh column offset was taken";
+    ClearColumnExtraOffsets();
+    EXPECT_EQ(ColumnExtraOffset(9), 0);
+}
+
+// ---- Sheets of several labels gathered from other programs' requests.
+
+// A page job cancelled from its cancel window: its labels and the rest of
+// the request that filled it are dropped, and the next requests fill a page
+// of their own.
+TEST_F(PrintRun, ACancelledSheetPageIsDroppedWithTheRestOfItsRequest) {
+    Sheet(3, 2);
+    shell.settings.remoteRequest = true;
+    shell.settings.noSameCount = 32767;
+    tg::KindData m = PrinterText("M", "X");
+    tg::AddField(10, 10, 200, 60, &m, tg::kKindText, 0, 0, 0, 0);
+    auto setValue = [](const char* v) {
+        std::snprintf(tg::Model().tablePtr[0].kd.text.value, sizeof tg::Model().tablePtr[0].kd.text.value, "%s", v);
+    };
+    setValue("A");
+    Print(4);
+    EXPECT_EQ(drvtest::CountLinesWith({"StartPrintLabel"}), 0);
+    EXPECT_EQ(SheetLabelsWaiting(), 4);
+    // Six more on the two positions left: the page prints, four wait for
+    // the next page; the page job is cancelled.
+    setValue("B");
+    CancellingOutput output;
+    SetFieldOutput(&output);
+    Print(6);
+    SetFieldOutput(nullptr);
+    EXPECT_EQ(drvtest::CountLinesWith({"StartPrintLabel"}), 1);
+    EXPECT_EQ(drvtest::CountLinesWith({"code=58 "}), 1);
+    EXPECT_TRUE(shell.cancelled);
+    EXPECT_EQ(SheetLabelsWaiting(), 0);
+    ASSERT_EQ(tg::Model().slotCount, 1) << "the label's own table is back";
+    EXPECT_STREQ(tg::Model().tablePtr[0].kd.text.value, "B");
+    shell.cancelled = false;
+    setValue("C");
+    Print(1);
+    EXPECT_EQ(drvtest::CountLinesWith({"StartPrintLabel"}), 0);
+    EXPECT_EQ(SheetLabelsWaiting(), 1) << "the cancelled request's labels went on the next page";
+    setValue("D");
+    Print(5);
+    EXPECT_EQ(drvtest::CountLinesWith({"StartPrintLabel"}), 1);
+    EXPECT_EQ(drvtest::CountLinesWith({"pText", "text=\"C\""}), 1);
+    EXPECT_EQ(drvtest::CountLinesWith({"pText", "text=\"D\""}), 5);
+    EXPECT_EQ(drvtest::CountLinesWith({"pText", "text=\"B\""}), 0);
+    EXPECT_FALSE(shell.cancelled);
+    EXPECT_EQ(SheetLabelsWaiting(), 0);
+    SheetPrintFreePage();
+}
+
+// The page lengths the driver is given: a whole page spans both rows; a
+// skip count of a row leaves that row off the page; a trimmed flush sends
+// only the rows that hold labels, and the next page gets what is left of
+// the stock's length.
+TEST_F(PrintRun, SheetPagesAreShortenedBySkippedRowsAndTrimmedFlushes) {
+    Sheet(3, 2);  // rows 320 apart, labels 300 long: a page of 620
+    shell.settings.remoteRequest = true;
+    shell.settings.noSameCount = 32767;
+    tg::KindData m = PrinterText("M", "X");
+    tg::AddField(10, 10, 200, 60, &m, tg::kKindText, 0, 0, 0, 0);
+    auto length = []() {
+        std::vector<int> got;
+        for (const std::string& line : drvtest::LogLines()) {
+            const std::size_t at = line.find(" length=");
+            if (line.find("StartPrintLabel") == std::string::npos || at == std::string::npos) continue;
+            got.push_back(std::atoi(line.c_str() + at + 8));
+        }
+        return got.size() == 1 ? got[0] : -static_cast<int>(got.size());
+    };
+    shell.settings.blankAfterJob = 4;
+    Print(6);
+    const int full = length();
+    ASSERT_GT(full, 0);
+    EXPECT_EQ(drvtest::CountLinesWith({"EndPrintLabel trailer=4"}), 1) << "a whole page feeds the run's blank labels";
+    auto expectShare = [&](int got, int of620, const char* what) {
+        EXPECT_NEAR(static_cast<double>(got) / full, of620 / 620.0, 0.02) << what << ": " << got << " of " << full;
+    };
+    SetSheetSkipCount(3);
+    Print(3);
+    expectShare(length(), 300, "a skipped first row");
+    EXPECT_EQ(drvtest::CountLinesWith({"pText"}), 3);
+    SetTrimFlushedSheet(true);
+    Print(2);
+    EXPECT_EQ(length(), 0) << "two labels printed before the flush";
+    drvtest::StartLog("trimmed_flush");
+    SheetPrintFlush(nullptr);
+    expectShare(length(), 320, "a flushed row");
+    EXPECT_EQ(drvtest::CountLinesWith({"pText"}), 2);
+    EXPECT_EQ(drvtest::CountLinesWith({"EndPrintLabel trailer=0"}), 1) << "a trimmed flush feeds no blank labels";
+    SetTrimFlushedSheet(false);
+    Print(6);
+    expectShare(length(), 300, "the page after a trimmed flush");
+    EXPECT_EQ(drvtest::CountLinesWith({"EndPrintLabel trailer=4"}), 1);
+    Print(6);
+    EXPECT_EQ(length(), full) << "then whole pages again";
+    SheetPrintFreePage();
+}
+
+// A page started after skipped positions is followed by the stock's empty
+// labels, fed as a job of no fields, before the next page.
+TEST_F(PrintRun, APageAfterSkippedPositionsIsFollowedByTheStocksEmptyLabels) {
+    Sheet(3, 2);
+    tg::Model().settings.emptyLabels = 2;
+    shell.settings.blankAfterJob = 4;
+    shell.settings.remoteRequest = true;
+    shell.settings.noSameCount = 32767;
+    tg::KindData m = PrinterText("M", "X");
+    tg::AddField(10, 10, 200, 60, &m, tg::kKindText, 0, 0, 0, 0);
+    SetSheetSkipCount(3);
+    Print(3);
+    // The calls of every job, split at EndPrintLabel.
+    std::vector<std::vector<std::string>> jobs(1);
+    for (const std::string& line : drvtest::LogLines()) {
+        jobs.back().push_back(line);
+        if (line.find("EndPrintLabel") != std::string::npos) jobs.emplace_back();
+    }
+    jobs.pop_back();
+    ASSERT_EQ(jobs.size(), 2u);
+    auto count = [](const std::vector<std::string>& job, const char* what) {
+        return std::count_if(job.begin(), job.end(),
+                             [&](const std::string& l) { return l.find(what) != std::string::npos; });
+    };
+    EXPECT_EQ(count(jobs[0], "pText"), 3);
+    EXPECT_EQ(count(jobs[1], "pText"), 0) << "the empty labels hold no field";
+    EXPECT_EQ(count(jobs[1], "StartPrintLabel"), 1);
+    EXPECT_EQ(count(jobs[1], "NextLabel"), 1) << "two empty labels";
+    // Neither feeds the run's blank labels after the job.
+    EXPECT_EQ(count(jobs[0], "EndPrintLabel trailer=0"), 1);
+    EXPECT_EQ(count(jobs[1], "EndPrintLabel trailer=0"), 1);
+    // The next request starts a whole page of its own.
+    Print(6);
+    EXPECT_EQ(drvtest::CountLinesWith({"pText"}), 6);
+    EXPECT_EQ(drvtest::CountLinesWith({"StartPrintLabel"}), 1);
+    EXPECT_EQ(drvtest::CountLinesWith({"EndPrintLabel trailer=4"}), 1) << "the next request's page feeds them again";
+    SheetPrintFreePage();
 }

@@ -119,6 +119,7 @@ struct AppState {
     std::uint32_t mouseOperationKind = 0;            // 130 move, 131 resize
     std::uint32_t trackedHandleCode = 0;
     std::uint32_t editedField = 0;                   // -1: a new field
+    std::uint32_t newFieldFromToolbar = 0;           // the sheet takes its defaults at once
     char printFileName[260] = {};
     std::uint32_t popup = 0, pasteAtPopup = 0;
     std::int32_t popupPoint[2] = {};
@@ -185,6 +186,7 @@ struct ShellState {
     std::uint32_t newLabelRequest = 0, skipStartScreen = 0;
     std::uint32_t restoreMinimised = 0;
     std::uint32_t shift = 0, arrowLock = 0, leftDrag = 0;
+    std::uint32_t popupCommand = 0;  // the command a pop-up menu of the view chose, until it runs
     std::uint32_t zoomOutModifier = 0;
     std::uint32_t commandDepth = 0;
     std::uint32_t foregroundPending = 0;

@@ -17,9 +17,6 @@ constexpr char kMainWindowClass[] = "Tagmaro32";
 constexpr int kMainWindowExtraBytes = 40;
 constexpr UINT kMainTimerMs = 1000;
 constexpr UINT kOwnToolbarClosed = WM_USER + 14;
-// The lParam of WM_SYSCOMMAND SC_CLOSE with which Tagdesk's own quit path
-// closes without the save question.
-constexpr LPARAM kCloseWithoutSaving = 0x12345678;
 // Menu texts longer than this are cut.
 constexpr int kMenuTextMax = 100;
 
@@ -47,9 +44,6 @@ void SetZoomItemText(HMENU menu, int id, char sign);
 void UpdateMenuState(HMENU menu);
 // One arrow key step of the selection.
 void MoveSelectionByKey(HWND hwnd, int virtualKey, LPARAM lp);
-// Closes the program without the save question: the only path on which
-// SC_CLOSE with kCloseWithoutSaving is honoured.
-void RequestCloseWithoutSaving(HWND hwnd);
 // Sets the label-changed marks of the shell and the model together.
 void SetLabelChanged(bool changed);
 int IsFieldOnClipboard();

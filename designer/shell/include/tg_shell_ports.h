@@ -84,9 +84,10 @@ public:
     // the reference; the selection emptied.
     virtual void AlignSelectedFields(HWND, int /*command*/) {}
     virtual void ClearSelection(HWND) {}
-    // The field clipboard: Cut and Clear, Copy, Paste on the selection;
-    // accelerator: the command came from the keyboard.
-    virtual void FieldClipboardCommand(HWND, int /*command*/, bool /*accelerator*/) {}
+    // The field clipboard: Cut and Clear, Copy, Paste on the selection,
+    // from the menu bar, the keyboard or a pop-up menu of the view.
+    enum class CommandSource { Menu, Accelerator, Popup };
+    virtual void FieldClipboardCommand(HWND, int /*command*/, CommandSource /*source*/) {}
 };
 
 class PrintRunPort {

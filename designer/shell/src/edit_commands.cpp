@@ -290,7 +290,7 @@ int LockedFieldAtPoint(HWND, int x, int y) {
     return -1;
 }
 
-void NewFieldByKind(HWND window, int id, LPARAM) {
+void NewFieldByKind(HWND window, int id, LPARAM lp) {
     if (!LabelOpen()) return;
     const NewFieldKind* entry = nullptr;
     for (const NewFieldKind& k : kNewFieldKinds)
@@ -305,7 +305,11 @@ void NewFieldByKind(HWND window, int id, LPARAM) {
     m.editedField = edited;
     const int addedBefore = m.lastAdded;
     // The field's dialog creates the field itself when the operator confirms it.
+    // A toolbar button (the own toolbars mark their clicks, the Tools
+    // toolbars name their window) takes the sheet's defaults at once.
+    app.newFieldFromToolbar = Marked(lp, kLtLeftClick) || (lp && IsWindow(reinterpret_cast<HWND>(lp))) ? 1 : 0;
     const bool dialog = FieldDialogs().NewField(window, id);
+    app.newFieldFromToolbar = 0;
     int made = -1;
     if (!dialog && edited < 0) made = edited = AddFromTemplate(entry->kind);
     else if (edited < 0 && m.lastAdded != addedBefore && m.lastAdded >= 0 && GetFieldKind(m.lastAdded) == entry->kind)

@@ -32,7 +32,6 @@ constexpr int kPlaceHeightPercent = 94;
 constexpr UINT kFirstRegisteredMessage = 0xC000;
 
 // Set only by the program's own quit path.
-bool g_ownCloseRequest = false;
 
 bool InEditMode() { return App().mode == kModeEdit; }
 
@@ -154,10 +153,6 @@ LRESULT OnSysCommand(HWND hwnd, WPARAM wp, LPARAM lp) {
     }
     case SC_CLOSE:
         if (Shell().closeWithoutAsking) return DefWindowProcA(hwnd, WM_SYSCOMMAND, wp, lp);
-        // The value alone does not skip the question: another program can
-        // post it too.
-        if (lp == kCloseWithoutSaving && g_ownCloseRequest) SetLabelChanged(false);
-        g_ownCloseRequest = false;
         if (ConfigHasPassword(Program().config, ConfigPassword::Exit) && !AskPassword(hwnd, true)) return 0;
         ExitProgram(hwnd);
         return 0;
@@ -239,6 +234,10 @@ void OnContextMenu(HWND hwnd, int x, int y) {
     App().popupPoint[0] = pt.x;
     App().popupPoint[1] = pt.y;
     TrackPopupMenu(popup, 0, pt.x, pt.y, 0, hwnd, nullptr);
+    // The chosen item's command waits in the queue: it is noted as the
+    // pop-up's, so that a paste goes where the menu was opened.
+    MSG chosen{};
+    shell.popupCommand = PeekMessageA(&chosen, hwnd, WM_COMMAND, WM_COMMAND, PM_NOREMOVE) ? LOWORD(chosen.wParam) : 0;
 }
 
 }  // namespace
@@ -328,11 +327,6 @@ int PaintBlocked(int* repaintWasPending) {
 void SetLabelChanged(bool changed) {
     App().labelChanged = changed ? 1 : 0;
     Model().labelChanged = changed;
-}
-
-void RequestCloseWithoutSaving(HWND hwnd) {
-    g_ownCloseRequest = true;
-    PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, kCloseWithoutSaving);
 }
 
 int ExitProgram(HWND hwnd) {

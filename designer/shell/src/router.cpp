@@ -355,9 +355,15 @@ void UnselectAll(HWND window, int, LPARAM) { Ports().view->ClearSelection(window
 constexpr int kAcceleratorNotification = 1;
 
 void FieldClipboard(HWND window, int id, LPARAM lp) {
+    ShellState& shell = Shell();
+    const bool popup = shell.popupCommand == static_cast<std::uint32_t>(id);
+    shell.popupCommand = 0;
     if (!LabelOpen()) return;
     if (id != CMD_PASTE && Model().selection.count < 1) return;
-    Ports().view->FieldClipboardCommand(window, id, HIWORD(lp) == kAcceleratorNotification);
+    using Source = ViewPort::CommandSource;
+    const Source source = popup ? Source::Popup
+                                : HIWORD(lp) == kAcceleratorNotification ? Source::Accelerator : Source::Menu;
+    Ports().view->FieldClipboardCommand(window, id, source);
 }
 
 void Help(HWND, int, LPARAM) {

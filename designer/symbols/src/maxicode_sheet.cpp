@@ -16,6 +16,7 @@
 #include "tg_lang.h"
 #include "tg_model.h"
 #include "tg_print_driver.h"
+#include "tg_references.h"
 #include "tg_symbol_calls.h"
 #include "tg_symbol_dialogs.h"
 #include "tg_symbol_res.h"
@@ -115,6 +116,30 @@ void LimitPostalCode(HWND page) {
     std::string code = ItemString(page, IDC_MAXI_POSTAL);
     if (static_cast<int>(code.size()) > limit) SetItemString(page, IDC_MAXI_POSTAL, code.substr(0, limit));
     SendDlgItemMessageA(page, IDC_MAXI_POSTAL, EM_LIMITTEXT, static_cast<WPARAM>(limit), 0);
+}
+
+// The current value of the field or formula a part takes from other fields,
+// shown in the part's edit as far as it fits; the numbers' parts show a
+// digit for every other character (the postal code keeps letters where the
+// typed country allows them).
+void ShowPartValue(HWND page, int part) {
+    if (PartSource(page, part) != kSourceOther) return;
+    const PartControls& c = kParts[part];
+    const std::string name = ItemString(page, c.name, 24);
+    if (name.empty()) return;
+    constexpr std::size_t kPartValueMax = 399;
+    std::string value =
+        EvaluateFieldExpression(1, kPartValueMax, FindFieldInExpression(name), name, nullptr, nullptr);
+    bool letters = false;
+    if (part == kPartPostal)
+        if (const MaxiCodeCountry* row = FindMaxiCodeCountry(ItemString(page, IDC_MAXI_COUNTRY).c_str()))
+            letters = ((row->formatA | row->formatB) & kPostalLetters) != 0;
+    if (part != kPartMessage)
+        for (char& ch : value)
+            if (!(ch >= '0' && ch <= '9') && !(letters && IsCharAlphaA(ch))) ch = '0';
+    const auto limit = static_cast<std::size_t>(SendDlgItemMessageA(page, c.edit, EM_GETLIMITTEXT, 0, 0));
+    if (value.size() > limit) value.resize(limit);
+    SetItemString(page, c.edit, value);
 }
 
 void UpdateMaxiCodePrintMode(HWND page) {
@@ -314,7 +339,15 @@ INT_PTR CALLBACK MaxiCodePageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
         case IDC_MAXI_POSTAL_NAME:
         case IDC_MAXI_COUNTRY_NAME:
         case IDC_MAXI_CLASS_NAME:
-            if (code == CBN_SELCHANGE || code == CBN_EDITCHANGE) UpdateMaxiCodeOkState(page);
+            if (code == CBN_SELCHANGE || code == CBN_EDITCHANGE) {
+                for (int part = 0; part < kPartCount; ++part)
+                    if (kParts[part].name == id && code == CBN_SELCHANGE) {
+                        // The selection becomes the combo's text only after this notice.
+                        SetItemString(page, id, SelectedItemText(page, id));
+                        ShowPartValue(page, part);
+                    }
+                UpdateMaxiCodeOkState(page);
+            }
             return TRUE;
         case IDC_MAXI_SELECT_COUNTRY: {
             const int row = ChooseMaxiCodeCountry(g_instance, page, CountryRowOf(page));

@@ -20,6 +20,8 @@ constexpr int kMessageNoText = 2, kTextNoData = 26;
 
 std::string ItemString(HWND dialog, int id, int max = 65535);
 void SetItemString(HWND dialog, int id, const std::string& text);
+// A combo box's selected list entry; empty without a selection.
+std::string SelectedItemText(HWND dialog, int id);
 bool Checked(HWND dialog, int id);
 void Check(HWND dialog, int id, bool on);
 void ShowItem(HWND dialog, int id, bool on);

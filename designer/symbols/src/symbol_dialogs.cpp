@@ -18,6 +18,7 @@
 #include "tg_hibc_dialog.h"
 #include "tg_lang.h"
 #include "tg_model.h"
+#include "tg_paragraph_file.h"
 #include "tg_print_driver.h"
 #include "tg_symbol_calls.h"
 #include "tg_symbol_res.h"
@@ -33,6 +34,8 @@ using namespace symdlg;
 namespace {
 
 HINSTANCE g_instance = nullptr;
+
+constexpr int kSymbolCodePage = 1252;  // of a text file's UTF-8 paragraphs
 
 // KindData offsets of the data block's size and the colour index.
 constexpr std::size_t kSymbolDataSize = 17, kSymbolColour = 19;
@@ -77,6 +80,17 @@ void SelectMarkerRadio(HWND dialog, std::uint16_t marker, bool otherFields) {
     Check(dialog, IDC_SYM_DATABASE, marker == kMarkerDatabase);
     if (otherFields) Check(dialog, IDC_SYM_OTHER_FIELDS, marker == kMarkerOtherFields);
     EnableItem(dialog, IDC_SYM_SOURCE_LIST, marker == kMarkerOtherFields || marker == kMarkerDatabase);
+    EnableItem(dialog, IDC_SYM_IMPORT, marker == kMarkerFixed);
+}
+
+// The text file's paragraphs into the data box; false when none were read.
+bool ImportTextFile(HWND dialog, int kind) { return SelectParagraphFile(dialog, kind, kSymbolCodePage) != 0; }
+
+// After an import the data box is read as on OK: an empty one is said.
+bool ImportedDataPresent(HWND dialog) {
+    if (!DataText(dialog, IDC_SYM_DATA).empty()) return true;
+    DialogShellServices().ShowMessage(dialog, kMessageNoText, kTextNoData, nullptr);
+    return false;
 }
 
 // Locked, preprinted and disable printing from the option byte and record.
@@ -180,6 +194,17 @@ void UpdatePdfLayout(HWND dialog) {
         SetDlgItemInt(dialog, IDC_PDF_COLUMNS, p.dataColumns, FALSE);
     }
     --g_pdfLayoutDepth;
+}
+
+// The rows of an imported text follow its symbol's extent across the label:
+// its width, or its height when the field stands at a quarter or three
+// quarter turn.
+void RescalePdfRows(const std::string& data, Pdf417Values& v, bool structured, bool quietZone, int degrees) {
+    SIZE size{};
+    GetPdf417Size(&size, v.moduleWidth, v.moduleHeight, v.rows, v.level, v.fixedColumns ? 1 : 0, v.columns,
+                  data.c_str(), structured ? 1 : 0, quietZone ? 1 : 0, 1);
+    const bool across = degrees == 90 || degrees == 270;
+    v.rows = RescaledPdfRows(v.rows, across ? size.cy : size.cx, Model().settings.width);
 }
 
 void EnablePdfRowsOrColumns(HWND dialog) {
@@ -344,6 +369,16 @@ INT_PTR CALLBACK Pdf417DlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
         case IDC_PDF_COLUMNS:
             if (code == EN_CHANGE) UpdatePdfLayout(dialog);
             return TRUE;
+        case IDC_SYM_IMPORT: {
+            Pdf417Values v;
+            if (!ImportTextFile(dialog, kKindPdf417) || !ReadPdfControls(dialog, &v)) return TRUE;
+            RescalePdfRows(DataText(dialog, IDC_SYM_DATA).substr(0, kPdfMaxData), v,
+                           Checked(dialog, IDC_SYM_STRUCTURED), (g_pdf.kd.pdf417.options & kOptInverse) != 0,
+                           FieldDegrees(g_pdf.index));
+            SetDlgItemInt(dialog, IDC_PDF_ROWS, static_cast<UINT>(v.rows), FALSE);
+            UpdatePdfLayout(dialog);
+            return TRUE;
+        }
         case IDC_PDF_INFO: {
             Pdf417Values v;
             const std::string data = DataText(dialog, IDC_SYM_DATA);
@@ -423,8 +458,7 @@ void FillDmSizes(HWND dialog, const DataMatrixKindData& d) {
 bool DmChosenSize(HWND dialog, int* rows, int* columns) {
     const LRESULT at = SendDlgItemMessageA(dialog, IDC_DM_SIZE, CB_GETCURSEL, 0, 0);
     if (at == CB_ERR || at == 0) return false;
-    char text[32] = {};
-    SendDlgItemMessageA(dialog, IDC_DM_SIZE, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
+    const std::string text = SelectedItemText(dialog, IDC_DM_SIZE);
     for (const auto& [r, c] : DataMatrixLegalSizes())
         if (FormatDmSize(r, c) == text) {
             *rows = r;
@@ -577,6 +611,9 @@ INT_PTR CALLBACK DataMatrixDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) 
             return TRUE;
         case IDC_SYM_PREPRINTED: CommonCheckBox(dialog, id); return TRUE;
         case IDC_SYM_ASBITMAP: ShowInverseMirror(dialog, Checked(dialog, IDC_SYM_ASBITMAP)); return TRUE;
+        case IDC_SYM_IMPORT:
+            if (ImportTextFile(dialog, kKindDataMatrix)) ImportedDataPresent(dialog);
+            return TRUE;
         case IDC_DM_INFO: {
             int module = 0;
             g_dmInfoSize =
@@ -811,6 +848,12 @@ INT_PTR CALLBACK QrCodeDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
             }
             return TRUE;
         case IDC_QR_HEX: UpdateQrOkState(dialog); return TRUE;
+        case IDC_SYM_IMPORT: {
+            QrCodeKindData q = g_qr.kd.qr;
+            if (ImportTextFile(dialog, kKindQrCode) && ReadQrControls(dialog, q)) ImportedDataPresent(dialog);
+            UpdateQrOkState(dialog);
+            return TRUE;
+        }
         case IDC_QR_INFO: {
             QrCodeKindData q = g_qr.kd.qr;
             if (!ReadQrControls(dialog, q)) return TRUE;

@@ -335,7 +335,8 @@ bool ReadPdfValues(const Pdf417Typed& typed, Pdf417Values* out) {
 int RescaledPdfRows(int rows, int symbolSize, int labelWidth) {
     const int half = labelWidth / 2;
     if (rows == 0 || symbolSize == 0 || half == 0) return rows;
-    const long long scaled = static_cast<long long>(rows) * symbolSize / half;
+    // Rounded to the nearest row, as MulDiv does.
+    const long long scaled = (static_cast<long long>(rows) * symbolSize + half / 2) / half;
     return scaled < kPdfMinRows ? kPdfMinRows : scaled > kPdfMaxRows ? kPdfMaxRows : static_cast<int>(scaled);
 }
 

@@ -156,6 +156,8 @@ TEST(Pdf417Parameters, TypedValuesAreCheckedInTheirOrder) {
     }
     // A symbol as wide as the label (twice half of it) doubles the rows.
     EXPECT_EQ(tg::RescaledPdfRows(6, 1000, 1000), 12);
+    EXPECT_EQ(tg::RescaledPdfRows(6, 625, 1000), 8) << "7.5 rows round up";
+    EXPECT_EQ(tg::RescaledPdfRows(6, 620, 1000), 7);
     EXPECT_EQ(tg::RescaledPdfRows(0, 1000, 1000), 0);
 }
 

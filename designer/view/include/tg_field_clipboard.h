@@ -41,10 +41,13 @@ bool ParseClipItem(const std::uint8_t* p, std::size_t size, ClipItem* item);
 // is cleared: that field's index, or -1 (0 for an empty name).
 int CheckFieldNameUnique(char* name);
 
-// The edit commands: Cut and Clear (cut), Copy and Paste. accelerator: the
-// command came from the keyboard, so a paste goes to the mouse.
+// Where a paste came from: the keyboard's paste goes to the mouse, a
+// pop-up menu's to where the menu was opened, the menu bar's to the view's
+// visible corner.
+enum class PasteSource { Menu, Keyboard, PopupMenu };
+// The edit commands: Cut and Clear (cut), Copy and Paste.
 int CopyFieldsToClipboard(HWND hwnd, const std::vector<int>& list, bool cut);
-int PasteClipboardFields(HWND hwnd, bool accelerator);
+int PasteClipboardFields(HWND hwnd, PasteSource source);
 
 // The copy's corners and cut flag, kept for the pastes.
 struct ClipCopyState {

@@ -54,6 +54,17 @@ struct SelectionState {
 SelectionState& Selecting();
 void ResetSelecting();
 
+// Where a field being dragged or resized is going (label units), for the
+// field status window; the default shows it nowhere.
+class DragStatusSink {
+public:
+    virtual ~DragStatusSink() = default;
+    virtual void DraggedTo(int /*x*/, int /*y*/, int /*width*/, int /*height*/) {}
+    virtual void ResizedTo(int /*width*/, int /*height*/) {}
+};
+void SetDragStatusSink(DragStatusSink* sink);  // null: the default; not owned
+DragStatusSink& DragStatus();
+
 // The sizing-handle frame of the focused field.
 struct SizingFrame {
     HWND view = nullptr;

@@ -8,6 +8,7 @@
 #include "tg_label_doc.h"
 #include "tg_model_services.h"
 #include "tg_shell_ports.h"
+#include "tg_view.h"
 #include <memory>
 
 namespace tgview {
@@ -60,9 +61,6 @@ public:
     bool FontNameHash(const char* face, std::uint8_t& hash) override;
 };
 
-// Windows fonts measured as the view draws them, and its label mapping.
-class ViewTextMeasure;
-
 class LabelView {
 public:
     // Installs the model's, the label files' and the measuring's parts; the
@@ -78,7 +76,7 @@ private:
     ViewFramePort frame_;
     ViewModelServices model_;
     ViewFilesServices files_;
-    std::unique_ptr<ViewTextMeasure> measure_;
+    ViewTextMeasureScope measure_;
 };
 
 }  // namespace tgview

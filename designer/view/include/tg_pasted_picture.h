@@ -39,8 +39,6 @@ void ClearPendingPicture();
 // The label point under the view's top-left corner just inside the rulers,
 // kept on the label.
 POINT VisibleOriginLabelPoint();
-// The rectangle the last bitmap field given one was made at.
-RECT NewFieldRect();
 
 // The readers' hand-on, for those who load pictures into fields.
 class FieldPictureSink : public tg::PictureSink {

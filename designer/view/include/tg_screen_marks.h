@@ -30,6 +30,5 @@ void ResumeCursorMarks();
 void PolyRect(HDC hdc, int left, int top, int right, int bottom);
 void DrawFieldBorders(HDC hdc);
 void DrawLockedFieldFrames(HDC hdc);
-void DrawFieldBorder(HDC hdc, int index, bool draw);
 
 }  // namespace tgview

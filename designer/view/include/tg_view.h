@@ -7,11 +7,16 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tg_common.h"
 #include "tg_field_record.h"
+
+namespace tg {
+class TextMeasure;
+}
 
 namespace tgview {
 
@@ -300,9 +305,17 @@ SIZE MeasureWindowsFontText(HDC hdc, const char* face, int widthWord, int height
 SIZE MeasureTextLines(HDC hdc, const char* text, int spacingWord, int heightWord);
 std::uint32_t MeasureTextLine(HDC hdc, int extra, int unused, const char* text, int length);
 
-// The value engine measures Windows fonts and maps contexts as the view does
-// (on) or by its own defaults (off); for programs without a LabelView.
-void UseViewTextMeasure(bool on);
+// Windows fonts measured as the view draws them, and its label mapping,
+// installed into the value engine for the scope's lifetime (a LabelView
+// holds one).
+class ViewTextMeasureScope {
+public:
+    ViewTextMeasureScope();
+    ~ViewTextMeasureScope();
+
+private:
+    std::unique_ptr<tg::TextMeasure> measure_;
+};
 
 // ---- Pictures of the label and of one field.
 RECT FitRectToAspect(const RECT& size, const RECT& aspect);

@@ -58,10 +58,12 @@ POINT ViewOrigin() {
     return v;
 }
 
-// The current mouse position on the label.
-POINT MouseOnLabel(HWND hwnd) {
+// The point a paste refers to on the label: the mouse, or where the pop-up
+// menu was opened (screen coordinates).
+POINT ReferenceOnLabel(HWND hwnd, PasteSource source) {
     POINT p{};
-    GetCursorPos(&p);
+    if (source == PasteSource::PopupMenu) p = POINT{tg::App().popupPoint[0], tg::App().popupPoint[1]};
+    else GetCursorPos(&p);
     ScreenToClient(hwnd, &p);
     RECT r{p.x, p.y, p.x, p.y};
     DeviceToLabel(&r, &r);
@@ -258,7 +260,7 @@ int CopyFieldsToClipboard(HWND hwnd, const std::vector<int>& list, bool cut) {
     }
 }
 
-int PasteClipboardFields(HWND hwnd, bool accelerator) {
+int PasteClipboardFields(HWND hwnd, PasteSource source) {
     if (!tg::Doc().labelOpen) return 0;
     if (!OpenClipboard(hwnd)) {
         ShowErrorText(hwnd, tg::IDS_CLIPERROR);
@@ -313,26 +315,28 @@ int PasteClipboardFields(HWND hwnd, bool accelerator) {
             bottomRight.y = std::max(bottomRight.y, std::max(r.top, r.bottom));
         }
     }
-    const POINT p = MouseOnLabel(hwnd);
+    const POINT p = ReferenceOnLabel(hwnd, source);
     const bool fits = p.x >= 0 && p.y >= 0 && p.x < s.width && p.y < s.height &&
                       p.x + bottomRight.x - topLeft.x < s.width && p.y + bottomRight.y - topLeft.y < s.height;
     const POINT v = ViewOrigin();
     const bool back = g_copy.valid && g_copy.cut && !single;
     POINT shift{0, 0};
-    if (!back) shift = accelerator && fits ? POINT{p.x - topLeft.x, p.y - topLeft.y}
-                                           : POINT{v.x - topLeft.x, v.y - topLeft.y};
+    if (!back) shift = source != PasteSource::Menu && fits ? POINT{p.x - topLeft.x, p.y - topLeft.y}
+                                                           : POINT{v.x - topLeft.x, v.y - topLeft.y};
     const int first = m.slotCount;
     int pasted = 0, room = 0;
     tg::FieldTableLock(m.table);
+    int used = 0;
+    for (const tg::FieldRecord& r : tg::TableCopy()) used += r.inUse ? 1 : 0;
     for (ClipItem& item : items) {
-        int used = 0;
-        for (const tg::FieldRecord& r : tg::TableCopy()) used += r.inUse ? 1 : 0;
         if (used >= kMaxLabelFields) {
             room = static_cast<int>(items.size()) - pasted;
             break;
         }
         OffsetRecord(item.record, shift.x, shift.y);
-        if (PasteItem(item) >= 0) ++pasted;
+        if (PasteItem(item) < 0) continue;
+        ++pasted;
+        ++used;
     }
     tg::FieldTableUnlock(m.table);
     if (pasted) tg::SetLabelChanged(true);

@@ -181,11 +181,14 @@ void ShowFieldPosition(int x, int y, int width, int height) {
     SetStatusText(IDC_FS_Y, Length(y));
     SetStatusText(IDC_FS_CENTRE_X, Length(x + width / 2));
     SetStatusText(IDC_FS_CENTRE_Y, Length(y + height / 2));
+    if (g_status.visible && tg::Shell().statusBarShown) tg::SbSetText(kPanePosition, (g_status.x + ", " + g_status.y).c_str());
 }
 
 void ShowFieldSize(int width, int height) {
     SetStatusText(IDC_FS_WIDTH, Length(width));
     SetStatusText(IDC_FS_HEIGHT, Length(height));
+    if (g_status.visible && tg::Shell().statusBarShown)
+        tg::SbSetText(kPaneSize, (g_status.width + " x " + g_status.height).c_str());
 }
 
 void ShowFieldStatus() {

@@ -159,19 +159,18 @@ void ViewTextMeasure::SetLabelMapping(HDC dc, int mode) {
     tgview::SetLabelMapping(dc, mode);
 }
 
-void UseViewTextMeasure(bool on) {
-    static ViewTextMeasure measure;
-    tg::SetTextMeasure(on ? &measure : nullptr);
-}
-
-LabelView::LabelView() : measure_(std::make_unique<ViewTextMeasure>()) {
-    tg::SetModelView(&model_);
-    tg::SetFilesView(&files_);
+ViewTextMeasureScope::ViewTextMeasureScope() : measure_(std::make_unique<ViewTextMeasure>()) {
     tg::SetTextMeasure(measure_.get());
 }
 
+ViewTextMeasureScope::~ViewTextMeasureScope() { tg::SetTextMeasure(nullptr); }
+
+LabelView::LabelView() {
+    tg::SetModelView(&model_);
+    tg::SetFilesView(&files_);
+}
+
 LabelView::~LabelView() {
-    tg::SetTextMeasure(nullptr);
     tg::SetFilesView(nullptr);
     tg::SetModelView(nullptr);
 }

@@ -7,6 +7,7 @@
 #include "tg_app_state.h"
 #include "tg_driver_contract.h"
 #include "tg_model.h"
+#include "tg_seam.h"
 #include "tg_settings.h"
 #include "tg_view.h"
 
@@ -15,6 +16,8 @@ namespace tgview {
 using namespace edit;
 
 namespace {
+
+tg::Seam<DragStatusSink> g_dragStatus;
 
 int Sign(int v) { return (v > 0) - (v < 0); }
 
@@ -79,6 +82,11 @@ void DragSelectionFrame(HWND view, POINT point) {
     DrawDottedRect(view, f);
     s.lastPoint = point;
     if (point.x != previous.x || dy != 0) MarkLabelChanged();
+    const bool moved = point.x != previous.x || point.y != previous.y;
+    if (moved && tg::Model().selection.count == 1) {
+        const RECT label = ToLabel(f);
+        DragStatus().DraggedTo(label.left, label.top, label.right - label.left, label.bottom - label.top);
+    }
 }
 
 void MoveSelectedFields(HWND view, int dx, int dy) {
@@ -146,6 +154,9 @@ FieldDrag g_drag;
 
 }  // namespace
 
+void SetDragStatusSink(DragStatusSink* sink) { g_dragStatus.Install(sink); }
+DragStatusSink& DragStatus() { return g_dragStatus.Get(); }
+
 int DragFieldFrame(HWND view, int x, int y, int phase, int index, RECT* rect) {
     (void)view;
     const std::vector<tg::FieldRecord> t = Fields();
@@ -176,6 +187,7 @@ int DragFieldFrame(HWND view, int x, int y, int phase, int index, RECT* rect) {
             next.bottom = prev.bottom + Sign(d.y);
         }
         g_drag.labelRect = next;
+        DragStatus().DraggedTo(next.left, next.top, next.right - next.left, next.bottom - next.top);
     }
     g_drag.last = POINT{g_drag.last.x + d.x, g_drag.last.y + d.y};
     if (phase != 3) return 0;

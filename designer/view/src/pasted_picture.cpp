@@ -16,7 +16,6 @@ namespace tgview {
 
 namespace {
 
-RECT g_newFieldRect{};
 PendingPicture g_pending;
 // A pasted metafile without extents gets this size (label units).
 constexpr int kMetafileDefaultSide = 300;
@@ -52,8 +51,6 @@ POINT VisibleOriginLabelPoint() {
     // the label's edge rather than off the label.
     return POINT{std::max(0L, label.left), std::max(0L, label.top)};
 }
-
-RECT NewFieldRect() { return g_newFieldRect; }
 
 PendingPicture& Pending() { return g_pending; }
 
@@ -111,7 +108,6 @@ int CreateBitmapField(HBITMAP bitmap, const RECT* rect) {
     RECT r{};
     if (rect) {
         r = *rect;
-        g_newFieldRect = r;
     } else if (!ShiftHeld() || model.editedField < 0) {
         r = NaturalFieldRect(bm);
     } else {

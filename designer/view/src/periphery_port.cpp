@@ -16,6 +16,12 @@
 
 namespace tgview {
 
+void StatusDragSink::DraggedTo(int x, int y, int width, int height) { ShowFieldPosition(x, y, width, height); }
+void StatusDragSink::ResizedTo(int width, int height) { ShowFieldSize(width, height); }
+
+PeripheryViewPort::PeripheryViewPort() { SetDragStatusSink(&drags_); }
+PeripheryViewPort::~PeripheryViewPort() { SetDragStatusSink(nullptr); }
+
 void PeripheryViewPort::PaintLabelView(HWND hwnd, HDC hdc, const RECT& clip) {
     tgview::PaintLabelView(hwnd, hdc, clip);
     if (!Paint().renderToBitmap) {
@@ -42,9 +48,12 @@ void PeripheryViewPort::ScrollToFocusedField(int centre) {
 
 POINT PeripheryViewPort::NewFieldPosition(int width, int height) { return tgview::NewFieldPosition(width, height); }
 
-void PeripheryViewPort::FieldClipboardCommand(HWND hwnd, int command, bool accelerator) {
+void PeripheryViewPort::FieldClipboardCommand(HWND hwnd, int command, CommandSource source) {
     if (command == CMD_PASTE) {
-        PasteClipboardFields(hwnd, accelerator);
+        const PasteSource from = source == CommandSource::Accelerator ? PasteSource::Keyboard
+                                 : source == CommandSource::Popup     ? PasteSource::PopupMenu
+                                                                      : PasteSource::Menu;
+        PasteClipboardFields(hwnd, from);
         return;
     }
     const tg::Selection& s = tg::Model().selection;

@@ -274,6 +274,11 @@ int TrackFieldMouse(HWND view, int x, int y, int phase, int index, RECT* rect, u
     if (handle & (kHandleTopLeft | kHandleTopRight | kHandleTop)) r.top += dy;
     if (handle & (kHandleBottomLeft | kHandleBottomRight | kHandleBottom)) r.bottom += dy;
     if (phase != 3) DrawDottedRect(view, r);
+    if (phase == 2) {
+        RECT size{};
+        DeviceToLabel(&size, &r);
+        DragStatus().ResizedTo(std::abs(size.right - size.left), std::abs(size.bottom - size.top));
+    }
     s.last = POINT{s.last.x + dx, s.last.y + dy};
     if (moveCursor && phase == 2) MoveCursorTo(view, s.last);
     if (phase != 3) return 0;

@@ -217,22 +217,4 @@ void DrawLockedFieldFrames(HDC hdc) {
     DeleteObject(pen);
 }
 
-void DrawFieldBorder(HDC hdc, int index, bool draw) {
-    const tg::ModelState& m = tg::Model();
-    if (!m.table || index < 0 || index >= m.slotCount) return;
-    RECT rect{};
-    ForEachUsedField([&](int i, const tg::FieldRecord& r) {
-        if (i == index) rect = RECT{r.left, r.top, r.right, r.bottom};
-    });
-    HPEN pen = CreatePen(PS_SOLID, 0, kMarkPenColour);
-    HGDIOBJ oldPen = SelectObject(hdc, pen);
-    HGDIOBJ oldBrush = SelectObject(hdc, GetStockObject(NULL_BRUSH));
-    const int rop = SetROP2(hdc, draw ? R2_BLACK : R2_WHITE);
-    Rectangle(hdc, rect.left, rect.top, rect.right, rect.bottom);
-    SetROP2(hdc, rop);
-    SelectObject(hdc, oldBrush);
-    SelectObject(hdc, oldPen);
-    DeleteObject(pen);
-}
-
 }  // namespace tgview

@@ -465,7 +465,8 @@ void SelectFieldForDrag(HWND view, int index, POINT point) {
         }
         InvalidateSelectedFields(view);
         g_selecting.lastPoint = g_selecting.anchorPoint = point;
-        tg::ModelViewServices().UpdateFieldStatus(s.focused);
+        // The status shows one field only: a click into a larger selection hides it.
+        tg::ModelViewServices().UpdateFieldStatus(s.count == 1 ? s.focused : -1);
         DrawRubberBand(view);
         Capture(view, true);
         g_selecting.buttonDown = true;

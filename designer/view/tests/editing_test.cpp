@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "editing_internal.h"
@@ -533,7 +534,7 @@ TEST_F(Editing, ACentredTextDraggedByItsRightHandleIsStoredWithInclusiveExtents)
 }
 
 TEST_F(Editing, ACentredTextResizedNarrowerThanItsTextGrowsBackAroundItsCentreInTheSameUndoStep) {
-    tgview::UseViewTextMeasure(true);
+    auto measure = std::make_unique<tgview::ViewTextMeasureScope>();
     const int tx = Add(tg::kKindText, {300, 100, 800, 170});
     tg::FieldRecord* t = tg::FieldTableLock(tg::Model().table);
     t[tx].kd.text.alignment = tgview::kAlignCentre;
@@ -542,7 +543,7 @@ TEST_F(Editing, ACentredTextResizedNarrowerThanItsTextGrowsBackAroundItsCentreIn
     Select({tx}, tx);
     Drag({800, 135}, {320, 135});
     const RECT r = RectOf(tx);
-    tgview::UseViewTextMeasure(false);
+    measure.reset();
     EXPECT_GT(r.right - r.left, 100) << "as wide as its text again";
     EXPECT_NEAR((r.left + r.right) / 2, (300 + 321) / 2, 1) << "around the dragged field's centre";
     ASSERT_EQ(tg::Undo(), 1);
@@ -550,7 +551,7 @@ TEST_F(Editing, ACentredTextResizedNarrowerThanItsTextGrowsBackAroundItsCentreIn
 }
 
 TEST_F(Editing, AMultiLineTextsCornerDragScalesItsCharacterSizes) {
-    tgview::UseViewTextMeasure(true);
+    auto measure = std::make_unique<tgview::ViewTextMeasureScope>();
     tg::KindData kd{};
     std::memcpy(kd.multi.name, "M", 1);
     kd.multi.marker = ' ';
@@ -565,7 +566,7 @@ TEST_F(Editing, AMultiLineTextsCornerDragScalesItsCharacterSizes) {
     tg::FieldTableUnlock(tg::Model().table);
     Select({mt}, mt);
     Drag({300, 200}, {400, 300});
-    tgview::UseViewTextMeasure(false);
+    measure.reset();
     const tg::FieldRecord r = Rec(mt);
     EXPECT_EQ(r.kd.multi.heightSize, 0x4000 | MulDiv(40, 201, 101)) << "the height with the across extent";
     EXPECT_TRUE(Same(RectOf(mt), RECT{100, 100, 401, 301}));

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <memory>
 #include <ostream>
 #include <vector>
 
@@ -52,16 +53,17 @@ protected:
         tg::App().mode = tg::kModeEdit;
         tg::App().viewMode = tgview::kViewFit;
         tg::Options().showFieldBorder = 0;
-        tgview::UseViewTextMeasure(true);
+        measure_ = std::make_unique<tgview::ViewTextMeasureScope>();
     }
     void TearDown() override {
-        tgview::UseViewTextMeasure(false);
+        measure_.reset();
         tgview::SetViewDriver(nullptr);
         tgview::SetFieldArtPainter(nullptr);
         tg::ResetModel();
         tg::ResetDoc();
         tg::App() = tg::AppState{};
     }
+    std::unique_ptr<tgview::ViewTextMeasureScope> measure_;
     void Label(int w, int l, std::uint8_t flags = 0, int across = 1, int down = 1, int pitchX = 0, int pitchY = 0) {
         tg::LabelSettings& s = tg::Model().settings;
         s = tg::LabelSettings{};

@@ -77,7 +77,7 @@ TEST_F(PastedPictures, AGivenRectangleIsUsedAndAColourBitmapKeepsTheCurrentPalet
     tg::FieldRecord r = Last();
     EXPECT_EQ(r.left, 100);
     EXPECT_EQ(r.bottom, 150);
-    EXPECT_EQ(tgview::NewFieldRect().right, 300);
+    EXPECT_EQ(r.right, 300);
     EXPECT_EQ(r.kd.picture.paletteValid, 1);
     EXPECT_EQ(r.kd.picture.palette, tg::HandleToSlot(palette));
     EXPECT_EQ(tg::CurrentPalette(), nullptr) << "the slot is cleared once the field has the palette";

@@ -217,6 +217,7 @@ typedef int(WINAPI* CircleFn)(RECT* rect, int lineWidth, tg::PtrWord unused, int
     X(DQ_FIT_FONT_SIZES, 18)         /* five i32 the driver may round to its sizes */ \
     X(DQ_RECT_TO_DEVICE, 19)                                                          \
     X(DQ_CAPABILITY_PROBE, 20)                                                        \
+    X(DQ_FILL_PATTERN_COUNT, 21)     /* fill patterns in the low byte */              \
     X(DQ_LEFT_ORIGIN, 22)            /* left offset of the label on the head */       \
     X(DQ_FIXED_VALUE, 23)            /* a constant of the driver (10) */              \
     X(DQ_ADJUST_BARCODE_MENU, 25)                                                     \
@@ -693,6 +694,30 @@ static_assert(offsetof(DriverPrinterRequest, value) == 4 && offsetof(DriverPrint
 inline const char* PrinterRequestText(const DriverPrinterRequest& r) {
     return reinterpret_cast<const char*>(r.text);
 }
+
+// DQ_MAGSTRIPE_WRITE: the magnetic stripe field's kind data with the three
+// print-time track texts behind it. Pointer slots are pointer-width: the
+// 32-bit build has the 150-byte layout (tracks at 138, 142, 146), packed
+// as the kind data is.
+#pragma pack(push, 1)
+struct MagstripeDriverRecord {
+    std::uint8_t head[18];
+    std::uint8_t trackOn[3];         // 18
+    std::uint8_t markers[3];         // 21
+    std::uint8_t iso[3];             // 24
+    std::uint8_t hex[3];             // 27
+    std::uint8_t sources[107];       // 30: the tracks' source texts
+    std::uint8_t singleStripe;       // 137
+    const char* tracks[3];           // print time: the texts to encode
+};
+#pragma pack(pop)
+static_assert(offsetof(MagstripeDriverRecord, trackOn) == 18 && offsetof(MagstripeDriverRecord, iso) == 24 &&
+                  offsetof(MagstripeDriverRecord, hex) == 27 && offsetof(MagstripeDriverRecord, singleStripe) == 137,
+              "MagstripeDriverRecord head");
+#if !defined(_WIN64)
+static_assert(offsetof(MagstripeDriverRecord, tracks) == 138 && sizeof(MagstripeDriverRecord) == 150,
+              "MagstripeDriverRecord is 150 bytes in the 32-bit build");
+#endif
 
 // DQ_RFID_WRITE and DQ_RFID_READ_TEST: the RFID field's kind data with the
 // print-time slots behind it. Pointer slots are pointer-width: the 32-bit

@@ -27,7 +27,8 @@ TEST(DriverContract, QueryCodesHaveTheirNames) {
     EXPECT_STREQ(DriverQueryCodeName(254), "DQ_INIT");
     EXPECT_STREQ(DriverQueryCodeName(163), "DQ_MENU_COMMAND");
     EXPECT_STREQ(DriverQueryCodeName(15), "DQ_DRIVER_FONT_DEFAULT");
-    EXPECT_EQ(DriverQueryCodeName(21), nullptr);
+    EXPECT_EQ(DriverQueryCodeName(24), nullptr);
+    EXPECT_STREQ(DriverQueryCodeName(21), "DQ_FILL_PATTERN_COUNT");
     EXPECT_TRUE(DriverQueryTakesText(DQ_SET_OPTIONS));
     EXPECT_FALSE(DriverQueryTakesText(DQ_SET_FIELD));
 }

@@ -59,10 +59,6 @@ HGLOBAL CopyGlobalBlock(HGLOBAL block);
 // be larger); empty for none. And a new block holding such bytes.
 std::vector<std::uint8_t> PackedDibBytes(HGLOBAL dib);
 HGLOBAL PackedDibBlock(const std::vector<std::uint8_t>& bytes);
-// The part of dest inside clip, scaled from the DIB, with SRCAND; 1 when
-// StretchDIBits failed, else 0 (also when go is 0).
-int StretchDibClipped(HDC dc, const RECT& dest, const RECT& clip, int unused, int go,
-                      const BITMAPINFOHEADER* header, const void* bits);
 
 // The halftone palette used for a DIB without colour table: 256 entries.
 void BuiltInPaletteEntries(PALETTEENTRY entries[kDibPaletteEntries]);

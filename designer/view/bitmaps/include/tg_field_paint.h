@@ -48,11 +48,10 @@ void DrawSymbolBitmap(HDC dc, HBITMAP bitmap, const RECT& rect, const RECT& size
 bool PaintSymbolField(HDC dc, FieldRecord& record);
 
 // Graphic fields.
-// New bitmaps of the source's size and format: mirrored left to right, or
-// inverted; a colour source is drawn through its palette when one is given.
+// A new bitmap of the source's size and format, mirrored left to right; a
+// colour source is drawn through its palette when one is given.
 // Null when no copy could be made; the source stays the caller's.
 HBITMAP MirrorBitmap(HBITMAP bitmap, HPALETTE palette);
-HBITMAP InvertBitmap(HBITMAP bitmap, HPALETTE palette);
 // A field's bitmap copied mirrored onto rect (label units) and deleted;
 // when transparent, its pixels of the background colour let what lies
 // beneath show through.
@@ -63,6 +62,20 @@ void PaintBitmapField(HDC dc, HBITMAP bitmap, int left, int top, int right, int 
 void PaintBoxField(HDC dc, const FieldRecord& record);
 void PaintLineField(HDC dc, const FieldRecord& record);
 void PaintPatternLine(HDC dc, const FieldRecord& record, HBRUSH brush);
+// A circle field on the view and on previews: a pen of its line width in
+// its pen colour (light grey while its printing is disabled, unless
+// keepColour), filled in its fill colour when it is a filled circle.
+void PaintCircleField(HDC dc, const FieldRecord& record, bool keepColour);
+// A new bitmap of the circle for a printer that draws no circles: dots is
+// the field in printer dots, lineWidth in dots; in colour when the driver
+// prints colour bitmaps, else black on white. Null on failure.
+HBITMAP RenderCircleBitmap(const RECT& dots, int lineWidth, const FieldRecord& record);
+// A magnetic stripe (label units): a 5-unit frame with one bar a track
+// enabled, or one filled stripe; light grey where printing is disabled.
+// 0 with nothing drawn when no track is enabled.
+int DrawMagstripe(HDC dc, const RECT& rect, const bool (&enabled)[3], bool singleStripe, bool disabled);
+// The RFID placeholder: a mid grey box with an antenna sign.
+int DrawRfidField(HDC dc, const RECT& rect, bool disabled);
 // The bitmap path of a bitmap field (or a text's turned bitmap): its
 // current colour, background white.
 void PaintBitmapFieldRecord(HDC dc, FieldRecord& record);

@@ -135,7 +135,6 @@ int LoadImagrel();
 int LoadImagrel(const char* file);
 void UnloadImagrel();
 int JpegReaderAvailable();
-int IsJpegFileName(const char* path);
 // An open-file filter text ("|"-separated pairs) with the pair inserted
 // before its last pair, or appended when it has fewer than three "|".
 std::string InsertFilterPair(const std::string& filter, const std::string& pair);

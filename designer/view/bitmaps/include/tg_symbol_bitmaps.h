@@ -38,19 +38,4 @@ HBITMAP RenderCodablockBitmap(const RECT& rect, int rotation, const char* data, 
                               int ignoreLineBreaks, int moduleWidth, int columns, int rowHeight, int separator);
 HBITMAP RenderPharmacodeBitmap(const RECT& rect, int moduleWidth, int rotation, const char* data, COLORREF colour);
 
-// Printer text output of the print engine, as the text printer sees it.
-class FieldTextPrinter {
-public:
-    virtual ~FieldTextPrinter() = default;
-    virtual int PrintTextField(int field, RECT* rect, const char* text, int a4, int a5, int a6, int a7, int a8,
-                               int a9, int a10, int a11, int a12, int noInverse) = 0;
-};
-void SetFieldTextPrinter(FieldTextPrinter* printer);
-// Copies the text (at most 499 characters; an empty text becomes one blank
-// and never prints inverse) and hands it on; 0 while no printer is set.
-int PrintFieldText(int field, RECT* rect, const char* text, int a4, int a5, int a6, int a7, int a8, int a9,
-                   int a10, int a11, int a12);
-
-int IsFixedSizeTextField(const FieldRecord& record);
-
 }  // namespace tg

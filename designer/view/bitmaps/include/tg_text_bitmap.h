@@ -37,8 +37,6 @@ void DrawTextRunsForBitmap(HDC dc, FieldRecord& record, const RECT& rect, const 
 // MM_ANISOTROPIC of the label rectangle onto the device rectangle at (x, y);
 // the previous mapping mode.
 int SetAnisotropicMapping(HDC dc, const RECT& labelRect, const RECT& deviceRect, int x, int y);
-// The add-on field (type 111 or 112) named ">" and the field's name; -1.
-int FindLinkedBarcodeField(int index);
 // Black for the driver's first white colour, white for any other.
 COLORREF SeparationColorRgb(int colourIndex);
 

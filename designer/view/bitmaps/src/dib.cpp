@@ -377,26 +377,4 @@ HGLOBAL PackedDibBlock(const std::vector<std::uint8_t>& bytes) {
     return block;
 }
 
-int StretchDibClipped(HDC dc, const RECT& dest, const RECT& clip, int /*unused*/, int go,
-                      const BITMAPINFOHEADER* header, const void* bits) {
-    if (!go) return 0;
-    if (!header || !bits) return 1;
-    const LONG dibW = DibWidth(header), dibH = DibHeight(header);
-    const double sx = dibW ? static_cast<double>(dest.right - dest.left) / dibW : 0.0;
-    const double sy = dibH ? static_cast<double>(dest.bottom - dest.top) / dibH : 0.0;
-    if (sx == 0.0 || sy == 0.0) return 1;
-    RECT part{};
-    if (!IntersectRect(&part, &dest, &clip)) return 0;
-    auto round = [](double v) { return static_cast<int>(v + 0.5); };
-    const int srcLeft = round((part.left - dest.left) / sx);
-    const int srcTop = round((part.top - dest.top) / sy);
-    const int srcWidth = round((part.right - part.left) / sx);
-    const int srcHeight = round((part.bottom - part.top) / sy);
-    const int srcY = dibH - (srcTop + srcHeight);
-    const int drawn = StretchDIBits(dc, part.left, part.top, part.right - part.left, part.bottom - part.top, srcLeft,
-                                    srcY, srcWidth, srcHeight, bits, reinterpret_cast<const BITMAPINFO*>(header),
-                                    DIB_RGB_COLORS, SRCAND);
-    return drawn == 0 || drawn == static_cast<int>(GDI_ERROR) ? 1 : 0;
-}
-
 }  // namespace tg

@@ -319,11 +319,11 @@ namespace {
 
 // A copy of the source's size and format; a colour one drawn through its
 // palette with BLACKONWHITE.
-HBITMAP CopiedBitmap(HBITMAP source, HPALETTE palette, bool mirror, DWORD rop) {
+HBITMAP CopiedBitmap(HBITMAP source, HPALETTE palette, DWORD rop) {
     BITMAP bm{};
     if (!source || !GetObjectA(source, sizeof bm, &bm)) return nullptr;
     const bool throughPalette = palette && bm.bmPlanes * bm.bmBitsPixel > 1;
-    return tgview::StretchedCopy(source, SIZE{bm.bmWidth, bm.bmHeight}, bm.bmPlanes, bm.bmBitsPixel, palette, mirror,
+    return tgview::StretchedCopy(source, SIZE{bm.bmWidth, bm.bmHeight}, bm.bmPlanes, bm.bmBitsPixel, palette, true,
                                  rop, throughPalette ? BLACKONWHITE : 0);
 }
 
@@ -332,10 +332,8 @@ HBITMAP CopiedBitmap(HBITMAP source, HPALETTE palette, bool mirror, DWORD rop) {
 HBITMAP MirrorBitmap(HBITMAP bitmap, HPALETTE palette) {
     BITMAP bm{};
     if (!bitmap || !GetObjectA(bitmap, sizeof bm, &bm)) return nullptr;
-    return CopiedBitmap(bitmap, palette, true, RasterOpForBitmap(bm));
+    return CopiedBitmap(bitmap, palette, RasterOpForBitmap(bm));
 }
-
-HBITMAP InvertBitmap(HBITMAP bitmap, HPALETTE palette) { return CopiedBitmap(bitmap, palette, false, NOTSRCCOPY); }
 
 void BlitMirroredFieldBitmap(HDC dc, const RECT& rect, HBITMAP bitmap, int disable, bool transparent,
                              COLORREF background) {
@@ -504,6 +502,136 @@ void PaintLineField(HDC dc, const FieldRecord& r) {
     SetBkMode(dc, oldMode);
     FreeShapeTools(t);
     if (pattern) ViewDriverServices().Query(reinterpret_cast<PtrWord>(pattern), kFillPatternRelease);
+}
+
+}  // namespace tg
+
+namespace tg {
+namespace {
+
+// Circle kind data (KindData offsets).
+constexpr std::size_t kKdCircleFlags = 14, kKdCircleLine = 15, kKdCirclePen = 19, kKdCircleFill = 20;
+constexpr std::uint8_t kKdCircleFilled = 0x10;
+constexpr int kCircleSideLimit = 32767;  // dots: GDI takes larger bitmaps and then faults
+
+int CircleLineWidth(const FieldRecord& r) { return r.kd.raw[kKdCircleLine] | r.kd.raw[kKdCircleLine + 1] << 8; }
+bool CircleFilled(const FieldRecord& r) { return (r.kd.raw[kKdCircleFlags] & kKdCircleFilled) != 0; }
+
+// The ellipse inset by half the pen on every side, as the pen is centred
+// on the outline.
+void DrawCircle(HDC dc, const RECT& r, int lineWidth, COLORREF pen, const COLORREF* fill) {
+    HPEN p = CreatePen(PS_SOLID, lineWidth, pen);
+    HBRUSH b = fill ? CreateSolidBrush(*fill) : nullptr;
+    HGDIOBJ oldPen = SelectObject(dc, p);
+    HGDIOBJ oldBrush = SelectObject(dc, b ? static_cast<HGDIOBJ>(b) : GetStockObject(NULL_BRUSH));
+    const int oldMode = SetBkMode(dc, TRANSPARENT);
+    const int half = lineWidth / 2;
+    Ellipse(dc, r.left + half, r.top + half, r.right - half, r.bottom - half);
+    SetBkMode(dc, oldMode);
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    if (b) DeleteObject(b);
+    DeleteObject(p);
+}
+
+}  // namespace
+
+void PaintCircleField(HDC dc, const FieldRecord& r, bool keepColour) {
+    const bool grey = r.noPrint && !keepColour && !IsCurrentFieldPreprinted();
+    const COLORREF pen = grey ? kDisabledGrey : GetColorRgb(r.kd.raw[kKdCirclePen]);
+    const COLORREF fill = GetColorRgb(r.kd.raw[kKdCircleFill]);
+    const RECT rect{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+                    std::max(r.top, r.bottom)};
+    DrawCircle(dc, rect, CircleLineWidth(r), pen, CircleFilled(r) ? &fill : nullptr);
+}
+
+HBITMAP RenderCircleBitmap(const RECT& dots, int lineWidth, const FieldRecord& r) {
+    const int w = dots.right - dots.left, h = dots.bottom - dots.top;
+    if (w <= 0 || h <= 0 || w > kCircleSideLimit || h > kCircleSideLimit) return nullptr;
+    const bool colour = ViewDriverServices().Query(0, DQ_COLOR_BITMAPS) != 0;
+    HDC screen = colour ? GetDC(nullptr) : nullptr;
+    HBITMAP bitmap = colour ? (screen ? CreateCompatibleBitmap(screen, w, h) : nullptr) : CreateBitmap(w, h, 1, 1, nullptr);
+    if (screen) ReleaseDC(nullptr, screen);
+    HDC memory = bitmap ? CreateCompatibleDC(nullptr) : nullptr;
+    if (!memory) {
+        if (bitmap) DeleteObject(bitmap);
+        return nullptr;
+    }
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    SetMapMode(memory, MM_TEXT);
+    PatBlt(memory, 0, 0, w, h, WHITENESS);
+    const COLORREF pen = colour ? GetColorRgb(r.kd.raw[kKdCirclePen]) : RGB(0, 0, 0);
+    const COLORREF fill = colour ? GetColorRgb(r.kd.raw[kKdCircleFill]) : RGB(0, 0, 0);
+    DrawCircle(memory, RECT{0, 0, w - 1, h - 1}, std::max(1, lineWidth), pen, CircleFilled(r) ? &fill : nullptr);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    return bitmap;
+}
+
+}  // namespace tg
+
+namespace tg {
+namespace {
+
+constexpr COLORREF kStripeBlack = RGB(0, 0, 0);
+constexpr COLORREF kRfidGrey = RGB(128, 128, 128), kRfidRed = RGB(255, 0, 0);
+constexpr int kStripeFrame = 5;          // label units
+constexpr int kStripeBarShare = 15, kStripeShareOf = 83;
+
+void Fill(HDC dc, const RECT& r, COLORREF colour) {
+    HBRUSH b = CreateSolidBrush(colour);
+    FillRect(dc, &r, b);
+    DeleteObject(b);
+}
+
+}  // namespace
+
+int DrawMagstripe(HDC dc, const RECT& rect, const bool (&enabled)[3], bool singleStripe, bool disabled) {
+    if (!enabled[0] && !enabled[1] && !enabled[2]) return 0;
+    const COLORREF frame = disabled ? kDisabledGrey : kStripeBlack;
+    if (singleStripe) {
+        Fill(dc, rect, frame);
+        return 1;
+    }
+    const int oldMode = SetBkMode(dc, TRANSPARENT);
+    const LONG l = rect.left, t = rect.top, r = rect.right, b = rect.bottom;
+    const int height = b - t + 1;
+    const int bar = MulDiv(kStripeBarShare, height, kStripeShareOf);
+    const int gap = (height - 1 - 3 * bar - 10) / 4;
+    for (const RECT& side : {RECT{l, t, r, t + kStripeFrame}, RECT{l, b - kStripeFrame, r, b},
+                             RECT{l, t, l + kStripeFrame, b}, RECT{r - kStripeFrame, t, r, b}})
+        Fill(dc, side, frame);
+    for (int track = 0; track < 3; ++track) {
+        if (!enabled[track]) continue;
+        const int top = t + kStripeFrame + gap + track * (bar + gap);
+        Fill(dc, RECT{l + kStripeFrame, top, r - kStripeFrame, top + bar}, kStripeBlack);
+    }
+    SetBkMode(dc, oldMode);
+    return 1;
+}
+
+int DrawRfidField(HDC dc, const RECT& rect, bool disabled) {
+    HBRUSH grey = CreateSolidBrush(kRfidGrey);
+    HPEN outline = CreatePen(PS_SOLID, 1, disabled ? kDisabledGrey : kStripeBlack);
+    HGDIOBJ oldBrush = SelectObject(dc, grey);
+    HGDIOBJ oldPen = SelectObject(dc, outline);
+    Rectangle(dc, rect.left, rect.top, rect.right, rect.bottom);
+    HPEN antenna = CreatePen(PS_SOLID, 2, disabled ? kDisabledGrey : kRfidRed);
+    SelectObject(dc, antenna);
+    const int w = rect.right - rect.left, h = rect.bottom - rect.top;
+    const int x = rect.left + w / 2 - 1;
+    MoveToEx(dc, x, rect.bottom - 2, nullptr);
+    LineTo(dc, x, rect.top + 2);
+    MoveToEx(dc, x, rect.top + h / 3, nullptr);
+    LineTo(dc, rect.left + 2, rect.top + 2);
+    MoveToEx(dc, x, rect.top + h / 3, nullptr);
+    LineTo(dc, rect.right - 2, rect.top + 2);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(antenna);
+    DeleteObject(outline);
+    DeleteObject(grey);
+    return 1;
 }
 
 }  // namespace tg

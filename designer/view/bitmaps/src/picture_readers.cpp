@@ -256,7 +256,7 @@ int LoadGraphicFileOrThrow(const char* pathIn, PictureSink& sink) {
     if (HasExtension(upper, "WMF")) return HandOn(LoadMetafileAsBitmap(path.c_str(), 1), nullptr, sink);
     if (!ReadWholeFile(path, file)) return 0;
     const FileBytes head(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(std::min(file.size(), kBFormatHeaderSize)));
-    switch (ClassifyPictureFile(upper, head, g_imagrel.module != nullptr)) {
+    switch (ClassifyPictureFile(upper, head, JpegReaderAvailable() != 0)) {
     case PictureFormat::Bitmap: {
         std::uint32_t offset = 0, headerSize = 0;
         const FileBytes info = BmpInfoHeader(file, &offset, &headerSize);
@@ -316,12 +316,6 @@ int JpegReaderAvailable() { return g_imagrel.module ? 1 : 0; }
 void AddPictureReaderFilter(std::string& filter) {
     if (!g_imagrel.module) return;
     filter = InsertFilterPair(filter, LangStringOrDefault(IDS_FILTER_JPGFILE, kJpegGifFilter));
-}
-
-int IsJpegFileName(const char* path) {
-    if (!g_imagrel.module || !path) return 0;
-    const std::string upper = Upper(path);
-    return HasExtension(upper, "JPG") || HasExtension(upper, "JIF") ? 1 : 0;
 }
 
 }  // namespace tg

@@ -18,9 +18,6 @@ constexpr int kDegreesPerTurn = 90;
 // No symbol bitmap is made above this many pixels: a field of a whole
 // metre at 600 dpi stays below it.
 constexpr std::int64_t kMaxSymbolPixels = std::int64_t{1} << 26;
-constexpr std::uint8_t kFixedSizeText = 0x04;
-
-FieldTextPrinter* g_textPrinter = nullptr;
 
 bool SizeAllowed(int w, int h) {
     return w > 0 && h > 0 && std::int64_t{w} * h <= kMaxSymbolPixels;
@@ -204,28 +201,6 @@ HBITMAP RenderPharmacodeBitmap(const RECT& rect, int moduleWidth, int rotation, 
                                      static_cast<PtrWord>(moduleWidth), static_cast<PtrWord>(rect.bottom + 1), 0, 0,
                                      reinterpret_cast<PtrWord>(data ? data : ""), 0, static_cast<PtrWord>(colour));
     return drawn < 0 ? nullptr : canvas.Release();
-}
-
-void SetFieldTextPrinter(FieldTextPrinter* printer) { g_textPrinter = printer; }
-
-int PrintFieldText(int field, RECT* rect, const char* text, int a4, int a5, int a6, int a7, int a8, int a9, int a10,
-                   int a11, int a12) {
-    char buffer[kPrintTextBuffer] = {};
-    const bool empty = !text || !*text;
-    if (empty) {
-        buffer[0] = ' ';
-    } else {
-        // Longer texts are cut at the buffer's end, never written past it.
-        const std::size_t n = strnlen(text, kPrintTextBuffer - 1);
-        std::memcpy(buffer, text, n);
-    }
-    if (!g_textPrinter) return 0;
-    return g_textPrinter->PrintTextField(field, rect, buffer, a4, a5, a6, a7, a8, a9, a10, a11, a12, empty ? 1 : 0);
-}
-
-int IsFixedSizeTextField(const FieldRecord& record) {
-    if (record.kind != kKindText && record.kind != kKindMultiText) return 0;
-    return (record.kd.common.flags & kFixedSizeText) ? 1 : 0;
 }
 
 }  // namespace tg

@@ -18,16 +18,11 @@ namespace {
 TextBitmapPainter g_defaultPainter;
 TextBitmapPainter* g_painter = &g_defaultPainter;
 
-constexpr char kAddOnPrefix = '>';
 constexpr std::uint8_t kTextInverse = 0x01;
 constexpr std::uint8_t kTextFixedSize = 0x04;
 constexpr int kSlantShare = 8;  // one eighth of a "W" for slanted letters
 constexpr int kTenthMmPerInch = 254;
 constexpr std::int64_t kMaxTextBitmapPixels = std::int64_t{1} << 26;
-
-std::string Name(const KindData& kd) { return std::string(kd.common.name, strnlen(kd.common.name, sizeof kd.common.name)); }
-
-bool IsBarcodeKind(int kind) { return kind == kKindBarcode || kind == kKindCounterBarcode; }
 
 // A display context of the screen for one scope, its state saved.
 class RealSizeDc {
@@ -198,25 +193,6 @@ HBITMAP RenderTextFieldBitmap(FieldRecord& record, KindData& kd, RECT* rect, con
     t.driverSizeCode = savedIndex;
     DeleteDC(memory);
     return bitmap;
-}
-
-int FindLinkedBarcodeField(int index) {
-    ModelState& m = Model();
-    if (!m.table || index < 0 || index >= m.slotCount) return -1;
-    FieldRecord* table = FieldTableAddress();
-    if (!table) return -1;
-    const std::string wanted = std::string(1, kAddOnPrefix) + Name(table[index].kd);
-    for (int i = 0; i < m.slotCount; ++i) {
-        if (i == index || !table[i].inUse) continue;
-        ViewDriverServices().SendFieldPrintSide(i);
-        const FieldRecord& r = table[i];
-        if (!IsBarcodeKind(r.kind)) continue;
-        if (r.kd.barcode.barType != kBarAddOn2 && r.kd.barcode.barType != kBarAddOn5) continue;
-        if (Name(r.kd) != wanted) continue;
-        ViewDriverServices().QueryPtr(const_cast<char*>(r.kd.barcode.value), DQ_ADDON_TEXT);
-        return i;
-    }
-    return -1;
 }
 
 COLORREF SeparationColorRgb(int colourIndex) {

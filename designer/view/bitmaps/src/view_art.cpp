@@ -124,6 +124,17 @@ void BitmapFieldArt::PaintField(HDC hdc, FieldRecord& r, int index, bool preprin
     case kKindBitmap: PaintBitmapFieldRecord(hdc, r); return;
     case kKindRectangle: PaintBoxField(hdc, r); return;
     case kKindLine: PaintLineField(hdc, r); return;
+    case kKindCircle: PaintCircleField(hdc, r, false); return;
+    case kKindMagstripe: {
+        if (!GlobalFromKey(r.longData)) break;
+        const bool on[3] = {r.kd.stripe.trackOn[0] != 0, r.kd.stripe.trackOn[1] != 0, r.kd.stripe.trackOn[2] != 0};
+        DrawMagstripe(hdc, RECT{r.left, r.top, r.right, r.bottom}, on, r.kd.stripe.reserved137[0] != 0, r.noPrint != 0);
+        return;
+    }
+    case kKindRfid:
+        if (!GlobalFromKey(r.longData) || r.kd.rfid.doNotDisplay) break;
+        DrawRfidField(hdc, RECT{r.left, r.top, r.right, r.bottom}, r.noPrint != 0);
+        return;
     default:
         if (!PaintSymbolField(hdc, r)) tgview::FieldArtPainter::PaintField(hdc, r, index, preprinted);
         return;

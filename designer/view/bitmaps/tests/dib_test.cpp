@@ -250,27 +250,6 @@ TEST(ViewPictureFiles, AnEightBitPictureKeepsItsPixelsAndGetsItsTableAsPalette) 
     DeleteObject(palette);
 }
 
-TEST(StretchDibClipped, DrawsOnlyInsideTheClipAndNothingWithoutGo) {
-    std::vector<COLORREF> px(4, RGB(0, 0, 0));
-    HGLOBAL dib = Dib24(2, 2, px);
-    std::uint32_t* bits = nullptr;
-    HBITMAP canvas = tgtest::CreateWhiteDib(4, 4, &bits);
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, canvas);
-    auto* h = static_cast<BITMAPINFOHEADER*>(GlobalLock(dib));
-    EXPECT_EQ(tg::StretchDibClipped(dc, RECT{0, 0, 4, 4}, RECT{0, 0, 2, 4}, 0, 0, h, tg::DibBits(h)), 0);
-    EXPECT_EQ(tg::StretchDibClipped(dc, RECT{0, 0, 4, 4}, RECT{0, 0, 2, 4}, 0, 1, h, tg::DibBits(h)), 0);
-    GlobalUnlock(dib);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    const tgtest::Pixels p = tgtest::ReadPixels(canvas);
-    EXPECT_EQ(p.Rgb(0, 0), 0u);
-    EXPECT_EQ(p.Rgb(1, 3), 0u);
-    EXPECT_EQ(p.Rgb(3, 0), 0xFFFFFFu);
-    DeleteObject(canvas);
-    GlobalFree(dib);
-}
-
 TEST(ReduceBitmapColours, GivesABitmapOnItsOwnPalette) {
     HBITMAP src = tgtest::CreateWhiteDib(4, 4);
     HPALETTE pal = nullptr;

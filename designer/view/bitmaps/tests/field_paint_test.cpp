@@ -312,23 +312,20 @@ int BitsOf(HBITMAP b) {
     return bm.bmPlanes * bm.bmBitsPixel;
 }
 
-TEST(BitmapCopies, AMirrorReversesEveryRowAndAnInverseEveryPixelInTheSourcesFormat) {
+TEST(BitmapCopies, AMirrorReversesEveryRowInTheSourcesFormat) {
     for (HBITMAP source : {tgtest::CreateStaircaseMono(9, 5), Columns(6, 3)}) {
         const tgtest::Pixels p = tgtest::ReadPixels(source);
-        HBITMAP mirror = tg::MirrorBitmap(source, nullptr), inverse = tg::InvertBitmap(source, nullptr);
+        HBITMAP mirror = tg::MirrorBitmap(source, nullptr);
         ASSERT_NE(mirror, nullptr);
-        ASSERT_NE(inverse, nullptr);
         EXPECT_EQ(BitsOf(mirror), BitsOf(source));
-        EXPECT_EQ(BitsOf(inverse), BitsOf(source));
-        const tgtest::Pixels m = tgtest::ReadPixels(mirror), i = tgtest::ReadPixels(inverse);
+        const tgtest::Pixels m = tgtest::ReadPixels(mirror);
         ASSERT_EQ(m.width, p.width);
         ASSERT_EQ(m.height, p.height);
         for (int y = 0; y < p.height; ++y)
             for (int x = 0; x < p.width; ++x) {
                 EXPECT_EQ(m.Rgb(x, y), p.Rgb(p.width - 1 - x, y)) << x << "," << y;
-                EXPECT_EQ(i.Rgb(x, y), ~p.Rgb(x, y) & 0xFFFFFFu) << x << "," << y;
             }
-        for (HBITMAP b : {source, mirror, inverse}) DeleteObject(b);
+        for (HBITMAP b : {source, mirror}) DeleteObject(b);
     }
 }
 

@@ -520,7 +520,6 @@ TEST(PictureFilter, TheReaderPairGoesBeforeTheLastPairOrAtTheEnd) {
 TEST(Imagrel, AMissingLibraryReadsNoJpegOrGif) {
     EXPECT_EQ(tg::LoadImagrel("NoSuchImagrel.dll"), 0);
     EXPECT_EQ(tg::JpegReaderAvailable(), 0);
-    EXPECT_EQ(tg::IsJpegFileName("C:\\A.JPG"), 0);
     tg::UnloadImagrel();
 }
 
@@ -561,7 +560,6 @@ TEST_F(PictureReaders, PcxFilesOfAnOutsideWriterKeepTheirColours) {
 TEST_F(PictureReaders, WithImagrelGifIsKnownByItsSignatureAndJpegByItsName) {
     ASSERT_EQ(tg::LoadImagrel(), 1);
     EXPECT_EQ(tg::JpegReaderAvailable(), 1);
-    EXPECT_EQ(tg::IsJpegFileName("c:\\pics\\a.jif"), 1);
     ASSERT_TRUE(WriteConverted(dir_, "real.gif"));
     ASSERT_TRUE(WriteConverted(dir_, "real.jpg"));
     // A GIF named .JPG is read as a GIF; a JPEG named .JPEG is not read.

@@ -214,45 +214,4 @@ TEST(Pharmacode, BlackIsMonochromeAndAColourIsDisplayCompatible) {
 
 // ---- The shared helpers.
 
-class RecordingPrinter : public tg::FieldTextPrinter {
-public:
-    int PrintTextField(int, RECT*, const char* t, int, int, int, int, int, int, int, int, int, int noInverse) override {
-        text = t;
-        inverseOff = noInverse;
-        return 1;
-    }
-    std::string text;
-    int inverseOff = -1;
-};
-
-TEST(PrintFieldText, AnEmptyTextPrintsAsOneBlankAndNeverInverse) {
-    RecordingPrinter p;
-    tg::SetFieldTextPrinter(&p);
-    RECT r{};
-    EXPECT_EQ(tg::PrintFieldText(0, &r, "", 0, 0, 0, 0, 0, 0, 0, 0, 0), 1);
-    EXPECT_EQ(p.text, " ");
-    EXPECT_EQ(p.inverseOff, 1);
-    tg::PrintFieldText(0, &r, "abc", 0, 0, 0, 0, 0, 0, 0, 0, 0);
-    EXPECT_EQ(p.text, "abc");
-    EXPECT_EQ(p.inverseOff, 0);
-    // A text longer than the buffer is cut, not written past its end.
-    const std::string longText(800, 'x');
-    tg::PrintFieldText(0, &r, longText.c_str(), 0, 0, 0, 0, 0, 0, 0, 0, 0);
-    EXPECT_EQ(p.text, std::string(499, 'x'));
-    tg::SetFieldTextPrinter(nullptr);
-    EXPECT_EQ(tg::PrintFieldText(0, &r, "abc", 0, 0, 0, 0, 0, 0, 0, 0, 0), 0);
-}
-
-TEST(IsFixedSizeTextField, OnlyTextsWithTheFixedSizeFlag) {
-    tg::FieldRecord r{};
-    r.kind = tg::kKindText;
-    EXPECT_EQ(tg::IsFixedSizeTextField(r), 0);
-    r.kd.common.flags = 0x04;
-    EXPECT_EQ(tg::IsFixedSizeTextField(r), 1);
-    r.kind = tg::kKindMultiText;
-    EXPECT_EQ(tg::IsFixedSizeTextField(r), 1);
-    r.kind = tg::kKindBarcode;
-    EXPECT_EQ(tg::IsFixedSizeTextField(r), 0);
-}
-
 }  // namespace

@@ -15,29 +15,15 @@
 
 namespace {
 
-tg::KindData Barcode(const char* name, int type, const char* value) {
-    tg::KindData kd{};
-    std::memcpy(kd.common.name, name, std::strlen(name));
-    kd.barcode.barType = static_cast<std::uint16_t>(type);
-    std::strcpy(kd.barcode.value, value);
-    kd.barcode.ratio = 200;
-    kd.barcode.moduleWidth = 303;
-    kd.barcode.barHeight = 100;
-    return kd;
-}
-
 class RecordingDriver : public tg::ViewDriver {
 public:
     int Query(tg::PtrWord value, int code) override {
-        if (code == DQ_ADDON_TEXT) addOnText = reinterpret_cast<const char*>(value);
         if (code == DQ_COLOR_TABLE && value) {
             *reinterpret_cast<tg::PtrWord*>(value) = reinterpret_cast<tg::PtrWord>(table);
             return 3;
         }
         return 0;
     }
-    void SendFieldPrintSide(int index) override { sides += std::to_string(index) + " "; }
-    std::string addOnText, sides;
     // black, white, red
     std::uint8_t table[9] = {0, 0, 0, 255, 255, 255, 255, 0, 0};
 };
@@ -46,31 +32,6 @@ struct DriverScope {
     explicit DriverScope(tg::ViewDriver* d) { tg::SetViewDriver(d); }
     ~DriverScope() { tg::SetViewDriver(nullptr); }
 };
-
-class ModelTable : public ::testing::Test {
-protected:
-    void SetUp() override {
-        tg::ResetModel();
-        tg::UndoInit();
-    }
-    void TearDown() override { tg::ResetModel(); }
-    void Add(const tg::KindData& kd, int kind = tg::kKindBarcode) { tg::AddField(0, 0, 300, 100, &kd, kind, 0, 0, 0, 0); }
-};
-
-TEST_F(ModelTable, TheAddOnNamedAfterTheBarcodeIsFound) {
-    RecordingDriver driver;
-    DriverScope scope(&driver);
-    Add(Barcode("MAIN", tg::kBarEan13, "400638133393"));
-    Add(Barcode(">main", tg::kBarAddOn2, "99"));  // differs in case only
-    Add(Barcode(">MAIN", tg::kBarAddOn5, "52495"));
-    EXPECT_EQ(tg::FindLinkedBarcodeField(0), 2);
-    EXPECT_EQ(driver.addOnText, "52495");
-    EXPECT_EQ(driver.sides, "1 2 ");
-    EXPECT_EQ(tg::FindLinkedBarcodeField(1), -1);
-    EXPECT_EQ(tg::FindLinkedBarcodeField(7), -1);
-}
-
-TEST_F(ModelTable, AnEmptyTableHasNoAddOn) { EXPECT_EQ(tg::FindLinkedBarcodeField(0), -1); }
 
 TEST(SeparationColorRgb, TheWhiteEntryIsBlackAnyOtherWhite) {
     RecordingDriver driver;

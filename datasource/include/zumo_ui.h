@@ -1,0 +1,111 @@
+// Zumo_UI.dll's exports (written by tools/exports.py). Texts are
+// zero-terminated ANSI strings; see the README for the output buffer sizes.
+#pragma once
+#include <windows.h>
+
+extern "C" {
+
+struct SessionHandle;
+
+SessionHandle* WINAPI DbIf_OpenSession();
+long WINAPI DbIf_CloseSession(SessionHandle* hs);
+long WINAPI DbIf_AliasWizard(SessionHandle* hs, char* alias, char* source);
+long WINAPI AliasWizard(char* alias, char* source);
+long WINAPI DbIf_AppendRowValue(SessionHandle* hs, const char* values, const char* separator);
+long WINAPI AppendRowValue(const char* values, const char* separator);
+long WINAPI DbIf_ApplyFilter(SessionHandle* hs);
+long WINAPI ApplyFilter();
+long WINAPI DbIf_ClearFilter(SessionHandle* hs);
+long WINAPI ClearFilter();
+long WINAPI DbIf_ClearSelectList(SessionHandle* hs);
+long WINAPI ClearSelectList();
+long WINAPI DbIf_CloseSource(SessionHandle* hs);
+long WINAPI CloseSource();
+long WINAPI DbIf_ColumnTypeToString(SessionHandle* hs, long type, char* out);
+long WINAPI ColumnTypeToString(long type, char* out);
+long WINAPI DbIf_ConnectionWizard(SessionHandle* hs, char* alias, char* source);
+long WINAPI ConnectionWizard(char* alias, char* source);
+long WINAPI DbIf_DataSourceSelection(SessionHandle* hs, char* source);
+long WINAPI DataSourceSelection(char* source);
+long WINAPI DbIf_DeleteAlias(SessionHandle* hs, char* alias);
+long WINAPI DeleteAlias(char* alias);
+long WINAPI DbIf_DeleteRowValue(SessionHandle* hs, const char* values, const char* separator);
+long WINAPI DeleteRowValue(const char* values, const char* separator);
+long WINAPI DbIf_DisableSetWorkingDirectory(SessionHandle* hs, long flag);
+long WINAPI DisableSetWorkingDirectory(long flag);
+long WINAPI DbIf_EnumAliasNames(SessionHandle* hs, HWND list, BOOL isListBox);
+long WINAPI EnumAliasNames(HWND list, BOOL isListBox);
+long WINAPI DbIf_EnumAliasNamesTC(SessionHandle* hs, long valueA, long valueB, long valueC);
+long WINAPI EnumAliasNamesTC(long valueA, long valueB, long valueC);
+long WINAPI DbIf_EnumColumns(SessionHandle* hs, HWND list, const char* table, BOOL isListBox);
+long WINAPI EnumColumns(HWND list, const char* table, BOOL isListBox);
+long WINAPI DbIf_EnumColumnsTC(SessionHandle* hs, long valueA, const char* table, long valueC, long valueD, long valueE);
+long WINAPI EnumColumnsTC(long valueA, const char* table, long valueC, long valueD, long valueE);
+long WINAPI DbIf_EnumLanguageFiles(SessionHandle* hs, const char* folder);
+long WINAPI EnumLanguageFiles(const char* folder);
+long WINAPI DbIf_EnumLanguages(SessionHandle* hs, HWND list, BOOL isListBox);
+long WINAPI EnumLanguages(HWND list, BOOL isListBox);
+long WINAPI DbIf_EnumTables(SessionHandle* hs, HWND list, BOOL isListBox);
+long WINAPI EnumTables(HWND list, BOOL isListBox);
+long WINAPI DbIf_EnumTablesColumns(SessionHandle* hs, HWND list, BOOL isListBox);
+long WINAPI EnumTablesColumns(HWND list, BOOL isListBox);
+long WINAPI DbIf_EnumTablesTC(SessionHandle* hs, long valueA, long valueB, long valueC, long valueD);
+long WINAPI EnumTablesTC(long valueA, long valueB, long valueC, long valueD);
+long WINAPI DbIf_ExecuteQueryReturnFields(SessionHandle* hs, const char* sql, long number, char* out);
+long WINAPI ExecuteQueryReturnFields(const char* sql, long number, char* out);
+long WINAPI DbIf_ExecuteStatement(SessionHandle* hs, const char* sql);
+long WINAPI ExecuteStatement(const char* sql);
+long WINAPI DbIf_FreeDataQuery(SessionHandle* hs);
+long WINAPI FreeDataQuery();
+long WINAPI DbIf_GetBinaryValue(SessionHandle* hs, const char* rowValues, const char* column, const char* separator, BYTE* buffer, long size, long* length);
+long WINAPI GetBinaryValue(const char* rowValues, const char* column, const char* separator, BYTE* buffer, long size, long* length);
+long WINAPI DbIf_GetColumnType(SessionHandle* hs, const char* column);
+long WINAPI GetColumnType(const char* column);
+long WINAPI DbIf_GetFilter(SessionHandle* hs, char* out);
+long WINAPI GetFilter(char* out);
+long WINAPI DbIf_GetFirstRowValue(SessionHandle* hs, char* out, const char* emptyText, const char* separator);
+long WINAPI GetFirstRowValue(char* out, const char* emptyText, const char* separator);
+long WINAPI DbIf_GetNextRowValue(SessionHandle* hs, char* out, const char* emptyText, const char* separator);
+long WINAPI GetNextRowValue(char* out, const char* emptyText, const char* separator);
+long WINAPI DbIf_GetNoRecordsInDatabase(SessionHandle* hs);
+long WINAPI GetNoRecordsInDatabase();
+long WINAPI DbIf_GetSelectList(SessionHandle* hs, char* out);
+long WINAPI GetSelectList(char* out);
+long WINAPI DbIf_GetSourceName(SessionHandle* hs, char* out);
+long WINAPI GetSourceName(char* out);
+long WINAPI DbIf_GetSqlQuery(SessionHandle* hs, char* out);
+long WINAPI GetSqlQuery(char* out);
+long WINAPI DbIf_IsAliasNameUnique(SessionHandle* hs, const char* name);
+long WINAPI IsAliasNameUnique(const char* name);
+long WINAPI DbIf_IsSqlQueryOK(SessionHandle* hs);
+long WINAPI IsSqlQueryOK();
+long WINAPI DbIf_IsUnicodeDatabase(SessionHandle* hs);
+long WINAPI IsUnicodeDatabase();
+long WINAPI DbIf_LoadLanguageByCode(SessionHandle* hs, long code);
+long WINAPI LoadLanguageByCode(long code);
+long WINAPI DbIf_LoadLanguageByName(SessionHandle* hs, const char* name);
+long WINAPI LoadLanguageByName(const char* name);
+long WINAPI DbIf_ModifyRowValue(SessionHandle* hs, const char* oldValues, const char* newValues, const char* separator, const char* emptyText);
+long WINAPI ModifyRowValue(const char* oldValues, const char* newValues, const char* separator, const char* emptyText);
+long WINAPI DbIf_OpenAlias(SessionHandle* hs, char* alias);
+long WINAPI OpenAlias(char* alias);
+long WINAPI DbIf_OpenSource(SessionHandle* hs);
+long WINAPI OpenSource();
+long WINAPI DbIf_PreExecuteQuery(SessionHandle* hs);
+long WINAPI PreExecuteQuery();
+long WINAPI DbIf_PutBinaryValue(SessionHandle* hs, const char* rowValues, const char* column, const char* separator, const BYTE* data, long length);
+long WINAPI PutBinaryValue(const char* rowValues, const char* column, const char* separator, const BYTE* data, long length);
+long WINAPI DbIf_RenameAlias(SessionHandle* hs, const char* oldName, const char* newName);
+long WINAPI RenameAlias(const char* oldName, const char* newName);
+long WINAPI DbIf_SaveAlias(SessionHandle* hs, char* alias);
+long WINAPI SaveAlias(char* alias);
+long WINAPI DbIf_SetFilter(SessionHandle* hs, const char* filter);
+long WINAPI SetFilter(const char* filter);
+long WINAPI DbIf_SetSelectList(SessionHandle* hs, const char* list);
+long WINAPI SetSelectList(const char* list);
+long WINAPI DbIf_SetSourceName(SessionHandle* hs, const char* name);
+long WINAPI SetSourceName(const char* name);
+long WINAPI DbIf_SetWorkingDirectory(SessionHandle* hs, const char* folder);
+long WINAPI SetWorkingDirectory(const char* folder);
+
+}  // extern "C"

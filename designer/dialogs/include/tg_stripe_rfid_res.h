@@ -1,0 +1,48 @@
+// Controls of the magnetic stripe and RFID property pages.
+#pragma once
+
+#define IDC_SR_NAME 1451
+
+// Magnetic stripe: per track the text, Enabled, ISO, hex, source list and name box.
+#define IDC_MAG_TEXT1 8201
+#define IDC_MAG_ENABLED1 8202
+#define IDC_MAG_ISO1 8203
+#define IDC_MAG_HEX1 8204
+#define IDC_MAG_TEXT2 8205
+#define IDC_MAG_ENABLED2 8206
+#define IDC_MAG_ISO2 8207
+#define IDC_MAG_HEX2 8208
+#define IDC_MAG_GROUP2 8209
+#define IDC_MAG_TEXT3 8211
+#define IDC_MAG_ENABLED3 8212
+#define IDC_MAG_ISO3 8213
+#define IDC_MAG_HEX3 8214
+#define IDC_MAG_GROUP3 8215
+#define IDC_MAG_SOURCE1 8216
+#define IDC_MAG_NAME1 8219
+#define IDC_MAG_SOURCE2 8220
+#define IDC_MAG_NAME2 8223
+#define IDC_MAG_SOURCE3 8226
+#define IDC_MAG_NAME3 8229
+#define IDC_MAG_GROUP1 8230
+#define IDC_MAG_SINGLE 8231
+
+// RFID.
+#define IDC_RFID_HEX 8172
+#define IDC_RFID_SOURCE 8174
+#define IDC_RFID_NAME 8176
+#define IDC_RFID_DATA 8177
+#define IDC_RFID_TYPE 8179
+#define IDC_RFID_PROTECT 8181
+#define IDC_RFID_NO_DISPLAY 8182
+#define IDC_RFID_START 8183
+#define IDC_RFID_START_SPIN 8184
+#define IDC_RFID_READ_TEST 8185
+#define IDC_RFID_ANTENNA 8186
+#define IDC_RFID_ANTENNA_SPIN 8187
+#define IDC_RFID_ANTENNA_LABEL 8188
+#define IDC_RFID_CHIP 8189
+#define IDC_RFID_CHIP_SPIN 8190
+#define IDC_RFID_CHIP_LABEL 8191
+#define IDC_RFID_CHIP_UNIT 8192
+#define IDC_RFID_ANTENNA_UNIT 8193
