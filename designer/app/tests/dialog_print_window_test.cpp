@@ -843,6 +843,67 @@ void FillHibcElements(HWND primary, HWND secondary) {
     EXPECT_EQ(tgui::ItemText(secondary, IDC_LICSEC_CHECK), "S");
 }
 
+// The secondary panel's reference radios, and a secondary structure alone
+// on a label without its primary: OK says so and keeps the dialog open.
+void CheckSecondaryPanelRules(HWND hibc, HWND secondary) {
+    tgui::Click(secondary, IDC_LICSEC_REF_DOLLAR);
+    for (int id : {IDC_LICSEC_QTY_2, IDC_LICSEC_QTY, IDC_LICSEC_DATE_MMYY, IDC_LICSEC_DATE_NONE, IDC_LICSEC_DATE})
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(secondary, id))) << id;
+    tgui::Click(secondary, IDC_LICSEC_REF_NUMERIC);
+    EXPECT_EQ(IsDlgButtonChecked(secondary, IDC_LICSEC_DATE_YYJJJ), BST_CHECKED);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(secondary, IDC_LICSEC_DATE_MMYY)));
+    EXPECT_EQ(tgui::Send(GetDlgItem(secondary, IDC_LICSEC_DATE), EM_GETLIMITTEXT, 0, 0), 5);
+
+    tgui::Click(hibc, IDC_HIBC_SECONDARY);
+    EXPECT_EQ(PanelWith(hibc, IDC_LICPRI_LIC), nullptr);
+    ASSERT_EQ(PanelWith(hibc, IDC_LICSEC_LOT), secondary);
+    SetData(secondary, IDC_LICSEC_DATE, "26123");
+    SetData(secondary, IDC_LICSEC_LOT, "L1");
+    tgui::Press(hibc, IDOK);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hibc, &pid);
+    HWND box = tgui::WaitForMessageBox(pid, "Tagmaro", kShortWait);
+    ASSERT_NE(box, nullptr) << "no word of the missing primary";
+    tgui::Press(box, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(box, kShortWait));
+    tgui::Send(hibc, WM_NULL, 0, 0);
+    EXPECT_TRUE(IsWindowVisible(hibc)) << "the dialog ended with '*' in the link and check";
+    SetData(secondary, IDC_LICSEC_DATE, "");
+    SetData(secondary, IDC_LICSEC_LOT, "");
+    tgui::Click(hibc, IDC_HIBC_CONCATENATED);
+}
+
+// The window with the focus in the thread of w.
+HWND FocusOf(HWND w) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(GetWindowThreadProcessId(w, nullptr), &info) ? info.hwndFocus : nullptr;
+}
+
+// Tab, or Shift+Tab, pressed in a panel's control: where the focus went.
+HWND TabFrom(HWND panel, int id, bool back = false) {
+    HWND control = GetDlgItem(panel, id);
+    if (back) tgui::Send(control, WM_KEYDOWN, VK_SHIFT, 0);
+    tgui::Send(control, WM_KEYDOWN, VK_TAB, 0);
+    if (back) tgui::Send(control, WM_KEYUP, VK_SHIFT, 0);
+    return FocusOf(panel);
+}
+
+// Tab and Shift+Tab cross the panels; with OK disabled the last edit goes
+// to Cancel.
+void CheckHibcTabOrder(HWND hibc, HWND primary, HWND secondary) {
+    EXPECT_EQ(TabFrom(primary, IDC_LICPRI_LIC), GetDlgItem(primary, IDC_LICPRI_PCN));
+    EXPECT_EQ(TabFrom(primary, IDC_LICPRI_UNIT), GetDlgItem(secondary, IDC_LICSEC_REF_DOUBLE));
+    EXPECT_EQ(TabFrom(secondary, IDC_LICSEC_REF_DOUBLE), GetDlgItem(secondary, IDC_LICSEC_QTY));
+    EXPECT_EQ(TabFrom(secondary, IDC_LICSEC_LOT), GetDlgItem(hibc, IDOK));
+    EXPECT_EQ(TabFrom(secondary, IDC_LICSEC_LOT, true), GetDlgItem(secondary, IDC_LICSEC_DATE));
+    EXPECT_EQ(TabFrom(primary, IDC_LICPRI_LIC, true), GetDlgItem(hibc, IDCANCEL));
+    SetData(secondary, IDC_LICSEC_DATE, "2612");
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hibc, IDOK)));
+    EXPECT_EQ(TabFrom(secondary, IDC_LICSEC_LOT), GetDlgItem(hibc, IDCANCEL));
+    SetData(secondary, IDC_LICSEC_DATE, "261231");
+}
+
 TEST_F(TagdeskDialogPrint, HibcDataComposedInItsDialogPrintsWithItsCheckCharacter) {
     HWND main = Start("print_hibc_dialog");
     ASSERT_NE(main, nullptr);
@@ -876,8 +937,10 @@ TEST_F(TagdeskDialogPrint, HibcDataComposedInItsDialogPrintsWithItsCheckCharacte
             ASSERT_NE(primary, nullptr);
             ASSERT_NE(secondary, nullptr);
             EXPECT_EQ(PanelWith(hibc, IDC_EANPRI_INDICATOR), nullptr);
+            if (!ok && type == kTypeCode128) CheckSecondaryPanelRules(hibc, secondary);
             FillHibcElements(primary, secondary);
             EXPECT_TRUE(IsWindowEnabled(GetDlgItem(hibc, IDOK)));
+            if (ok && type == kTypeCode128) CheckHibcTabOrder(hibc, primary, secondary);
             tgui::Press(hibc, ok ? IDOK : IDCANCEL);
             ASSERT_TRUE(tgui::WaitGone(hibc, kShortWait));
             tgui::Send(dialog, WM_NULL, 0, 0);
@@ -1025,6 +1088,119 @@ TEST_F(TagdeskDialogPrint, ACodablockFieldComposedInTheHibcDialogPrintsItsRows) 
     const int width = (10 * 11 + 57) * 2;  // ten columns of 11 modules and 57 more, 2 dots each
     const std::string joined = CodablockRowTexts(png, f.left * kDotsPerMm / 10, f.top * kDotsPerMm / 10, width);
     EXPECT_EQ(joined.rfind("+A123PROD1/$$8103261231LOT42S", 0), 0u) << "the printed rows: " << joined;
+}
+
+// UCC/EAN structures: an Interleaved 2 of 5 field offers the SCC-14 alone
+// (14 digits, no "01"), an EAN-128 field the SCC-14 with AI(22) or AI(240),
+// whose check digit stands after the primary and, for AI(22), at the end.
+TEST_F(TagdeskDialogPrint, UccEanDataComposedInTheHibcDialogTakesTheCheckDigit) {
+    HWND main = Start("print_uccean_dialog");
+    ASSERT_NE(main, nullptr);
+    constexpr int kTypeInterleaved = 102;
+    struct Case {
+        int type, secondary;  // 0: primary only
+        const char* content;
+    } cases[] = {
+        {kTypeInterleaved, 0, "09501101530003"},
+        {kTypeEan128, IDC_HIBC_SEC_AI22, "0109501101530003229000057LOT13"},
+        {kTypeEan128, IDC_HIBC_SEC_AI240, "0109501101530003240ABC"},
+    };
+    for (const Case& c : cases) {
+        HWND dialog = NewBarcode(main, c.type);
+        ASSERT_NE(dialog, nullptr);
+        SendMessageA(GetDlgItem(dialog, IDC_BAR_HIBC), BM_SETCHECK, BST_CHECKED, 0);
+        tgui::Click(dialog, IDC_BAR_HIBC);
+        PostMessageA(dialog, WM_COMMAND, IDC_BAR_HIBC_DIALOG, 0);
+        HWND hibc = tgui::WaitForDialogWithItem(program_.Id(), IDC_HIBC_KEEP_FORMAT, kLongWait);
+        ASSERT_NE(hibc, nullptr);
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hibc, IDC_HIBC_PRI_LIC)));
+        if (c.secondary == 0) {
+            EXPECT_EQ(IsDlgButtonChecked(hibc, IDC_HIBC_PRIMARY), BST_CHECKED);
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hibc, IDC_HIBC_SECONDARY)));
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hibc, IDC_HIBC_CONCATENATED)));
+            EXPECT_EQ(PanelWith(hibc, IDC_AI22_LOT), nullptr);
+        } else {
+            EXPECT_EQ(IsDlgButtonChecked(hibc, IDC_HIBC_CONCATENATED), BST_CHECKED);
+            if (c.secondary == IDC_HIBC_SEC_AI240) tgui::Click(hibc, IDC_HIBC_SEC_AI240);
+        }
+        HWND primary = PanelWith(hibc, IDC_EANPRI_INDICATOR);
+        ASSERT_NE(primary, nullptr);
+        SetData(primary, IDC_EANPRI_INDICATOR, "0");
+        SetData(primary, IDC_EANPRI_MANUFACTURER, "950110153000");
+        EXPECT_EQ(tgui::ItemText(primary, IDC_EANPRI_LINK), "3");
+        if (c.secondary == IDC_HIBC_SEC_AI22) {
+            HWND ai22 = PanelWith(hibc, IDC_AI22_LOT);
+            ASSERT_NE(ai22, nullptr);
+            tgui::Click(ai22, IDC_AI22_QTY_5);
+            tgui::Click(ai22, IDC_AI22_DATE_NONE);
+            SetData(ai22, IDC_AI22_QTY, "00005");
+            SetData(ai22, IDC_AI22_LOT, "LOT1");
+            EXPECT_EQ(tgui::ItemText(ai22, IDC_AI22_LINK), "3");
+        } else if (c.secondary == IDC_HIBC_SEC_AI240) {
+            HWND ai240 = PanelWith(hibc, IDC_AI240_PCN);
+            ASSERT_NE(ai240, nullptr);
+            EXPECT_EQ(PanelWith(hibc, IDC_AI22_LOT), nullptr);
+            SetData(ai240, IDC_AI240_PCN, "ABC");
+        }
+        tgui::Press(hibc, IDOK);
+        ASSERT_TRUE(tgui::WaitGone(hibc, kShortWait));
+        tgui::Send(dialog, WM_NULL, 0, 0);
+        EXPECT_EQ(tgui::ItemText(dialog, IDC_BAR_CONTENT), c.content);
+        tgui::Press(dialog, IDCANCEL);
+        ASSERT_TRUE(tgui::WaitGone(dialog, kShortWait));
+    }
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program_.Wait(kLongWait), 0);
+}
+
+// An existing structured barcode whose text is not a HIBC text: the HIBC
+// dialog asks before it reads it; No leaves all as it was, Yes reads what
+// it can and keeps OK disabled until the panels are complete.
+TEST_F(TagdeskDialogPrint, AMalformedHibcTextIsAskedAboutBeforeItIsRead) {
+    dir_ = KorminViewFolder("hibc_malformed");
+    label_ = dir_ + "\\MADE.LBL";
+    BeginModelLabel();
+    tg::KindData kd{};
+    std::memcpy(kd.barcode.name, "BAD", 3);
+    std::strcpy(kd.barcode.value, "+A1-");
+    kd.barcode.marker = '!';
+    kd.barcode.flags = tg::kStructOn | tg::kStructConcatenated | tg::kStructHibc;
+    kd.barcode.barType = static_cast<std::uint16_t>(kTypeCode128);
+    kd.barcode.barHeight = 100;
+    kd.barcode.moduleWidth = 302;
+    kd.barcode.ratio = 200;
+    tg::AddField(20, 20, 400, 200, &kd, tg::kKindBarcode, 0, 0, 0, 0);
+    ASSERT_TRUE(EndModelLabel(label_, kLabelWidth, kLabelLength));
+    ASSERT_TRUE(tgui::Start(program_, dir_ + "\\Tagdesk.exe", "\"" + label_ + "\" -E", dir_));
+    HWND main = tgui::WaitForWindow(program_.Id(), "Tagmaro32", "", kLongWait);
+    ASSERT_NE(main, nullptr);
+    PostMessageA(main, WM_COMMAND, kEditFieldRequest, 0);
+    HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_BAR_CHECKDIGIT, kLongWait);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(IsWindowVisible(GetDlgItem(dialog, IDC_BAR_HIBC_DIALOG)));
+    for (int answer : {IDNO, IDYES}) {
+        PostMessageA(dialog, WM_COMMAND, IDC_BAR_HIBC_DIALOG, 0);
+        HWND box = tgui::WaitForMessageBox(program_.Id(), "Tagmaro", kShortWait);
+        ASSERT_NE(box, nullptr) << "no question about the text";
+        tgui::Press(box, answer);
+        ASSERT_TRUE(tgui::WaitGone(box, kShortWait));
+        if (answer == IDNO) {
+            tgui::Send(dialog, WM_NULL, 0, 0);
+            EXPECT_EQ(tgui::WaitForDialogWithItem(program_.Id(), IDC_HIBC_KEEP_FORMAT, 0), nullptr) << "No ends it";
+            EXPECT_EQ(tgui::ItemText(dialog, IDC_BAR_CONTENT), "+A1-");
+            continue;
+        }
+        HWND hibc = tgui::WaitForDialogWithItem(program_.Id(), IDC_HIBC_KEEP_FORMAT, kLongWait);
+        ASSERT_NE(hibc, nullptr);
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hibc, IDOK)));
+        tgui::Press(hibc, IDCANCEL);
+        ASSERT_TRUE(tgui::WaitGone(hibc, kShortWait));
+    }
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_BAR_CONTENT), "+A1-");
+    tgui::Press(dialog, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(dialog, kShortWait));
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program_.Wait(kLongWait), 0);
 }
 
 }  // namespace
