@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +25,7 @@
 #include "symbol_dialogs_drive.h"
 #include "tg_barcode_res.h"
 #include "tg_config.h"
+#include "tg_field_options_res.h"
 #include "tg_paragraph_file_res.h"
 #include "tg_hibc_res.h"
 #include "tg_router.h"
@@ -629,6 +632,119 @@ TEST_F(TagdeskDialogPrint, AMaxiCodePartFromAnotherFieldShowsThatFieldsValue) {
     tgui::Press(sheet, IDCANCEL);
     ASSERT_TRUE(tgui::WaitGone(sheet, kShortWait));
     ASSERT_TRUE(SaveAndClose(main));
+}
+
+// The MaxiCode sheet ends with the shared options page: what it sets is
+// kept in the label file with the rest of the sheet, in one undo step, a
+// field whose printing is disabled leaves no symbol in Kormin's stream,
+// and Cancel changes nothing.
+TEST_F(TagdeskDialogPrint, TheMaxiCodeSheetsOptionsLockAFieldAndKeepItFromPrint) {
+    HWND main = Start("maxi_options");
+    ASSERT_NE(main, nullptr);
+    constexpr std::uint8_t kMaxiLocked = 0x10;
+    const auto options = [](HWND sheet) {
+        PostMessageA(sheet, PSM_SETCURSEL, 1, 0);
+        return tgui::SheetPageWith(sheet, IDC_OPT_LOCKED, kLongWait);
+    };
+    const auto checked = [](HWND page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; };
+    const struct {
+        const char* name;
+        const char* message;
+        bool lockAndHide;
+    } made[] = {{"HIDDEN", "Not printed", true}, {"SHOWN", "Printed MaxiCode", false}};
+    for (const auto& m : made) {
+        SCOPED_TRACE(m.name);
+        HWND page = nullptr;
+        HWND sheet = NewMaxiCode(program_.Id(), main, &page);
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(SendMessageA(reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETTABCONTROL, 0, 0)),
+                               TCM_GETITEMCOUNT, 0, 0),
+                  2);
+        tgui::SetItemText(page, IDC_SYM_NAME, m.name);
+        SetCheck(page, IDC_MAXI_PRIMARY, false);
+        SetData(page, IDC_MAXI_MESSAGE, m.message);
+        HWND shared = options(sheet);
+        ASSERT_NE(shared, nullptr);
+        EXPECT_FALSE(checked(shared, IDC_OPT_LOCKED) || checked(shared, IDC_OPT_DISABLE_PRINTING) ||
+                     checked(shared, IDC_OPT_PREPRINTED))
+            << "a new field starts unlocked and printed";
+        if (m.lockAndHide) {
+            tgui::Click(shared, IDC_OPT_LOCKED);
+            tgui::Click(shared, IDC_OPT_DISABLE_PRINTING);
+        }
+        tgui::Press(sheet, IDOK);
+        ASSERT_TRUE(tgui::WaitGone(sheet, kShortWait));
+    }
+    // Cancel after locking adds nothing; the locked field opens with its boxes.
+    HWND page = nullptr;
+    HWND sheet = NewMaxiCode(program_.Id(), main, &page);
+    ASSERT_NE(sheet, nullptr);
+    HWND shared = options(sheet);
+    ASSERT_NE(shared, nullptr);
+    tgui::Click(shared, IDC_OPT_LOCKED);
+    tgui::Press(sheet, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(sheet, kShortWait));
+    const auto edit = [&](int index) {
+        PostMessageA(main, WM_COMMAND, tg::kEditFieldCommand, index);
+        HWND opened = tgui::WaitForDialog(program_.Id(), "MaxiCode", kLongWait);
+        for (int waited = 0; opened && waited < kShortWait && !(page = MaxiPage(opened)); waited += kPoll) Sleep(kPoll);
+        return page ? opened : nullptr;
+    };
+    sheet = edit(0);
+    ASSERT_NE(sheet, nullptr);
+    shared = options(sheet);
+    ASSERT_NE(shared, nullptr);
+    EXPECT_TRUE(checked(shared, IDC_OPT_LOCKED));
+    EXPECT_TRUE(checked(shared, IDC_OPT_DISABLE_PRINTING));
+    EXPECT_FALSE(checked(shared, IDC_OPT_PREPRINTED));
+    tgui::Press(sheet, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(sheet, kShortWait));
+    // A change of the message and the lock together is taken back by one undo.
+    const auto shown = [&](const char* message, bool locked) {
+        HWND opened = edit(1);
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(tgui::ItemText(page, IDC_MAXI_MESSAGE), message);
+        HWND on = options(opened);
+        ASSERT_NE(on, nullptr);
+        EXPECT_EQ(checked(on, IDC_OPT_LOCKED), locked) << message;
+        tgui::Press(opened, IDCANCEL);
+        ASSERT_TRUE(tgui::WaitGone(opened, kShortWait));
+    };
+    sheet = edit(1);
+    ASSERT_NE(sheet, nullptr);
+    SetData(page, IDC_MAXI_MESSAGE, "Changed");
+    shared = options(sheet);
+    ASSERT_NE(shared, nullptr);
+    tgui::Click(shared, IDC_OPT_LOCKED);
+    tgui::Press(sheet, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(sheet, kShortWait));
+    shown("Changed", true);
+    tgui::Send(main, WM_COMMAND, CMD_UNDO, 0);
+    shown("Printed MaxiCode", false);
+    ASSERT_TRUE(SaveAndClose(main));
+
+    std::vector<tg::FieldRecord> fields;
+    SavedKinds(label_, [&](const tg::FieldRecord& r) {
+        fields.push_back(r);
+        EXPECT_EQ(tg::FieldTextBlock(r.longData), fields.size() == 1 ? "Not printed" : "Printed MaxiCode");
+    });
+    ASSERT_EQ(fields.size(), 2u);
+    EXPECT_EQ(FieldName(fields[0]), "HIDDEN");
+    EXPECT_EQ(fields[0].kd.maxi.options & kMaxiLocked, kMaxiLocked);
+    EXPECT_EQ(fields[0].noPrint, 1);
+    EXPECT_EQ(FieldName(fields[1]), "SHOWN");
+    EXPECT_EQ(fields[1].kd.maxi.options & kMaxiLocked, 0);
+    EXPECT_EQ(fields[1].noPrint, 0);
+
+    // Printed through Kormin: the stream holds the one printed symbol.
+    const std::vector<std::string> labels =
+        printtest::ZplLabels(PrintThroughKormin(dir_, label_, nullptr, 1));
+    ASSERT_EQ(labels.size(), 1u);
+    const std::string png = dir_ + "\\printed.png";
+    ASSERT_TRUE(tgtest::RenderZpl(printtest::ZplForRenderer(labels[0]), kLabelWidth / 10.0, kLabelLength / 10.0,
+                                  kDotsPerMm, png));
+    EXPECT_EQ(Found(png), std::vector<std::string>{"MaxiCode:Printed MaxiCode"}) << labels[0];
+    EXPECT_EQ(FieldLines(labels[0]).size(), 1u) << labels[0];
 }
 
 TEST_F(TagdeskDialogPrint, AnOlderDataMatrixOpensOnAutoAndItsDialogChangesItInOneUndoStep) {
