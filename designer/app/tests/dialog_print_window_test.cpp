@@ -28,6 +28,7 @@
 #include "tg_field_options_res.h"
 #include "tg_paragraph_file_res.h"
 #include "tg_hibc_res.h"
+#include "tg_kind_layout.h"
 #include "tg_router.h"
 #include "tg_symbol_res.h"
 #include "tg_text_dialog_res.h"
@@ -49,6 +50,8 @@ constexpr int kFaceList = 3000;
 constexpr char kPlainFace[] = "DejaVu Sans";
 // Barcode types of the dialog's type menu.
 constexpr int kTypeEan13 = 103, kTypeCode128 = 108, kTypeEan128 = 113;
+// Bit 7 of a symbol's option byte: its database text is UTF-8.
+constexpr std::uint8_t kUtf8Coded = 0x80;
 // FNC1, AI 01 with a wrong check digit; stored and printed with the right one.
 const char kGs1Typed[] = "\xAA" "0109501101530009";
 
@@ -515,28 +518,87 @@ TEST_F(TagdeskDialogPrint, SymbolDialogsCheckWhatTheyAreGiven) {
     EXPECT_EQ(fields[3].kd.maxi.symbolCount, 2);
 }
 
+// A symbol field of a label file whose option byte says its database text
+// is UTF-8, with a content and sizes its dialog takes.
+tg::KindData Utf8CodedSymbol(int kind) {
+    tg::KindData kd{};
+    switch (kind) {
+    case tg::kKindPdf417:
+        kd.pdf417.marker = ' ';
+        kd.pdf417.moduleWidth = 5;
+        kd.pdf417.moduleHeight = 15;
+        kd.pdf417.rows = 6;
+        kd.pdf417.asBitmap = 1;
+        kd.pdf417.options = kUtf8Coded;
+        break;
+    case tg::kKindDataMatrix:
+        kd.dataMatrix.marker = ' ';
+        kd.dataMatrix.moduleWidth = kd.dataMatrix.moduleHeight = 4;
+        kd.dataMatrix.paramsMarker = 0x55AA;
+        kd.dataMatrix.eccIndex = 13;
+        kd.dataMatrix.asBitmap = 1;
+        kd.dataMatrix.options = kUtf8Coded;
+        break;
+    default:
+        kd.qr.marker = ' ';
+        kd.qr.moduleSize = kd.qr.moduleSize2 = 4;
+        kd.qr.model = 1;
+        kd.qr.asBitmap = 1;
+        kd.qr.options = kUtf8Coded;
+        break;
+    }
+    return kd;
+}
+
+std::uint8_t SymbolOptions(const tg::FieldRecord& r) {
+    switch (r.kind) {
+    case tg::kKindPdf417: return r.kd.pdf417.options;
+    case tg::kKindDataMatrix: return r.kd.dataMatrix.options;
+    default: return r.kd.qr.options;
+    }
+}
+
 // "Import Textfile..." in the PDF417, Data Matrix and QR Code dialogs: the
 // paragraph settings stand beside the file dialog, the chosen paragraph
-// fills the content, and OK makes the field of it.
+// fills the content, and OK makes the field of it, new or edited; the
+// file's coding goes to the field: its ANSI box, and no UTF-8 (the box for
+// it is the multi-line text's).
 TEST_F(TagdeskDialogPrint, ATextFilesParagraphBecomesASymbolsContent) {
-    HWND main = Start("sym_import_text");
+    HWND main = Start("sym_import_text", [] {
+        int top = 20;
+        for (int kind : {tg::kKindPdf417, tg::kKindDataMatrix, tg::kKindQrCode}) {
+            tg::KindData kd = Utf8CodedSymbol(kind);
+            HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 4);
+            std::memcpy(GlobalLock(block), "OLD", 4);
+            GlobalUnlock(block);
+            tg::AddField(20, top, 300, top + 150, &kd, static_cast<std::uint16_t>(kind), 0, tg::KeyFromGlobal(block),
+                         0, 0);
+            top += 180;
+        }
+    });
     ASSERT_NE(main, nullptr);
     const std::string file = dir_ + "\\PARAS.TXT";
     const std::string text = "First paragraph.\r\n\r\nSecond one\r\nwith two lines.\r\n\r\nThird.\r\n";
     ASSERT_TRUE(tg::WriteFileReplacing(file, text.data(), text.size()));
     const std::string second = "Second one\r\nwith two lines.\r\n";
+    constexpr int kNew = -1;
     const struct {
-        int command, item, kind;
-    } dialogs[] = {{CMD_NEW_PDF417, IDC_PDF_INFO, tg::kKindPdf417},
-                   {CMD_NEW_DATAMATRIX, IDC_DM_INFO, tg::kKindDataMatrix},
-                   {CMD_NEW_QRCODE, IDC_QR_INFO, tg::kKindQrCode}};
+        int command, item, kind, index;
+        bool ansi;
+    } dialogs[] = {{CMD_NEW_PDF417, IDC_PDF_INFO, tg::kKindPdf417, kNew, false},
+                   {CMD_NEW_DATAMATRIX, IDC_DM_INFO, tg::kKindDataMatrix, kNew, false},
+                   {CMD_NEW_QRCODE, IDC_QR_INFO, tg::kKindQrCode, kNew, false},
+                   {tg::kEditFieldCommand, IDC_PDF_INFO, tg::kKindPdf417, 0, true},
+                   {tg::kEditFieldCommand, IDC_DM_INFO, tg::kKindDataMatrix, 1, true},
+                   {tg::kEditFieldCommand, IDC_QR_INFO, tg::kKindQrCode, 2, true}};
     for (const auto& d : dialogs) {
-        SCOPED_TRACE(d.kind);
-        PostMessageA(main, WM_COMMAND, d.command, 0);
+        SCOPED_TRACE(std::to_string(d.kind) + " at " + std::to_string(d.index));
+        PostMessageA(main, WM_COMMAND, static_cast<WPARAM>(d.command), d.index == kNew ? 0 : d.index);
         HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), d.item, kLongWait);
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_SYM_IMPORT)));
-        if (d.kind == tg::kKindPdf417) {
+        const bool first = d.kind == tg::kKindPdf417 && d.index == kNew;
+        if (first) {
             // Cancel in the file dialog takes nothing and gives the dialog back.
             tgui::SetItemText(dialog, IDC_SYM_DATA, "kept");
             tgui::Press(dialog, IDC_SYM_IMPORT);
@@ -555,8 +617,10 @@ TEST_F(TagdeskDialogPrint, ATextFilesParagraphBecomesASymbolsContent) {
         ASSERT_NE(settings, nullptr);
         EXPECT_EQ(tgui::ItemText(settings, IDC_PAR_LINE_LENGTH), "250");
         EXPECT_FALSE(IsWindowVisible(GetDlgItem(settings, IDC_PAR_UNICODE))) << "UTF-8 is for multi-line texts";
+        EXPECT_EQ(IsDlgButtonChecked(settings, IDC_PAR_ANSI), BST_UNCHECKED);
         tgui::SetItemText(settings, IDC_PAR_SKIP, "1");
         tgui::SetItemText(settings, IDC_PAR_COUNT, "1");
+        if (d.ansi) CheckDlgButton(settings, IDC_PAR_ANSI, BST_CHECKED);
         HWND open = tgui::WaitForDialog(program_.Id(), "Open", kLongWait);
         ASSERT_NE(open, nullptr);
         EXPECT_FALSE(IsWindowEnabled(dialog)) << "the symbol's dialog waits for the file";
@@ -567,7 +631,7 @@ TEST_F(TagdeskDialogPrint, ATextFilesParagraphBecomesASymbolsContent) {
         EXPECT_TRUE(tgui::WaitForItemText(dialog, IDC_SYM_DATA, second, kShortWait)) << tgui::ItemText(dialog, IDC_SYM_DATA);
         ASSERT_TRUE(tgui::WaitGone(settings, kShortWait));
         EXPECT_TRUE(IsWindowEnabled(dialog));
-        if (d.kind == tg::kKindPdf417) {
+        if (first) {
             // The rows follow the width of the 6-row symbol across half the
             // label, as Info shows that width.
             const int rows = std::atoi(tgui::ItemText(dialog, IDC_PDF_ROWS).c_str());
@@ -588,11 +652,17 @@ TEST_F(TagdeskDialogPrint, ATextFilesParagraphBecomesASymbolsContent) {
     }
     ASSERT_TRUE(SaveAndClose(main));
 
+    std::size_t at = 0;
     const std::vector<int> kinds = SavedKinds(label_, [&](const tg::FieldRecord& r) {
         // The content's closing line break is not kept.
         EXPECT_EQ(tg::FieldTextBlock(r.longData), second.substr(0, second.size() - 2)) << r.kind;
+        // The label's own fields come first, the new ones after them.
+        const bool edited = at++ < 3;
+        EXPECT_EQ(r.kd.raw[tg::kSymbolAnsi], edited ? 1 : 0) << r.kind;
+        EXPECT_EQ(SymbolOptions(r) & kUtf8Coded, 0) << r.kind;
     });
-    EXPECT_EQ(kinds, (std::vector<int>{tg::kKindPdf417, tg::kKindDataMatrix, tg::kKindQrCode}));
+    EXPECT_EQ(kinds, (std::vector<int>{tg::kKindPdf417, tg::kKindDataMatrix, tg::kKindQrCode, tg::kKindPdf417,
+                                       tg::kKindDataMatrix, tg::kKindQrCode}));
 }
 
 // A MaxiCode part taken from another field shows that field's value in its
