@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -711,7 +712,7 @@ TEST_F(TagdeskDialogPrint, AMaxiCodePartFromAnotherFieldShowsThatFieldsValue) {
 TEST_F(TagdeskDialogPrint, TheMaxiCodeSheetsOptionsLockAFieldAndKeepItFromPrint) {
     HWND main = Start("maxi_options");
     ASSERT_NE(main, nullptr);
-    constexpr std::uint8_t kMaxiLocked = 0x10;
+    constexpr std::uint8_t kMaxiLocked = 0x10, kMaxiPreprinted = 0x20;
     const auto options = [](HWND sheet) {
         PostMessageA(sheet, PSM_SETCURSEL, 1, 0);
         return tgui::SheetPageWith(sheet, IDC_OPT_LOCKED, kLongWait);
@@ -720,8 +721,10 @@ TEST_F(TagdeskDialogPrint, TheMaxiCodeSheetsOptionsLockAFieldAndKeepItFromPrint)
     const struct {
         const char* name;
         const char* message;
-        bool lockAndHide;
-    } made[] = {{"HIDDEN", "Not printed", true}, {"SHOWN", "Printed MaxiCode", false}};
+        bool lockAndHide, preprinted;
+    } made[] = {{"HIDDEN", "Not printed", true, false},
+                {"SHOWN", "Printed MaxiCode", false, false},
+                {"ONSTOCK", "Preprinted", false, true}};
     for (const auto& m : made) {
         SCOPED_TRACE(m.name);
         HWND page = nullptr;
@@ -742,6 +745,7 @@ TEST_F(TagdeskDialogPrint, TheMaxiCodeSheetsOptionsLockAFieldAndKeepItFromPrint)
             tgui::Click(shared, IDC_OPT_LOCKED);
             tgui::Click(shared, IDC_OPT_DISABLE_PRINTING);
         }
+        if (m.preprinted) tgui::Click(shared, IDC_OPT_PREPRINTED);
         tgui::Press(sheet, IDOK);
         ASSERT_TRUE(tgui::WaitGone(sheet, kShortWait));
     }
@@ -796,15 +800,20 @@ TEST_F(TagdeskDialogPrint, TheMaxiCodeSheetsOptionsLockAFieldAndKeepItFromPrint)
     std::vector<tg::FieldRecord> fields;
     SavedKinds(label_, [&](const tg::FieldRecord& r) {
         fields.push_back(r);
-        EXPECT_EQ(tg::FieldTextBlock(r.longData), fields.size() == 1 ? "Not printed" : "Printed MaxiCode");
+        if (fields.size() <= std::size(made)) {
+            EXPECT_EQ(tg::FieldTextBlock(r.longData), made[fields.size() - 1].message);
+        }
     });
-    ASSERT_EQ(fields.size(), 2u);
+    ASSERT_EQ(fields.size(), 3u);
     EXPECT_EQ(FieldName(fields[0]), "HIDDEN");
-    EXPECT_EQ(fields[0].kd.maxi.options & kMaxiLocked, kMaxiLocked);
+    EXPECT_EQ(fields[0].kd.maxi.options & (kMaxiLocked | kMaxiPreprinted), kMaxiLocked);
     EXPECT_EQ(fields[0].noPrint, 1);
     EXPECT_EQ(FieldName(fields[1]), "SHOWN");
-    EXPECT_EQ(fields[1].kd.maxi.options & kMaxiLocked, 0);
+    EXPECT_EQ(fields[1].kd.maxi.options & (kMaxiLocked | kMaxiPreprinted), 0);
     EXPECT_EQ(fields[1].noPrint, 0);
+    // Preprinted: on the stock already, so not printed either.
+    EXPECT_EQ(fields[2].kd.maxi.options & (kMaxiLocked | kMaxiPreprinted), kMaxiPreprinted);
+    EXPECT_EQ(fields[2].noPrint, 1);
 
     // Printed through Kormin: the stream holds the one printed symbol.
     const std::vector<std::string> labels =
