@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,8 +26,10 @@
 #include "symbol_dialogs_drive.h"
 #include "tg_barcode_res.h"
 #include "tg_config.h"
+#include "tg_field_options_res.h"
 #include "tg_paragraph_file_res.h"
 #include "tg_hibc_res.h"
+#include "tg_kind_layout.h"
 #include "tg_router.h"
 #include "tg_structured_data.h"
 #include "tg_symbol_res.h"
@@ -47,6 +52,8 @@ constexpr int kFaceList = 3000;
 constexpr char kPlainFace[] = "DejaVu Sans";
 // Barcode types of the dialog's type menu.
 constexpr int kTypeEan13 = 103, kTypeCode128 = 108, kTypeEan128 = 113;
+// Bit 7 of a symbol's option byte: its database text is UTF-8.
+constexpr std::uint8_t kUtf8Coded = 0x80;
 // FNC1, AI 01 with a wrong check digit; stored and printed with the right one.
 const char kGs1Typed[] = "\xAA" "0109501101530009";
 
@@ -513,28 +520,87 @@ TEST_F(TagdeskDialogPrint, SymbolDialogsCheckWhatTheyAreGiven) {
     EXPECT_EQ(fields[3].kd.maxi.symbolCount, 2);
 }
 
+// A symbol field of a label file whose option byte says its database text
+// is UTF-8, with a content and sizes its dialog takes.
+tg::KindData Utf8CodedSymbol(int kind) {
+    tg::KindData kd{};
+    switch (kind) {
+    case tg::kKindPdf417:
+        kd.pdf417.marker = ' ';
+        kd.pdf417.moduleWidth = 5;
+        kd.pdf417.moduleHeight = 15;
+        kd.pdf417.rows = 6;
+        kd.pdf417.asBitmap = 1;
+        kd.pdf417.options = kUtf8Coded;
+        break;
+    case tg::kKindDataMatrix:
+        kd.dataMatrix.marker = ' ';
+        kd.dataMatrix.moduleWidth = kd.dataMatrix.moduleHeight = 4;
+        kd.dataMatrix.paramsMarker = 0x55AA;
+        kd.dataMatrix.eccIndex = 13;
+        kd.dataMatrix.asBitmap = 1;
+        kd.dataMatrix.options = kUtf8Coded;
+        break;
+    default:
+        kd.qr.marker = ' ';
+        kd.qr.moduleSize = kd.qr.moduleSize2 = 4;
+        kd.qr.model = 1;
+        kd.qr.asBitmap = 1;
+        kd.qr.options = kUtf8Coded;
+        break;
+    }
+    return kd;
+}
+
+std::uint8_t SymbolOptions(const tg::FieldRecord& r) {
+    switch (r.kind) {
+    case tg::kKindPdf417: return r.kd.pdf417.options;
+    case tg::kKindDataMatrix: return r.kd.dataMatrix.options;
+    default: return r.kd.qr.options;
+    }
+}
+
 // "Import Textfile..." in the PDF417, Data Matrix and QR Code dialogs: the
 // paragraph settings stand beside the file dialog, the chosen paragraph
-// fills the content, and OK makes the field of it.
+// fills the content, and OK makes the field of it, new or edited; the
+// file's coding goes to the field: its ANSI box, and no UTF-8 (the box for
+// it is the multi-line text's).
 TEST_F(TagdeskDialogPrint, ATextFilesParagraphBecomesASymbolsContent) {
-    HWND main = Start("sym_import_text");
+    HWND main = Start("sym_import_text", [] {
+        int top = 20;
+        for (int kind : {tg::kKindPdf417, tg::kKindDataMatrix, tg::kKindQrCode}) {
+            tg::KindData kd = Utf8CodedSymbol(kind);
+            HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 4);
+            std::memcpy(GlobalLock(block), "OLD", 4);
+            GlobalUnlock(block);
+            tg::AddField(20, top, 300, top + 150, &kd, static_cast<std::uint16_t>(kind), 0, tg::KeyFromGlobal(block),
+                         0, 0);
+            top += 180;
+        }
+    });
     ASSERT_NE(main, nullptr);
     const std::string file = dir_ + "\\PARAS.TXT";
     const std::string text = "First paragraph.\r\n\r\nSecond one\r\nwith two lines.\r\n\r\nThird.\r\n";
     ASSERT_TRUE(tg::WriteFileReplacing(file, text.data(), text.size()));
     const std::string second = "Second one\r\nwith two lines.\r\n";
+    constexpr int kNew = -1;
     const struct {
-        int command, item, kind;
-    } dialogs[] = {{CMD_NEW_PDF417, IDC_PDF_INFO, tg::kKindPdf417},
-                   {CMD_NEW_DATAMATRIX, IDC_DM_INFO, tg::kKindDataMatrix},
-                   {CMD_NEW_QRCODE, IDC_QR_INFO, tg::kKindQrCode}};
+        int command, item, kind, index;
+        bool ansi;
+    } dialogs[] = {{CMD_NEW_PDF417, IDC_PDF_INFO, tg::kKindPdf417, kNew, false},
+                   {CMD_NEW_DATAMATRIX, IDC_DM_INFO, tg::kKindDataMatrix, kNew, false},
+                   {CMD_NEW_QRCODE, IDC_QR_INFO, tg::kKindQrCode, kNew, false},
+                   {tg::kEditFieldCommand, IDC_PDF_INFO, tg::kKindPdf417, 0, true},
+                   {tg::kEditFieldCommand, IDC_DM_INFO, tg::kKindDataMatrix, 1, true},
+                   {tg::kEditFieldCommand, IDC_QR_INFO, tg::kKindQrCode, 2, true}};
     for (const auto& d : dialogs) {
-        SCOPED_TRACE(d.kind);
-        PostMessageA(main, WM_COMMAND, d.command, 0);
+        SCOPED_TRACE(std::to_string(d.kind) + " at " + std::to_string(d.index));
+        PostMessageA(main, WM_COMMAND, static_cast<WPARAM>(d.command), d.index == kNew ? 0 : d.index);
         HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), d.item, kLongWait);
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_SYM_IMPORT)));
-        if (d.kind == tg::kKindPdf417) {
+        const bool first = d.kind == tg::kKindPdf417 && d.index == kNew;
+        if (first) {
             // Cancel in the file dialog takes nothing and gives the dialog back.
             tgui::SetItemText(dialog, IDC_SYM_DATA, "kept");
             tgui::Press(dialog, IDC_SYM_IMPORT);
@@ -553,8 +619,10 @@ TEST_F(TagdeskDialogPrint, ATextFilesParagraphBecomesASymbolsContent) {
         ASSERT_NE(settings, nullptr);
         EXPECT_EQ(tgui::ItemText(settings, IDC_PAR_LINE_LENGTH), "250");
         EXPECT_FALSE(IsWindowVisible(GetDlgItem(settings, IDC_PAR_UNICODE))) << "UTF-8 is for multi-line texts";
+        EXPECT_EQ(IsDlgButtonChecked(settings, IDC_PAR_ANSI), BST_UNCHECKED);
         tgui::SetItemText(settings, IDC_PAR_SKIP, "1");
         tgui::SetItemText(settings, IDC_PAR_COUNT, "1");
+        if (d.ansi) CheckDlgButton(settings, IDC_PAR_ANSI, BST_CHECKED);
         HWND open = tgui::WaitForDialog(program_.Id(), "Open", kLongWait);
         ASSERT_NE(open, nullptr);
         EXPECT_FALSE(IsWindowEnabled(dialog)) << "the symbol's dialog waits for the file";
@@ -565,7 +633,7 @@ TEST_F(TagdeskDialogPrint, ATextFilesParagraphBecomesASymbolsContent) {
         EXPECT_TRUE(tgui::WaitForItemText(dialog, IDC_SYM_DATA, second, kShortWait)) << tgui::ItemText(dialog, IDC_SYM_DATA);
         ASSERT_TRUE(tgui::WaitGone(settings, kShortWait));
         EXPECT_TRUE(IsWindowEnabled(dialog));
-        if (d.kind == tg::kKindPdf417) {
+        if (first) {
             // The rows follow the width of the 6-row symbol across half the
             // label, as Info shows that width.
             const int rows = std::atoi(tgui::ItemText(dialog, IDC_PDF_ROWS).c_str());
@@ -586,11 +654,17 @@ TEST_F(TagdeskDialogPrint, ATextFilesParagraphBecomesASymbolsContent) {
     }
     ASSERT_TRUE(SaveAndClose(main));
 
+    std::size_t at = 0;
     const std::vector<int> kinds = SavedKinds(label_, [&](const tg::FieldRecord& r) {
         // The content's closing line break is not kept.
         EXPECT_EQ(tg::FieldTextBlock(r.longData), second.substr(0, second.size() - 2)) << r.kind;
+        // The label's own fields come first, the new ones after them.
+        const bool edited = at++ < 3;
+        EXPECT_EQ(r.kd.raw[tg::kSymbolAnsi], edited ? 1 : 0) << r.kind;
+        EXPECT_EQ(SymbolOptions(r) & kUtf8Coded, 0) << r.kind;
     });
-    EXPECT_EQ(kinds, (std::vector<int>{tg::kKindPdf417, tg::kKindDataMatrix, tg::kKindQrCode}));
+    EXPECT_EQ(kinds, (std::vector<int>{tg::kKindPdf417, tg::kKindDataMatrix, tg::kKindQrCode, tg::kKindPdf417,
+                                       tg::kKindDataMatrix, tg::kKindQrCode}));
 }
 
 // A MaxiCode part taken from another field shows that field's value in its
@@ -630,6 +704,127 @@ TEST_F(TagdeskDialogPrint, AMaxiCodePartFromAnotherFieldShowsThatFieldsValue) {
     tgui::Press(sheet, IDCANCEL);
     ASSERT_TRUE(tgui::WaitGone(sheet, kShortWait));
     ASSERT_TRUE(SaveAndClose(main));
+}
+
+// The MaxiCode sheet ends with the shared options page: what it sets is
+// kept in the label file with the rest of the sheet, in one undo step, a
+// field whose printing is disabled leaves no symbol in Kormin's stream,
+// and Cancel changes nothing.
+TEST_F(TagdeskDialogPrint, TheMaxiCodeSheetsOptionsLockAFieldAndKeepItFromPrint) {
+    HWND main = Start("maxi_options");
+    ASSERT_NE(main, nullptr);
+    constexpr std::uint8_t kMaxiLocked = 0x10, kMaxiPreprinted = 0x20;
+    const auto options = [](HWND sheet) {
+        PostMessageA(sheet, PSM_SETCURSEL, 1, 0);
+        return tgui::SheetPageWith(sheet, IDC_OPT_LOCKED, kLongWait);
+    };
+    const auto checked = [](HWND page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; };
+    const struct {
+        const char* name;
+        const char* message;
+        bool lockAndHide, preprinted;
+    } made[] = {{"HIDDEN", "Not printed", true, false},
+                {"SHOWN", "Printed MaxiCode", false, false},
+                {"ONSTOCK", "Preprinted", false, true}};
+    for (const auto& m : made) {
+        SCOPED_TRACE(m.name);
+        HWND page = nullptr;
+        HWND sheet = NewMaxiCode(program_.Id(), main, &page);
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(SendMessageA(reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETTABCONTROL, 0, 0)),
+                               TCM_GETITEMCOUNT, 0, 0),
+                  2);
+        tgui::SetItemText(page, IDC_SYM_NAME, m.name);
+        SetCheck(page, IDC_MAXI_PRIMARY, false);
+        SetData(page, IDC_MAXI_MESSAGE, m.message);
+        HWND shared = options(sheet);
+        ASSERT_NE(shared, nullptr);
+        EXPECT_FALSE(checked(shared, IDC_OPT_LOCKED) || checked(shared, IDC_OPT_DISABLE_PRINTING) ||
+                     checked(shared, IDC_OPT_PREPRINTED))
+            << "a new field starts unlocked and printed";
+        if (m.lockAndHide) {
+            tgui::Click(shared, IDC_OPT_LOCKED);
+            tgui::Click(shared, IDC_OPT_DISABLE_PRINTING);
+        }
+        if (m.preprinted) tgui::Click(shared, IDC_OPT_PREPRINTED);
+        tgui::Press(sheet, IDOK);
+        ASSERT_TRUE(tgui::WaitGone(sheet, kShortWait));
+    }
+    // Cancel after locking adds nothing; the locked field opens with its boxes.
+    HWND page = nullptr;
+    HWND sheet = NewMaxiCode(program_.Id(), main, &page);
+    ASSERT_NE(sheet, nullptr);
+    HWND shared = options(sheet);
+    ASSERT_NE(shared, nullptr);
+    tgui::Click(shared, IDC_OPT_LOCKED);
+    tgui::Press(sheet, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(sheet, kShortWait));
+    const auto edit = [&](int index) {
+        PostMessageA(main, WM_COMMAND, tg::kEditFieldCommand, index);
+        HWND opened = tgui::WaitForDialog(program_.Id(), "MaxiCode", kLongWait);
+        for (int waited = 0; opened && waited < kShortWait && !(page = MaxiPage(opened)); waited += kPoll) Sleep(kPoll);
+        return page ? opened : nullptr;
+    };
+    sheet = edit(0);
+    ASSERT_NE(sheet, nullptr);
+    shared = options(sheet);
+    ASSERT_NE(shared, nullptr);
+    EXPECT_TRUE(checked(shared, IDC_OPT_LOCKED));
+    EXPECT_TRUE(checked(shared, IDC_OPT_DISABLE_PRINTING));
+    EXPECT_FALSE(checked(shared, IDC_OPT_PREPRINTED));
+    tgui::Press(sheet, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(sheet, kShortWait));
+    // A change of the message and the lock together is taken back by one undo.
+    const auto shown = [&](const char* message, bool locked) {
+        HWND opened = edit(1);
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(tgui::ItemText(page, IDC_MAXI_MESSAGE), message);
+        HWND on = options(opened);
+        ASSERT_NE(on, nullptr);
+        EXPECT_EQ(checked(on, IDC_OPT_LOCKED), locked) << message;
+        tgui::Press(opened, IDCANCEL);
+        ASSERT_TRUE(tgui::WaitGone(opened, kShortWait));
+    };
+    sheet = edit(1);
+    ASSERT_NE(sheet, nullptr);
+    SetData(page, IDC_MAXI_MESSAGE, "Changed");
+    shared = options(sheet);
+    ASSERT_NE(shared, nullptr);
+    tgui::Click(shared, IDC_OPT_LOCKED);
+    tgui::Press(sheet, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(sheet, kShortWait));
+    shown("Changed", true);
+    tgui::Send(main, WM_COMMAND, CMD_UNDO, 0);
+    shown("Printed MaxiCode", false);
+    ASSERT_TRUE(SaveAndClose(main));
+
+    std::vector<tg::FieldRecord> fields;
+    SavedKinds(label_, [&](const tg::FieldRecord& r) {
+        fields.push_back(r);
+        if (fields.size() <= std::size(made)) {
+            EXPECT_EQ(tg::FieldTextBlock(r.longData), made[fields.size() - 1].message);
+        }
+    });
+    ASSERT_EQ(fields.size(), 3u);
+    EXPECT_EQ(FieldName(fields[0]), "HIDDEN");
+    EXPECT_EQ(fields[0].kd.maxi.options & (kMaxiLocked | kMaxiPreprinted), kMaxiLocked);
+    EXPECT_EQ(fields[0].noPrint, 1);
+    EXPECT_EQ(FieldName(fields[1]), "SHOWN");
+    EXPECT_EQ(fields[1].kd.maxi.options & (kMaxiLocked | kMaxiPreprinted), 0);
+    EXPECT_EQ(fields[1].noPrint, 0);
+    // Preprinted: on the stock already, so not printed either.
+    EXPECT_EQ(fields[2].kd.maxi.options & (kMaxiLocked | kMaxiPreprinted), kMaxiPreprinted);
+    EXPECT_EQ(fields[2].noPrint, 1);
+
+    // Printed through Kormin: the stream holds the one printed symbol.
+    const std::vector<std::string> labels =
+        printtest::ZplLabels(PrintThroughKormin(dir_, label_, nullptr, 1));
+    ASSERT_EQ(labels.size(), 1u);
+    const std::string png = dir_ + "\\printed.png";
+    ASSERT_TRUE(tgtest::RenderZpl(printtest::ZplForRenderer(labels[0]), kLabelWidth / 10.0, kLabelLength / 10.0,
+                                  kDotsPerMm, png));
+    EXPECT_EQ(Found(png), std::vector<std::string>{"MaxiCode:Printed MaxiCode"}) << labels[0];
+    EXPECT_EQ(FieldLines(labels[0]).size(), 1u) << labels[0];
 }
 
 TEST_F(TagdeskDialogPrint, AnOlderDataMatrixOpensOnAutoAndItsDialogChangesItInOneUndoStep) {

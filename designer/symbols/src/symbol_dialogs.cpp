@@ -83,8 +83,11 @@ void SelectMarkerRadio(HWND dialog, std::uint16_t marker, bool otherFields) {
     EnableItem(dialog, IDC_SYM_IMPORT, marker == kMarkerFixed);
 }
 
-// The text file's paragraphs into the data box; false when none were read.
-bool ImportTextFile(HWND dialog, int kind) { return SelectParagraphFile(dialog, kind, kSymbolCodePage) != 0; }
+// The text file's paragraphs into the data box, the file's coding into the
+// dialog's working copy; false when none were read.
+bool ImportTextFile(HWND dialog, int kind, KindData& working) {
+    return SelectParagraphFile(dialog, kind, kSymbolCodePage, working) != 0;
+}
 
 // After an import the data box is read as on OK: an empty one is said.
 bool ImportedDataPresent(HWND dialog) {
@@ -371,7 +374,7 @@ INT_PTR CALLBACK Pdf417DlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
             return TRUE;
         case IDC_SYM_IMPORT: {
             Pdf417Values v;
-            if (!ImportTextFile(dialog, kKindPdf417) || !ReadPdfControls(dialog, &v)) return TRUE;
+            if (!ImportTextFile(dialog, kKindPdf417, g_pdf.kd) || !ReadPdfControls(dialog, &v)) return TRUE;
             RescalePdfRows(DataText(dialog, IDC_SYM_DATA).substr(0, kPdfMaxData), v,
                            Checked(dialog, IDC_SYM_STRUCTURED), (g_pdf.kd.pdf417.options & kOptInverse) != 0,
                            FieldDegrees(g_pdf.index));
@@ -612,7 +615,7 @@ INT_PTR CALLBACK DataMatrixDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) 
         case IDC_SYM_PREPRINTED: CommonCheckBox(dialog, id); return TRUE;
         case IDC_SYM_ASBITMAP: ShowInverseMirror(dialog, Checked(dialog, IDC_SYM_ASBITMAP)); return TRUE;
         case IDC_SYM_IMPORT:
-            if (ImportTextFile(dialog, kKindDataMatrix)) ImportedDataPresent(dialog);
+            if (ImportTextFile(dialog, kKindDataMatrix, g_dm.kd)) ImportedDataPresent(dialog);
             return TRUE;
         case IDC_DM_INFO: {
             int module = 0;
@@ -850,7 +853,7 @@ INT_PTR CALLBACK QrCodeDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
         case IDC_QR_HEX: UpdateQrOkState(dialog); return TRUE;
         case IDC_SYM_IMPORT: {
             QrCodeKindData q = g_qr.kd.qr;
-            if (ImportTextFile(dialog, kKindQrCode) && ReadQrControls(dialog, q)) ImportedDataPresent(dialog);
+            if (ImportTextFile(dialog, kKindQrCode, g_qr.kd) && ReadQrControls(dialog, q)) ImportedDataPresent(dialog);
             UpdateQrOkState(dialog);
             return TRUE;
         }
