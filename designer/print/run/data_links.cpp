@@ -68,7 +68,9 @@ bool PrintDataLinks::OpenLink(int link) {
     if (link < 1 || link > tg::kDbLinkCount) return true;
     if (open_[link]) return true;
     if (tgcmd::OpenServerLink(link) != 0) {
-        tg::DbErrorBox(link, tgcmd::kTextLinkNotOpened, nullptr);
+        // A job that cannot start tells the operator; a refresh without its
+        // server keeps the stored values, as a label without links does.
+        if (RunState().printing) tg::DbErrorBox(link, tgcmd::kTextLinkNotOpened, nullptr);
         return false;
     }
     open_[link] = true;
