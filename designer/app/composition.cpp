@@ -1,5 +1,7 @@
 #include "composition.h"
 
+#include "tg_data_links.h"
+
 #include "tg_symbol_dialogs.h"
 
 #include <cstring>
@@ -219,6 +221,9 @@ Composition::Composition() {
     // The variable-field refresh: its messages and the barcode drawing types.
     tg::SetRefreshShell(&refreshShell_);
     tg::SetRefreshPrintRun(&commandServer_.RefreshSwitches());
+    // The database links of the refresh and the print run, over the command
+    // server's server links.
+    tg::SetDataLinks(&tgprint::JobDataLinks());
     tg::SetBarcodeLayout(&barcodeLayout_);
     // The view's bitmaps: the bound driver, and the symbol sizes of the refresh.
     tg::SetViewDriver(&bitmapsDriver_);
@@ -295,6 +300,7 @@ Composition::~Composition() {
     tg::SetBarcodeLayout(nullptr);
     tg::SetRefreshShell(nullptr);
     tg::SetRefreshPrintRun(nullptr);
+    tg::SetDataLinks(nullptr);
     tg::SetCounterFieldServices(nullptr);
     tg::SetCounterFileReport(nullptr);
     tg::SetLogFieldSource(nullptr);

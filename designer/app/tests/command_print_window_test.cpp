@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "process_windows.h"
 #include "remote_tagdesk.h"
 #include "tg_shell_res.h"
+#include "tg_pipe.h"
 #include "ui_driver.h"
 
 namespace tgtest_app {
@@ -208,6 +211,90 @@ TEST_F(TagdeskRemotePrint, ADdeClientsPokedValueIsPrintedOnThreeLabelsAndItHears
     EXPECT_EQ(notices[0], "PRINTFINISHED");
     ExpectThreeLabels("Batch 77");
 }
+
+// ---- Database links ----
+
+// Five products of a SQLite file, served by the label data server.
+struct Product {
+    const char* name;
+    const char* sku;
+};
+const Product kProducts[] = {
+    {"Hex bolt M4", "SKU-401"}, {"Hex nut M4", "SKU-402"}, {"Washer 4.3", "SKU-403"},
+    {"Wood screw", "SKU-404"},  {"Wall plug 6", "SKU-405"},
+};
+
+// NAME, a printer-font text from the column NAME over link 1, and CODE, a
+// Code 128 from the column SKU over link byte 0 (link 1); link slot 1
+// names the server.
+bool WriteDatabaseLabel(const std::string& path, const std::string& service) {
+    BeginModelLabel();
+    tg::ServerLinkSlot& slot = tg::Model().links.links[0];
+    slot = tg::ServerLinkSlot{};
+    std::memcpy(slot.service, service.c_str(), std::min(service.size(), sizeof slot.service - 1));
+    std::memcpy(slot.topic, "DATA", 4);
+    tg::KindData name = printtest::PrinterText("NAME", "stale", "", 102);
+    name.text.marker = tg::kSourceDatabase;
+    name.text.dbLink = 1;
+    tg::SetFieldSourceName(tg::kKindText, name, "NAME", 0);
+    tg::AddField(20, 20, 250, 60, &name, tg::kKindText, 0, 0, 0, 0);
+    tg::KindData code = printtest::Code128("CODE", "stale", "", 302);
+    code.barcode.marker = tg::kSourceDatabase;
+    code.barcode.dbLink = 0;
+    tg::SetFieldSourceName(tg::kKindBarcode, code, "SKU", 0);
+    tg::AddField(40, 90, 400, 190, &code, tg::kKindBarcode, 0, 0, 0, 0);
+    return EndModelLabel(path, kLabelWidth, kLabelLength);
+}
+
+// Tagdesk starts the label data server of [Database] ServerProgram when it
+// opens the label, which shows the first record; PRINT 5 prints the five
+// records in turn. Over DDE, and over the pipe while a pipe client is
+// connected to Tagdesk.
+class TagdeskDatabasePrint : public TagdeskRemotePrint, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TagdeskDatabasePrint, FiveLabelsCarryTheFiveRecords) {
+    const bool pipe = std::string(GetParam()) == "pipe";
+    const std::string server = cmdtest::UniqueName("dbs");
+    const std::string db = tgtest::TempDir(server) + "\\products.db";
+    std::string rows;
+    for (const Product& p : kProducts)
+        rows += std::string(rows.empty() ? "" : ",") + "('" + p.name + "','" + p.sku + "')";
+    ASSERT_TRUE(tgtest::MakeSqliteFile(db, "CREATE TABLE products(NAME TEXT, SKU TEXT); INSERT INTO products VALUES " +
+                                               rows + ";"));
+    const std::string dataIni = "C:\\" + server + ".ini";
+    std::ofstream(dataIni, std::ios::binary) << "[tgdata]\r\nConnection=" << tgtest::SqliteConnection(db)
+                                             << "\r\nQuery=SELECT NAME, SKU FROM products ORDER BY rowid\r\nService="
+                                             << server << "\r\nTopic=DATA\r\n";
+    Start(std::string("cmd_db_") + GetParam(), kPortDrivers[0],
+          "[Database]\r\nServerProgram=" + BinDir() + "\\tgdata.exe -i " + dataIni + "\r\n");
+    tgcmd::PipeClient* held = nullptr;
+    if (pipe) {
+        held = tgcmd::PipeConnect(service_ + "_" + topic_, 5000);
+        ASSERT_NE(held, nullptr);
+    }
+    const std::string label = dir_ + "\\DATABASE.LBL";
+    ASSERT_TRUE(WriteDatabaseLabel(label, server));
+    Open(label);
+    // The label shows the current record.
+    const std::string fields = Pipe({"-r", "ENUMFIELDS 1 0"}).output;
+    EXPECT_NE(fields.find("\"NAME\" 11 Hex bolt M4\n"), std::string::npos) << fields;
+
+    ASSERT_EQ(Pipe({"-x", "PRINT 5"}).output, "1\n");
+    const std::vector<std::string> labels = printtest::ZplLabels(WaitForZplLabels(port_, 5));
+    ASSERT_EQ(labels.size(), 5u);
+    for (std::size_t k = 0; k < labels.size(); ++k) {
+        EXPECT_NE(labels[k].find(std::string("^FV") + kProducts[k].name + "^FS"), std::string::npos) << labels[k];
+        const std::string png = dir_ + "\\db" + std::to_string(k) + ".png";
+        ASSERT_TRUE(tgtest::RenderZpl(labels[k], kLabelWidth / 10.0, kLabelLength / 10.0, kDotsPerMm, png));
+        const std::vector<tgtest::Decoded> found = tgtest::ZXingRead(png, "-noscale");
+        ASSERT_EQ(found.size(), 1u) << labels[k];
+        EXPECT_EQ(found[0].text, kProducts[k].sku);
+    }
+    if (held) tgcmd::PipeClose(held);
+    cmdtest::RunClient("tgpipe.exe", {"-p", server + "_DATA", "-x", "QUIT"});
+    DeleteFileA(dataIni.c_str());
+}
+INSTANTIATE_TEST_SUITE_P(BothTransports, TagdeskDatabasePrint, ::testing::Values("dde", "pipe"));
 
 // A printer command from another program reaches the driver of slot 0 in
 // the request record both sides share: the calibration text names the port,
