@@ -10,6 +10,7 @@
 #include "tg_barcode_render.h"
 #include "tg_codablock.h"
 #include "tg_gs1.h"
+#include "tg_structured_data.h"
 #include "tg_counters.h"
 #include "tg_dialog_services.h"
 #include "tg_file_commands.h"
@@ -67,6 +68,10 @@ void ValueEngineContent::RefreshBarcodeOnLoad(tg::FieldRecord& rec) {
     tg::CurrentSscc(value);
     std::memset(b.value, 0, sizeof b.value);
     std::memcpy(b.value, value.data(), std::min(value.size(), sizeof b.value - 1));
+}
+
+void ValueEngineContent::SetHibcVariableParts(int index, std::uint8_t flags, std::uint8_t eanUcc) {
+    tg::SetHibcVariableParts(index, flags, eanUcc != 0);
 }
 
 void ValueEngineRefresh::RefreshVariableFieldsForced(int printing) { tg::RefreshVariableFieldsForced(printing); }

@@ -145,6 +145,42 @@ TEST_P(TagdeskRemotePromptedPrint, PrintsThePokedValuesWithoutWaitingForTheEntri
 }
 INSTANTIATE_TEST_SUITE_P(BothModes, TagdeskRemotePromptedPrint, ::testing::Values("-E", "-P"));
 
+// PRINT 6 twice of a label with an SSCC, GROUP 3 and STEP 1 in label.ini:
+// each group of three labels shares a serial, the second run goes on from
+// the first, the SSCCs decode with their check digits, and label.ini keeps
+// the serial the next run starts from.
+TEST_F(TagdeskRemotePrint, PrintStepsTheSsccByGroupAndKeepsTheNextSerial) {
+    Start("cmd_sscc", kPortDrivers[0], "[EAN128]\r\nILN=0012345\r\nSERIAL=000000041\r\nSTEP=1\r\nGROUP=3\r\n");
+    const std::string label = dir_ + "\\SSCC.LBL";
+    BeginModelLabel();
+    tg::KindData sscc = SsccBarcode();
+    tg::AddField(20, 20, 450, 250, &sscc, tg::kKindBarcode, 0, 0, 0, 0);
+    ASSERT_TRUE(EndModelLabel(label, kLabelWidth, kLabelLength));
+    Open(label);
+    const int expected[2][6] = {{41, 41, 41, 42, 42, 42}, {43, 43, 43, 44, 44, 44}};
+    for (const auto& serials : expected) {
+        EXPECT_EQ(Pipe({"-x", "PRINT 6"}).output, "1\n");
+        const std::vector<std::string> labels = printtest::ZplLabels(WaitForZplLabels(port_, 6));
+        ASSERT_EQ(labels.size(), 6u);
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            const std::string png = dir_ + "\\sscc" + std::to_string(serials[i]) + "_" + std::to_string(i) + ".png";
+            if (i % 3 != 0) {
+                EXPECT_EQ(Count(labels[i], SsccOf(serials[i]).substr(2)), 1) << labels[i];
+                continue;
+            }
+            ASSERT_TRUE(tgtest::RenderZpl(labels[i], kLabelWidth / 10.0, kLabelLength / 10.0, kDotsPerMm, png));
+            const std::vector<tgtest::Decoded> found = tgtest::ZXingRead(png, "-noscale");
+            ASSERT_EQ(found.size(), 1u) << labels[i];
+            EXPECT_EQ(found[0].text, SsccOf(serials[i])) << "label " << i + 1;
+        }
+        WaitUntilReady();
+        ASSERT_TRUE(tgtest::DeleteClosedFile(port_, kLongWait));
+    }
+    char stored[32] = {};
+    GetPrivateProfileStringA("EAN128", "SERIAL", "", stored, sizeof stored, (dir_ + "\\label.ini").c_str());
+    EXPECT_STREQ(stored, "000000045");
+}
+
 TEST_F(TagdeskRemotePrint, APipeClientsPokedValueIsPrintedOnThreeLabels) {
     Start("cmd_kormin_pipe");
     ASSERT_EQ(Pipe({"-x", "LABEL " + label_}).output, "1\n");
