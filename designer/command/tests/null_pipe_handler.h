@@ -10,7 +10,7 @@ struct NullPipeEvents : tgcmd::PipeHandler {
     void ClientEvent(int) override {}
 };
 
-// A handler must say what it does when a client comes and goes.
+// What a handler does with an execute or a request stays its own.
 static_assert(std::is_abstract_v<NullPipeEvents>, "Execute and Request stay the handler's own");
 
 }  // namespace tgtest_command
