@@ -62,7 +62,7 @@ public:
     virtual int Execute(const char* text) = 0;
     virtual int Request(const char* item, PipeReply& reply) = 0;
     // 0: a client connected; 1: a client went away.
-    virtual void ClientEvent(int /*event*/) {}
+    virtual void ClientEvent(int /*event*/) = 0;
 };
 
 // ---- Server half.
