@@ -109,6 +109,8 @@ public:
         reply.text = g_state->Request(item ? item : "");
         return 1;
     }
+    // Clients come and go freely: the record position is the server's own.
+    void ClientEvent(int) override {}
 };
 
 }  // namespace
