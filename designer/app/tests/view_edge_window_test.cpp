@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -159,9 +160,10 @@ class TagdeskViewEdge : public ::testing::Test {
 protected:
     HWND Start(const std::string& name, int w, int l, const RECT& box, const std::string& ini = {}, SIZE window = {900, 600},
                void (*add)() = nullptr) {
-        FolderOptions options;
+        FolderOptions options = options_;
         options.moreIni = ini;
         dir_ = MakeProgramFolder(name, options);
+        if (prepare_) prepare_(dir_);
         label_ = dir_ + "\\EDGE.LBL";
         if (add) WriteLabel(label_, w, l, add);
         else WriteBoxLabel(label_, w, l, box);
@@ -188,6 +190,8 @@ protected:
     }
     std::string dir_, label_;
     tgui::Process program_;
+    FolderOptions options_;                           // the program folder's set-up
+    std::function<void(const std::string&)> prepare_;  // changes to the folder before the start
 };
 
 // A 200 x 300 mm label at real size does not fit 640 x 480: Page Down and
@@ -595,6 +599,14 @@ bool WaitVisibility(HWND w, bool visible) {
     return false;
 }
 
+// The status window shown for the field a click at a point selects.
+HWND StatusOfFieldAt(HWND main, POINT at) {
+    ClickAt(main, at);
+    HWND status = nullptr;
+    for (int waited = 0; waited < kLongWait && !status; waited += 20, Sleep(20)) status = StatusWindow(main);
+    return status && WaitVisibility(status, true) ? status : nullptr;
+}
+
 // With ShowFieldStatus on, the window follows the selection: a text at
 // x = 123 turned half round, then the box by Tab, none for two fields; a
 // click on the window leaves the arrow keys to the label.
@@ -606,11 +618,8 @@ TEST_F(TagdeskViewEdge, TheFieldStatusWindowFollowsTheSelection) {
         AddBox();
     });
     ASSERT_NE(main, nullptr);
-    ClickAt(main, POINT{Px(223), Px(75)});
-    HWND status = nullptr;
-    for (int waited = 0; waited < kLongWait && !status; waited += 20, Sleep(20)) status = StatusWindow(main);
-    ASSERT_NE(status, nullptr) << "no field status window";
-    ASSERT_TRUE(WaitVisibility(status, true));
+    HWND status = StatusOfFieldAt(main, POINT{Px(223), Px(75)});
+    ASSERT_NE(status, nullptr) << "no field status window shown";
     EXPECT_EQ(tgui::ItemText(status, kStatusX), "12.3");
     EXPECT_EQ(tgui::ItemText(status, kStatusRotation), "180");
     EXPECT_EQ(tgui::TextOf(status), "TEXT 1/2");
@@ -664,6 +673,69 @@ TEST_F(TagdeskViewEdge, TheFieldStatusWindowFollowsTheSelection) {
     const tg::FieldRecord* box = Find(fields, tg::kKindRectangle, "B1", -1);
     ASSERT_NE(box, nullptr);
     EXPECT_GT(box->left, 200) << "the drag and the arrow key did not move the box";
+}
+
+// A text of a language file: the line "number=text".
+std::string LanguageText(const std::string& file, int number) {
+    const std::string texts = "\n" + ReadText(file), key = "\n" + std::to_string(number) + "=";
+    const std::size_t at = texts.find(key);
+    if (at == std::string::npos) return {};
+    const std::size_t from = at + key.size();
+    return texts.substr(from, texts.find_first_of("\r\n", from) - from);
+}
+
+// The labels of the status window come from the language file: the German
+// one's, and, in the Japanese template with its wider values, a Japanese
+// file's own.
+TEST_F(TagdeskViewEdge, TheFieldStatusWindowsLabelsComeFromTheLanguageFile) {
+    constexpr int kLabels[] = {8050, 8051, 8052, 8053, 8054, 8055, 8056, 8057, 8058};
+    constexpr int kFirstLabelText = 5431, kPosXLabel = 8051, kPosXText = 5432;
+    const std::string kJapanesePosX = "Ichi X =";
+    struct Case {
+        const char* name;
+        const char* file;
+        bool japanese;
+        int valueWidth;  // dialog units of the value controls
+    };
+    const Case cases[] = {{"view_edge_status_dem", "dem.lng", false, 69}, {"view_edge_status_jap", "eng.lng", true, 79}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        options_.countryDll = c.file;
+        prepare_ = [&](const std::string& dir) {
+            if (!c.japanese) return;
+            std::string lng = ReadText(dir + "\\eng.lng");
+            for (const auto& [key, text] : {std::pair<std::string, std::string>{"9999=", "9999=JAP"},
+                                            {std::to_string(kPosXText) + "=", std::to_string(kPosXText) + "=" + kJapanesePosX}}) {
+                const std::size_t at = lng.find("\n" + key);
+                ASSERT_NE(at, std::string::npos) << key;
+                lng.replace(at + 1, lng.find_first_of("\r\n", at + 1) - at - 1, text);
+            }
+            WriteText(dir + "\\eng.lng", lng);
+        };
+        HWND main = Start(c.name, 600, 400, RECT{}, "ShowFieldStatus=1\r\n", SIZE{900, 600}, [] {
+            tg::KindData text = WindowsFontText("T1", "HELLO");
+            tg::AddField(123, 40, 323, 110, &text, tg::kKindText, 0, 0, 0, 0);
+        });
+        ASSERT_NE(main, nullptr);
+        HWND status = StatusOfFieldAt(main, POINT{Px(223), Px(75)});
+        ASSERT_NE(status, nullptr) << "no field status window shown";
+        const std::string lng = dir_ + "\\" + c.file;
+        for (int i = 0; i < 9; ++i) {
+            const std::string want = LanguageText(lng, kFirstLabelText + i);
+            ASSERT_FALSE(want.empty()) << c.file << " has no text " << kFirstLabelText + i;
+            EXPECT_EQ(tgui::ItemText(status, kLabels[i]), want) << "label " << kLabels[i];
+        }
+        if (c.japanese) EXPECT_EQ(tgui::ItemText(status, kPosXLabel), kJapanesePosX);
+        else EXPECT_NE(tgui::ItemText(status, kPosXLabel), "Pos X =") << "the template's text stayed";
+        EXPECT_EQ(tgui::ItemText(status, kStatusX), "12.3");
+        // Labels are 40 units wide, values 69 (79 in the Japanese template).
+        RECT label{}, value{};
+        GetWindowRect(GetDlgItem(status, kPosXLabel), &label);
+        GetWindowRect(GetDlgItem(status, kStatusX), &value);
+        const int lw = label.right - label.left, vw = value.right - value.left;
+        EXPECT_NEAR(vw, lw * c.valueWidth / 40.0, 3) << "the value control is " << vw << " px beside " << lw;
+        SaveAndClose(main);
+    }
 }
 
 // The ruler's inner line: the first column (or row) dark along its whole
