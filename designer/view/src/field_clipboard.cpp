@@ -75,6 +75,8 @@ bool ItemFromField(int index, ClipItem* item, const char** failure) {
     if (index < 0 || index >= static_cast<int>(table.size()) || !table[index].inUse) return false;
     const tg::FieldRecord& r = table[static_cast<std::size_t>(index)];
     if (r.kind < tg::kKindText || r.kind > tg::kKindRfid) return false;
+    // A bitmap field without its bitmap makes no item, silently.
+    if (r.kind == tg::kKindBitmap && !r.longData) return false;
     item->kind = r.kind;
     item->record = r;
     if (r.kind == tg::kKindBitmap) {
@@ -201,6 +203,12 @@ int CheckFieldNameUnique(char* name) {
 
 int CopyFieldsToClipboard(HWND hwnd, const std::vector<int>& list, bool cut) {
     if (list.empty()) return 0;
+    if (!tg::Model().table) {
+        // A list of fields but no field table: nothing to copy, and the
+        // clipboard keeps what it holds.
+        tg::ShowMessage(hwnd, tg::IDS_NOFIELD, "", MB_ICONEXCLAMATION);
+        return 0;
+    }
     try {
         std::vector<ClipItem> items;
         POINT topLeft{LONG_MAX, LONG_MAX}, bottomRight{LONG_MIN, LONG_MIN};
