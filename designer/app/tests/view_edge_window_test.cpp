@@ -806,5 +806,72 @@ TEST_F(TagdeskViewEdge, RulersAndGridShowAsLabelIniAsksAndTheViewMenuHidesThem) 
     SaveAndClose(main);
 }
 
+// The dark pixels of each column of a strip of rows, without the light
+// columns before and after: the shape of a number printed there.
+std::vector<int> ColumnShape(const tgui::Pixels& p, int fromX, int toX, int fromY, int toY) {
+    std::vector<int> shape;
+    for (int x = std::max(0, fromX); x < std::min(toX, p.width); ++x) {
+        int dark = 0;
+        for (int y = std::max(0, fromY); y < std::min(toY, p.height); ++y) dark += tgui::Dark(p.At(x, y)) ? 1 : 0;
+        shape.push_back(dark);
+    }
+    while (!shape.empty() && shape.back() == 0) shape.pop_back();
+    const auto first = std::find_if(shape.begin(), shape.end(), [](int d) { return d > 0; });
+    shape.erase(shape.begin(), first);
+    return shape;
+}
+
+// Both pages of a two-sided 50 mm label shown: the top ruler counts 0, 20
+// and 40 over the front page and, 10 mm after it ends, again 0, 20 and 40
+// over the back page, with no ticks in the gap between them.
+TEST_F(TagdeskViewEdge, TheTopRulerOfBothPagesOfATwoSidedLabelCountsEachPageFromItsStart) {
+    constexpr int kPage = 500, kGap = 100, kBack = kPage + kGap;  // label units
+    HWND main = Start("view_edge_two_sided_ruler", kPage, 300, RECT{}, "ShowRuler=1\r\n", SIZE{900, 600}, [] {
+        tg::ModelState& m = tg::Model();
+        m.settings.flags |= tg::kLabelTwoSided;
+        m.frontShown = m.backShown = true;
+    });
+    ASSERT_NE(main, nullptr);
+    RECT client{};
+    GetClientRect(main, &client);
+    const int probeY = client.bottom / 2;
+    int rw = -1;
+    const tgui::Pixels shown = tgui::SettledPixels(main, [main] { return tgui::CaptureClient(main); },
+                                                   [&](const tgui::Pixels& p) {
+                                                       rw = RulerLine(p, true, 1, 200, probeY, probeY + 40);
+                                                       return rw > 0;
+                                                   });
+    ASSERT_GT(rw, 0) << "no vertical ruler";
+    const int rh = RulerLine(shown, false, 1, 200, rw + 40, rw + 120);
+    ASSERT_GT(rh, 0) << "no horizontal ruler";
+    auto column = [rw](int u) { return rw + Px(u); };
+    for (int u = 0; u < kPage; u += 20) EXPECT_TRUE(DarkNear(shown, column(u), rh - 2)) << "no front tick at " << u;
+    for (int u = kBack; u < kBack + kPage; u += 20)
+        EXPECT_TRUE(DarkNear(shown, column(u), rh - 2)) << "no back tick at " << u;
+    for (int x = column(kPage - 20) + 2; x <= column(kBack) - 2; ++x)
+        EXPECT_FALSE(tgui::Dark(shown.At(x, rh - 2))) << "a tick in the gap at column " << x;
+    for (int x = column(kBack + kPage - 20) + 2; x <= column(kBack + kPage + 100); ++x)
+        EXPECT_FALSE(tgui::Dark(shown.At(x, rh - 2))) << "a tick after the back page at column " << x;
+
+    // The numbers stand above the long ticks' ends: the rows of a tick's
+    // length above the end of the long tick at 10 mm.
+    int longEnd = rh - 2;
+    while (longEnd > 0 && DarkNear(shown, column(100), longEnd - 1)) --longEnd;
+    const int tick = rh - 1 - longEnd;
+    ASSERT_GT(tick, 2) << "no long tick at 10 mm";
+    const int numbersTop = longEnd - tick - 2, numbersBottom = longEnd;
+    auto number = [&](int u) {
+        return ColumnShape(shown, std::max(column(u) - 5, rw - 3), column(u) + Px(150), numbersTop, numbersBottom);
+    };
+    const std::vector<int> zero = number(0), twenty = number(200), forty = number(400);
+    ASSERT_FALSE(zero.empty()) << "no number at the front page's start";
+    EXPECT_NE(zero, twenty);
+    EXPECT_NE(twenty, forty);
+    EXPECT_EQ(number(kBack), zero) << "the back page does not count from 0";
+    EXPECT_EQ(number(kBack + 200), twenty);
+    EXPECT_EQ(number(kBack + 400), forty);
+    SaveAndClose(main);
+}
+
 }  // namespace
 }  // namespace tgtest_app
