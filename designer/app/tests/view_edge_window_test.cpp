@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "kormin_print.h"
@@ -608,21 +609,29 @@ HWND StatusOfFieldAt(HWND main, POINT at) {
 }
 
 // With ShowFieldStatus on, the window follows the selection: a text at
-// x = 123 turned half round, then the box by Tab, none for two fields; a
-// click on the window leaves the arrow keys to the label.
+// x = 123 turned half round, then by Tab the box and two texts in printer
+// fonts, the one the driver lists by its name and the one it does not
+// with an empty line, none for several fields; a click on the window
+// leaves the arrow keys to the label.
 TEST_F(TagdeskViewEdge, TheFieldStatusWindowFollowsTheSelection) {
     HWND main = Start("view_edge_status", 600, 400, RECT{}, "ShowFieldStatus=1\r\n", SIZE{900, 600}, [] {
         tg::KindData text = WindowsFontText("T1", "HELLO");
         tg::AddField(123, 40, 323, 110, &text, tg::kKindText, 2, 0, 0, 0);
         g_box = RECT{100, 200, 200, 300};
         AddBox();
+        // The recording driver lists its fonts 100 to 102 as "Font 100" and on.
+        for (const auto& [name, font, top] : {std::tuple<const char*, int, int>{"LISTED", 101, 220}, {"UNLISTED", 77, 270}}) {
+            tg::KindData printerText = PrinterFontText(name, "PF", ' ', "");
+            printerText.text.fontNumber = static_cast<std::int16_t>(font);
+            tg::AddField(400, top, 580, top + 40, &printerText, tg::kKindText, 0, 0, 0, 0);
+        }
     });
     ASSERT_NE(main, nullptr);
     HWND status = StatusOfFieldAt(main, POINT{Px(223), Px(75)});
     ASSERT_NE(status, nullptr) << "no field status window shown";
     EXPECT_EQ(tgui::ItemText(status, kStatusX), "12.3");
     EXPECT_EQ(tgui::ItemText(status, kStatusRotation), "180");
-    EXPECT_EQ(tgui::TextOf(status), "TEXT 1/2");
+    EXPECT_EQ(tgui::TextOf(status), "TEXT 1/4");
     EXPECT_TRUE(IsWindowVisible(GetDlgItem(status, kStatusAlignment)));
     // The status bar's position and size panes.
     HWND bar = FindWindowExA(main, nullptr, STATUSCLASSNAMEA, nullptr);
@@ -632,12 +641,20 @@ TEST_F(TagdeskViewEdge, TheFieldStatusWindowFollowsTheSelection) {
     EXPECT_GT(paneLength(2), 0);
 
     Key(main, VK_TAB);
-    EXPECT_EQ(tgui::TextOf(status), "RECTANGLE 2/2");
+    EXPECT_EQ(tgui::TextOf(status), "RECTANGLE 2/4");
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(status, kStatusAlignment)));
     EXPECT_EQ(tgui::ItemText(status, kStatusFont), "");
+    Key(main, VK_TAB);
+    EXPECT_EQ(tgui::TextOf(status), "TEXT 3/4");
+    EXPECT_EQ(tgui::ItemText(status, kStatusFont), "Font 101");
+    EXPECT_EQ(paneLength(0), std::string("Font 101").size());
+    Key(main, VK_TAB);
+    EXPECT_EQ(tgui::TextOf(status), "TEXT 4/4");
+    EXPECT_EQ(tgui::ItemText(status, kStatusFont), "") << "a font the driver does not list";
+    EXPECT_EQ(paneLength(0), 0);
 
     SelectAll(main, 600, 400);
-    EXPECT_TRUE(WaitVisibility(status, false)) << "two fields selected leave the window shown";
+    EXPECT_TRUE(WaitVisibility(status, false)) << "several fields selected leave the window shown";
     EXPECT_EQ(paneLength(1), 0);
     EXPECT_EQ(paneLength(2), 0);
 
