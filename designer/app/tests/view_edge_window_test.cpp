@@ -22,6 +22,7 @@
 #include "program_folder.h"
 #include "tg_driver_contract.h"
 #include "tg_label_doc.h"
+#include "tg_label_file.h"
 #include "tg_model.h"
 #include "tg_shell_res.h"
 #include "ui_driver.h"
@@ -325,6 +326,35 @@ std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t at) {
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
 }
 
+// One item of a "LABELMFIELD" block: kind, data size, record, data.
+void AppendItem(std::vector<std::uint8_t>& block, const tg::FieldRecord& r, const std::vector<std::uint8_t>& data) {
+    const std::uint32_t head[2] = {r.kind, static_cast<std::uint32_t>(data.size())};
+    const auto* h = reinterpret_cast<const std::uint8_t*>(head);
+    block.insert(block.end(), h, h + sizeof head);
+    const auto* rec = reinterpret_cast<const std::uint8_t*>(&r);
+    block.insert(block.end(), rec, rec + sizeof r);
+    block.insert(block.end(), data.begin(), data.end());
+    block[4] = static_cast<std::uint8_t>(block[4] + 1);
+}
+
+tg::FieldRecord ItemRecord(int kind, const RECT& at) {
+    tg::FieldRecord r{};
+    r.kind = static_cast<std::uint16_t>(kind);
+    r.inUse = 1;
+    r.left = at.left, r.top = at.top, r.right = at.right, r.bottom = at.bottom;
+    return r;
+}
+
+// A message box of the program: its text and caption, then OK pressed.
+std::pair<std::string, std::string> AnswerMessageBox(DWORD process) {
+    HWND box = tgui::WaitForDialogWithItem(process, 0xFFFF, kLongWait);
+    if (!box) return {};
+    std::pair<std::string, std::string> said{tgui::MessageBoxText(box), tgui::TextOf(box)};
+    tgui::Press(box, IDOK);
+    tgui::WaitGone(box, kLongWait);
+    return said;
+}
+
 // Every field of the label selected with a rubber band from the corner.
 void SelectAll(HWND main, int w, int l) {
     // The screen's pointer waits at the band's end: a move of its own then
@@ -346,7 +376,8 @@ const tg::FieldRecord* Find(const std::vector<tg::FieldRecord>& fields, int kind
 // Copy of a text and a box writes one block of their items; two pastes
 // from the menu put two more copies at the view's corner, unnamed; a cut
 // box pastes back where it was with its name; a block of a wrong magic
-// pastes nothing and an empty clipboard says so.
+// pastes nothing, a picture and a bitmap that cannot be made are named,
+// and an empty clipboard says so.
 TEST_F(TagdeskViewEdge, FieldsCopiedCutAndPastedWithinOneLabel) {
     HWND main = Start("view_edge_clipboard", 600, 400, RECT{}, {}, SIZE{900, 600}, [] {
         tg::KindData text = WindowsFontText("T1", "HELLO");
@@ -384,17 +415,36 @@ TEST_F(TagdeskViewEdge, FieldsCopiedCutAndPastedWithinOneLabel) {
     wrong[0] = 0x11;
     PutOnClipboard(wrong);
     Send(main, WM_COMMAND, CMD_PASTE, 0);
+    // A bitmap and a picture whose data make none are named; the box
+    // beside them comes.
+    constexpr RECT kBesideBox{450, 300, 500, 350};
+    std::vector<std::uint8_t> damaged(block.begin(), block.begin() + 8);
+    damaged[4] = 0;
+    tg::FieldRecord bitmap = ItemRecord(tg::kKindBitmap, RECT{300, 300, 400, 350});
+    const tg::BitmapHeader32 colour{0, 16, 16, 48, 1, 24, 0};
+    std::memcpy(bitmap.kd.picture.bitmapHeader, &colour, sizeof colour);
+    AppendItem(damaged, bitmap, std::vector<std::uint8_t>(16, 0xFF));
+    AppendItem(damaged, ItemRecord(tg::kKindPicture, RECT{300, 300, 400, 350}), std::vector<std::uint8_t>(32, 0));
+    AppendItem(damaged, ItemRecord(tg::kKindRectangle, kBesideBox), {});
+    PutOnClipboard(damaged);
+    PostMessageA(main, WM_COMMAND, CMD_PASTE, 0);
+    const auto [bitmapSaid, bitmapCaption] = AnswerMessageBox(program_.Id());
+    EXPECT_EQ(bitmapSaid, "Could not create bitmap");
+    EXPECT_EQ(bitmapCaption, "Serious error:");
+    const auto [pictureSaid, pictureCaption] = AnswerMessageBox(program_.Id());
+    EXPECT_NE(pictureSaid.find("metafile:setbits"), std::string::npos) << pictureSaid;
+
     PutOnClipboard({});
     PostMessageA(main, WM_COMMAND, CMD_PASTE, 0);
-    HWND box = tgui::WaitForDialogWithItem(program_.Id(), 0xFFFF, kLongWait);
-    ASSERT_NE(box, nullptr) << "an empty clipboard said nothing";
-    EXPECT_NE(tgui::MessageBoxText(box).find("The clipboard holds no label fields"), std::string::npos)
-        << tgui::MessageBoxText(box);
-    tgui::Press(box, IDOK);
-    ASSERT_TRUE(tgui::WaitGone(box, kLongWait));
+    const std::string emptySaid = AnswerMessageBox(program_.Id()).first;
+    EXPECT_NE(emptySaid.find("The clipboard holds no label fields"), std::string::npos) << emptySaid;
 
     const auto fields = SaveAndClose(main);
-    EXPECT_EQ(fields.size(), 8u);
+    EXPECT_EQ(fields.size(), 9u);
+    int beside = 0;
+    for (const tg::FieldRecord& f : fields)
+        beside += f.kind == tg::kKindRectangle && f.left == kBesideBox.left && f.top == kBesideBox.top ? 1 : 0;
+    EXPECT_EQ(beside, 1) << "the box beside the damaged items did not come";
     EXPECT_NE(Find(fields, tg::kKindText, "T1", 100), nullptr);
     const tg::FieldRecord* back = Find(fields, tg::kKindRectangle, "B1", -1);
     ASSERT_NE(back, nullptr) << "the cut box did not come back with its name";

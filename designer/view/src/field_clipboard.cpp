@@ -134,6 +134,12 @@ int PasteItem(ClipItem& item) {
     return tg::AddFieldFromData(r, item.data.data(), item.data.size());
 }
 
+// A picture or bitmap whose data made none is named to the operator.
+void SayNotMade(HWND hwnd, int kind) {
+    if (kind == tg::kKindBitmap) MessageBoxA(hwnd, "Could not create bitmap", "Serious error:", MB_OK);
+    else if (kind == tg::kKindPicture) ShowError(hwnd, "metafile:setbits");
+}
+
 }  // namespace
 
 ClipCopyState& LastCopy() { return g_copy; }
@@ -333,20 +339,27 @@ int PasteClipboardFields(HWND hwnd, PasteSource source) {
                                                            : POINT{v.x - topLeft.x, v.y - topLeft.y};
     const int first = m.slotCount;
     int pasted = 0, room = 0;
-    tg::FieldTableLock(m.table);
     int used = 0;
     for (const tg::FieldRecord& r : tg::TableCopy()) used += r.inUse ? 1 : 0;
+    std::vector<int> notMade;  // kinds, named once the table is unlocked
+    notMade.reserve(items.size());
+    // Nothing below throws while the table is locked.
+    tg::FieldTableLock(m.table);
     for (ClipItem& item : items) {
         if (used >= kMaxLabelFields) {
             room = static_cast<int>(items.size()) - pasted;
             break;
         }
         OffsetRecord(item.record, shift.x, shift.y);
-        if (PasteItem(item) < 0) continue;
+        if (PasteItem(item) < 0) {
+            notMade.push_back(static_cast<int>(item.kind));
+            continue;
+        }
         ++pasted;
         ++used;
     }
     tg::FieldTableUnlock(m.table);
+    for (int kind : notMade) SayNotMade(hwnd, kind);
     if (pasted) tg::SetLabelChanged(true);
     if (hwnd) {
         InvalidateRect(hwnd, nullptr, TRUE);
