@@ -310,14 +310,14 @@ std::vector<std::uint8_t> ClipboardBlock() {
     return out;
 }
 
-void PutOnClipboard(const std::vector<std::uint8_t>& bytes) {
+void PutOnClipboard(const std::vector<std::uint8_t>& bytes, const char* format = "LABELMFIELD") {
     for (int waited = 0; waited < kLongWait && !OpenClipboard(nullptr); waited += 50) Sleep(50);
     EmptyClipboard();
     if (!bytes.empty()) {
         HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
         std::memcpy(GlobalLock(mem), bytes.data(), bytes.size());
         GlobalUnlock(mem);
-        SetClipboardData(RegisterClipboardFormatA("LABELMFIELD"), mem);
+        SetClipboardData(RegisterClipboardFormatA(format), mem);
     }
     CloseClipboard();
 }
@@ -572,6 +572,37 @@ TEST_F(TagdeskViewEdge, APasteFromThePopupMenuLandsWhereTheMenuWasOpened) {
     EXPECT_LE(std::abs(copy.left - 600), slack) << copy.left;
     EXPECT_LE(std::abs(copy.top - 400), slack) << copy.top;
     EXPECT_EQ(copy.right - copy.left, 100);
+}
+
+// A single field in the one-field format "LABELFIELD" (another program's)
+// pastes by Ctrl+V at the view's corner wherever the mouse is, and after a
+// cut in this run at the place it was recorded with.
+TEST_F(TagdeskViewEdge, ASingleFieldOfTheOneFieldFormatPastesAtTheViewsCorner) {
+    constexpr RECT kRecorded{500, 300, 600, 400};
+    HWND main = StartWithACopiedBox("view_edge_single_paste");
+    ASSERT_NE(main, nullptr);
+    std::vector<std::uint8_t> item(8, 0);
+    AppendItem(item, ItemRecord(tg::kKindCircle, kRecorded), {});
+    item.erase(item.begin(), item.begin() + 8);  // no block header
+    auto pasteAtMouse = [&] {
+        PutOnClipboard(item, "LABELFIELD");
+        PointAt(main, POINT{Px(600), Px(400)});
+        Send(main, WM_COMMAND, MAKEWPARAM(CMD_PASTE, 1), 0);
+    };
+    pasteAtMouse();
+    ClickAt(main, POINT{Px(150), Px(200)});
+    Send(main, WM_COMMAND, CMD_CUT, 0);
+    pasteAtMouse();
+    const auto fields = SaveAndClose(main);
+    std::vector<POINT> circles;
+    for (const tg::FieldRecord& f : fields)
+        if (f.kind == tg::kKindCircle) circles.push_back(POINT{f.left, f.top});
+    ASSERT_EQ(circles.size(), 2u);
+    EXPECT_EQ(circles[0].x, 0);
+    EXPECT_EQ(circles[0].y, 0);
+    EXPECT_EQ(circles[1].x, kRecorded.left) << "after a cut the field does not keep its place";
+    EXPECT_EQ(circles[1].y, kRecorded.top);
+    EXPECT_EQ(Find(fields, tg::kKindRectangle, "B1", -1), nullptr) << "the cut box stayed";
 }
 
 // A label's five kinds copied in one Tagdesk run and, after it ended,

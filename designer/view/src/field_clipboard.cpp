@@ -314,8 +314,8 @@ int PasteClipboardFields(HWND hwnd, PasteSource source) {
     }
     // Where the copied group goes: offset by the mouse's distance from the
     // copy's corner when the mouse is on the label and the group fits there,
-    // else its corner at the visible corner of the view; a cut's fields
-    // come back to their places.
+    // else its corner at the visible corner of the view; after a cut the
+    // fields come back to the places they were copied from.
     const tg::LabelSettings& s = m.settings;
     POINT topLeft = g_copy.topLeft, bottomRight = g_copy.bottomRight;
     if (!g_copy.valid || single) {
@@ -333,10 +333,11 @@ int PasteClipboardFields(HWND hwnd, PasteSource source) {
     const bool fits = p.x >= 0 && p.y >= 0 && p.x < s.width && p.y < s.height &&
                       p.x + bottomRight.x - topLeft.x < s.width && p.y + bottomRight.y - topLeft.y < s.height;
     const POINT v = ViewOrigin();
-    const bool back = g_copy.valid && g_copy.cut && !single;
+    const bool back = g_copy.valid && g_copy.cut;
     POINT shift{0, 0};
-    if (!back) shift = source != PasteSource::Menu && fits ? POINT{p.x - topLeft.x, p.y - topLeft.y}
-                                                           : POINT{v.x - topLeft.x, v.y - topLeft.y};
+    // A single item of the one-field format goes to the view's corner.
+    if (!back) shift = !single && source != PasteSource::Menu && fits ? POINT{p.x - topLeft.x, p.y - topLeft.y}
+                                                                      : POINT{v.x - topLeft.x, v.y - topLeft.y};
     const int first = m.slotCount;
     int pasted = 0, room = 0;
     int used = 0;
