@@ -767,6 +767,15 @@ TEST_F(TagdeskViewEdge, TheFieldStatusWindowFollowsTheSelection) {
     for (int waited = 0; waited < kLongWait && moved == dropped; waited += 20, Sleep(20))
         moved = tgui::ItemText(status, kStatusX);
     EXPECT_NE(moved, dropped) << "the arrow key did not reach the label";
+    // The View menu's Show Fieldstatus closes the window, and again shows
+    // it for the selected box.
+    Send(main, WM_COMMAND, CMD_SHOW_FIELDSTATUS, 0);
+    EXPECT_EQ(StatusWindow(main), nullptr) << "the window stayed";
+    Send(main, WM_COMMAND, CMD_SHOW_FIELDSTATUS, 0);
+    status = StatusWindow(main);
+    ASSERT_NE(status, nullptr) << "the window did not come back";
+    EXPECT_TRUE(WaitVisibility(status, true));
+    EXPECT_EQ(tgui::TextOf(status), "RECTANGLE 2/4");
     const auto fields = SaveAndClose(main);
     const tg::FieldRecord* box = Find(fields, tg::kKindRectangle, "B1", -1);
     ASSERT_NE(box, nullptr);
@@ -863,7 +872,8 @@ HWND CornerButton(HWND main) {
 
 // label.ini's ShowRuler and ShowGrid: the rulers take the label right and
 // down, tick every 2 mm, their corner button names the unit and switches
-// it; grid dots stand every 2 mm; the View menu's command hides the rulers.
+// it; grid dots stand every 2 mm; the View menu's commands hide the grid
+// and the rulers.
 TEST_F(TagdeskViewEdge, RulersAndGridShowAsLabelIniAsksAndTheViewMenuHidesThem) {
     HWND main = Start("view_edge_rulers", 600, 400, RECT{300, 200, 400, 300}, "ShowRuler=1\r\nShowGrid=1\r\n");
     ASSERT_NE(main, nullptr);
@@ -887,6 +897,15 @@ TEST_F(TagdeskViewEdge, RulersAndGridShowAsLabelIniAsksAndTheViewMenuHidesThem) 
     EXPECT_TRUE(DarkNear(shown, ox + Px(40) - 1, oy + Px(40) - 1));
     EXPECT_TRUE(DarkNear(shown, ox + Px(100) - 1, oy + Px(60) - 1));
     EXPECT_FALSE(DarkNear(shown, ox + Px(50) - 1, oy + Px(50) - 1));
+
+    // The View menu's grid command takes the dots away.
+    Send(main, WM_COMMAND, CMD_SHOW_GRID, 0);
+    const tgui::Pixels gridless = tgui::SettledPixels(main, [main] { return tgui::CaptureClient(main); },
+                                                      [&](const tgui::Pixels& p) {
+                                                          return !DarkNear(p, ox + Px(40) - 1, oy + Px(40) - 1);
+                                                      });
+    EXPECT_FALSE(DarkNear(gridless, ox + Px(40) - 1, oy + Px(40) - 1)) << "the grid stayed";
+    EXPECT_FALSE(DarkNear(gridless, ox + Px(100) - 1, oy + Px(60) - 1)) << "the grid stayed";
 
     HWND corner = CornerButton(main);
     ASSERT_NE(corner, nullptr) << "no unit button in the rulers' corner";
