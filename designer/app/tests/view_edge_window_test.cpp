@@ -574,6 +574,56 @@ TEST_F(TagdeskViewEdge, APasteFromThePopupMenuLandsWhereTheMenuWasOpened) {
     EXPECT_EQ(copy.right - copy.left, 100);
 }
 
+// The standard toolbar's Cut, Copy and Paste follow the selection and the
+// clipboard: a click on the box enables Cut and Copy, Copy enables Paste,
+// Cut leaves only Paste, Paste selects the copy again, a click on empty
+// space leaves only Paste, and Tab selects a field again.
+TEST_F(TagdeskViewEdge, TheToolbarsCutCopyAndPasteFollowTheSelectionAndTheClipboard) {
+    constexpr int kStandardToolbar = 266, kToolsButtonBase = 0x6000, kToolsStride = 0x40;
+    constexpr int kCut = kToolsButtonBase + kToolsStride + 5, kCopy = kCut + 1, kPaste = kCut + 2;
+    PutOnClipboard({});
+    HWND main = Start("view_edge_toolbar", 1000, 800, RECT{}, "WindowlikeToolbar=1\r\n", SIZE{900, 600}, [] {
+        g_box = RECT{100, 150, 200, 250};
+        AddBox();
+        tg::KindData other{};
+        tg::AddField(400, 150, 500, 250, &other, tg::kKindRectangle, 0, 0, 0, 0);
+    });
+    ASSERT_NE(main, nullptr);
+    HWND bar = nullptr;
+    for (int waited = 0; waited < kLongWait && !(bar && IsWindowVisible(bar)); waited += 20, Sleep(20))
+        bar = GetDlgItem(main, kStandardToolbar);
+    ASSERT_NE(bar, nullptr) << "no standard toolbar";
+    auto enabled = [bar](int button) { return Send(bar, TB_ISBUTTONENABLED, button, 0) != 0; };
+    struct Step {
+        const char* after;
+        bool cut, copy, paste;
+    };
+    auto expect = [&](const Step& s) {
+        EXPECT_EQ(enabled(kCut), s.cut) << "Cut after " << s.after;
+        EXPECT_EQ(enabled(kCopy), s.copy) << "Copy after " << s.after;
+        EXPECT_EQ(enabled(kPaste), s.paste) << "Paste after " << s.after;
+    };
+    // The label starts below the toolbar.
+    RECT band{};
+    GetWindowRect(bar, &band);
+    MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&band), 2);
+    auto onLabel = [&band](int x, int y) { return POINT{Px(x), band.bottom + Px(y)}; };
+    expect({"the start", false, false, false});
+    ClickAt(main, onLabel(150, 200));
+    expect({"a click on the box", true, true, false});
+    Send(main, WM_COMMAND, MAKEWPARAM(CMD_COPY, 1), 0);
+    expect({"Ctrl+C", true, true, true});
+    Send(main, WM_COMMAND, CMD_CUT, 0);
+    expect({"Cut", false, false, true});
+    Send(main, WM_COMMAND, CMD_PASTE, 0);
+    expect({"Paste", true, true, true});
+    ClickAt(main, onLabel(900, 700));
+    expect({"a click on empty space", false, false, true});
+    Key(main, VK_TAB);
+    expect({"Tab", true, true, true});
+    SaveAndClose(main);
+}
+
 // A single field in the one-field format "LABELFIELD" (another program's)
 // pastes by Ctrl+V at the view's corner wherever the mouse is, and after a
 // cut in this run at the place it was recorded with.

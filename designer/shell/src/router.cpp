@@ -364,6 +364,7 @@ void FieldClipboard(HWND window, int id, LPARAM lp) {
     const Source source = popup ? Source::Popup
                                 : HIWORD(lp) == kAcceleratorNotification ? Source::Accelerator : Source::Menu;
     Ports().view->FieldClipboardCommand(window, id, source);
+    UpdateEditToolbar();
 }
 
 void Help(HWND, int, LPARAM) {
