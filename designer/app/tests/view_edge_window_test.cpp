@@ -574,40 +574,51 @@ TEST_F(TagdeskViewEdge, APasteFromThePopupMenuLandsWhereTheMenuWasOpened) {
     EXPECT_EQ(copy.right - copy.left, 100);
 }
 
-// The standard toolbar's Cut, Copy and Paste follow the selection and the
-// clipboard: a click on the box enables Cut and Copy, Copy enables Paste,
+// The standard toolbar's Cut, Copy and Paste and the command toolbar's
+// Rotate follow the selection and the clipboard: a click on the box enables Cut and Copy, Copy enables Paste,
 // Cut leaves only Paste, Paste selects the copy again, a click on empty
 // space leaves only Paste, and Tab selects a field again.
 TEST_F(TagdeskViewEdge, TheToolbarsCutCopyAndPasteFollowTheSelectionAndTheClipboard) {
-    constexpr int kStandardToolbar = 266, kToolsButtonBase = 0x6000, kToolsStride = 0x40;
+    constexpr int kStandardToolbar = 266, kCommandToolbar = 522, kToolsButtonBase = 0x6000, kToolsStride = 0x40;
     constexpr int kCut = kToolsButtonBase + kToolsStride + 5, kCopy = kCut + 1, kPaste = kCut + 2;
+    constexpr int kRotate = kToolsButtonBase + 2 * kToolsStride + 10;
     PutOnClipboard({});
-    HWND main = Start("view_edge_toolbar", 1000, 800, RECT{}, "WindowlikeToolbar=1\r\n", SIZE{900, 600}, [] {
-        g_box = RECT{100, 150, 200, 250};
-        AddBox();
-        tg::KindData other{};
-        tg::AddField(400, 150, 500, 250, &other, tg::kKindRectangle, 0, 0, 0, 0);
-    });
+    HWND main = Start("view_edge_toolbar", 1000, 800, RECT{},
+                      "WindowlikeToolbar=1\r\nCommandToolbar=1\r\nCommandDocked=1\r\n", SIZE{900, 600}, [] {
+                          g_box = RECT{100, 150, 200, 250};
+                          AddBox();
+                          tg::KindData other{};
+                          tg::AddField(400, 150, 500, 250, &other, tg::kKindRectangle, 0, 0, 0, 0);
+                      });
     ASSERT_NE(main, nullptr);
-    HWND bar = nullptr;
-    for (int waited = 0; waited < kLongWait && !(bar && IsWindowVisible(bar)); waited += 20, Sleep(20))
+    HWND bar = nullptr, commands = nullptr;
+    for (int waited = 0; waited < kLongWait && !(bar && IsWindowVisible(bar) && commands && IsWindowVisible(commands));
+         waited += 20, Sleep(20)) {
         bar = GetDlgItem(main, kStandardToolbar);
+        commands = GetDlgItem(main, kCommandToolbar);
+    }
     ASSERT_NE(bar, nullptr) << "no standard toolbar";
-    auto enabled = [bar](int button) { return Send(bar, TB_ISBUTTONENABLED, button, 0) != 0; };
+    ASSERT_NE(commands, nullptr) << "no command toolbar";
+    auto enabled = [](HWND on, int button) { return Send(on, TB_ISBUTTONENABLED, button, 0) != 0; };
     struct Step {
         const char* after;
         bool cut, copy, paste;
     };
     auto expect = [&](const Step& s) {
-        EXPECT_EQ(enabled(kCut), s.cut) << "Cut after " << s.after;
-        EXPECT_EQ(enabled(kCopy), s.copy) << "Copy after " << s.after;
-        EXPECT_EQ(enabled(kPaste), s.paste) << "Paste after " << s.after;
+        EXPECT_EQ(enabled(bar, kCut), s.cut) << "Cut after " << s.after;
+        EXPECT_EQ(enabled(bar, kCopy), s.copy) << "Copy after " << s.after;
+        EXPECT_EQ(enabled(bar, kPaste), s.paste) << "Paste after " << s.after;
+        EXPECT_EQ(enabled(commands, kRotate), s.cut) << "Rotate after " << s.after;
     };
-    // The label starts below the toolbar.
-    RECT band{};
-    GetWindowRect(bar, &band);
-    MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&band), 2);
-    auto onLabel = [&band](int x, int y) { return POINT{Px(x), band.bottom + Px(y)}; };
+    // The label starts below the toolbars.
+    int below = 0;
+    for (HWND b : {bar, commands}) {
+        RECT r{};
+        GetWindowRect(b, &r);
+        MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&r), 2);
+        below = std::max<int>(below, r.bottom);
+    }
+    auto onLabel = [below](int x, int y) { return POINT{Px(x), below + Px(y)}; };
     expect({"the start", false, false, false});
     ClickAt(main, onLabel(150, 200));
     expect({"a click on the box", true, true, false});
