@@ -199,4 +199,17 @@ TEST(FieldClipboardCopy, FieldsWithoutATableOrABitmapMakeNoBlockAndLeaveTheClipb
     tg::CloseLanguageFile();
 }
 
+// Paste while no label is open does nothing: no message, the clipboard as
+// it was.
+TEST(FieldClipboardCopy, PasteWithoutALabelDoesNothing) {
+    tg::ResetDoc();
+    PutText("kept");
+    int result = -1;
+    const ShownBox box =
+        WatchMessageBox([&] { result = tgview::PasteClipboardFields(nullptr, tgview::PasteSource::Keyboard); });
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(box.shown) << box.text;
+    EXPECT_EQ(ClipboardText(), "kept");
+}
+
 }  // namespace
