@@ -635,6 +635,32 @@ TEST_F(TagdeskViewEdge, TheToolbarsCutCopyAndPasteFollowTheSelectionAndTheClipbo
     SaveAndClose(main);
 }
 
+// A box copied in one label pastes into another label the same Tagdesk
+// opens next (by another program's LABEL command): from the menu at the
+// view's corner, with its name, and the first label keeps its box.
+TEST_F(TagdeskViewEdge, ABoxCopiedInOneLabelPastesIntoTheNextLabelOpened) {
+    HWND main = StartWithACopiedBox("view_edge_two_labels");
+    ASSERT_NE(main, nullptr);
+    const std::string first = label_;
+    label_ = dir_ + "\\SECOND.LBL";
+    WriteLabel(label_, 1000, 800, AddNothing);
+    tgui::Process client;
+    ASSERT_TRUE(tgui::Start(client, BinDir() + "\\tgpipe.exe", "-x \"LABEL " + label_ + "\"", dir_));
+    EXPECT_EQ(client.Wait(kLongWait), 0u) << "the LABEL command was not answered";
+    bool opened = false;
+    for (int waited = 0; waited < kLongWait && !opened; waited += 20, Sleep(20))
+        opened = tgui::TextOf(main).find("SECOND") != std::string::npos;
+    ASSERT_TRUE(opened) << "the second label did not open: " << tgui::TextOf(main);
+    Send(main, WM_COMMAND, CMD_PASTE, 0);
+    const auto fields = SaveAndClose(main);
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_STREQ(fields[0].kd.common.name, "B1");
+    EXPECT_EQ(fields[0].left, 0);
+    EXPECT_EQ(fields[0].top, 0);
+    EXPECT_EQ(fields[0].right, 100);
+    EXPECT_EQ(ReadFields(first).size(), 1u) << "the first label lost its box";
+}
+
 // A single field in the one-field format "LABELFIELD" (another program's)
 // pastes by Ctrl+V at the view's corner wherever the mouse is, and after a
 // cut in this run at the place it was recorded with.
