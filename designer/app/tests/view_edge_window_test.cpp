@@ -807,6 +807,8 @@ TEST_F(TagdeskViewEdge, TheFieldStatusWindowFollowsTheSelection) {
     auto paneLength = [bar](int pane) { return LOWORD(Send(bar, SB_GETTEXTLENGTHA, pane, 0)); };
     EXPECT_EQ(paneLength(1), std::string("12.3, 4.0").size());
     EXPECT_GT(paneLength(2), 0);
+    // The printer pane: slot 0's port, " - " and its (empty) parameters.
+    EXPECT_EQ(paneLength(3), (dir_ + "\\out.prn - ").size());
 
     Key(main, VK_TAB);
     EXPECT_EQ(tgui::TextOf(status), "RECTANGLE 2/4");
