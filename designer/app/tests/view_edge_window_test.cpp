@@ -11,7 +11,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "kormin_print.h"
@@ -20,6 +22,7 @@
 #include "program_folder.h"
 #include "tg_driver_contract.h"
 #include "tg_label_doc.h"
+#include "tg_label_file.h"
 #include "tg_model.h"
 #include "tg_shell_res.h"
 #include "ui_driver.h"
@@ -159,9 +162,10 @@ class TagdeskViewEdge : public ::testing::Test {
 protected:
     HWND Start(const std::string& name, int w, int l, const RECT& box, const std::string& ini = {}, SIZE window = {900, 600},
                void (*add)() = nullptr) {
-        FolderOptions options;
+        FolderOptions options = options_;
         options.moreIni = ini;
         dir_ = MakeProgramFolder(name, options);
+        if (prepare_) prepare_(dir_);
         label_ = dir_ + "\\EDGE.LBL";
         if (add) WriteLabel(label_, w, l, add);
         else WriteBoxLabel(label_, w, l, box);
@@ -188,6 +192,8 @@ protected:
     }
     std::string dir_, label_;
     tgui::Process program_;
+    FolderOptions options_;                           // the program folder's set-up
+    std::function<void(const std::string&)> prepare_;  // changes to the folder before the start
 };
 
 // A 200 x 300 mm label at real size does not fit 640 x 480: Page Down and
@@ -304,20 +310,49 @@ std::vector<std::uint8_t> ClipboardBlock() {
     return out;
 }
 
-void PutOnClipboard(const std::vector<std::uint8_t>& bytes) {
+void PutOnClipboard(const std::vector<std::uint8_t>& bytes, const char* format = "LABELMFIELD") {
     for (int waited = 0; waited < kLongWait && !OpenClipboard(nullptr); waited += 50) Sleep(50);
     EmptyClipboard();
     if (!bytes.empty()) {
         HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
         std::memcpy(GlobalLock(mem), bytes.data(), bytes.size());
         GlobalUnlock(mem);
-        SetClipboardData(RegisterClipboardFormatA("LABELMFIELD"), mem);
+        SetClipboardData(RegisterClipboardFormatA(format), mem);
     }
     CloseClipboard();
 }
 
 std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t at) {
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
+}
+
+// One item of a "LABELMFIELD" block: kind, data size, record, data.
+void AppendItem(std::vector<std::uint8_t>& block, const tg::FieldRecord& r, const std::vector<std::uint8_t>& data) {
+    const std::uint32_t head[2] = {r.kind, static_cast<std::uint32_t>(data.size())};
+    const auto* h = reinterpret_cast<const std::uint8_t*>(head);
+    block.insert(block.end(), h, h + sizeof head);
+    const auto* rec = reinterpret_cast<const std::uint8_t*>(&r);
+    block.insert(block.end(), rec, rec + sizeof r);
+    block.insert(block.end(), data.begin(), data.end());
+    block[4] = static_cast<std::uint8_t>(block[4] + 1);
+}
+
+tg::FieldRecord ItemRecord(int kind, const RECT& at) {
+    tg::FieldRecord r{};
+    r.kind = static_cast<std::uint16_t>(kind);
+    r.inUse = 1;
+    r.left = at.left, r.top = at.top, r.right = at.right, r.bottom = at.bottom;
+    return r;
+}
+
+// A message box of the program: its text and caption, then OK pressed.
+std::pair<std::string, std::string> AnswerMessageBox(DWORD process) {
+    HWND box = tgui::WaitForDialogWithItem(process, 0xFFFF, kLongWait);
+    if (!box) return {};
+    std::pair<std::string, std::string> said{tgui::MessageBoxText(box), tgui::TextOf(box)};
+    tgui::Press(box, IDOK);
+    tgui::WaitGone(box, kLongWait);
+    return said;
 }
 
 // Every field of the label selected with a rubber band from the corner.
@@ -341,7 +376,8 @@ const tg::FieldRecord* Find(const std::vector<tg::FieldRecord>& fields, int kind
 // Copy of a text and a box writes one block of their items; two pastes
 // from the menu put two more copies at the view's corner, unnamed; a cut
 // box pastes back where it was with its name; a block of a wrong magic
-// pastes nothing and an empty clipboard says so.
+// pastes nothing, a picture and a bitmap that cannot be made are named,
+// and an empty clipboard says so.
 TEST_F(TagdeskViewEdge, FieldsCopiedCutAndPastedWithinOneLabel) {
     HWND main = Start("view_edge_clipboard", 600, 400, RECT{}, {}, SIZE{900, 600}, [] {
         tg::KindData text = WindowsFontText("T1", "HELLO");
@@ -379,17 +415,36 @@ TEST_F(TagdeskViewEdge, FieldsCopiedCutAndPastedWithinOneLabel) {
     wrong[0] = 0x11;
     PutOnClipboard(wrong);
     Send(main, WM_COMMAND, CMD_PASTE, 0);
+    // A bitmap and a picture whose data make none are named; the box
+    // beside them comes.
+    constexpr RECT kBesideBox{450, 300, 500, 350};
+    std::vector<std::uint8_t> damaged(block.begin(), block.begin() + 8);
+    damaged[4] = 0;
+    tg::FieldRecord bitmap = ItemRecord(tg::kKindBitmap, RECT{300, 300, 400, 350});
+    const tg::BitmapHeader32 colour{0, 16, 16, 48, 1, 24, 0};
+    std::memcpy(bitmap.kd.picture.bitmapHeader, &colour, sizeof colour);
+    AppendItem(damaged, bitmap, std::vector<std::uint8_t>(16, 0xFF));
+    AppendItem(damaged, ItemRecord(tg::kKindPicture, RECT{300, 300, 400, 350}), std::vector<std::uint8_t>(32, 0));
+    AppendItem(damaged, ItemRecord(tg::kKindRectangle, kBesideBox), {});
+    PutOnClipboard(damaged);
+    PostMessageA(main, WM_COMMAND, CMD_PASTE, 0);
+    const auto [bitmapSaid, bitmapCaption] = AnswerMessageBox(program_.Id());
+    EXPECT_EQ(bitmapSaid, "Could not create bitmap");
+    EXPECT_EQ(bitmapCaption, "Serious error:");
+    const auto [pictureSaid, pictureCaption] = AnswerMessageBox(program_.Id());
+    EXPECT_NE(pictureSaid.find("metafile:setbits"), std::string::npos) << pictureSaid;
+
     PutOnClipboard({});
     PostMessageA(main, WM_COMMAND, CMD_PASTE, 0);
-    HWND box = tgui::WaitForDialogWithItem(program_.Id(), 0xFFFF, kLongWait);
-    ASSERT_NE(box, nullptr) << "an empty clipboard said nothing";
-    EXPECT_NE(tgui::MessageBoxText(box).find("The clipboard holds no label fields"), std::string::npos)
-        << tgui::MessageBoxText(box);
-    tgui::Press(box, IDOK);
-    ASSERT_TRUE(tgui::WaitGone(box, kLongWait));
+    const std::string emptySaid = AnswerMessageBox(program_.Id()).first;
+    EXPECT_NE(emptySaid.find("The clipboard holds no label fields"), std::string::npos) << emptySaid;
 
     const auto fields = SaveAndClose(main);
-    EXPECT_EQ(fields.size(), 8u);
+    EXPECT_EQ(fields.size(), 9u);
+    int beside = 0;
+    for (const tg::FieldRecord& f : fields)
+        beside += f.kind == tg::kKindRectangle && f.left == kBesideBox.left && f.top == kBesideBox.top ? 1 : 0;
+    EXPECT_EQ(beside, 1) << "the box beside the damaged items did not come";
     EXPECT_NE(Find(fields, tg::kKindText, "T1", 100), nullptr);
     const tg::FieldRecord* back = Find(fields, tg::kKindRectangle, "B1", -1);
     ASSERT_NE(back, nullptr) << "the cut box did not come back with its name";
@@ -519,6 +574,124 @@ TEST_F(TagdeskViewEdge, APasteFromThePopupMenuLandsWhereTheMenuWasOpened) {
     EXPECT_EQ(copy.right - copy.left, 100);
 }
 
+// The standard toolbar's Cut, Copy and Paste and the command toolbar's
+// Rotate follow the selection and the clipboard: a click on the box enables Cut and Copy, Copy enables Paste,
+// Cut leaves only Paste, Paste selects the copy again, a click on empty
+// space leaves only Paste, and Tab selects a field again.
+TEST_F(TagdeskViewEdge, TheToolbarsCutCopyAndPasteFollowTheSelectionAndTheClipboard) {
+    constexpr int kStandardToolbar = 266, kCommandToolbar = 522, kToolsButtonBase = 0x6000, kToolsStride = 0x40;
+    constexpr int kCut = kToolsButtonBase + kToolsStride + 5, kCopy = kCut + 1, kPaste = kCut + 2;
+    constexpr int kRotate = kToolsButtonBase + 2 * kToolsStride + 10;
+    PutOnClipboard({});
+    HWND main = Start("view_edge_toolbar", 1000, 800, RECT{},
+                      "WindowlikeToolbar=1\r\nCommandToolbar=1\r\nCommandDocked=1\r\n", SIZE{900, 600}, [] {
+                          g_box = RECT{100, 150, 200, 250};
+                          AddBox();
+                          tg::KindData other{};
+                          tg::AddField(400, 150, 500, 250, &other, tg::kKindRectangle, 0, 0, 0, 0);
+                      });
+    ASSERT_NE(main, nullptr);
+    HWND bar = nullptr, commands = nullptr;
+    for (int waited = 0; waited < kLongWait && !(bar && IsWindowVisible(bar) && commands && IsWindowVisible(commands));
+         waited += 20, Sleep(20)) {
+        bar = GetDlgItem(main, kStandardToolbar);
+        commands = GetDlgItem(main, kCommandToolbar);
+    }
+    ASSERT_NE(bar, nullptr) << "no standard toolbar";
+    ASSERT_NE(commands, nullptr) << "no command toolbar";
+    auto enabled = [](HWND on, int button) { return Send(on, TB_ISBUTTONENABLED, button, 0) != 0; };
+    struct Step {
+        const char* after;
+        bool cut, copy, paste;
+    };
+    auto expect = [&](const Step& s) {
+        EXPECT_EQ(enabled(bar, kCut), s.cut) << "Cut after " << s.after;
+        EXPECT_EQ(enabled(bar, kCopy), s.copy) << "Copy after " << s.after;
+        EXPECT_EQ(enabled(bar, kPaste), s.paste) << "Paste after " << s.after;
+        EXPECT_EQ(enabled(commands, kRotate), s.cut) << "Rotate after " << s.after;
+    };
+    // The label starts below the toolbars.
+    int below = 0;
+    for (HWND b : {bar, commands}) {
+        RECT r{};
+        GetWindowRect(b, &r);
+        MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&r), 2);
+        below = std::max<int>(below, r.bottom);
+    }
+    auto onLabel = [below](int x, int y) { return POINT{Px(x), below + Px(y)}; };
+    expect({"the start", false, false, false});
+    ClickAt(main, onLabel(150, 200));
+    expect({"a click on the box", true, true, false});
+    Send(main, WM_COMMAND, MAKEWPARAM(CMD_COPY, 1), 0);
+    expect({"Ctrl+C", true, true, true});
+    Send(main, WM_COMMAND, CMD_CUT, 0);
+    expect({"Cut", false, false, true});
+    Send(main, WM_COMMAND, CMD_PASTE, 0);
+    expect({"Paste", true, true, true});
+    ClickAt(main, onLabel(900, 700));
+    expect({"a click on empty space", false, false, true});
+    Key(main, VK_TAB);
+    expect({"Tab", true, true, true});
+    SaveAndClose(main);
+}
+
+// A box copied in one label pastes into another label the same Tagdesk
+// opens next (by another program's LABEL command): from the menu at the
+// view's corner, with its name, and the first label keeps its box.
+TEST_F(TagdeskViewEdge, ABoxCopiedInOneLabelPastesIntoTheNextLabelOpened) {
+    HWND main = StartWithACopiedBox("view_edge_two_labels");
+    ASSERT_NE(main, nullptr);
+    const std::string first = label_;
+    label_ = dir_ + "\\SECOND.LBL";
+    WriteLabel(label_, 1000, 800, AddNothing);
+    tgui::Process client;
+    ASSERT_TRUE(tgui::Start(client, BinDir() + "\\tgpipe.exe", "-x \"LABEL " + label_ + "\"", dir_));
+    EXPECT_EQ(client.Wait(kLongWait), 0u) << "the LABEL command was not answered";
+    bool opened = false;
+    for (int waited = 0; waited < kLongWait && !opened; waited += 20, Sleep(20))
+        opened = tgui::TextOf(main).find("SECOND") != std::string::npos;
+    ASSERT_TRUE(opened) << "the second label did not open: " << tgui::TextOf(main);
+    Send(main, WM_COMMAND, CMD_PASTE, 0);
+    const auto fields = SaveAndClose(main);
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_STREQ(fields[0].kd.common.name, "B1");
+    EXPECT_EQ(fields[0].left, 0);
+    EXPECT_EQ(fields[0].top, 0);
+    EXPECT_EQ(fields[0].right, 100);
+    EXPECT_EQ(ReadFields(first).size(), 1u) << "the first label lost its box";
+}
+
+// A single field in the one-field format "LABELFIELD" (another program's)
+// pastes by Ctrl+V at the view's corner wherever the mouse is, and after a
+// cut in this run at the place it was recorded with.
+TEST_F(TagdeskViewEdge, ASingleFieldOfTheOneFieldFormatPastesAtTheViewsCorner) {
+    constexpr RECT kRecorded{500, 300, 600, 400};
+    HWND main = StartWithACopiedBox("view_edge_single_paste");
+    ASSERT_NE(main, nullptr);
+    std::vector<std::uint8_t> item(8, 0);
+    AppendItem(item, ItemRecord(tg::kKindCircle, kRecorded), {});
+    item.erase(item.begin(), item.begin() + 8);  // no block header
+    auto pasteAtMouse = [&] {
+        PutOnClipboard(item, "LABELFIELD");
+        PointAt(main, POINT{Px(600), Px(400)});
+        Send(main, WM_COMMAND, MAKEWPARAM(CMD_PASTE, 1), 0);
+    };
+    pasteAtMouse();
+    ClickAt(main, POINT{Px(150), Px(200)});
+    Send(main, WM_COMMAND, CMD_CUT, 0);
+    pasteAtMouse();
+    const auto fields = SaveAndClose(main);
+    std::vector<POINT> circles;
+    for (const tg::FieldRecord& f : fields)
+        if (f.kind == tg::kKindCircle) circles.push_back(POINT{f.left, f.top});
+    ASSERT_EQ(circles.size(), 2u);
+    EXPECT_EQ(circles[0].x, 0);
+    EXPECT_EQ(circles[0].y, 0);
+    EXPECT_EQ(circles[1].x, kRecorded.left) << "after a cut the field does not keep its place";
+    EXPECT_EQ(circles[1].y, kRecorded.top);
+    EXPECT_EQ(Find(fields, tg::kKindRectangle, "B1", -1), nullptr) << "the cut box stayed";
+}
+
 // A label's five kinds copied in one Tagdesk run and, after it ended,
 // pasted into an empty label in a second run: each comes whole, the
 // picture upright, and the saved label prints through Kormin with every
@@ -595,25 +768,38 @@ bool WaitVisibility(HWND w, bool visible) {
     return false;
 }
 
+// The status window shown for the field a click at a point selects.
+HWND StatusOfFieldAt(HWND main, POINT at) {
+    ClickAt(main, at);
+    HWND status = nullptr;
+    for (int waited = 0; waited < kLongWait && !status; waited += 20, Sleep(20)) status = StatusWindow(main);
+    return status && WaitVisibility(status, true) ? status : nullptr;
+}
+
 // With ShowFieldStatus on, the window follows the selection: a text at
-// x = 123 turned half round, then the box by Tab, none for two fields; a
-// click on the window leaves the arrow keys to the label.
+// x = 123 turned half round, then by Tab the box and two texts in printer
+// fonts, the one the driver lists by its name and the one it does not
+// with an empty line, none for several fields; a click on the window
+// leaves the arrow keys to the label.
 TEST_F(TagdeskViewEdge, TheFieldStatusWindowFollowsTheSelection) {
     HWND main = Start("view_edge_status", 600, 400, RECT{}, "ShowFieldStatus=1\r\n", SIZE{900, 600}, [] {
         tg::KindData text = WindowsFontText("T1", "HELLO");
         tg::AddField(123, 40, 323, 110, &text, tg::kKindText, 2, 0, 0, 0);
         g_box = RECT{100, 200, 200, 300};
         AddBox();
+        // The recording driver lists its fonts 100 to 102 as "Font 100" and on.
+        for (const auto& [name, font, top] : {std::tuple<const char*, int, int>{"LISTED", 101, 220}, {"UNLISTED", 77, 270}}) {
+            tg::KindData printerText = PrinterFontText(name, "PF", ' ', "");
+            printerText.text.fontNumber = static_cast<std::int16_t>(font);
+            tg::AddField(400, top, 580, top + 40, &printerText, tg::kKindText, 0, 0, 0, 0);
+        }
     });
     ASSERT_NE(main, nullptr);
-    ClickAt(main, POINT{Px(223), Px(75)});
-    HWND status = nullptr;
-    for (int waited = 0; waited < kLongWait && !status; waited += 20, Sleep(20)) status = StatusWindow(main);
-    ASSERT_NE(status, nullptr) << "no field status window";
-    ASSERT_TRUE(WaitVisibility(status, true));
+    HWND status = StatusOfFieldAt(main, POINT{Px(223), Px(75)});
+    ASSERT_NE(status, nullptr) << "no field status window shown";
     EXPECT_EQ(tgui::ItemText(status, kStatusX), "12.3");
     EXPECT_EQ(tgui::ItemText(status, kStatusRotation), "180");
-    EXPECT_EQ(tgui::TextOf(status), "TEXT 1/2");
+    EXPECT_EQ(tgui::TextOf(status), "TEXT 1/4");
     EXPECT_TRUE(IsWindowVisible(GetDlgItem(status, kStatusAlignment)));
     // The status bar's position and size panes.
     HWND bar = FindWindowExA(main, nullptr, STATUSCLASSNAMEA, nullptr);
@@ -621,14 +807,24 @@ TEST_F(TagdeskViewEdge, TheFieldStatusWindowFollowsTheSelection) {
     auto paneLength = [bar](int pane) { return LOWORD(Send(bar, SB_GETTEXTLENGTHA, pane, 0)); };
     EXPECT_EQ(paneLength(1), std::string("12.3, 4.0").size());
     EXPECT_GT(paneLength(2), 0);
+    // The printer pane: slot 0's port, " - " and its (empty) parameters.
+    EXPECT_EQ(paneLength(3), (dir_ + "\\out.prn - ").size());
 
     Key(main, VK_TAB);
-    EXPECT_EQ(tgui::TextOf(status), "RECTANGLE 2/2");
+    EXPECT_EQ(tgui::TextOf(status), "RECTANGLE 2/4");
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(status, kStatusAlignment)));
     EXPECT_EQ(tgui::ItemText(status, kStatusFont), "");
+    Key(main, VK_TAB);
+    EXPECT_EQ(tgui::TextOf(status), "TEXT 3/4");
+    EXPECT_EQ(tgui::ItemText(status, kStatusFont), "Font 101");
+    EXPECT_EQ(paneLength(0), std::string("Font 101").size());
+    Key(main, VK_TAB);
+    EXPECT_EQ(tgui::TextOf(status), "TEXT 4/4");
+    EXPECT_EQ(tgui::ItemText(status, kStatusFont), "") << "a font the driver does not list";
+    EXPECT_EQ(paneLength(0), 0);
 
     SelectAll(main, 600, 400);
-    EXPECT_TRUE(WaitVisibility(status, false)) << "two fields selected leave the window shown";
+    EXPECT_TRUE(WaitVisibility(status, false)) << "several fields selected leave the window shown";
     EXPECT_EQ(paneLength(1), 0);
     EXPECT_EQ(paneLength(2), 0);
 
@@ -660,10 +856,82 @@ TEST_F(TagdeskViewEdge, TheFieldStatusWindowFollowsTheSelection) {
     for (int waited = 0; waited < kLongWait && moved == dropped; waited += 20, Sleep(20))
         moved = tgui::ItemText(status, kStatusX);
     EXPECT_NE(moved, dropped) << "the arrow key did not reach the label";
+    // The View menu's Show Fieldstatus closes the window, and again shows
+    // it for the selected box.
+    Send(main, WM_COMMAND, CMD_SHOW_FIELDSTATUS, 0);
+    EXPECT_EQ(StatusWindow(main), nullptr) << "the window stayed";
+    Send(main, WM_COMMAND, CMD_SHOW_FIELDSTATUS, 0);
+    status = StatusWindow(main);
+    ASSERT_NE(status, nullptr) << "the window did not come back";
+    EXPECT_TRUE(WaitVisibility(status, true));
+    EXPECT_EQ(tgui::TextOf(status), "RECTANGLE 2/4");
     const auto fields = SaveAndClose(main);
     const tg::FieldRecord* box = Find(fields, tg::kKindRectangle, "B1", -1);
     ASSERT_NE(box, nullptr);
     EXPECT_GT(box->left, 200) << "the drag and the arrow key did not move the box";
+}
+
+// A text of a language file: the line "number=text".
+std::string LanguageText(const std::string& file, int number) {
+    const std::string texts = "\n" + ReadText(file), key = "\n" + std::to_string(number) + "=";
+    const std::size_t at = texts.find(key);
+    if (at == std::string::npos) return {};
+    const std::size_t from = at + key.size();
+    return texts.substr(from, texts.find_first_of("\r\n", from) - from);
+}
+
+// The labels of the status window come from the language file: the German
+// one's, and, in the Japanese template with its wider values, a Japanese
+// file's own.
+TEST_F(TagdeskViewEdge, TheFieldStatusWindowsLabelsComeFromTheLanguageFile) {
+    constexpr int kLabels[] = {8050, 8051, 8052, 8053, 8054, 8055, 8056, 8057, 8058};
+    constexpr int kFirstLabelText = 5431, kPosXLabel = 8051, kPosXText = 5432;
+    const std::string kJapanesePosX = "Ichi X =";
+    struct Case {
+        const char* name;
+        const char* file;
+        bool japanese;
+        int valueWidth;  // dialog units of the value controls
+    };
+    const Case cases[] = {{"view_edge_status_dem", "dem.lng", false, 69}, {"view_edge_status_jap", "eng.lng", true, 79}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        options_.countryDll = c.file;
+        prepare_ = [&](const std::string& dir) {
+            if (!c.japanese) return;
+            std::string lng = ReadText(dir + "\\eng.lng");
+            for (const auto& [key, text] : {std::pair<std::string, std::string>{"9999=", "9999=JAP"},
+                                            {std::to_string(kPosXText) + "=", std::to_string(kPosXText) + "=" + kJapanesePosX}}) {
+                const std::size_t at = lng.find("\n" + key);
+                ASSERT_NE(at, std::string::npos) << key;
+                lng.replace(at + 1, lng.find_first_of("\r\n", at + 1) - at - 1, text);
+            }
+            WriteText(dir + "\\eng.lng", lng);
+        };
+        HWND main = Start(c.name, 600, 400, RECT{}, "ShowFieldStatus=1\r\n", SIZE{900, 600}, [] {
+            tg::KindData text = WindowsFontText("T1", "HELLO");
+            tg::AddField(123, 40, 323, 110, &text, tg::kKindText, 0, 0, 0, 0);
+        });
+        ASSERT_NE(main, nullptr);
+        HWND status = StatusOfFieldAt(main, POINT{Px(223), Px(75)});
+        ASSERT_NE(status, nullptr) << "no field status window shown";
+        const std::string lng = dir_ + "\\" + c.file;
+        for (int i = 0; i < 9; ++i) {
+            const std::string want = LanguageText(lng, kFirstLabelText + i);
+            ASSERT_FALSE(want.empty()) << c.file << " has no text " << kFirstLabelText + i;
+            EXPECT_EQ(tgui::ItemText(status, kLabels[i]), want) << "label " << kLabels[i];
+        }
+        if (c.japanese) EXPECT_EQ(tgui::ItemText(status, kPosXLabel), kJapanesePosX);
+        else EXPECT_NE(tgui::ItemText(status, kPosXLabel), "Pos X =") << "the template's text stayed";
+        EXPECT_EQ(tgui::ItemText(status, kStatusX), "12.3");
+        // Labels are 40 units wide, values 69 (79 in the Japanese template).
+        RECT label{}, value{};
+        GetWindowRect(GetDlgItem(status, kPosXLabel), &label);
+        GetWindowRect(GetDlgItem(status, kStatusX), &value);
+        const int lw = label.right - label.left, vw = value.right - value.left;
+        EXPECT_NEAR(vw, lw * c.valueWidth / 40.0, 3) << "the value control is " << vw << " px beside " << lw;
+        SaveAndClose(main);
+    }
 }
 
 // The ruler's inner line: the first column (or row) dark along its whole
@@ -693,7 +961,8 @@ HWND CornerButton(HWND main) {
 
 // label.ini's ShowRuler and ShowGrid: the rulers take the label right and
 // down, tick every 2 mm, their corner button names the unit and switches
-// it; grid dots stand every 2 mm; the View menu's command hides the rulers.
+// it; grid dots stand every 2 mm; the View menu's commands hide the grid
+// and the rulers.
 TEST_F(TagdeskViewEdge, RulersAndGridShowAsLabelIniAsksAndTheViewMenuHidesThem) {
     HWND main = Start("view_edge_rulers", 600, 400, RECT{300, 200, 400, 300}, "ShowRuler=1\r\nShowGrid=1\r\n");
     ASSERT_NE(main, nullptr);
@@ -718,6 +987,15 @@ TEST_F(TagdeskViewEdge, RulersAndGridShowAsLabelIniAsksAndTheViewMenuHidesThem) 
     EXPECT_TRUE(DarkNear(shown, ox + Px(100) - 1, oy + Px(60) - 1));
     EXPECT_FALSE(DarkNear(shown, ox + Px(50) - 1, oy + Px(50) - 1));
 
+    // The View menu's grid command takes the dots away.
+    Send(main, WM_COMMAND, CMD_SHOW_GRID, 0);
+    const tgui::Pixels gridless = tgui::SettledPixels(main, [main] { return tgui::CaptureClient(main); },
+                                                      [&](const tgui::Pixels& p) {
+                                                          return !DarkNear(p, ox + Px(40) - 1, oy + Px(40) - 1);
+                                                      });
+    EXPECT_FALSE(DarkNear(gridless, ox + Px(40) - 1, oy + Px(40) - 1)) << "the grid stayed";
+    EXPECT_FALSE(DarkNear(gridless, ox + Px(100) - 1, oy + Px(60) - 1)) << "the grid stayed";
+
     HWND corner = CornerButton(main);
     ASSERT_NE(corner, nullptr) << "no unit button in the rulers' corner";
     EXPECT_EQ(tgui::TextOf(corner), "Millimetres");
@@ -731,6 +1009,73 @@ TEST_F(TagdeskViewEdge, RulersAndGridShowAsLabelIniAsksAndTheViewMenuHidesThem) 
                                                         return RulerLine(p, true, 1, 200, probeY, probeY + 40) < 0;
                                                     });
     EXPECT_LT(RulerLine(hidden, true, 1, 200, probeY, probeY + 40), 0) << "the ruler stayed";
+    SaveAndClose(main);
+}
+
+// The dark pixels of each column of a strip of rows, without the light
+// columns before and after: the shape of a number printed there.
+std::vector<int> ColumnShape(const tgui::Pixels& p, int fromX, int toX, int fromY, int toY) {
+    std::vector<int> shape;
+    for (int x = std::max(0, fromX); x < std::min(toX, p.width); ++x) {
+        int dark = 0;
+        for (int y = std::max(0, fromY); y < std::min(toY, p.height); ++y) dark += tgui::Dark(p.At(x, y)) ? 1 : 0;
+        shape.push_back(dark);
+    }
+    while (!shape.empty() && shape.back() == 0) shape.pop_back();
+    const auto first = std::find_if(shape.begin(), shape.end(), [](int d) { return d > 0; });
+    shape.erase(shape.begin(), first);
+    return shape;
+}
+
+// Both pages of a two-sided 50 mm label shown: the top ruler counts 0, 20
+// and 40 over the front page and, 10 mm after it ends, again 0, 20 and 40
+// over the back page, with no ticks in the gap between them.
+TEST_F(TagdeskViewEdge, TheTopRulerOfBothPagesOfATwoSidedLabelCountsEachPageFromItsStart) {
+    constexpr int kPage = 500, kGap = 100, kBack = kPage + kGap;  // label units
+    HWND main = Start("view_edge_two_sided_ruler", kPage, 300, RECT{}, "ShowRuler=1\r\n", SIZE{900, 600}, [] {
+        tg::ModelState& m = tg::Model();
+        m.settings.flags |= tg::kLabelTwoSided;
+        m.frontShown = m.backShown = true;
+    });
+    ASSERT_NE(main, nullptr);
+    RECT client{};
+    GetClientRect(main, &client);
+    const int probeY = client.bottom / 2;
+    int rw = -1;
+    const tgui::Pixels shown = tgui::SettledPixels(main, [main] { return tgui::CaptureClient(main); },
+                                                   [&](const tgui::Pixels& p) {
+                                                       rw = RulerLine(p, true, 1, 200, probeY, probeY + 40);
+                                                       return rw > 0;
+                                                   });
+    ASSERT_GT(rw, 0) << "no vertical ruler";
+    const int rh = RulerLine(shown, false, 1, 200, rw + 40, rw + 120);
+    ASSERT_GT(rh, 0) << "no horizontal ruler";
+    auto column = [rw](int u) { return rw + Px(u); };
+    for (int u = 0; u < kPage; u += 20) EXPECT_TRUE(DarkNear(shown, column(u), rh - 2)) << "no front tick at " << u;
+    for (int u = kBack; u < kBack + kPage; u += 20)
+        EXPECT_TRUE(DarkNear(shown, column(u), rh - 2)) << "no back tick at " << u;
+    for (int x = column(kPage - 20) + 2; x <= column(kBack) - 2; ++x)
+        EXPECT_FALSE(tgui::Dark(shown.At(x, rh - 2))) << "a tick in the gap at column " << x;
+    for (int x = column(kBack + kPage - 20) + 2; x <= column(kBack + kPage + 100); ++x)
+        EXPECT_FALSE(tgui::Dark(shown.At(x, rh - 2))) << "a tick after the back page at column " << x;
+
+    // The numbers stand above the long ticks' ends: the rows of a tick's
+    // length above the end of the long tick at 10 mm.
+    int longEnd = rh - 2;
+    while (longEnd > 0 && DarkNear(shown, column(100), longEnd - 1)) --longEnd;
+    const int tick = rh - 1 - longEnd;
+    ASSERT_GT(tick, 2) << "no long tick at 10 mm";
+    const int numbersTop = longEnd - tick - 2, numbersBottom = longEnd;
+    auto number = [&](int u) {
+        return ColumnShape(shown, std::max(column(u) - 5, rw - 3), column(u) + Px(150), numbersTop, numbersBottom);
+    };
+    const std::vector<int> zero = number(0), twenty = number(200), forty = number(400);
+    ASSERT_FALSE(zero.empty()) << "no number at the front page's start";
+    EXPECT_NE(zero, twenty);
+    EXPECT_NE(twenty, forty);
+    EXPECT_EQ(number(kBack), zero) << "the back page does not count from 0";
+    EXPECT_EQ(number(kBack + 200), twenty);
+    EXPECT_EQ(number(kBack + 400), forty);
     SaveAndClose(main);
 }
 

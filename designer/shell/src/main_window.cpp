@@ -17,6 +17,8 @@
 #include "tg_shell_dialogs.h"
 #include "tg_shell_ports.h"
 #include "tg_shell_res.h"
+#include "tg_shell_state.h"
+#include "tg_toolbar_items.h"
 #include "tg_startup.h"
 #include "tg_text_ids.h"
 #include "tg_tools_bridge.h"
@@ -198,6 +200,7 @@ void OnKey(HWND hwnd, WPARAM vk, bool down, LPARAM lp) {
     if (down) {
         if (vk == VK_TAB) {
             Ports().view->OnMouse(hwnd, WM_KEYDOWN, vk, lp);
+            ToolbarSetSelectionState(Model().selection.count > 0 ? 1 : 0);
         } else if (vk == VK_SHIFT) {
             shell.shift = 1;
         } else if (IsArrowKey(vk) && CanMoveByKey()) {
@@ -487,6 +490,9 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_NCLBUTTONUP:
     case WM_RBUTTONDOWN:
         Ports().view->OnMouse(hwnd, msg, wp, lp);
+        // Rotate, Cut and Copy on the toolbars follow the selection the button made.
+        if ((msg == WM_LBUTTONUP || msg == WM_NCLBUTTONUP) && App().mode == kModeEdit)
+            ToolbarSetSelectionState(Model().selection.count > 0 ? 1 : 0);
         if (msg == WM_NCLBUTTONUP) break;
         return 0;
     case WM_RBUTTONUP:

@@ -31,6 +31,7 @@
 #include "tg_shell_state.h"
 #include "tg_startup.h"
 #include "tg_text_ids.h"
+#include "tg_toolbar_items.h"
 #include "tg_tools_bridge.h"
 #include "tg_units.h"
 #include "tg_utils.h"
@@ -364,6 +365,7 @@ void FieldClipboard(HWND window, int id, LPARAM lp) {
     const Source source = popup ? Source::Popup
                                 : HIWORD(lp) == kAcceleratorNotification ? Source::Accelerator : Source::Menu;
     Ports().view->FieldClipboardCommand(window, id, source);
+    ToolbarSetSelectionState(Model().selection.count > 0 ? 1 : 0);
 }
 
 void Help(HWND, int, LPARAM) {

@@ -75,6 +75,8 @@ bool ItemFromField(int index, ClipItem* item, const char** failure) {
     if (index < 0 || index >= static_cast<int>(table.size()) || !table[index].inUse) return false;
     const tg::FieldRecord& r = table[static_cast<std::size_t>(index)];
     if (r.kind < tg::kKindText || r.kind > tg::kKindRfid) return false;
+    // A bitmap field without its bitmap makes no item, silently.
+    if (r.kind == tg::kKindBitmap && !r.longData) return false;
     item->kind = r.kind;
     item->record = r;
     if (r.kind == tg::kKindBitmap) {
@@ -130,6 +132,12 @@ int PasteItem(ClipItem& item) {
     // A picture always comes back upright.
     if (r.kind == tg::kKindPicture) r.rotation = 0;
     return tg::AddFieldFromData(r, item.data.data(), item.data.size());
+}
+
+// A picture or bitmap whose data made none is named to the operator.
+void SayNotMade(HWND hwnd, int kind) {
+    if (kind == tg::kKindBitmap) MessageBoxA(hwnd, "Could not create bitmap", "Serious error:", MB_OK);
+    else if (kind == tg::kKindPicture) ShowError(hwnd, "metafile:setbits");
 }
 
 }  // namespace
@@ -201,6 +209,12 @@ int CheckFieldNameUnique(char* name) {
 
 int CopyFieldsToClipboard(HWND hwnd, const std::vector<int>& list, bool cut) {
     if (list.empty()) return 0;
+    if (!tg::Model().table) {
+        // A list of fields but no field table: nothing to copy, and the
+        // clipboard keeps what it holds.
+        tg::ShowMessage(hwnd, tg::IDS_NOFIELD, "", MB_ICONEXCLAMATION);
+        return 0;
+    }
     try {
         std::vector<ClipItem> items;
         POINT topLeft{LONG_MAX, LONG_MAX}, bottomRight{LONG_MIN, LONG_MIN};
@@ -300,8 +314,8 @@ int PasteClipboardFields(HWND hwnd, PasteSource source) {
     }
     // Where the copied group goes: offset by the mouse's distance from the
     // copy's corner when the mouse is on the label and the group fits there,
-    // else its corner at the visible corner of the view; a cut's fields
-    // come back to their places.
+    // else its corner at the visible corner of the view; after a cut the
+    // fields come back to the places they were copied from.
     const tg::LabelSettings& s = m.settings;
     POINT topLeft = g_copy.topLeft, bottomRight = g_copy.bottomRight;
     if (!g_copy.valid || single) {
@@ -319,26 +333,34 @@ int PasteClipboardFields(HWND hwnd, PasteSource source) {
     const bool fits = p.x >= 0 && p.y >= 0 && p.x < s.width && p.y < s.height &&
                       p.x + bottomRight.x - topLeft.x < s.width && p.y + bottomRight.y - topLeft.y < s.height;
     const POINT v = ViewOrigin();
-    const bool back = g_copy.valid && g_copy.cut && !single;
+    const bool back = g_copy.valid && g_copy.cut;
     POINT shift{0, 0};
-    if (!back) shift = source != PasteSource::Menu && fits ? POINT{p.x - topLeft.x, p.y - topLeft.y}
-                                                           : POINT{v.x - topLeft.x, v.y - topLeft.y};
+    // A single item of the one-field format goes to the view's corner.
+    if (!back) shift = !single && source != PasteSource::Menu && fits ? POINT{p.x - topLeft.x, p.y - topLeft.y}
+                                                                      : POINT{v.x - topLeft.x, v.y - topLeft.y};
     const int first = m.slotCount;
     int pasted = 0, room = 0;
-    tg::FieldTableLock(m.table);
     int used = 0;
     for (const tg::FieldRecord& r : tg::TableCopy()) used += r.inUse ? 1 : 0;
+    std::vector<int> notMade;  // kinds, named once the table is unlocked
+    notMade.reserve(items.size());
+    // Nothing below throws while the table is locked.
+    tg::FieldTableLock(m.table);
     for (ClipItem& item : items) {
         if (used >= kMaxLabelFields) {
             room = static_cast<int>(items.size()) - pasted;
             break;
         }
         OffsetRecord(item.record, shift.x, shift.y);
-        if (PasteItem(item) < 0) continue;
+        if (PasteItem(item) < 0) {
+            notMade.push_back(static_cast<int>(item.kind));
+            continue;
+        }
         ++pasted;
         ++used;
     }
     tg::FieldTableUnlock(m.table);
+    for (int kind : notMade) SayNotMade(hwnd, kind);
     if (pasted) tg::SetLabelChanged(true);
     if (hwnd) {
         InvalidateRect(hwnd, nullptr, TRUE);

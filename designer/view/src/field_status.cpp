@@ -12,6 +12,7 @@
 #include "tg_settings.h"
 #include "tg_shell_state.h"
 #include "tg_text_dialogs.h"
+#include "tg_text_ids.h"
 #include "tg_tools_bridge.h"
 #include "tg_units.h"
 #include "tg_utils.h"
@@ -19,8 +20,6 @@
 namespace tgview {
 namespace {
 
-constexpr int kTextAlignLeft = 325, kTextAlignCentre = 326, kTextAlignRight = 327;
-constexpr int kOtherKindText = 583;
 constexpr int kTextChars = 80;  // at most 79 characters and the end
 // The window stands this share of its width left of the client's right edge.
 constexpr int kPlacePercent = 170;
@@ -29,20 +28,43 @@ constexpr int kPaneFont = 0, kPanePosition = 1, kPaneSize = 2, kPanePrinter = 3;
 constexpr std::uint16_t kAlignCentre = 1562, kAlignRight = 1563;
 constexpr std::size_t kCharsetPrefix = 4;  // "::" and two hex digits
 
+// The window's caption and labels from the language file.
+const tg::DialogTextPair kStatusTexts[] = {
+    {0, tg::IDS_STATUS_HEADING},
+    {IDC_FS_NAME_LABEL, tg::IDS_STATUS_TXNAME},
+    {IDC_FS_X_LABEL, tg::IDS_STATUS_TXPOSX},
+    {IDC_FS_Y_LABEL, tg::IDS_STATUS_TXPOSY},
+    {IDC_FS_WIDTH_LABEL, tg::IDS_STATUS_TXWIDTH},
+    {IDC_FS_HEIGHT_LABEL, tg::IDS_STATUS_TXHEIGHT},
+    {IDC_FS_CENTRE_X_LABEL, tg::IDS_STATUS_TXCENTERX},
+    {IDC_FS_CENTRE_Y_LABEL, tg::IDS_STATUS_TXCENTERY},
+    {IDC_FS_ROTATION_LABEL, tg::IDS_STATUS_TXROTATION},
+    {IDC_FS_ALIGNMENT_LABEL, tg::IDS_STATUS_TXALIGN},
+    {0, 0},
+};
+
 struct KindText {
     int kind, number;
     const char* word;
 };
 constexpr KindText kKindTexts[] = {
-    {tg::kKindText, 570, "TEXT"},           {tg::kKindBarcode, 571, "BAR"},
-    {tg::kKindCounterText, 572, "AUTOTEXT"}, {tg::kKindCounterBarcode, 573, "AUTOBAR"},
-    {tg::kKindPicture, 574, "PICTURE"},     {tg::kKindBitmap, 575, "BITMAP"},
-    {tg::kKindCircle, 576, "CIRCLE"},       {tg::kKindRectangle, 577, "RECTANGLE"},
-    {tg::kKindLine, 578, "LINE"},           {tg::kKindMultiText, 579, "MULTITEXT"},
-    {tg::kKindPdf417, 580, "PDF417"},       {tg::kKindDataMatrix, 581, "DATAMATRIX"},
-    {tg::kKindCodablock, 582, "CODABLOCK-F"}, {tg::kKindQrCode, 584, "QRCODE"},
-    {tg::kKindMaxiCode, 585, "MaxiCode"},   {tg::kKindMagstripe, 586, "Magnetic Stripe"},
-    {tg::kKindRfid, 587, "RfID"},
+    {tg::kKindText, tg::IDS_STATUS_TEXT, "TEXT"},
+    {tg::kKindBarcode, tg::IDS_STATUS_BAR, "BAR"},
+    {tg::kKindCounterText, tg::IDS_STATUS_AUTOTEXT, "AUTOTEXT"},
+    {tg::kKindCounterBarcode, tg::IDS_STATUS_AUTOBAR, "AUTOBAR"},
+    {tg::kKindPicture, tg::IDS_STATUS_GRAPHIC, "PICTURE"},
+    {tg::kKindBitmap, tg::IDS_STATUS_BITMAP, "BITMAP"},
+    {tg::kKindCircle, tg::IDS_STATUS_CIRCLE, "CIRCLE"},
+    {tg::kKindRectangle, tg::IDS_STATUS_RECTANGLE, "RECTANGLE"},
+    {tg::kKindLine, tg::IDS_STATUS_LINE, "LINE"},
+    {tg::kKindMultiText, tg::IDS_STATUS_MULTITEXT, "MULTITEXT"},
+    {tg::kKindPdf417, tg::IDS_STATUS_PDF417, "PDF417"},
+    {tg::kKindDataMatrix, tg::IDS_STATUS_DATAMATRIX, "DATAMATRIX"},
+    {tg::kKindCodablock, tg::IDS_STATUS_CODABLOCKF, "CODABLOCK-F"},
+    {tg::kKindQrCode, tg::IDS_STATUS_QRCODE, "QRCODE"},
+    {tg::kKindMaxiCode, tg::IDS_STATUS_MAXICODE, "MaxiCode"},
+    {tg::kKindMagstripe, tg::IDS_STATUS_MAGSTRIPE, "Magnetic Stripe"},
+    {tg::kKindRfid, tg::IDS_STATUS_RFID, "RfID"},
 };
 
 struct SetName {
@@ -116,8 +138,8 @@ void ShowBarcodeTypeName(int type) {
 }
 
 std::string AlignmentText(int alignment) {
-    const int number = alignment == kAlignCentre ? kTextAlignCentre : alignment == kAlignRight ? kTextAlignRight
-                                                                                               : kTextAlignLeft;
+    const int number = alignment == kAlignCentre ? tg::IDS_CENTER : alignment == kAlignRight ? tg::IDS_RIGHT
+                                                                                             : tg::IDS_LEFT;
     char text[kTextChars] = {};
     tg::LoadDisplayString(tg::Program().instance, number, text, sizeof text);
     return text;
@@ -152,7 +174,7 @@ void WritePanes(bool hidden) {
 int FieldKindTextNumber(int kind) {
     for (const KindText& k : kKindTexts)
         if (k.kind == kind) return k.number;
-    return kOtherKindText;
+    return tg::IDS_STATUS_FIELD;
 }
 
 std::string RotationText(std::int16_t rotation) {
@@ -274,6 +296,7 @@ void UpdateFieldStatus(int index) {
 INT_PTR CALLBACK FieldStatusDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_INITDIALOG: {
+        tg::LocaliseDialog(dialog, kStatusTexts);
         RECT own{}, client{};
         GetWindowRect(dialog, &own);
         GetClientRect(GetParent(dialog), &client);

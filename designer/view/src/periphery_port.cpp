@@ -1,6 +1,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 #include "tg_app_state.h"
@@ -10,6 +11,9 @@
 #include "tg_shell_res.h"
 #include "tg_field_editing.h"
 #include "tg_label_doc.h"
+#include "tg_lang.h"
+#include "tg_main_window.h"
+#include "tg_text_ids.h"
 #include "tg_view.h"
 #include "tg_view_frame.h"
 #include "tg_view_periphery.h"
@@ -49,16 +53,22 @@ void PeripheryViewPort::ScrollToFocusedField(int centre) {
 POINT PeripheryViewPort::NewFieldPosition(int width, int height) { return tgview::NewFieldPosition(width, height); }
 
 void PeripheryViewPort::FieldClipboardCommand(HWND hwnd, int command, CommandSource source) {
-    if (command == CMD_PASTE) {
-        const PasteSource from = source == CommandSource::Accelerator ? PasteSource::Keyboard
-                                 : source == CommandSource::Popup     ? PasteSource::PopupMenu
-                                                                      : PasteSource::Menu;
-        PasteClipboardFields(hwnd, from);
-        return;
+    // No allocation failure leaves the command through the window procedure.
+    try {
+        if (command == CMD_PASTE) {
+            const PasteSource from = source == CommandSource::Accelerator ? PasteSource::Keyboard
+                                     : source == CommandSource::Popup     ? PasteSource::PopupMenu
+                                                                          : PasteSource::Menu;
+            PasteClipboardFields(hwnd, from);
+            return;
+        }
+        const tg::Selection& s = tg::Model().selection;
+        const std::vector<int> list(s.indices.begin(),
+                                    s.indices.begin() + std::min<int>(s.count, static_cast<int>(s.indices.size())));
+        CopyFieldsToClipboard(hwnd, list, command != CMD_COPY);
+    } catch (const std::bad_alloc&) {
+        tg::ShowMessage(hwnd, tg::IDS_ERROR, tg::MessageText(tg::IDS_NOMEMORY), MB_OK | MB_ICONSTOP);
     }
-    const tg::Selection& s = tg::Model().selection;
-    const std::vector<int> list(s.indices.begin(), s.indices.begin() + std::min<int>(s.count, static_cast<int>(s.indices.size())));
-    CopyFieldsToClipboard(hwnd, list, command != CMD_COPY);
 }
 
 void PeripheryViewPort::UpdateFieldStatus(int field) { tgview::UpdateFieldStatus(field); }
