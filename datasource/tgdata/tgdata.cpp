@@ -10,6 +10,8 @@
 //   tgdata [-i ini] [-c connection] [-q query] [-s service] [-t topic]
 // The query is the configured one only: requests are matched to columns.
 #include <windows.h>
+
+#include <atomic>
 #include <ddeml.h>
 
 #include <cstdio>
@@ -75,6 +77,13 @@ DWORD g_mainThread = 0;
 
 void Quit() { PostThreadMessageA(g_mainThread, WM_QUIT, 0, 0); }
 
+// QUIT over the pipe ends the server once its "1" has gone out: when that
+// client goes away, or after a grace period if it stays.
+constexpr UINT kQuitSoon = WM_APP + 1;
+constexpr UINT kQuitGraceMs = 2000;
+std::atomic<bool> g_quitAsked{false};
+void CALLBACK QuitAfterGrace(HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(0); }
+
 HDDEDATA CALLBACK DdeCallback(UINT type, UINT format, HCONV, HSZ s1, HSZ s2, HDDEDATA data, ULONG_PTR, ULONG_PTR) {
     if (!g_state) return nullptr;
     switch (type) {
@@ -102,15 +111,21 @@ HDDEDATA CALLBACK DdeCallback(UINT type, UINT format, HCONV, HSZ s1, HSZ s2, HDD
 class PipeAnswers : public tgcmd::PipeHandler {
 public:
     int Execute(const char* text) override {
-        if (g_state->Execute(text ? text : "") == tgdata::ExecuteResult::Quit) Quit();
+        if (g_state->Execute(text ? text : "") == tgdata::ExecuteResult::Quit) {
+            g_quitAsked = true;
+            PostThreadMessageA(g_mainThread, kQuitSoon, 0, 0);
+        }
         return 1;
     }
     int Request(const char* item, tgcmd::PipeReply& reply) override {
         reply.text = g_state->Request(item ? item : "");
         return 1;
     }
-    // Clients come and go freely: the record position is the server's own.
-    void ClientEvent(int) override {}
+    // Clients come and go freely (the record position is the server's own);
+    // the one that asked to QUIT has had its answer once it went away.
+    void ClientEvent(int event) override {
+        if (event == 1 && g_quitAsked) Quit();
+    }
 };
 
 }  // namespace
@@ -150,6 +165,10 @@ int main(int argc, char** argv) {
     if (!pipe && !g_instance) return 3;
 
     while (GetMessageA(&m, nullptr, 0, 0) > 0) {
+        if (!m.hwnd && m.message == kQuitSoon) {
+            SetTimer(nullptr, 0, kQuitGraceMs, QuitAfterGrace);
+            continue;
+        }
         TranslateMessage(&m);
         DispatchMessageA(&m);
     }
