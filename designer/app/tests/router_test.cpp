@@ -246,21 +246,13 @@ TEST(CommandTable, EveryIdReachesAHandlerInItsModes) {
                            139, 140, 141, 143, 144, 145, 146, 147, 148, 149, 150, 151, 152, 153, 154, 155, 158,
                            159, 160, 168, 175, 191, 196, 200, 201, 202, 209, 211, 216, 219, 220, 221, 230, 250,
                            254, 600, 700, 800, 803, 820, 823, 1190, 1191, 1192, 2206};
-    for (int id : editIds) {
-        const tg::CommandRoute r = tg::EditCommandRoute(id);
-        EXPECT_NE(r, tg::CommandRoute::None) << id;
-        if (r == tg::CommandRoute::Pending) {
-            EXPECT_NE(tg::PendingCommandNeed(id), nullptr) << id;
-        }
-    }
+    for (int id : editIds) EXPECT_EQ(tg::EditCommandRoute(id), tg::CommandRoute::Handled) << id;
     const int printIds[] = {2,   92,  98,  99,  102, 103, 105, 108,  110,  132,
                             133, 134, 201, 202, 209, 250, 254, 823, 1190, 1192};
     for (int id : printIds) EXPECT_EQ(tg::PrintCommandRoute(id), tg::CommandRoute::Handled) << id;
     for (int id : {94, 100, 106, 117, 127, 137, 142, 190, 210, 231, 255, 299, 601, 1000, 3000})
         EXPECT_EQ(tg::EditCommandRoute(id), tg::CommandRoute::None) << id;
     for (int id : {101, 104, 107, 120, 140, 160, 2206}) EXPECT_EQ(tg::PrintCommandRoute(id), tg::CommandRoute::None) << id;
-    // The commands built here are not in the waiting list.
-    for (int id : {92, 93, 99, 101, 102, 103, 105, 113, 114, 250}) EXPECT_EQ(tg::PendingCommandNeed(id), nullptr) << id;
 }
 
 TEST(CommandTable, ToolsToolbarItemsMapToTheirCommands) {

@@ -1027,6 +1027,45 @@ std::vector<int> ColumnShape(const tgui::Pixels& p, int fromX, int toX, int from
     return shape;
 }
 
+// The page commands of a two-sided label: 155 shows the front alone, 154
+// turns to the other side, 154 again back to the front, 155 both sides;
+// the caption names what is shown. A one-sided label keeps its caption.
+TEST_F(TagdeskViewEdge, ThePageCommandsChooseTheSidesOfATwoSidedLabel) {
+    HWND main = Start("view_edge_page_sides", 500, 300, RECT{}, {}, SIZE{900, 600}, [] {
+        tg::ModelState& m = tg::Model();
+        m.settings.flags |= tg::kLabelTwoSided;
+        m.frontShown = m.backShown = true;
+    });
+    ASSERT_NE(main, nullptr);
+    auto captionEnds = [main](const std::string& end) {
+        for (int waited = 0; waited < kLongWait; waited += 50) {
+            const std::string c = tgui::TextOf(main);
+            if (c.size() >= end.size() && c.compare(c.size() - end.size(), end.size(), end) == 0) return true;
+            Sleep(50);
+        }
+        return false;
+    };
+    ASSERT_TRUE(captionEnds("[Both pages]")) << tgui::TextOf(main);
+    const std::pair<int, const char*> steps[] = {{CMD_PAGE_BOTH, "[Front page]"},
+                                                 {CMD_PAGE_SWITCH, "[Back page]"},
+                                                 {CMD_PAGE_SWITCH, "[Front page]"},
+                                                 {CMD_PAGE_BOTH, "[Both pages]"}};
+    for (const auto& step : steps) {
+        Send(main, WM_COMMAND, static_cast<WPARAM>(step.first), 0);
+        EXPECT_TRUE(captionEnds(step.second)) << step.first << ": " << tgui::TextOf(main);
+    }
+    SaveAndClose(main);
+
+    HWND one = Start("view_edge_page_one_side", 500, 300, RECT{10, 10, 60, 60});
+    ASSERT_NE(one, nullptr);
+    const std::string before = tgui::TextOf(one);
+    Send(one, WM_COMMAND, CMD_PAGE_SWITCH, 0);
+    Send(one, WM_COMMAND, CMD_PAGE_BOTH, 0);
+    EXPECT_EQ(tgui::TextOf(one), before);
+    EXPECT_EQ(before.find("page"), std::string::npos) << before;
+    SaveAndClose(one);
+}
+
 // Both pages of a two-sided 50 mm label shown: the top ruler counts 0, 20
 // and 40 over the front page and, 10 mm after it ends, again 0, 20 and 40
 // over the back page, with no ticks in the gap between them.

@@ -17,13 +17,10 @@ constexpr int kDriverCommand = 700;
 constexpr int kDockCommandFirst = 800, kDockCommandLast = 803;
 constexpr int kEditFieldCommand = 820;
 
-// How a command id is handled in a mode: by its handler, by a handler whose
-// subsystem is not built yet (it does nothing), or not at all.
-enum class CommandRoute { None, Handled, Pending };
+// How a command id is handled in a mode: by its handler, or not at all.
+enum class CommandRoute { None, Handled };
 CommandRoute EditCommandRoute(int id);
 CommandRoute PrintCommandRoute(int id);
-// What a pending edit command waits for; null for any other id.
-const char* PendingCommandNeed(int id);
 
 // The command of item `item` of Tools toolbar 1, 2 or 3 (266, 522, 779); 0
 // for none. On toolbar 3, zoom in becomes zoom out with the modifier.

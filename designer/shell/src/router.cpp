@@ -106,6 +106,29 @@ void StopPrinter(HWND, int, LPARAM) {
     tgprint::DrvQuery(reinterpret_cast<tg::PtrWord>(device.c_str()), DQ_STOP_PRINTER);
 }
 
+// The sides of a two-sided label the view shows: 154 turns to the other
+// side (the front when neither would be left), 155 between both sides and
+// the front alone.
+void PageSides(HWND window, int id, LPARAM) {
+    ModelState& m = Model();
+    if (!LabelOpen() || !(m.settings.flags & kLabelTwoSided)) {
+        MessageBeep(0);
+        return;
+    }
+    if (id == CMD_PAGE_SWITCH) {
+        m.frontShown = !m.frontShown;
+        m.backShown = !m.backShown;
+        if (!m.frontShown && !m.backShown) m.frontShown = true;
+    } else if (m.frontShown && m.backShown) {
+        m.backShown = false;
+    } else {
+        m.frontShown = m.backShown = true;
+    }
+    Ports().view->RecalcView();
+    SetTwoSidedTitle(window);
+    InvalidateAll(window);
+}
+
 void ViewRotation(HWND, int id, LPARAM) {
     AppState& app = App();
     if (!LabelOpen()) return;
@@ -512,6 +535,7 @@ const CommandEntry kEditCommands[] = {
     {CMD_OPTIONS, CMD_OPTIONS, OptionsDialog},
     {CMD_SETUP, CMD_SETUP, Setup},
     {CMD_VIEW_ROTATE90, CMD_VIEW_ROTATE_RESET, ViewRotation},
+    {CMD_PAGE_SWITCH, CMD_PAGE_BOTH, PageSides},
     {CMD_COPY_PICTURE, CMD_COPY_PICTURE, CopyPicture},
     {CMD_COPY_PICTURE_NOFRAME, CMD_COPY_PICTURE_NOFRAME, CopyPicture},
     {CMD_VIEW_REALSIZE, CMD_VIEW_WHOLE, ViewModeCommand},
@@ -545,17 +569,6 @@ const CommandEntry kEditCommands[] = {
     {kEditFieldCommand, kEditFieldCommand, EditFieldRequest},
     {kDriverCommand, kDriverCommand, DriverCommand},
     {CMD_AUTONUM_INFO, CMD_AUTONUM_INFO, AutoNumInfoCommand},
-};
-
-// Edit-mode commands whose neighbour is not built into the program yet:
-// each does nothing until its subsystem lands. This table is the one place
-// that says so.
-struct PendingCommand {
-    int first, last;
-    const char* waitsFor;
-};
-const PendingCommand kPendingEditCommands[] = {
-    {CMD_PAGE_SWITCH, CMD_PAGE_BOTH, "the two-sided label view"},
 };
 
 const CommandEntry kPrintCommands[] = {
@@ -593,16 +606,10 @@ int ToolbarItemCommand(int toolbar, int item, bool zoomOut) {
 
 CommandRoute EditCommandRoute(int id) {
     if (Find(kEditCommands, id)) return CommandRoute::Handled;
-    if (Find(kPendingEditCommands, id)) return CommandRoute::Pending;
     return CommandRoute::None;
 }
 
 CommandRoute PrintCommandRoute(int id) { return Find(kPrintCommands, id) ? CommandRoute::Handled : CommandRoute::None; }
-
-const char* PendingCommandNeed(int id) {
-    const PendingCommand* p = Find(kPendingEditCommands, id);
-    return p ? p->waitsFor : nullptr;
-}
 
 void EditModeCommand(HWND window, int id, LPARAM lp) {
     AppState& app = App();
