@@ -179,9 +179,7 @@ TEST_F(TagdeskRemotePrint, PrintStepsTheSsccByGroupAndKeepsTheNextSerial) {
         WaitUntilReady();
         ASSERT_TRUE(tgtest::DeleteClosedFile(port_, kLongWait));
     }
-    char stored[32] = {};
-    GetPrivateProfileStringA("EAN128", "SERIAL", "", stored, sizeof stored, (dir_ + "\\label.ini").c_str());
-    EXPECT_STREQ(stored, "000000045");
+    EXPECT_EQ(Ini(dir_, "EAN128", "SERIAL"), "000000045");
 }
 
 TEST_F(TagdeskRemotePrint, APipeClientsPokedValueIsPrintedOnThreeLabels) {

@@ -1442,12 +1442,8 @@ TEST_F(TagdeskDialogPrint, AnSsccLabelComposedInTheComposerPrintsConsecutiveSeri
     tgui::SetItemText(sscc, IDC_SSCC_GROUP, "1");
     tgui::Press(sscc, IDOK);
     ASSERT_TRUE(tgui::WaitGone(sscc, kShortWait));
-    const std::string ini = dir_ + "\\label.ini";
-    char stored[32] = {};
-    GetPrivateProfileStringA("EAN128", "ILN", "", stored, sizeof stored, ini.c_str());
-    EXPECT_STREQ(stored, "0012345") << "a prefix of five digits is stored with two zeros";
-    GetPrivateProfileStringA("EAN128", "SERIAL", "", stored, sizeof stored, ini.c_str());
-    EXPECT_STREQ(stored, "000000041");
+    EXPECT_EQ(Ini(dir_, "EAN128", "ILN"), "0012345") << "a prefix of five digits is stored with two zeros";
+    EXPECT_EQ(Ini(dir_, "EAN128", "SERIAL"), "000000041");
     tgui::WaitForItemText(composer, IDC_AI_DATA, SsccOf(41).substr(0, 19) + "0", kShortWait);
     EXPECT_EQ(tgui::ItemText(composer, IDC_AI_DATA), SsccOf(41).substr(0, 19) + "0") << "the entry takes the settings";
     tgui::Press(composer, IDOK);
@@ -1486,8 +1482,7 @@ TEST_F(TagdeskDialogPrint, AnSsccLabelComposedInTheComposerPrintsConsecutiveSeri
     }
     PostMessageA(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(program_.Wait(kLongWait), 0u);
-    GetPrivateProfileStringA("EAN128", "SERIAL", "", stored, sizeof stored, ini.c_str());
-    EXPECT_STREQ(stored, "000000053") << "the next run starts after the twelve printed";
+    EXPECT_EQ(Ini(dir_, "EAN128", "SERIAL"), "000000053") << "the next run starts after the twelve printed";
 
     // The first label decodes to exactly those AIs in that order, with the
     // right check digits; the SSCC of every label is the next serial.

@@ -60,8 +60,13 @@ void WriteText(const std::string& path, const std::string& text) {
 }
 
 std::string Ini(const std::string& folder, const char* section, const char* key) {
+    const std::string path = folder + "\\label.ini";
+    // The system keeps a parsed copy of the file and trusts it while the
+    // file's time is the same; the program's writes within one clock tick
+    // would then stay unseen, so the copy is dropped before each read.
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, path.c_str());
     char value[512] = {};
-    GetPrivateProfileStringA(section, key, "", value, sizeof value, (folder + "\\label.ini").c_str());
+    GetPrivateProfileStringA(section, key, "", value, sizeof value, path.c_str());
     return value;
 }
 
