@@ -3,7 +3,8 @@
 // Enter moves from row to row and prints through Kormin on the last; the
 // printed label holds the typed values (its Code 128 read by an outside
 // decoder from an outside ZPL renderer's picture), and the fields have
-// their own values again once print mode ends.
+// their own values again once print mode ends. Structured HIBC barcodes and
+// Codablock F fields get one box per element typed at print time.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -15,6 +16,7 @@
 #include "oracle.h"
 #include "print_labels.h"
 #include "tg_shell_res.h"
+#include "tg_structured_data.h"
 #include "ui_driver.h"
 
 namespace tgtest_app {
@@ -127,6 +129,18 @@ void Click(HWND entry) {
     PostMessageA(entry, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
 }
 
+// Each entry shows a name or caption to its left.
+void ExpectCaptions(HWND panel, const std::vector<HWND>& rows) {
+    const tgui::Pixels drawn = tgui::CaptureClient(panel);
+    for (HWND row : rows) {
+        RECT r{};
+        GetWindowRect(row, &r);
+        POINT at{r.left, r.top};
+        ScreenToClient(panel, &at);
+        EXPECT_GT(tgui::DarkIn(drawn, RECT{0, at.y, at.x, at.y + (r.bottom - r.top)}), 0) << "no caption drawn";
+    }
+}
+
 class TagdeskPrintMode : public ::testing::Test {
 protected:
     void TearDown() override {
@@ -186,14 +200,7 @@ TEST_F(TagdeskPrintMode, TypedValuesPrintOnEnterInTheLastRowAndEditModeGetsTheOl
     ASSERT_EQ(EntryText(rows[0]), "OLD NAME");
     ASSERT_EQ(EntryText(rows[1]), "OLD1");
     // Each row shows its field's name to the left of its entry.
-    const tgui::Pixels names = tgui::CaptureClient(panel);
-    for (HWND row : rows) {
-        RECT r{};
-        GetWindowRect(row, &r);
-        POINT at{r.left, r.top};
-        ScreenToClient(panel, &at);
-        EXPECT_GT(tgui::DarkIn(names, RECT{0, at.y, at.x, at.y + (r.bottom - r.top)}), 0) << "no name drawn";
-    }
+    ExpectCaptions(panel, rows);
 
     Click(rows[0]);
     ASSERT_TRUE(WaitFor([&] { return FocusOf(main_) == rows[0]; }));
@@ -346,6 +353,161 @@ TEST_F(TagdeskPrintMode, AfterARunOfFiveTheCounterEntryShowsTheValueTheNextRunSt
     const std::string zpl = WaitForZplLabels(port_, 5);
     EXPECT_NE(zpl.find("N0001"), std::string::npos) << zpl;
     EXPECT_TRUE(WaitFor([&] { return EntryText(row) == "N0006"; })) << EntryText(row);
+}
+
+
+// An edit's selection, as another process sees it.
+std::pair<int, int> Selection(HWND entry) {
+    const DWORD sel = static_cast<DWORD>(tgui::Send(entry, EM_GETSEL, 0, 0));
+    return {LOWORD(sel), HIWORD(sel)};
+}
+
+// A HIBC primary and secondary in Code 128 (drawn as a bitmap: the renderer
+// misreads a native symbol's switch to subset C), whose quantity, expiry
+// date and lot are typed at print time.
+constexpr char kHibcStored[] = "+A123PROD1/$$8103261231LOT42S";
+constexpr char kHibcMask[] = "+\\\\\\\\\\\\\\\\^/$$8^^3^^^^^^\\\\\\\\\\*";
+constexpr int kWideLabel = 1000;
+constexpr double kWideSheetMm = 300;
+bool WriteHibcLabel(const std::string& path) {
+    BeginModelLabel();
+    tg::KindData hibc = Prompted(printtest::Code128("HIBC", kHibcStored, kHibcMask, 302));
+    hibc.barcode.flags = tg::kStructOn | tg::kStructHibc | tg::kStructConcatenated;
+    hibc.barcode.counterOptions = tg::kVarQuantity | tg::kVarDate | tg::kVarLot;
+    hibc.barcode.asBitmap = 1;
+    tg::AddField(40, 40, 900, 200, &hibc, tg::kKindBarcode, 0, 0, 0, 0);
+    return EndModelLabel(path, kWideLabel, kLabelLength);
+}
+
+TEST_F(TagdeskPrintMode, AHibcBarcodeGetsABoxPerVariableElementAndPrintsWhatIsTypedWithItsCheckCharacter) {
+    Start("entry_hibc", WriteHibcLabel);
+    HWND panel = WaitForPanel(3);
+    ASSERT_NE(panel, nullptr) << "no panel with a box for each of the three elements";
+    const std::vector<HWND> rows = Entries(panel);
+    HWND quantity = rows[0], date = rows[1], lot = rows[2];
+    EXPECT_EQ(EntryText(quantity), "10");
+    EXPECT_EQ(EntryText(date), "261231");
+    EXPECT_EQ(EntryText(lot), "LOT42");
+    // Identifiers above the slot count, by element (quantity 3, date 4, lot 5).
+    EXPECT_GE(GetDlgCtrlID(quantity), 3);
+    EXPECT_EQ(GetDlgCtrlID(date) - GetDlgCtrlID(quantity), 1);
+    EXPECT_EQ(GetDlgCtrlID(lot) - GetDlgCtrlID(quantity), 2);
+    // A quantity stored as two digits takes two; the date its six; a lot 13.
+    EXPECT_EQ(tgui::Send(quantity, EM_GETLIMITTEXT, 0, 0), 2);
+    EXPECT_EQ(tgui::Send(date, EM_GETLIMITTEXT, 0, 0), 6);
+    EXPECT_EQ(tgui::Send(lot, EM_GETLIMITTEXT, 0, 0), 13);
+    ExpectCaptions(panel, rows);
+
+    // Refused elements: a one-digit quantity, a thirteenth month. Enter
+    // moves on, the element is refused and the focus comes back with what
+    // was typed still there.
+    Click(quantity);
+    ASSERT_TRUE(WaitFor([&] { return FocusOf(main_) == quantity; }));
+    struct Refused {
+        HWND box, next;
+        const char* typed;
+    };
+    for (const Refused& r : {Refused{quantity, date, "5"}, Refused{date, lot, "271340"}}) {
+        Type(r.box, r.typed);
+        Enter(r.box);
+        // Once the next box shows this selection, Enter went through.
+        PostMessageA(r.next, EM_SETSEL, 1, 1);
+        ASSERT_TRUE(WaitFor([&] { return Selection(r.next) == std::make_pair(1, 1); }));
+        EXPECT_TRUE(WaitFor([&] { return FocusOf(main_) == r.box; })) << r.typed << " was not refused";
+        EXPECT_EQ(EntryText(r.box), r.typed);
+        if (r.box == quantity) {
+            Type(quantity, "25");
+            Enter(quantity);
+            ASSERT_TRUE(WaitFor([&] { return FocusOf(main_) == date; }));
+        }
+    }
+    Type(date, "271130");
+    Enter(date);
+    ASSERT_TRUE(WaitFor([&] { return FocusOf(main_) == lot; }));
+    // A shorter lot in small letters: HIBC has capitals only.
+    Type(lot, "lot9");
+    Enter(lot);
+    ConfirmPrint();
+    const std::string typed = "+A123PROD1/$$8253271130LOT9";
+    const std::string expected = typed + HibcMod43(typed);
+    const std::string zpl = WaitForZplLabels(port_, 1);
+    const std::vector<std::string> labels = printtest::ZplLabels(zpl);
+    ASSERT_EQ(labels.size(), 1u) << zpl;
+    const std::string png = dir_ + "\\hibc.png";
+    ASSERT_TRUE(tgtest::RenderZpl(printtest::ZplForRenderer(labels[0]), kWideSheetMm, kLabelLength / 10.0,
+                                  kDotsPerMm, png));
+    const std::vector<tgtest::Decoded> found = tgtest::ZXingRead(png, "-noscale");
+    ASSERT_EQ(found.size(), 1u) << labels[0];
+    EXPECT_EQ(found[0].format, "Code128");
+    EXPECT_EQ(found[0].text, expected);
+    EXPECT_TRUE(WaitFor([&] { return EntryText(lot) == "LOT9"; })) << EntryText(lot);
+
+    // Edit mode gets the stored elements back.
+    PostMessageA(main_, WM_COMMAND, CMD_TO_EDIT_MODE, 0);
+    ASSERT_TRUE(tgui::WaitGone(panel, kWait));
+    PostMessageA(main_, WM_COMMAND, CMD_PRINT, 0);
+    HWND again = WaitForPanel(3);
+    ASSERT_NE(again, nullptr);
+    const std::vector<HWND> rowsAgain = Entries(again);
+    EXPECT_EQ(EntryText(rowsAgain[0]), "10");
+    EXPECT_EQ(EntryText(rowsAgain[1]), "261231");
+    EXPECT_EQ(EntryText(rowsAgain[2]), "LOT42");
+}
+
+// A Codablock F field with HIBC data whose lot AB12 keeps its format: the
+// box takes two letters and two digits.
+constexpr char kCodablockStored[] = "+A123PROD1/\r\n$$8103261231AB12F";
+constexpr int kCodablockLeft = 40, kCodablockTop = 40;
+bool WriteCodablockLabel(const std::string& path) {
+    BeginModelLabel();
+    tg::KindData kd{};
+    std::memcpy(kd.codablock.name, "CBHIBC", 6);
+    kd.codablock.flags = tg::kStructOn;
+    kd.codablock.marker = tg::kSourceFixed;
+    kd.codablock.moduleWidth = 2;
+    kd.codablock.rowHeight = 40;
+    kd.codablock.columns = 10;
+    kd.codablock.rowSeparatorHeight = 5;
+    kd.codablock.ignoreLineBreaks = 1;
+    tg::HibcElementBlock block{};
+    block.hibc.variable = tg::kVarLot | tg::kVarKeepFormat;
+    std::memcpy(kd.raw + sizeof(tg::CodablockKindData), &block, sizeof block);
+    printtest::SetWord(kd, 17, static_cast<int>(std::strlen(kCodablockStored)));
+    tg::AddField(kCodablockLeft, kCodablockTop, 460, 280, &kd, tg::kKindCodablock, 0, 0, 0, 0);
+    tg::ModelState& m = tg::Model();
+    if (!tg::StoreFieldDataBlock(m.tablePtr[m.lastAdded], kCodablockStored)) return false;
+    return EndModelLabel(path, kLabelWidth, kLabelLength);
+}
+
+TEST_F(TagdeskPrintMode, ACodablockLotThatKeepsItsFormatRefusesAnotherAndPrintsItsRowsWithTheTypedLot) {
+    Start("entry_codablock", WriteCodablockLabel);
+    HWND panel = WaitForPanel(1);
+    ASSERT_NE(panel, nullptr) << "no box for the Codablock F field's lot";
+    HWND lot = Entries(panel)[0];
+    char cls[32] = {};
+    GetClassNameA(lot, cls, sizeof cls);
+    EXPECT_STRCASEEQ(cls, "labfield");
+    EXPECT_EQ(RemoteMask(lot), "\\\\^^");
+    EXPECT_EQ(EntryText(lot), "AB12");
+    ExpectCaptions(panel, {lot});
+    // A digit where the stored lot has a letter: Enter in the last box
+    // refuses it and prints nothing; small letters take the stored case.
+    Click(lot);
+    ASSERT_TRUE(WaitFor([&] { return FocusOf(main_) == lot; }));
+    Type(lot, "1B34");
+    Enter(lot);
+    Click(lot);
+    Type(lot, "cd56");
+    Enter(lot);
+    ConfirmPrint();
+    const std::string typed = "+A123PROD1/$$8103261231CD56";
+    const std::string zpl = WaitForZplLabels(port_, 1);
+    const std::vector<std::string> labels = printtest::ZplLabels(zpl);
+    ASSERT_EQ(labels.size(), 1u) << zpl;
+    const std::string joined = PrintedCodablockRows(labels[0], kLabelWidth / 10.0, kLabelLength / 10.0, kDotsPerMm,
+                                                    dir_ + "\\codablock.png", kCodablockLeft, kCodablockTop);
+    EXPECT_EQ(joined.rfind(typed + HibcMod43(typed), 0), 0u) << "the printed rows: " << joined;
+    EXPECT_TRUE(WaitFor([&] { return EntryText(lot) == "CD56"; })) << EntryText(lot);
 }
 
 }  // namespace
