@@ -129,26 +129,29 @@ void Click(HWND entry) {
     PostMessageA(entry, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
 }
 
-// Each entry shows a name or caption to its left.
+// Each entry shows a name or caption to its left, once the panel painted.
 void ExpectCaptions(HWND panel, const std::vector<HWND>& rows) {
-    const tgui::Pixels drawn = tgui::CaptureClient(panel);
-    for (HWND row : rows) {
+    auto drawnBeside = [&](HWND row) {
+        const tgui::Pixels drawn = tgui::CaptureClient(panel);
         RECT r{};
         GetWindowRect(row, &r);
         POINT at{r.left, r.top};
         ScreenToClient(panel, &at);
-        EXPECT_GT(tgui::DarkIn(drawn, RECT{0, at.y, at.x, at.y + (r.bottom - r.top)}), 0) << "no caption drawn";
-    }
+        return tgui::DarkIn(drawn, RECT{0, at.y, at.x, at.y + (r.bottom - r.top)}) > 0;
+    };
+    for (HWND row : rows) EXPECT_TRUE(WaitFor([&] { return drawnBeside(row); })) << "no caption drawn";
 }
 
 class TagdeskPrintMode : public ::testing::Test {
 protected:
-    void TearDown() override {
+    void TearDown() override { Close(); }
+    void Close() {
         if (!main_) return;
         PostMessageA(main_, WM_CLOSE, 0, 0);
         // A changed label asks to be saved: the answer is No.
         if (HWND box = tgui::WaitForMessageBox(program_.Id(), "Tagmaro", 3000)) tgui::Press(box, IDNO);
         EXPECT_EQ(program_.Wait(kWait), 0u);
+        main_ = nullptr;
     }
     // Tagdesk on the label, in print mode (a label named first starts it).
     void Start(const std::string& folder, bool (*write)(const std::string&)) {
@@ -508,6 +511,81 @@ TEST_F(TagdeskPrintMode, ACodablockLotThatKeepsItsFormatRefusesAnotherAndPrintsI
                                                     dir_ + "\\codablock.png", kCodablockLeft, kCodablockTop);
     EXPECT_EQ(joined.rfind(typed + HibcMod43(typed), 0), 0u) << "the printed rows: " << joined;
     EXPECT_TRUE(WaitFor([&] { return EntryText(lot) == "CD56"; })) << EntryText(lot);
+}
+
+
+// A HIBC primary-only field HIBC1 with its LIC typed at print time, and a
+// secondary-only field HIBC2 ("$$", no date) with its lot; and the
+// secondary alone on a label, whose own link character stays.
+constexpr char kHibcPrimary[] = "+A123PROD1I", kHibcSecondary[] = "+$$7LOT42I";
+void AddHibcBarcode(const char* name, const std::string& stored, std::uint8_t structure, std::uint8_t variable,
+                    int top) {
+    const std::string value = stored + HibcMod43(stored + "?");
+    tg::KindData kd = Prompted(printtest::Code128(name, value.c_str(), "", 302));
+    kd.barcode.flags = structure;
+    kd.barcode.counterOptions = variable;
+    kd.barcode.asBitmap = 1;
+    tg::AddField(40, top, 900, top + 100, &kd, tg::kKindBarcode, 0, 0, 0, 0);
+}
+bool WriteLinkedHibcLabel(const std::string& path) {
+    BeginModelLabel();
+    AddHibcBarcode("HIBC1", std::string(kHibcPrimary, 10), tg::kStructOn | tg::kStructHibc | tg::kStructPrimary,
+                   tg::kVarLic, 20);
+    AddHibcBarcode("HIBC2", kHibcSecondary, tg::kStructOn | tg::kStructHibc, tg::kVarLot, 160);
+    return EndModelLabel(path, kWideLabel, kLabelLength);
+}
+bool WriteLoneSecondaryLabel(const std::string& path) {
+    BeginModelLabel();
+    AddHibcBarcode("HIBC2", kHibcSecondary, tg::kStructOn | tg::kStructHibc, tg::kVarLot, 160);
+    return EndModelLabel(path, kWideLabel, kLabelLength);
+}
+
+TEST_F(TagdeskPrintMode, ASecondaryTakesTheLinkOfItsPrimaryTypedAtPrintTimeOrKeepsItsOwn) {
+    const std::string primary = "+B456PROD1" + std::string(1, HibcMod43("+B456PROD1"));
+    struct Case {
+        const char* folder;
+        bool (*write)(const std::string&);
+        std::vector<std::string> printed;  // the secondary's text before its check character, last
+    } cases[] = {
+        {"entry_hibc_link", WriteLinkedHibcLabel, {primary, "+$$7LOT7" + primary.substr(primary.size() - 1)}},
+        {"entry_hibc_lone", WriteLoneSecondaryLabel, {"+$$7LOT7I"}},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        c.printed.back() += HibcMod43(c.printed.back() + "?");
+        Start(c.folder, c.write);
+        HWND panel = WaitForPanel(c.printed.size());
+        ASSERT_NE(panel, nullptr);
+        const std::vector<HWND> rows = Entries(panel);
+        if (rows.size() == 2) {
+            // LIC of field 0 and lot of field 1: element 0, and 10 + element 5.
+            EXPECT_EQ(GetDlgCtrlID(rows[1]) - GetDlgCtrlID(rows[0]), 15);
+            ExpectCaptions(panel, rows);
+        }
+        Click(rows[0]);
+        ASSERT_TRUE(WaitFor([&] { return FocusOf(main_) == rows[0]; }));
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            const std::string stored = EntryText(rows[k]);
+            Type(rows[k], stored == "A123" ? "B456" : "LOT7");
+            Enter(rows[k]);
+            if (k + 1 < rows.size()) {
+                ASSERT_TRUE(WaitFor([&] { return FocusOf(main_) == rows[k + 1]; })) << stored;
+            }
+        }
+        ConfirmPrint();
+        const std::vector<std::string> labels = printtest::ZplLabels(WaitForZplLabels(port_, 1));
+        ASSERT_EQ(labels.size(), 1u);
+        const std::string png = dir_ + "\\linked.png";
+        ASSERT_TRUE(tgtest::RenderZpl(printtest::ZplForRenderer(labels[0]), kWideSheetMm, kLabelLength / 10.0,
+                                      kDotsPerMm, png));
+        std::vector<std::string> found;
+        for (const tgtest::Decoded& d : tgtest::ZXingRead(png, "-noscale")) found.push_back(d.text);
+        std::sort(found.begin(), found.end());
+        std::vector<std::string> expected = c.printed;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(found, expected) << labels[0];
+        Close();
+    }
 }
 
 }  // namespace

@@ -84,6 +84,7 @@ public:
     bool OwnsControl(int id, int* index) override;
     bool StoreEntry(int id) override;
     bool StoreFieldEntries(int index) override;
+    void ShowFieldValues(int index) override;
     void FreeEntryTable() override;
     void RefreshCodablockParams() override;
 
@@ -94,6 +95,10 @@ private:
         HibcEntryRecord record;
         bool codablock = false;
         bool uccEan = false;
+        // What each box showed when it and the field last agreed: a box the
+        // operator has not changed since leaves the field as another
+        // program may have set it.
+        std::string synced[kEntryBoxSlots];
     };
     Entry* Find(int index);
     bool StoreBox(Entry& e, int element);

@@ -420,6 +420,7 @@ int StructuredElementEntries::CreateEntryControls(int index, HWND panel, int x, 
         if (!box) break;  // the field's remaining boxes are not made
         SendMessageA(box, EM_LIMITTEXT, static_cast<WPARAM>(spec.limit), 0);
         e->record.boxes[element] = HandleToULong(box);
+        e->synced[element] = spec.value;
         ++made;
         ++*rows;
     }
@@ -476,6 +477,7 @@ bool StructuredElementEntries::StoreBox(Entry& e, int element) {
     FieldBlock fb = ReadFieldBlock(index);
     if (!fb.ok) return true;
     std::string typed = BoxText(box, ElementReadLength(element, fb.uccEan));
+    if (typed == e.synced[element]) return true;
     const std::string before = typed;
     if (!StoreHibcElement(fb.block, element, fb.uccEan, &typed)) {
         // Refused: the box gets the focus back once this focus change is over.
@@ -484,6 +486,7 @@ bool StructuredElementEntries::StoreBox(Entry& e, int element) {
         return false;
     }
     if (typed != before) SetWindowTextA(box, typed.c_str());
+    e.synced[element] = typed;
     const std::string text = BuildStructuredText(fb.block, fb.uccEan, fb.part, LinkFor(index, fb));
     if (fb.codablock) {
         SetStructuredDataParams(index, &fb.block);
@@ -508,6 +511,19 @@ bool StructuredElementEntries::StoreFieldEntries(int index) {
     for (int element = 0; element < kEntryBoxSlots; ++element)
         if (!StoreBox(*e, element)) return false;
     return true;
+}
+
+void StructuredElementEntries::ShowFieldValues(int index) {
+    Entry* e = Find(index);
+    if (!e) return;
+    const FieldBlock fb = ReadFieldBlock(index);
+    if (!fb.ok) return;
+    for (int element = 0; element < kEntryBoxSlots; ++element) {
+        HWND box = BoxOf(e->record, element);
+        if (!box) continue;
+        e->synced[element] = StoredElement(fb.block, element, fb.uccEan);
+        SetWindowTextA(box, e->synced[element].c_str());
+    }
 }
 
 void StructuredElementEntries::FreeEntryTable() {

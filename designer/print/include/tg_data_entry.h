@@ -94,6 +94,8 @@ public:
     virtual bool StoreEntry(int /*id*/) { return true; }
     // Every box of the field; false at the first refused element.
     virtual bool StoreFieldEntries(int /*index*/) { return true; }
+    // The boxes show the field's elements again (another program set them).
+    virtual void ShowFieldValues(int /*index*/) {}
     virtual void FreeEntryTable() {}
     virtual void RefreshCodablockParams() {}
 };

@@ -562,8 +562,11 @@ void ShowEntryValue(int index) {
 
 void ShowFieldValuesInEntries() {
     if (!g_panel.built || !Table()) return;
-    for (int i = 0; i < Slots(); ++i)
-        if (Table() && Table()[i].inUse && Table()[i].entryWindow) ShowEntryValue(i);
+    for (int i = 0; i < Slots(); ++i) {
+        if (!Table() || !Table()[i].inUse) continue;
+        if (Table()[i].entryWindow) ShowEntryValue(i);
+        else if (IsStructured(Table()[i])) Structured().ShowFieldValues(i);
+    }
 }
 
 void EnableDataEntryWindows(bool enable) {
