@@ -182,6 +182,35 @@ protected:
         tgui::Press(setup, IDOK);
     }
 
+    // Each row from the top gets what typedFor gives for its text, then
+    // Enter; the last Enter prints.
+    template <class F>
+    void TypeEveryRow(const std::vector<HWND>& rows, F typedFor) {
+        Click(rows[0]);
+        ASSERT_TRUE(WaitFor([&] { return FocusOf(main_) == rows[0]; }));
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            const std::string stored = EntryText(rows[k]);
+            Type(rows[k], typedFor(stored));
+            Enter(rows[k]);
+            if (k + 1 < rows.size()) {
+                ASSERT_TRUE(WaitFor([&] { return FocusOf(main_) == rows[k + 1]; })) << stored;
+            }
+        }
+    }
+    // The one printed label drawn on a sheet widthMm wide: its symbols as
+    // "format text", sorted.
+    std::vector<std::string> PrintedSymbols(const std::string& name, double widthMm) {
+        const std::vector<std::string> labels = printtest::ZplLabels(WaitForZplLabels(port_, 1));
+        if (labels.size() != 1) return {"labels: " + std::to_string(labels.size())};
+        const std::string png = dir_ + "\\" + name + ".png";
+        if (!tgtest::RenderZpl(printtest::ZplForRenderer(labels[0]), widthMm, kLabelLength / 10.0, kDotsPerMm, png))
+            return {"not drawn"};
+        std::vector<std::string> found;
+        for (const tgtest::Decoded& d : tgtest::ZXingRead(png, "-noscale")) found.push_back(d.format + " " + d.text);
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
     std::string dir_, label_, port_;
     tgui::Process program_;
     HWND main_ = nullptr;
@@ -433,16 +462,7 @@ TEST_F(TagdeskPrintMode, AHibcBarcodeGetsABoxPerVariableElementAndPrintsWhatIsTy
     ConfirmPrint();
     const std::string typed = "+A123PROD1/$$8253271130LOT9";
     const std::string expected = typed + HibcMod43(typed);
-    const std::string zpl = WaitForZplLabels(port_, 1);
-    const std::vector<std::string> labels = printtest::ZplLabels(zpl);
-    ASSERT_EQ(labels.size(), 1u) << zpl;
-    const std::string png = dir_ + "\\hibc.png";
-    ASSERT_TRUE(tgtest::RenderZpl(printtest::ZplForRenderer(labels[0]), kWideSheetMm, kLabelLength / 10.0,
-                                  kDotsPerMm, png));
-    const std::vector<tgtest::Decoded> found = tgtest::ZXingRead(png, "-noscale");
-    ASSERT_EQ(found.size(), 1u) << labels[0];
-    EXPECT_EQ(found[0].format, "Code128");
-    EXPECT_EQ(found[0].text, expected);
+    EXPECT_EQ(PrintedSymbols("hibc", kWideSheetMm), std::vector<std::string>{"Code128 " + expected});
     EXPECT_TRUE(WaitFor([&] { return EntryText(lot) == "LOT9"; })) << EntryText(lot);
 
     // Edit mode gets the stored elements back.
@@ -518,14 +538,21 @@ TEST_F(TagdeskPrintMode, ACodablockLotThatKeepsItsFormatRefusesAnotherAndPrintsI
 // secondary-only field HIBC2 ("$$", no date) with its lot; and the
 // secondary alone on a label, whose own link character stays.
 constexpr char kHibcPrimary[] = "+A123PROD1I", kHibcSecondary[] = "+$$7LOT42I";
-void AddHibcBarcode(const char* name, const std::string& stored, std::uint8_t structure, std::uint8_t variable,
-                    int top) {
-    const std::string value = stored + HibcMod43(stored + "?");
+constexpr int kTypeCode128 = 108;
+// A structured barcode asked at print time, drawn as a bitmap.
+void AddStructuredBarcode(const char* name, const std::string& value, int type, std::uint8_t structure,
+                          std::uint8_t variable, int top) {
     tg::KindData kd = Prompted(printtest::Code128(name, value.c_str(), "", 302));
+    kd.barcode.barType = static_cast<std::uint16_t>(type);
     kd.barcode.flags = structure;
     kd.barcode.counterOptions = variable;
     kd.barcode.asBitmap = 1;
     tg::AddField(40, top, 900, top + 100, &kd, tg::kKindBarcode, 0, 0, 0, 0);
+}
+// The same for a HIBC text given without its check character.
+void AddHibcBarcode(const char* name, const std::string& stored, std::uint8_t structure, std::uint8_t variable,
+                    int top) {
+    AddStructuredBarcode(name, stored + HibcMod43(stored + "?"), kTypeCode128, structure, variable, top);
 }
 bool WriteLinkedHibcLabel(const std::string& path) {
     BeginModelLabel();
@@ -562,30 +589,43 @@ TEST_F(TagdeskPrintMode, ASecondaryTakesTheLinkOfItsPrimaryTypedAtPrintTimeOrKee
             EXPECT_EQ(GetDlgCtrlID(rows[1]) - GetDlgCtrlID(rows[0]), 15);
             ExpectCaptions(panel, rows);
         }
-        Click(rows[0]);
-        ASSERT_TRUE(WaitFor([&] { return FocusOf(main_) == rows[0]; }));
-        for (std::size_t k = 0; k < rows.size(); ++k) {
-            const std::string stored = EntryText(rows[k]);
-            Type(rows[k], stored == "A123" ? "B456" : "LOT7");
-            Enter(rows[k]);
-            if (k + 1 < rows.size()) {
-                ASSERT_TRUE(WaitFor([&] { return FocusOf(main_) == rows[k + 1]; })) << stored;
-            }
-        }
+        TypeEveryRow(rows, [](const std::string& stored) { return stored == "A123" ? "B456" : "LOT7"; });
         ConfirmPrint();
-        const std::vector<std::string> labels = printtest::ZplLabels(WaitForZplLabels(port_, 1));
-        ASSERT_EQ(labels.size(), 1u);
-        const std::string png = dir_ + "\\linked.png";
-        ASSERT_TRUE(tgtest::RenderZpl(printtest::ZplForRenderer(labels[0]), kWideSheetMm, kLabelLength / 10.0,
-                                      kDotsPerMm, png));
-        std::vector<std::string> found;
-        for (const tgtest::Decoded& d : tgtest::ZXingRead(png, "-noscale")) found.push_back(d.text);
-        std::sort(found.begin(), found.end());
-        std::vector<std::string> expected = c.printed;
+        std::vector<std::string> expected;
+        for (const std::string& text : c.printed) expected.push_back("Code128 " + text);
         std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(found, expected) << labels[0];
+        EXPECT_EQ(PrintedSymbols("linked", kWideSheetMm), expected);
         Close();
     }
+}
+
+
+// UCC/EAN structures: an SCC-14 alone in Interleaved 2 of 5 (no "01") and
+// an EAN-128 SCC-14 with AI(22), each with the manufacturer number typed at
+// print time, the EAN-128 its lot too; the check digit follows, at the end
+// of AI(22) as well.
+constexpr int kTypeInterleaved = 102, kTypeEan128 = 113;
+bool WriteUccEanLabel(const std::string& path) {
+    BeginModelLabel();
+    AddStructuredBarcode("SCC", "09501101530003", kTypeInterleaved, tg::kStructOn | tg::kStructPrimary, tg::kVarPcn,
+                         20);
+    AddStructuredBarcode("AI22", "0109501101530003229000057LOT13", kTypeEan128,
+                         tg::kStructOn | tg::kStructConcatenated, tg::kVarPcn | tg::kVarLot, 160);
+    return EndModelLabel(path, kWideLabel, kLabelLength);
+}
+
+TEST_F(TagdeskPrintMode, UccEanElementsTypedAtPrintTimePrintWithTheirCheckDigits) {
+    Start("entry_uccean", WriteUccEanLabel);
+    HWND panel = WaitForPanel(3);
+    ASSERT_NE(panel, nullptr);
+    const std::vector<HWND> rows = Entries(panel);
+    EXPECT_EQ(tgui::Send(rows[0], EM_GETLIMITTEXT, 0, 0), 12);
+    TypeEveryRow(rows, [](const std::string& stored) { return stored == "LOT1" ? "LOT7" : "123456789012"; });
+    ConfirmPrint();
+    const std::string digits = "0123456789012";
+    const char k = Gs1Mod10(digits + "?");
+    const std::vector<std::string> expected = {"Code128 01" + digits + k + "229000057LOT7" + k, "ITF " + digits + k};
+    EXPECT_EQ(PrintedSymbols("uccean", kWideSheetMm), expected);
 }
 
 }  // namespace
