@@ -531,6 +531,14 @@ TEST_F(TagdeskPrintMode, ACodablockLotThatKeepsItsFormatRefusesAnotherAndPrintsI
                                                     dir_ + "\\codablock.png", kCodablockLeft, kCodablockTop);
     EXPECT_EQ(joined.rfind(typed + HibcMod43(typed), 0), 0u) << "the printed rows: " << joined;
     EXPECT_TRUE(WaitFor([&] { return EntryText(lot) == "CD56"; })) << EntryText(lot);
+
+    // Edit mode gives the field its own data back, and its elements.
+    PostMessageA(main_, WM_COMMAND, CMD_TO_EDIT_MODE, 0);
+    ASSERT_TRUE(tgui::WaitGone(panel, kWait));
+    PostMessageA(main_, WM_COMMAND, CMD_PRINT, 0);
+    HWND again = WaitForPanel(1);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(EntryText(Entries(again)[0]), "AB12");
 }
 
 
