@@ -274,6 +274,7 @@ Composition::Composition() {
     tgprint::SetBitmapSource(&printBitmaps_);
     tg::SetPrintRun(&printRun_);
     tgprint::SetDataEntryShell(&dataEntry_);
+    tgprint::SetStructuredEntries(&structuredEntries_);
     // The label view paints the main window, and the command server (DDE
     // service and pipe) is started and stopped by the shell.
     tgview::SetViewDriver(&viewDriver_);
@@ -306,6 +307,7 @@ Composition::~Composition() {
     tg::SetSettingsView(nullptr);
     tg::SetToolbarItems(nullptr);
     tg::SetPrintRun(nullptr);
+    tgprint::SetStructuredEntries(nullptr);
     tgprint::SetDataEntryShell(nullptr);
     tgprint::SetBitmapSource(nullptr);
     tgprint::SetPrintRunShell(nullptr);

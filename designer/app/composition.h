@@ -8,6 +8,7 @@
 #include "print_run_seams.h"
 #include "command_host.h"
 #include "data_entry_seams.h"
+#include "tg_structured_entry.h"
 #include "dialog_seams.h"
 #include "edit_command_seams.h"
 #include "barcode_field_dialogs.h"
@@ -207,6 +208,7 @@ private:
     FrameSetupSheet setupSheet_;
     CancelWindowPrintPort setupPort_;
     ShellDataEntry dataEntry_;
+    tg::StructuredElementEntries structuredEntries_;
     ShellSettingsView settingsView_;
     EngineCounterInfo counterInfo_;
 };

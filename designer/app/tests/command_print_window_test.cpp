@@ -21,6 +21,7 @@
 #include "remote_tagdesk.h"
 #include "tg_shell_res.h"
 #include "tg_pipe.h"
+#include "tg_structured_data.h"
 #include "ui_driver.h"
 
 namespace tgtest_app {
@@ -147,6 +148,66 @@ TEST_P(TagdeskRemotePromptedPrint, PrintsThePokedValuesWithoutWaitingForTheEntri
     }
 }
 INSTANTIATE_TEST_SUITE_P(BothModes, TagdeskRemotePromptedPrint, ::testing::Values("-E", "-P"));
+
+BOOL CALLBACK CollectPanelEdit(HWND w, LPARAM lp) {
+    auto& found = *reinterpret_cast<std::pair<HWND, HWND>*>(lp);
+    char cls[16] = {};
+    GetClassNameA(w, cls, sizeof cls);
+    if (lstrcmpiA(cls, "Edit") == 0 && GetParent(GetParent(w)) == found.first) found.second = w;
+    return TRUE;
+}
+
+// In print mode, a HIBC barcode whose lot is typed at print time: another
+// program's POKE and PRINT print its text, the lot's box then shows the
+// poked lot, and the operator's next Enter prints that text again.
+TEST_F(TagdeskRemotePrint, APokedHibcTextReachesTheElementBoxesOfThePanel) {
+    service_ = cmdtest::UniqueName("tgh");
+    topic_ = "KOR";
+    dir_ = KorminPrintFolder("cmd_hibc_boxes",
+                             "[DDEserver]\r\nServerName=" + service_ + "\r\nServerTopic=" + topic_ + "\r\n");
+    CharUpperA(&service_[0]);
+    StartAndWaitForPipe(dir_, "-P");
+    port_ = dir_ + "\\out.prn";
+    const std::string label = dir_ + "\\HIBC.LBL";
+    BeginModelLabel();
+    tg::KindData hibc = printtest::Code128("HIBC", "+A123PROD1/$$8103261231LOT42S", "", 302);
+    hibc.barcode.marker = tg::kSourcePrompted;
+    hibc.barcode.flags = tg::kStructOn | tg::kStructHibc | tg::kStructConcatenated;
+    hibc.barcode.counterOptions = tg::kVarLot;
+    hibc.barcode.asBitmap = 1;
+    tg::AddField(20, 20, 950, 200, &hibc, tg::kKindBarcode, 0, 0, 0, 0);
+    constexpr int kWideLabel = 1000;       // 0.1 mm
+    constexpr double kWideSheetMm = 300;  // the symbol runs past the label's edge
+    ASSERT_TRUE(EndModelLabel(label, kWideLabel, kLabelLength));
+    DeleteFileA(port_.c_str());
+    Open(label);
+    const std::string poked = std::string("+A123PROD1/$$8103261231LOT77") + HibcMod43("+A123PROD1/$$8103261231LOT77?");
+    EXPECT_EQ(Pipe({"-x", "POKE HIBC " + poked, "-x", "PRINT 1"}).output, "1\n1\n");
+    std::pair<HWND, HWND> found{main_, nullptr};
+    const DWORD start = GetTickCount();
+    while (!found.second || tgui::ItemText(GetParent(found.second), GetDlgCtrlID(found.second)) != "LOT77") {
+        ASSERT_LT(GetTickCount() - start, static_cast<DWORD>(kLongWait)) << "the lot's box does not show the poked lot";
+        Sleep(100);
+        EnumChildWindows(main_, CollectPanelEdit, reinterpret_cast<LPARAM>(&found));
+    }
+    WaitUntilReady();
+    PostMessageA(found.second, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    PostMessageA(found.second, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    PostMessageA(found.second, WM_KEYDOWN, VK_RETURN, 1);
+    PostMessageA(found.second, WM_KEYUP, VK_RETURN, 0xC0000001);
+    HWND setup = tgui::WaitForDialogWithItem(program_.Id(), IDC_PS_PRINTERS, kLongWait);
+    ASSERT_NE(setup, nullptr) << "Enter in the box did not print";
+    tgui::Press(setup, IDOK);
+    const std::vector<std::string> labels = printtest::ZplLabels(WaitForZplLabels(port_, 2));
+    ASSERT_EQ(labels.size(), 2u);
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const std::string png = dir_ + "\\hibc" + std::to_string(i) + ".png";
+        ASSERT_TRUE(tgtest::RenderZpl(printtest::ZplForRenderer(labels[i]), kWideSheetMm, kLabelLength / 10.0, kDotsPerMm, png));
+        const std::vector<tgtest::Decoded> read = tgtest::ZXingRead(png, "-noscale");
+        ASSERT_EQ(read.size(), 1u) << labels[i];
+        EXPECT_EQ(read[0].text, poked) << "label " << i + 1;
+    }
+}
 
 // PRINT 6 twice of a label with an SSCC, GROUP 3 and STEP 1 in label.ini:
 // each group of three labels shares a serial, the second run goes on from

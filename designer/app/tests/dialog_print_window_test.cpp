@@ -1172,26 +1172,6 @@ TEST_F(TagdeskDialogPrint, HibcDataComposedInItsDialogPrintsWithItsCheckCharacte
     EXPECT_EQ(found, expected) << zpl.substr(zpl.find("^XA"));
 }
 
-// The rows of a printed Codablock F symbol (rows of 32 dots between 4-dot
-// separators, its top-left corner at x, y), each cut out of the picture and
-// read as Code 128; what they hold after their one-character row
-// indicators, joined.
-std::string CodablockRowTexts(const std::string& png, int x, int y, int width) {
-    constexpr int kSeparator = 4, kRow = 32, kInset = 4, kMaxRows = 44;
-    std::string joined;
-    for (int r = 0; r < kMaxRows; ++r) {
-        const int top = y + kSeparator + r * (kRow + kSeparator) + kInset;
-        const std::string row = png + ".row" + std::to_string(r) + ".png";
-        tgtest::RunUnix("convert " + tgtest::ShellQuote(tgtest::UnixPath(png)) + " -crop " + std::to_string(width) +
-                        "x" + std::to_string(kRow - 2 * kInset) + "+" + std::to_string(x) + "+" + std::to_string(top) +
-                        " +repage -bordercolor white -border 20 " + tgtest::ShellQuote(tgtest::UnixPath(row)));
-        const std::vector<tgtest::Decoded> read = tgtest::ZXingRead(row, "-format Code128");
-        if (read.size() != 1 || read[0].text.empty()) break;
-        joined += read[0].text.substr(1);
-    }
-    return joined;
-}
-
 TEST_F(TagdeskDialogPrint, ACodablockFieldComposedInTheHibcDialogPrintsItsRows) {
     HWND main = Start("print_codablock_hibc");
     ASSERT_NE(main, nullptr);
@@ -1277,11 +1257,8 @@ TEST_F(TagdeskDialogPrint, ACodablockFieldComposedInTheHibcDialogPrintsItsRows) 
     const std::string zpl = PrintThroughKormin(dir_, label_, nullptr, 1);
     const std::vector<std::string> labels = printtest::ZplLabels(zpl);
     ASSERT_EQ(labels.size(), 1u) << zpl;
-    const std::string png = dir_ + "\\codablock.png";
-    ASSERT_TRUE(tgtest::RenderZpl(printtest::ZplForRenderer(labels[0]), kLabelWidth / 10.0, kLabelLength / 10.0,
-                                  kDotsPerMm, png));
-    const int width = (10 * 11 + 57) * 2;  // ten columns of 11 modules and 57 more, 2 dots each
-    const std::string joined = CodablockRowTexts(png, f.left * kDotsPerMm / 10, f.top * kDotsPerMm / 10, width);
+    const std::string joined = PrintedCodablockRows(labels[0], kLabelWidth / 10.0, kLabelLength / 10.0, kDotsPerMm,
+                                                    dir_ + "\\codablock.png", f.left, f.top);
     EXPECT_EQ(joined.rfind("+A123PROD1/$$8103261231LOT42S", 0), 0u) << "the printed rows: " << joined;
 }
 

@@ -80,6 +80,45 @@ inline bool EndModelLabel(const std::string& path, int width, int length, int ac
     return written;
 }
 
+// The rows of a printed Codablock F symbol (rows of 32 dots between 4-dot
+// separators, its top-left corner at x, y), each cut out of the picture and
+// read as Code 128; what they hold after their one-character row
+// indicators, joined.
+inline std::string CodablockRowTexts(const std::string& png, int x, int y, int width) {
+    constexpr int kSeparator = 4, kRow = 32, kInset = 4, kMaxRows = 44;
+    std::string joined;
+    for (int r = 0; r < kMaxRows; ++r) {
+        const int top = y + kSeparator + r * (kRow + kSeparator) + kInset;
+        const std::string row = png + ".row" + std::to_string(r) + ".png";
+        tgtest::RunUnix("convert " + tgtest::ShellQuote(tgtest::UnixPath(png)) + " -crop " + std::to_string(width) +
+                        "x" + std::to_string(kRow - 2 * kInset) + "+" + std::to_string(x) + "+" + std::to_string(top) +
+                        " +repage -bordercolor white -border 20 " + tgtest::ShellQuote(tgtest::UnixPath(row)));
+        const std::vector<tgtest::Decoded> read = tgtest::ZXingRead(row, "-format Code128");
+        if (read.size() != 1 || read[0].text.empty()) break;
+        joined += read[0].text.substr(1);
+    }
+    return joined;
+}
+
+// The rows of a printed Codablock F symbol of ten columns at module width 2
+// whose top-left corner lies at (left, top) (0.1 mm), the label rendered to
+// png first; as CodablockRowTexts reads them.
+inline std::string PrintedCodablockRows(const std::string& label, double widthMm, double lengthMm, int dotsPerMm,
+                                        const std::string& png, int left, int top) {
+    if (!tgtest::RenderZpl(printtest::ZplForRenderer(label), widthMm, lengthMm, dotsPerMm, png)) return "(not drawn)";
+    const int width = (10 * 11 + 57) * 2;  // ten columns of 11 modules and 57 more, 2 dots each
+    return CodablockRowTexts(png, left * dotsPerMm / 10, top * dotsPerMm / 10, width);
+}
+
+// The HIBC mod-43 check character of a text, worked here.
+inline char HibcMod43(const std::string& text) {
+    static const char set[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%";
+    int sum = 0;
+    for (char c : text)
+        if (const char* at = c ? std::strchr(set, c) : nullptr) sum += static_cast<int>(at - set);
+    return set[sum % 43];
+}
+
 // The GS1 mod-10 check digit of the digits before the last, worked here.
 inline char Gs1Mod10(const std::string& digits) {
     int sum = 0;

@@ -148,6 +148,17 @@ bool GetStructuredDataParams(int fieldIndex, HibcElementBlock* out);
 // its file kept.
 void SetHibcVariableParts(int fieldIndex, std::uint8_t flags, bool isUccEan);
 void SetStructuredDataParams(int fieldIndex, const HibcElementBlock* block);
+// A structured barcode field's block from its text, with the variable
+// element flags of its record; false for any other field.
+bool ParseHibcFieldData(int fieldIndex, HibcElementBlock* out, bool isUccEan);
+// Whether a structured barcode or Codablock F field has elements typed at
+// print time.
+bool HibcFieldHasVariableParts(int fieldIndex);
+// A Codablock F field's EAN/UCC choice (its layout of the block).
+bool CodablockIsUccEan(int fieldIndex);
+// Every structured Codablock F field's block again from its text, keeping
+// its variable element flags.
+void RefreshHibcCodablockParams();
 
 // ---- Composition from the HIBC dialog ----
 enum StructureKind : int {

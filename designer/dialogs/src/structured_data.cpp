@@ -696,6 +696,69 @@ void SetHibcVariableParts(int fieldIndex, std::uint8_t flags, bool isUccEan) {
     SetStructuredDataParams(fieldIndex, &b);
 }
 
+bool ParseHibcFieldData(int fieldIndex, HibcElementBlock* out, bool isUccEan) {
+    std::string text;
+    std::uint8_t flags = 0, variable = 0;
+    const bool structured = WithTable([&](FieldRecord* t, int count) {
+        if (fieldIndex < 0 || fieldIndex >= count || !IsStructuredBarcode(t[fieldIndex])) return false;
+        text = ValueOf(t[fieldIndex]);
+        flags = t[fieldIndex].kd.barcode.flags;
+        variable = t[fieldIndex].kd.barcode.counterOptions;
+        return true;
+    });
+    if (!structured) return false;
+    HibcElementBlock b{};
+    if (isUccEan) {
+        if (flags & kStructConcatenated) ParseUccEanConcatenated(text, b);
+        else if (flags & kStructPrimary) ParseUccEanPrimary(text, b);
+        else ParseUccEanSecondary(text, b);
+        b.ucc.variable = variable;
+    } else {
+        if (flags & kStructConcatenated) ParseHibcConcatenated(text, b);
+        else if (flags & kStructPrimary) ParseHibcPrimary(text, b);
+        else ParseHibcSecondary(text, b);
+        b.hibc.variable = variable;
+    }
+    *out = b;
+    return true;
+}
+
+bool HibcFieldHasVariableParts(int fieldIndex) {
+    int kind = 0;
+    std::uint8_t flags = 0, variable = 0;
+    WithTable([&](FieldRecord* t, int count) {
+        if (fieldIndex < 0 || fieldIndex >= count || !t[fieldIndex].inUse) return 0;
+        kind = t[fieldIndex].kind;
+        flags = t[fieldIndex].kd.barcode.flags;
+        variable = t[fieldIndex].kd.barcode.counterOptions;
+        return 0;
+    });
+    if (kind == kKindBarcode) {
+        if (!(flags & kStructOn)) return false;
+        return (variable & ((flags & kStructHibc) ? kHibcElementBits : kUccEanElementBits)) != 0;
+    }
+    HibcElementBlock b{};
+    if (kind != kKindCodablock || !GetStructuredDataParams(fieldIndex, &b)) return false;
+    return BlockHasVariableElements(b, CodablockIsUccEan(fieldIndex));
+}
+
+bool CodablockIsUccEan(int fieldIndex) {
+    return WithTable([&](FieldRecord* t, int count) {
+        return fieldIndex >= 0 && fieldIndex < count && t[fieldIndex].kind == kKindCodablock &&
+               t[fieldIndex].kd.codablock.gs1 != 0;
+    });
+}
+
+void RefreshHibcCodablockParams() {
+    const int count = Model().slotCount;
+    for (int i = 0; i < count; ++i) {
+        HibcElementBlock b{};
+        if (!GetStructuredDataParams(i, &b)) continue;
+        const bool uccEan = CodablockIsUccEan(i);
+        SetHibcVariableParts(i, uccEan ? b.ucc.variable : b.hibc.variable, uccEan);
+    }
+}
+
 char DateFlagOf(int format, const std::string& date) {
     if (format == kDateNone) return '7';
     if (format == kDateMMYY) return At(date, 0);

@@ -9,6 +9,7 @@
 #include "model_fixture.h"
 #include "tg_model.h"
 #include "tg_structured_data.h"
+#include "tg_structured_entry.h"
 
 namespace {
 
@@ -338,6 +339,89 @@ TEST(StructuredData, TheDialogsElementsComposeTheText) {
     for (const Flags& f : flags) EXPECT_EQ(tg::StructureFlagsFor(f.kind, f.before), f.after) << f.kind;
 }
 
+
+// Elements typed at print time: checked against the stored block, stored
+// with the stored letters' case (HIBC capitals where the lengths differ).
+TEST(StructuredEntry, TypedElementsAreCheckedAndStored) {
+    HibcElementBlock hibc{};
+    tg::ParseHibcConcatenated("+A123PROD1/$$8103261231LOT42S", hibc);
+    HibcElementBlock kept = hibc;
+    std::strcpy(kept.hibc.lot, "AB12");
+    kept.hibc.variable = tg::kVarKeepFormat;
+    HibcElementBlock ucc{};
+    tg::ParseUccEanConcatenated("0101234567890128228103261231LOT428", ucc);
+    struct Case {
+        const HibcElementBlock* block;
+        bool uccEan;
+        int element;
+        const char* typed;
+        const char* stored;  // null: refused
+    } cases[] = {
+        {&hibc, false, tg::kElemQuantity, "5", nullptr},      // stored as two digits
+        {&hibc, false, tg::kElemQuantity, "25", "25"},
+        {&hibc, false, tg::kElemLic, "b456", "B456"},          // the stored letter's case
+        {&hibc, false, tg::kElemLic, "1234", nullptr},         // a letter first
+        {&hibc, false, tg::kElemLic, "AB1", nullptr},
+        {&hibc, false, tg::kElemPcn, "", nullptr},
+        {&hibc, false, tg::kElemPcn, "X-1", nullptr},
+        {&hibc, false, tg::kElemPcn, "prod2", "PROD2"},
+        {&hibc, false, tg::kElemUnit, "7", "7"},
+        {&hibc, false, tg::kElemUnit, "x", nullptr},
+        {&hibc, false, tg::kElemDate, "271340", nullptr},      // month 13
+        {&hibc, false, tg::kElemDate, "27113", nullptr},       // the stored date's length
+        {&hibc, false, tg::kElemDate, "271130", "271130"},
+        {&hibc, false, tg::kElemLot, "", ""},                  // no lot
+        {&hibc, false, tg::kElemLot, "lot9", "LOT9"},
+        {&kept, false, tg::kElemLot, "ab12", "AB12"},
+        {&kept, false, tg::kElemLot, "1B12", nullptr},         // a digit for a letter
+        {&kept, false, tg::kElemLot, "AB1", nullptr},
+        {&ucc, true, tg::kElemManufacturer, "12345678901", nullptr},
+        {&ucc, true, tg::kElemManufacturer, "123456789012", "123456789012"},
+        {&ucc, true, tg::kElemIndicator, "3", "3"},
+        {&ucc, true, tg::kElemUccLot, "lot9", "lot9"},
+    };
+    for (const Case& c : cases) {
+        HibcElementBlock b = *c.block;
+        std::string typed = c.typed;
+        EXPECT_EQ(tg::ValidateHibcElement(b, c.element, c.uccEan, typed), c.stored != nullptr) << c.typed;
+        const bool stored = tg::StoreHibcElement(b, c.element, c.uccEan, &typed);
+        ASSERT_EQ(stored, c.stored != nullptr) << c.typed;
+        if (stored) EXPECT_EQ(tg::StoredElement(b, c.element, c.uccEan), c.stored) << c.typed;
+        else EXPECT_EQ(std::memcmp(b.raw, c.block->raw, sizeof b.raw), 0) << c.typed << ": the block changed";
+    }
+    std::string typed = "";
+    ASSERT_TRUE(tg::StoreHibcElement(hibc, tg::kElemLot, false, &typed));
+    EXPECT_EQ(tg::BuildStructuredText(hibc, false, tg::kPartConcatenated, 0), "+A123PROD1/$$8103261231" "Y");
+
+    EXPECT_EQ(tg::ElementMask("AB12", tg::FormatChars{}), "\\\\^^");
+    EXPECT_EQ(tg::AdoptElementCase("AbC", "aBc"), "AbC");
+    EXPECT_EQ(tg::AdoptElementCase("AbC", "ab"), "ab");
+}
+
+TEST(StructuredEntry, BoxesHaveIdentifiersAboveTheSlotsAndWidthsOfTheirElements) {
+    EXPECT_EQ(tg::ElementControlId(50, 2, tg::kElemLot), 75);
+    int field = 0, element = 0;
+    ASSERT_TRUE(tg::SplitEntryControlId(50, 75, &field, &element));
+    EXPECT_EQ(field, 2);
+    EXPECT_EQ(element, tg::kElemLot);
+    EXPECT_FALSE(tg::SplitEntryControlId(50, 49, &field, &element));
+
+    HibcElementBlock b{};
+    tg::ParseHibcConcatenated("+A123PROD1/$$8103261231LOT42S", b);
+    b.hibc.variable = tg::kVarLot;
+    EXPECT_EQ(tg::HibcFieldWidth(b), 13);
+    EXPECT_EQ(tg::HibcCaptionWidth(b), 3);
+    b.hibc.variable = tg::kVarQuantity | tg::kVarDate;
+    EXPECT_EQ(tg::HibcFieldWidth(b), 6);
+    EXPECT_EQ(tg::ElementInputLimit(b, tg::kElemQuantity, false), 2);
+    EXPECT_EQ(std::string(tg::ElementCaption(tg::kElemIndicator, true)), "Pacakage indicator");
+    b.ucc = {};
+    b.ucc.variable = tg::kVarLic | tg::kVarLot;
+    EXPECT_EQ(tg::UccEanCaptionWidth(b), 18);
+    b.hibc.variable = 0;
+    EXPECT_EQ(tg::HibcFieldWidth(b), 0);
+}
+
 class StructuredLinks : public tgtest_model::ModelTest {
 protected:
     void Barcode(const char* name, std::uint8_t flags, const char* value) {
@@ -391,6 +475,30 @@ TEST_F(StructuredLinks, ACodablockFieldKeepsItsElementBlock) {
     EXPECT_EQ(read.hibc.variable, tg::kVarLot);
     EXPECT_EQ(read.hibc.handles[0], 0u);
     EXPECT_FALSE(tg::GetStructuredDataParams(1, &read));
+}
+
+
+TEST_F(StructuredLinks, OnlyStructuredFieldsWithVariableElementsTakePart) {
+    Barcode("HIBC", tg::kStructOn | tg::kStructHibc | tg::kStructConcatenated, "+A123PROD1/$$8103261231LOT42S");
+    Barcode("PLAIN", 0, "+A123PROD1/$$8103261231LOT42S");
+    EXPECT_FALSE(tg::HibcFieldHasVariableParts(0));
+    tg::FieldTableAddress()[0].kd.barcode.counterOptions = tg::kVarLot;
+    tg::FieldTableAddress()[1].kd.barcode.counterOptions = tg::kVarLot;
+    EXPECT_TRUE(tg::HibcFieldHasVariableParts(0));
+    EXPECT_FALSE(tg::HibcFieldHasVariableParts(1));
+    HibcElementBlock b{};
+    ASSERT_TRUE(tg::ParseHibcFieldData(0, &b, false));
+    EXPECT_EQ(S(b.hibc.lot), "LOT42");
+    EXPECT_EQ(b.hibc.variable, tg::kVarLot);
+    EXPECT_FALSE(tg::ParseHibcFieldData(1, &b, false));
+
+    // A Codablock F field without the structured flag is left as it is.
+    tg::KindData kd{};
+    kd.raw[sizeof(tg::CodablockKindData)] = 'X';
+    tg::AddField(0, 0, 10, 10, &kd, tg::kKindCodablock, 0, 0, 0, 0);
+    tg::RefreshHibcCodablockParams();
+    EXPECT_EQ(tg::FieldTableAddress()[2].kd.raw[sizeof(tg::CodablockKindData)], 'X');
+    EXPECT_FALSE(tg::HibcFieldHasVariableParts(2));
 }
 
 }  // namespace

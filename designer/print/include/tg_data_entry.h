@@ -73,6 +73,8 @@ DataEntryShell& EntryShell();
 class StructuredEntries {
 public:
     virtual ~StructuredEntries() = default;
+    // The panel is being built: the table of the fields with boxes.
+    virtual void BuildEntryTable() {}
     virtual bool HasVariableParts(int /*index*/) { return false; }
     // Widths (characters) of the field's captions and values.
     virtual void ElementWidths(int /*index*/, int* /*nameChars*/, int* /*valueChars*/) {}
@@ -82,12 +84,18 @@ public:
         return 0;
     }
     virtual void PaintCaptions(int /*index*/, HDC /*dc*/, int* /*row*/, int /*rowPitch*/) {}
-    // The focus is one of the field's boxes: true, and the box after it
-    // (0 when it is the last).
-    virtual bool NextEntryControl(int /*index*/, HWND /*focus*/, int* /*nextId*/) { return false; }
+    // The focus is one of the field's boxes: true, the box after it (0 when
+    // it is the last) and whether the focused box holds an element that
+    // would be taken.
+    virtual bool NextEntryControl(int /*index*/, HWND /*focus*/, int* /*nextId*/, bool* /*valid*/) { return false; }
     virtual int FirstEntryControl(int /*index*/) { return 0; }
     virtual bool OwnsControl(int /*id*/, int* /*index*/) { return false; }
-    virtual void StoreEntry(int /*id*/) {}
+    // One box into its field; false when its element was refused.
+    virtual bool StoreEntry(int /*id*/) { return true; }
+    // Every box of the field; false at the first refused element.
+    virtual bool StoreFieldEntries(int /*index*/) { return true; }
+    // The boxes show the field's elements again (another program set them).
+    virtual void ShowFieldValues(int /*index*/) {}
     virtual void FreeEntryTable() {}
     virtual void RefreshCodablockParams() {}
 };
@@ -111,6 +119,19 @@ struct EntryForm {
 };
 EntryForm EntryFormOf(const std::string& name, const std::string& mask, const std::string& value, bool barcode,
                       int barType, const tg::FormatChars& chars);
+
+// An entry window of the panel at (x, y) with control id id: a masked
+// LabField one character wider than a non-empty mask, else a plain edit
+// plainChars wide holding at most limit characters.
+struct EntryWindowSpec {
+    int x = 0, y = 0;
+    std::string mask, value;
+    int id = 0;
+    int plainChars = kPlainEntryChars;
+    int limit = kEntryTextMax;
+    bool functionKeys = false;
+};
+HWND CreateEntryWindow(const EntryWindowSpec& spec);
 
 // The panel window over the main window; null when it cannot be made.
 HWND CreateDataEntryPanel(HWND main);

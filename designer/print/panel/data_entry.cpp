@@ -45,6 +45,7 @@ struct DataEntryRecord {
     std::int32_t left = 0, top = 0, right = 0, bottom = 0, anchorX = 0, anchorY = 0;
     std::int16_t rotation = 0;
     HBITMAP bitmap = nullptr;  // a free-angle text's turned picture
+    std::string data;          // a Codablock F field's data text
 };
 
 struct DataEntryPanel {
@@ -148,27 +149,15 @@ void InvertField(int index) {
 HWND CreateFieldEntryWindow(bool isBarcode, int x, int y, const tg::FieldRecord& f, int index) {
     const tg::FormatChars chars = tg::GetFormatChars();
     const EntryForm form = EntryFormOf(NameOf(f), MaskOf(f), ValueOf(f), isBarcode, f.kd.barcode.barType, chars);
-    DataEntryPanel& p = g_panel;
-    HINSTANCE instance = EntryShell().Instance();
-    HMENU id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(index));
-    HWND w = nullptr;
-    if (!form.mask.empty()) {
-        w = CreateWindowExA(0, LABFIELD_CLASS, "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, x, y + 1,
-                            form.widthChars * p.charWidth, p.rowHeight + 1, p.window, id, instance, nullptr);
-        if (!w) return nullptr;
-        SendMessageA(w, LFM_ALLOWFUNCTIONKEYS, isBarcode && FunctionKeyBarType(f.kd.barcode.barType) ? 1 : 0, 0);
-        tg::SetFormatCharsOnControl(w, 0, form.mask.c_str());
-        SendMessageA(w, WM_SETFONT, reinterpret_cast<WPARAM>(EntryShell().PanelFont()), 0);
-        SetWindowTextA(w, ValueOf(f).c_str());
-    } else {
-        w = CreateWindowExA(0, "EDIT", ValueOf(f).c_str(),
-                            WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, x, y + 1,
-                            kPlainEntryChars * p.charWidth, p.rowHeight + 1, p.window, id, instance, nullptr);
-        if (!w) return nullptr;
-        SendMessageA(w, EM_LIMITTEXT, isBarcode ? kBarcodeTextMax : kEntryTextMax, 0);
-        SendMessageA(w, WM_SETFONT, reinterpret_cast<WPARAM>(EntryShell().PanelFont()), 0);
-    }
-    p.synced[w] = WindowText(w);
+    EntryWindowSpec spec;
+    spec.x = x, spec.y = y;
+    spec.mask = form.mask;
+    spec.value = ValueOf(f);
+    spec.id = index;
+    spec.limit = isBarcode ? kBarcodeTextMax : kEntryTextMax;
+    spec.functionKeys = isBarcode && FunctionKeyBarType(f.kd.barcode.barType);
+    HWND w = CreateEntryWindow(spec);
+    if (w) g_panel.synced[w] = WindowText(w);
     return w;
 }
 
@@ -205,6 +194,7 @@ int BuildDataEntryPanel() {
     MeasureFont();
     p.rotation = EntryShell().ViewRotation();
     if (!m.table || !tg::FieldTableLock(m.table)) return 0;
+    Structured().BuildEntryTable();
     int longestName = 0, longestValue = 0;
     p.prompted = 0;
     for (int i = 0; i < Slots(); ++i) {
@@ -247,6 +237,7 @@ int BuildDataEntryPanel() {
         r.left = f.left, r.top = f.top, r.right = f.right, r.bottom = f.bottom;
         r.anchorX = f.anchorX, r.anchorY = f.anchorY;
         r.rotation = f.rotation;
+        if (f.kind == tg::kKindCodablock) r.data = tg::FieldTextBlock(f.longData);
         if (f.kind == tg::kKindText && tg::IsFreeAngle(f.rotation) && f.cachedBitmap)
             r.bitmap = static_cast<HBITMAP>(
                 CopyImage(static_cast<HBITMAP>(ULongToHandle(f.cachedBitmap)), IMAGE_BITMAP, 0, 0, 0));
@@ -288,13 +279,17 @@ int FieldOfControl(HWND w) {
     return -1;
 }
 
-// The entry's text into its field; bad becomes 1 for a wrong check digit.
-void CopyBackField(int index, int* bad) {
+// The entry's text into its field; bad becomes 1 for a wrong check digit
+// (or a refused element). A structured field takes the element box given.
+void CopyBackField(int index, int* bad, HWND box = nullptr) {
     if (index < 0 || index >= Slots() || !Table()) return;
     tg::FieldRecord& f = Table()[index];
     HWND entry = EntryOf(f);
     if (IsStructured(f)) {
-        if (entry) Structured().StoreEntry(GetDlgCtrlID(entry));
+        const RECT before{f.left, f.top, f.right, f.bottom};
+        const bool stored = box ? Structured().StoreEntry(GetDlgCtrlID(box)) : Structured().StoreFieldEntries(index);
+        if (!stored && bad) *bad = 1;
+        EntryShell().InvalidateFieldRect(before);
         return;
     }
     if (!entry) return;
@@ -358,17 +353,18 @@ void EntryGainsFocus(int index) {
     EntryShell().ShowFieldStatus(index);
 }
 
-void EntryLosesFocus(int index) {
+void EntryLosesFocus(int index, HWND control) {
     DataEntryPanel& p = g_panel;
     InvertField(index);
     if (index >= 0 && index < Slots() && Table()) {
         const tg::FieldRecord& f = Table()[index];
-        if (HWND entry = EntryOf(f)) {
+        HWND entry = EntryOf(f);
+        if (entry && !IsStructured(f)) {
             if (WrongCheckDigit(f, WindowText(entry))) p.pendingCheck = index;
             else if (p.pendingCheck == index) p.pendingCheck = -1;
         }
         int bad = 0;
-        CopyBackField(index, &bad);
+        CopyBackField(index, &bad, IsStructured(f) ? control : nullptr);
         tg::RecalcLinkedFields(1);
     }
     p.current = -1;
@@ -380,7 +376,7 @@ void PressEnter() {
     if (MoveToNextEntry() != 0) return;
     HWND focus = GetFocus();
     const int index = FieldOfControl(focus);
-    if (index >= 0 && Table() && WrongCheckDigit(Table()[index], WindowText(focus))) {
+    if (index >= 0 && Table() && !IsStructured(Table()[index]) && WrongCheckDigit(Table()[index], WindowText(focus))) {
         p.pendingCheck = index;
         EntryGainsFocus(index);
         return;
@@ -437,7 +433,7 @@ void OnCommand(HWND dialog, int id, int code, HWND control) {
     const int index = FieldOfControl(control);
     if (index < 0) return;
     if (code == EN_SETFOCUS) EntryGainsFocus(index);
-    else if (code == EN_KILLFOCUS) EntryLosesFocus(index);
+    else if (code == EN_KILLFOCUS) EntryLosesFocus(index, control);
 }
 
 }  // namespace
@@ -508,14 +504,42 @@ int OpenDataEntryPanel(HWND panel) {
 
 void LayoutDataEntryPanel() { PlacePanel(); }
 
+HWND CreateEntryWindow(const EntryWindowSpec& spec) {
+    DataEntryPanel& p = g_panel;
+    HINSTANCE instance = EntryShell().Instance();
+    HMENU id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id));
+    HWND w = nullptr;
+    if (!spec.mask.empty()) {
+        w = CreateWindowExA(0, LABFIELD_CLASS, "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, spec.x, spec.y + 1,
+                            (static_cast<int>(spec.mask.size()) + 1) * p.charWidth, p.rowHeight + 1, p.window, id,
+                            instance, nullptr);
+        if (!w) return nullptr;
+        SendMessageA(w, LFM_ALLOWFUNCTIONKEYS, spec.functionKeys ? 1 : 0, 0);
+        tg::SetFormatCharsOnControl(w, 0, spec.mask.c_str());
+        SendMessageA(w, WM_SETFONT, reinterpret_cast<WPARAM>(EntryShell().PanelFont()), 0);
+        SetWindowTextA(w, spec.value.c_str());
+    } else {
+        w = CreateWindowExA(0, "EDIT", spec.value.c_str(),
+                            WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, spec.x, spec.y + 1,
+                            spec.plainChars * p.charWidth, p.rowHeight + 1, p.window, id, instance, nullptr);
+        if (!w) return nullptr;
+        SendMessageA(w, EM_LIMITTEXT, static_cast<WPARAM>(spec.limit), 0);
+        SendMessageA(w, WM_SETFONT, reinterpret_cast<WPARAM>(EntryShell().PanelFont()), 0);
+    }
+    return w;
+}
+
 bool DataEntryActive() { return g_panel.active; }
 
 int CollectDataEntryValues() {
     DataEntryPanel& p = g_panel;
     if (!p.built || !Table()) return 0;
     int bad = 0;
-    for (int i = 0; i < Slots(); ++i)
-        if (Table() && Table()[i].inUse && Table()[i].entryWindow) CopyBackField(i, &bad);
+    for (int i = 0; i < Slots(); ++i) {
+        if (!Table() || !Table()[i].inUse) continue;
+        const tg::FieldRecord& f = Table()[i];
+        if (f.entryWindow || (IsStructured(f) && IsPromptedField(i, f))) CopyBackField(i, &bad);
+    }
     tg::RecalcLinkedFields(1);
     if (HWND main = EntryShell().MainWindow()) UpdateWindow(main);
     if (bad) MessageBeep(MB_ICONEXCLAMATION);
@@ -538,29 +562,38 @@ void ShowEntryValue(int index) {
 
 void ShowFieldValuesInEntries() {
     if (!g_panel.built || !Table()) return;
-    for (int i = 0; i < Slots(); ++i)
-        if (Table() && Table()[i].inUse && Table()[i].entryWindow) ShowEntryValue(i);
+    for (int i = 0; i < Slots(); ++i) {
+        if (!Table() || !Table()[i].inUse) continue;
+        if (Table()[i].entryWindow) ShowEntryValue(i);
+        else if (IsStructured(Table()[i])) Structured().ShowFieldValues(i);
+    }
 }
 
 void EnableDataEntryWindows(bool enable) {
     if (!Table()) return;
     for (int i = 0; i < Slots(); ++i)
         if (HWND w = Table()[i].inUse ? EntryOf(Table()[i]) : nullptr) EnableWindow(w, enable ? TRUE : FALSE);
+    if (!g_panel.window) return;
+    int owner = -1;
+    for (HWND w = GetWindow(g_panel.window, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+        if (Structured().OwnsControl(GetDlgCtrlID(w), &owner)) EnableWindow(w, enable ? TRUE : FALSE);
 }
 
 int MoveToNextEntry() {
     HWND focus = GetFocus();
     if (!focus || !Table()) return -1;
-    bool seen = false;
+    bool seen = false, remain = false;
     for (int i = 0; i < Slots(); ++i) {
         const tg::FieldRecord& f = Table()[i];
         if (!f.inUse) continue;
         HWND next = nullptr;
         if (IsStructured(f)) {
             int id = 0;
-            if (Structured().NextEntryControl(i, focus, &id)) {
+            bool valid = true;
+            if (Structured().NextEntryControl(i, focus, &id, &valid)) {
                 if (id) next = GetDlgItem(g_panel.window, id);
                 else seen = true;
+                remain = !valid;
             } else if (seen) {
                 if (const int firstId = Structured().FirstEntryControl(i)) next = GetDlgItem(g_panel.window, firstId);
             }
@@ -578,6 +611,12 @@ int MoveToNextEntry() {
         SelectAll(next);
         return 1;
     }
+    if (seen && remain) {
+        // The last box holds an element that would be refused: no print.
+        MessageBeep(0);
+        SelectAll(focus);
+        return 1;
+    }
     // The focus in the last entry: the caller prints.
     return seen ? 0 : -1;
 }
@@ -587,6 +626,9 @@ void CloseDataEntryPanel() {
     if (!p.built) return;
     tg::ModelState& m = tg::Model();
     EnableDataEntryWindows(false);
+    // Focus changes while the windows go store nothing over the fields'
+    // own values.
+    p.active = false;
     const bool locked = m.table && tg::FieldTableLock(m.table);
     bool turned = false;
     for (int turns = 0; turns < 4 && EntryShell().ViewRotation() != p.rotation; ++turns) {
@@ -613,6 +655,8 @@ void CloseDataEntryPanel() {
         f.left = r.left, f.top = r.top, f.right = r.right, f.bottom = r.bottom;
         f.anchorX = r.anchorX, f.anchorY = r.anchorY;
         f.rotation = r.rotation;
+        if (f.kind == tg::kKindCodablock && tg::FieldTextBlock(f.longData) != r.data)
+            tg::StoreFieldDataBlock(f, r.data.c_str());
         if (r.bitmap) {
             if (f.cachedBitmap) DeleteObject(static_cast<HBITMAP>(ULongToHandle(f.cachedBitmap)));
             f.cachedBitmap = HandleToULong(r.bitmap);
