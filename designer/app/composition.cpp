@@ -18,6 +18,7 @@
 #include "tg_picture_readers.h"
 #include "tg_twain.h"
 #include "tg_print_log.h"
+#include "tg_print_run.h"
 #include "tg_value_dialogs.h"
 #include "tg_router.h"
 #include "tg_symbol_calls.h"
@@ -109,6 +110,7 @@ void BoundViewDriver::AnnounceField(const std::uint8_t* kindData) {
 }
 const std::uint8_t* BoundViewDriver::AnnouncedField() { return tgprint::Binding().fieldBlock; }
 int BoundViewDriver::DrawingType(int type) { return tgprint::BarTypeToDriverType(type); }
+void BoundViewDriver::SendFieldPrintSide(int index) { tgprint::SetFieldPrintSide(index); }
 
 namespace {
 constexpr int kDegreesPerTurn = 90;

@@ -103,6 +103,7 @@ public:
     void AnnounceField(const std::uint8_t* kindData) override;
     const std::uint8_t* AnnouncedField() override;
     int DrawingType(int type) override;
+    void SendFieldPrintSide(int index) override;
 };
 
 // Symbol sizes for the refresh of variable fields, from the encoders the

@@ -10,6 +10,7 @@
 #include "tg_lang.h"
 #include "tg_main_window.h"
 #include "tg_model.h"
+#include "tg_settings.h"
 #include "tg_print_driver.h"
 #include "tg_shell_ports.h"
 #include "tg_shell_res.h"
@@ -65,6 +66,11 @@ std::string ShellTextDialogs::Message(int number) { return tg::MessageText(numbe
 HWND ShellTextDialogs::MainWindow() { return tg::App().mainWindow; }
 POINT ShellTextDialogs::NewFieldPosition() { return tg::Ports().view->NewFieldPosition(0, 0); }
 void ShellTextDialogs::RefreshPrinterSelection() { tg::RefreshPrinterSelection(); }
+void ShellTextDialogs::ClearSelection() { tgview::ClearSelection(tg::App().mainWindow); }
+int ShellTextDialogs::ChooseColour(HWND owner, const std::vector<COLORREF>& colours, int current) {
+    return tg::ChooseDriverColour(owner, colours, current);
+}
+bool ShellTextDialogs::SmallMenu() { return tg::Options().smallMenu != 0; }
 int ShellTextDialogs::EnumPrinterFonts(char* name, int previous) { return tgprint::DrvEnumFonts(name, previous); }
 std::string ShellTextDialogs::UnitName() { return tg::GetUnitName(); }
 

@@ -19,6 +19,8 @@ public:
     // Where the operator last pointed on the label (the view decides).
     POINT NewFieldPosition() override;
     void RefreshPrinterSelection() override;
+    // The view's selection, emptied when a dialog locks its field.
+    void ClearSelection() override;
     int EnumPrinterFonts(char* name, int previous) override;
     std::string UnitName() override;
     std::string FormatLength(int labelUnits) override;
@@ -29,6 +31,8 @@ public:
     INT_PTR TrueTypeFontDialog(HWND owner, char* face) override;
     std::string MapFontFace(const char* stored, std::uint8_t hash) override;
     int WhiteColourIndex() override;
+    int ChooseColour(HWND owner, const std::vector<COLORREF>& colours, int current) override;
+    bool SmallMenu() override;
 };
 
 // The text dialogs' layout of a text and their hand-over of format

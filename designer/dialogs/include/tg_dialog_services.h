@@ -24,23 +24,18 @@ struct DialogTextItem {
 class DialogShell {
 public:
     virtual ~DialogShell() = default;
-    virtual void Localise(HWND /*dialog*/, const DialogTextItem* /*table*/, int /*count*/) {}
+    virtual void Localise(HWND dialog, const DialogTextItem* table, int count) = 0;
     // Nonzero (the brush) when the colour message was handled.
-    virtual INT_PTR ColourMessage(HWND /*dialog*/, UINT /*msg*/, WPARAM /*wp*/, LPARAM /*lp*/, int /*scheme*/) {
-        return 0;
-    }
+    virtual INT_PTR ColourMessage(HWND dialog, UINT msg, WPARAM wp, LPARAM lp, int scheme) = 0;
     // Message `message` with the language text `argumentText` as its
-    // argument; the default only beeps.
-    virtual int ShowMessage(HWND /*owner*/, int /*message*/, int /*argumentText*/, const char* /*argument*/) {
-        MessageBeep(MB_ICONEXCLAMATION);
-        return IDOK;
-    }
+    // argument.
+    virtual int ShowMessage(HWND owner, int message, int argumentText, const char* argument) = 0;
     // A Yes/No question: message `message` with the language text
-    // `argumentText`; IDYES or IDNO. The default answers No.
-    virtual int AskYesNo(HWND /*owner*/, int /*message*/, int /*argumentText*/) { return IDNO; }
-    virtual void Beep() {}
+    // `argumentText`; IDYES or IDNO.
+    virtual int AskYesNo(HWND owner, int message, int argumentText) = 0;
+    virtual void Beep() = 0;
     // A language text; empty when the language file has none.
-    virtual std::string Text(int /*number*/) { return {}; }
+    virtual std::string Text(int number) = 0;
 };
 
 // The text and barcode dialogs' layout of a field on the label.
@@ -68,14 +63,14 @@ public:
     }
     virtual bool BarAllowsOddWidth(int /*barType*/, int /*ratio*/) { return true; }
     // Hands a mask (and the format characters) to a labfield control.
-    virtual void SetFormatCharsOnControl(HWND /*dialog*/, int /*control*/, const char* /*mask*/) {}
+    virtual void SetFormatCharsOnControl(HWND dialog, int control, const char* mask) = 0;
     // Whether the barcode size menu offers module width size (1..40) for the
     // barcode working attribute block.
     virtual bool BarcodeSizeEnabled(int /*size*/) { return true; }
     // After a barcode field is built: an add-on named ">" and its main
     // symbol's name is placed beside that symbol, and the add-ons named
     // after this field are placed beside it again.
-    virtual void PlaceAddOnBarcodes(int /*index*/) {}
+    virtual void PlaceAddOnBarcodes(int index) = 0;
 };
 
 // The command server's database links: the column names of a link.

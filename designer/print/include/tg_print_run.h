@@ -94,14 +94,14 @@ public:
     virtual void ReportUnprintableFields(const std::string& /*names*/) = 0;
     // The SSCC serial grew beyond its length: the run stopped before the
     // first label it could not number.
-    virtual void ReportSsccOverflow() {}
+    virtual void ReportSsccOverflow() = 0;
     // A barcode's text in the character set its symbology is printed in.
     virtual std::string BarcodeTextToOem(int /*barType*/, const std::string& text) = 0;
     // A sheet page is begun for other programs' requests: the run is theirs.
-    virtual void MarkPrintRequest() {}
+    virtual void MarkPrintRequest() = 0;
     // A sheet page flushed outside a run prints: the program counts as
     // printing (its commands wait) until it is done.
-    virtual void SheetJobRunning(bool /*on*/) {}
+    virtual void SheetJobRunning(bool /*on*/) = 0;
 };
 void SetPrintRunShell(PrintRunShell* shell);
 PrintRunShell& RunShell();
