@@ -172,6 +172,7 @@ void PrintViewDriver::PrintOrigin(int lines, int rotation, const RECT* rect, LON
 HFONT PrintViewDriver::FieldFont(HDC hdc, int font, int width, int height, int style, int rotation, int spacing) {
     return tgprint::DrvFieldFont(hdc, 0, font, width, height, style, rotation, spacing);
 }
+void PrintViewDriver::SetFieldPrintSide(const tg::FieldRecord& record) { tgprint::SetFieldPrintSide(record); }
 
 void TagdeskViewPort::PaintPrintModeView(HDC hdc) { tg::PaintPrintModeView(hdc); }
 void TagdeskViewPort::LoadPictureLibraries() {

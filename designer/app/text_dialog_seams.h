@@ -35,13 +35,17 @@ public:
     bool SmallMenu() override;
 };
 
-// The text dialogs' layout of a text and their hand-over of format
-// characters, for the field work outside the dialogs; the barcode layout
-// keeps its default until the barcode dialogs are built.
+// The field dialogs' layout of a text or a barcode and their hand-over of
+// format characters, for the field work outside the dialogs.
 class TextDialogLayout : public tg::FieldLayout {
 public:
     int ApplyTextFieldToLabel(int index, const char* text, tg::KindData& kd, int rotation, std::uint8_t noPrint,
                               RECT* outRect, const char* fontName) override;
+    bool BarcodeContentChangesSize(const tg::KindData& kd, const char* oldContent, const char* newContent,
+                                   int rotation) override;
+    void BuildBarcodeField(int index, const char* content, tg::KindData& kd, int rotation, std::uint8_t noPrint,
+                           RECT* outRect) override;
+    bool BarAllowsOddWidth(int barType, int ratio) override;
     void SetFormatCharsOnControl(HWND dialog, int control, const char* mask) override;
     void PlaceAddOnBarcodes(int index) override;
 };

@@ -31,6 +31,9 @@ public:
 
 class NoProgramFieldLayout : public FieldLayout {
 public:
+    bool BarcodeContentChangesSize(const KindData&, const char*, const char*, int) override { return false; }
+    void BuildBarcodeField(int, const char*, KindData&, int, std::uint8_t, RECT*) override {}
+    bool BarAllowsOddWidth(int, int) override { return true; }
     void SetFormatCharsOnControl(HWND, int, const char*) override {}
     void PlaceAddOnBarcodes(int) override {}
 };

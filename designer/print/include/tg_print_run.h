@@ -192,6 +192,8 @@ int pDrawLabel(int x, int y, int repaint);
 // ---- Print-side field routines.
 void SendLabelSizesToDriver(const tg::LabelSettings& settings);
 void SetFieldPrintSide(int index);
+// The same for a field record of the open label (the view's painting).
+void SetFieldPrintSide(const tg::FieldRecord& record);
 int CountPrintableFields();
 // Whether a printable field that Tagdesk draws as a graphic can change from
 // label to label (the driver's question DS_VARIABLE_GRAPHICS).

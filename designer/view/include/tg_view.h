@@ -99,7 +99,7 @@ public:
     virtual void PrintOrigin(int lines, int rotation, const RECT* rect, LONG* x, LONG* y) = 0;
     virtual HFONT FieldFont(HDC hdc, int font, int width, int height, int style, int rotation, int spacing) = 0;
     // The field's print side handed to the driver before it is painted.
-    virtual void SetFieldPrintSide(const tg::FieldRecord& /*record*/) {}
+    virtual void SetFieldPrintSide(const tg::FieldRecord& record) = 0;
     int QueryInt(int value, int code) { return Query(static_cast<tg::PtrWord>(static_cast<std::intptr_t>(value)), code); }
 };
 // The answers with no driver: no printable area, no fonts, nothing to set.
@@ -115,6 +115,7 @@ public:
         *y = rect->top;
     }
     HFONT FieldFont(HDC, int, int, int, int, int, int) override { return nullptr; }
+    void SetFieldPrintSide(const tg::FieldRecord&) override {}
 };
 void SetViewDriver(ViewDriver* driver);  // null: the defaults; not owned
 ViewDriver& Driver();
