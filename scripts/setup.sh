@@ -67,6 +67,20 @@ build() {  # arch
   cmake --build "$dir" -j "$jobs" -- -k 0 >"$dir/build.log" 2>&1 || { tail -n 60 "$dir/build.log"; echo "build of $1 failed"; exit 1; }
 }
 
+# A sample database of a few products beside the run folder's label data
+# server (tgdata.ini there names it), made once.
+sample_database() {
+  local db=$root/build/x86_64/run/products.db
+  [ -f "$db" ] && return 0
+  sqlite3 "$db" "CREATE TABLE products(NAME TEXT, SKU TEXT, URL TEXT, PRICE TEXT);
+    INSERT INTO products VALUES
+      ('Hex bolt M4x20', 'SKU-10401', 'https://example.com/p/10401', '0.12'),
+      ('Hex nut M4', 'SKU-10402', 'https://example.com/p/10402', '0.04'),
+      ('Washer 4.3 mm', 'SKU-10403', 'https://example.com/p/10403', '0.02'),
+      ('Wood screw 3.5x30', 'SKU-10404', 'https://example.com/p/10404', '0.07'),
+      ('Wall plug 6 mm', 'SKU-10405', 'https://example.com/p/10405', '0.05');"
+}
+
 xvfb_pid=""
 cleanup() {
   WINEPREFIX=$root/build/x86_64/wineprefix /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
@@ -131,6 +145,7 @@ mkdir -p "$root/build"
 case "$mode" in
   run)
     build x86_64
+    sample_database
     trap cleanup EXIT
     start_display
     start_wine
@@ -141,12 +156,14 @@ case "$mode" in
   build)
     install_oracles
     build x86_64
+    sample_database
     build i686
     ;;
   test)
     started=$(date +%s)
     install_oracles
     build x86_64
+    sample_database
     build i686
     trap cleanup EXIT
     rc=0

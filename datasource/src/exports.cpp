@@ -75,11 +75,6 @@ long RunText(SessionHandle* hs, char* out, size_t size, F&& body) {
 
 SessionHandle* DefaultHandle() { return &g_defaultHandle; }
 
-namespace {
-HINSTANCE g_module = nullptr;
-}
-void SetModule(HINSTANCE module) { g_module = module; }
-HINSTANCE Module() { return g_module; }
 
 void CreateDefaultSession() {
     if (g_default) return;

@@ -92,6 +92,27 @@ std::string ToAnsi(const wchar_t* s, size_t n) {
     return out;
 }
 
+std::string AskAliasDatabaseFolder() {
+    char current[1024] = {0};
+    GetCurrentDirectoryA(sizeof current, current);
+    char file[MAX_PATH] = "Zumo.MDB";
+    static const char kFilter[] = "Zumo.MDB\0Zumo.MDB\0\0";
+    OPENFILENAMEA ofn = {};
+    ofn.lStructSize = sizeof ofn;
+    ofn.lpstrFilter = kFilter;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = MAX_PATH;
+    ofn.lpstrInitialDir = current;
+    ofn.lpstrTitle = "Locate Zumo Database File";
+    ofn.lpstrDefExt = "MDB";
+    ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+    if (!GetOpenFileNameA(&ofn)) return "";
+    std::string chosen = file;
+    size_t at = chosen.find(std::string("\\") + kAliasDatabaseFile);
+    if (at != std::string::npos) chosen.resize(at);
+    return chosen;
+}
+
 DataSourceSession::~DataSourceSession() {
     // Every reference the session holds is released, connected or not.
     for (Object o : kReleaseOrder) {
@@ -249,23 +270,8 @@ long DataSourceSession::SetWorkingDirectory(const std::string& folder) {
     Connect();
     std::string chosen = folder;
     if (chosen.empty()) {
-        char current[1024] = {0};
-        GetCurrentDirectoryA(sizeof current, current);
-        char file[MAX_PATH] = "Zumo.MDB";
-        static const char kFilter[] = "Zumo.MDB\0Zumo.MDB\0\0";
-        OPENFILENAMEA ofn = {};
-        ofn.lStructSize = sizeof ofn;
-        ofn.lpstrFilter = kFilter;
-        ofn.lpstrFile = file;
-        ofn.nMaxFile = MAX_PATH;
-        ofn.lpstrInitialDir = current;
-        ofn.lpstrTitle = "Locate Zumo Database File";
-        ofn.lpstrDefExt = "MDB";
-        ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
-        if (!GetOpenFileNameA(&ofn)) return 0;
-        chosen = file;
-        size_t at = chosen.find(std::string("\\") + kAliasDatabaseFile);
-        if (at != std::string::npos) chosen.resize(at);
+        chosen = AskAliasDatabaseFolder();
+        if (chosen.empty()) return 0;
     }
     Bstr b(chosen);
     return LongCallWith(kServer, 20, 42, static_cast<BSTR>(b));

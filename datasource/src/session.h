@@ -140,6 +140,8 @@ private:
 };
 
 std::wstring ToWide(const std::string& s);
+// Asks for the alias database file; its folder, or "" when cancelled.
+std::string AskAliasDatabaseFolder();
 std::string ToAnsi(const wchar_t* s, size_t n);
 
 }  // namespace zumo

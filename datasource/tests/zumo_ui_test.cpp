@@ -4,13 +4,18 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <chrono>
 #include <fstream>
+#include <functional>
+#include <thread>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "language_table.h"
+#include "process_windows.h"
+#include "wizard.h"
 #include "oracle.h"
 #include "zumo_server_ids.h"
 
@@ -421,6 +426,418 @@ TEST_F(ZumoUi, LanguageFiles) {
     EXPECT_EQ(ui->Get<long(WINAPI*)(long)>("LoadLanguageByCode")(49), 0);
     EXPECT_EQ(ui->Get<long(WINAPI*)(long)>("LoadLanguageByCode")(44), 1);
     DestroyWindow(list);
+}
+
+// ---- the wizard, driven from a second thread while the export runs it ----
+
+// Waits, bounded, for a condition.
+bool WaitFor(const std::function<bool()>& condition, unsigned timeoutMs = 15000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// This process's visible top-level window that holds the control (the
+// wizard sheet by its Next button, a dialog by one of its own controls).
+HWND WaitForProcessDialogWith(int controlId) {
+    HWND found = nullptr;
+    WaitFor([&] {
+        for (HWND h : tgtest::ProcessWindows(GetCurrentProcessId()))
+            if (IsWindowVisible(h) && GetDlgItem(h, controlId)) found = h;
+        return found != nullptr;
+    });
+    return found;
+}
+
+class WizardDriver {
+public:
+    explicit WizardDriver(HWND sheet) : sheet(sheet) {}
+    HWND Page() const {
+        return reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    }
+    // The current page once it holds the control.
+    HWND PageWith(int id) const {
+        HWND page = nullptr;
+        WaitFor([&] {
+            page = Page();
+            return page && GetDlgItem(page, id);
+        });
+        return page && GetDlgItem(page, id) ? page : nullptr;
+    }
+    bool ButtonEnabled(int id) const { return IsWindowEnabled(GetDlgItem(sheet, id)) != FALSE; }
+    bool Press(int button, int id) const {
+        if (!WaitFor([&] { return ButtonEnabled(id); })) return false;
+        SendMessageA(sheet, PSM_PRESSBUTTON, button, 0);
+        return true;
+    }
+    static void Command(HWND page, int id, int code) {
+        SendMessageA(page, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(GetDlgItem(page, id)));
+    }
+    static void Click(HWND page, int id) { Command(page, id, BN_CLICKED); }
+    static bool SelectListItems(HWND page, int id, const std::vector<std::string>& items) {
+        HWND list = GetDlgItem(page, id);
+        SendMessageA(list, LB_SETSEL, FALSE, -1);
+        for (const std::string& it : items) {
+            LRESULT at = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(it.c_str()));
+            if (at < 0) return false;
+            SendMessageA(list, LB_SETSEL, TRUE, at);
+        }
+        return true;
+    }
+    static bool Choose(HWND page, int comboId, const std::string& item) {
+        HWND combo = GetDlgItem(page, comboId);
+        LRESULT at = SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(item.c_str()));
+        if (at < 0) return false;
+        SendMessageA(combo, CB_SETCURSEL, at, 0);
+        Command(page, comboId, CBN_SELCHANGE);
+        return true;
+    }
+    static std::string Cell(HWND view, int row, int column) {
+        char buf[256] = "";
+        LVITEMA item = {};
+        item.iSubItem = column;
+        item.pszText = buf;
+        item.cchTextMax = sizeof buf;
+        SendMessageA(view, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+        return buf;
+    }
+    // Closes the message box that the page's command opened; its text.
+    std::string AnswerMessageBox(const char* caption) const {
+        HWND box = tgtest::WaitForProcessWindow(GetCurrentProcessId(), "#32770", caption, 15000);
+        if (!box) return "(no message box)";
+        char text[256] = "";
+        GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+        WaitFor([&] { return !IsWindow(box); });
+        return text;
+    }
+    HWND sheet;
+};
+
+std::vector<std::string> Lines(HWND list) {
+    std::vector<std::string> out;
+    LRESULT n = SendMessageA(list, LB_GETCOUNT, 0, 0);
+    for (int i = 0; i < n; ++i) {
+        char buf[512] = "";
+        SendMessageA(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(buf));
+        out.push_back(buf);
+    }
+    return out;
+}
+
+TEST_F(ZumoUi, ConnectionWizardThroughItsPagesThenTheRowsItChose) {
+    Register();
+    std::string dir = MakeShop("wizard");
+    // 40 more rows the filter keeps, for the preview's pages.
+    HostSqlite(dir + "\\shop.db",
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
+               "INSERT INTO PRODUCTS (NAME, PRICE, QTY) SELECT 'O''Brien', 10 + i, i FROM n;");
+    ASSERT_EQ(Ui<PlainTextFn>("SetWorkingDirectory")(dir.c_str()), 1);
+    const std::string query =
+        "SELECT NAME, PRICE, QTY FROM PRODUCTS WHERE PRICE > 2 AND NAME = 'O''Brien';";
+    std::vector<std::string> expected;
+    {
+        std::istringstream in(HostSqlite(dir + "\\shop.db", query));
+        for (std::string line; std::getline(in, line);) expected.push_back(line);
+    }
+    ASSERT_EQ(expected.size(), 42u);
+
+    struct Seen {
+        std::string error;
+        std::vector<std::string> filterLines;
+        std::string checkMessage, refusedMessage;
+        int firstPageRows = 0, nextPageFirst = 0, lastPageRows = 0, lastPageFirst = 0, previousPageFirst = 0, columns = 0;
+        std::string emptyCell;
+        std::vector<std::string> firstRow;
+        bool filterNote = false;
+    } seen;
+    std::thread driver([&] {
+        auto fail = [&](const std::string& why) { seen.error = why; };
+        HWND sheetWnd = WaitForProcessDialogWith(12324);
+        if (!sheetWnd) return fail("no wizard");
+        WizardDriver w(sheetWnd);
+        auto cancel = [&] { PostMessageA(sheetWnd, PSM_PRESSBUTTON, PSBTN_CANCEL, 0); };
+        // Data source: choose the file and connect; the wizard moves on by itself.
+        HWND page = w.PageWith(202);
+        if (!page || !WaitFor([&] { return SendMessageA(GetDlgItem(page, 202), LB_GETCOUNT, 0, 0) > 0; }))
+            return cancel(), fail("no data sources");
+        HWND sources = GetDlgItem(page, 202);
+        LRESULT at = SendMessageA(sources, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("shop.db"));
+        if (at < 0) return cancel(), fail("shop.db not offered");
+        SendMessageA(sources, LB_SETCURSEL, at, 0);
+        w.Click(page, 6000);
+        // Tables.
+        page = w.PageWith(204);
+        if (!page || !w.SelectListItems(page, 204, {"[PRODUCTS]"})) return cancel(), fail("no tables page");
+        w.Click(page, 6001);
+        if (!w.Press(PSBTN_NEXT, 12324)) return cancel(), fail("tables: no Next");
+        // Columns: three of them, and advanced filtering.
+        page = w.PageWith(6008);
+        if (!page || !w.SelectListItems(page, 6008, {"[PRODUCTS].[NAME]", "[PRODUCTS].[PRICE]", "[PRODUCTS].[QTY]"}))
+            return cancel(), fail("no columns page");
+        w.Click(page, 6001);
+        SendMessageA(GetDlgItem(page, 6048), BM_SETCHECK, BST_CHECKED, 0);
+        if (!w.Press(PSBTN_NEXT, 12324)) return cancel(), fail("columns: no Next");
+        // Filter: PRICE > 2 AND NAME = 'O''Brien'.
+        page = w.PageWith(6033);
+        if (!page || !w.Choose(page, 6020, "[PRODUCTS].[PRICE]")) return cancel(), fail("filter: no PRICE");
+        SendMessageA(GetDlgItem(page, 6028), BM_CLICK, 0, 0);
+        SetDlgItemTextA(page, 6032, "2");
+        w.Click(page, 6034);
+        if (!w.Choose(page, 6037, "AND ")) return cancel(), fail("filter: no AND");
+        w.Click(page, 6010);
+        if (!w.Choose(page, 6020, "[PRODUCTS].[NAME]")) return cancel(), fail("filter: no NAME");
+        SendMessageA(GetDlgItem(page, 6026), BM_CLICK, 0, 0);
+        SetDlgItemTextA(page, 6032, "O'Brien");
+        w.Click(page, 6034);
+        seen.filterLines = Lines(GetDlgItem(page, 6033));
+        PostMessageA(page, WM_COMMAND, MAKEWPARAM(6011, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page, 6011)));
+        seen.checkMessage = w.AnswerMessageBox("Zumo Message...");
+        if (!w.Press(PSBTN_NEXT, 12324)) return cancel(), fail("filter: no Next");
+        // Preview: 18 rows a page.
+        page = w.PageWith(6013);
+        if (!page) return cancel(), fail("no preview page");
+        HWND view = GetDlgItem(page, 6013);
+        WaitFor([&] { return SendMessageA(view, LVM_GETITEMCOUNT, 0, 0) > 0; });
+        seen.filterNote = IsWindowVisible(GetDlgItem(page, 6050)) != FALSE;
+        seen.firstPageRows = static_cast<int>(SendMessageA(view, LVM_GETITEMCOUNT, 0, 0));
+        seen.columns = static_cast<int>(SendMessageA(reinterpret_cast<HWND>(SendMessageA(view, LVM_GETHEADER, 0, 0)), HDM_GETITEMCOUNT, 0, 0));
+        for (int c = 0; c < 4; ++c) seen.firstRow.push_back(w.Cell(view, 0, c));
+        seen.emptyCell = w.Cell(view, 1, 3);
+        w.Click(page, 6016);
+        seen.nextPageFirst = atoi(w.Cell(view, 0, 0).c_str());
+        w.Click(page, 6017);
+        seen.lastPageRows = static_cast<int>(SendMessageA(view, LVM_GETITEMCOUNT, 0, 0));
+        seen.lastPageFirst = atoi(w.Cell(view, 0, 0).c_str());
+        w.Click(page, 6015);
+        seen.previousPageFirst = atoi(w.Cell(view, 0, 0).c_str());
+        if (!w.Press(PSBTN_NEXT, 12324)) return cancel(), fail("preview: no Next");
+        // Save the alias.
+        page = w.PageWith(6009);
+        if (!page) return cancel(), fail("no save page");
+        // A name the server refuses: reported, and the wizard stays.
+        SetDlgItemTextA(page, 6012, "   ");
+        if (!WaitFor([&] { return w.ButtonEnabled(12325); })) return cancel(), fail("no Finish");
+        PostMessageA(sheetWnd, PSM_PRESSBUTTON, PSBTN_FINISH, 0);
+        seen.refusedMessage = w.AnswerMessageBox("Zumo Message...");
+        if (!IsWindow(sheetWnd) || !GetDlgItem(w.Page(), 6009)) return fail("the wizard closed on a failed save");
+        SetDlgItemTextA(page, 6012, "Shop O'Brien");
+        if (!w.Press(PSBTN_FINISH, 12325)) return cancel(), fail("no Finish");
+    });
+    char alias[260] = "x", source[260] = "x";
+    long r = ui->Get<long(WINAPI*)(char*, char*)>("ConnectionWizard")(alias, source);
+    driver.join();
+    ASSERT_EQ(seen.error, "");
+    EXPECT_EQ(r, 1);
+    EXPECT_STREQ(alias, "Shop O'Brien");
+    EXPECT_STREQ(source, "shop.db");
+    EXPECT_EQ(seen.filterLines,
+              (std::vector<std::string>{"   [PRODUCTS].[PRICE] > 2", "AND", "   [PRODUCTS].[NAME] = 'O''Brien'"}));
+    EXPECT_EQ(seen.checkMessage, "Compiling SQL command successful! (42 rows fetched)");
+    EXPECT_TRUE(seen.filterNote);
+    EXPECT_EQ(seen.columns, 4);
+    EXPECT_EQ(seen.firstPageRows, 18);
+    EXPECT_EQ(seen.firstRow, (std::vector<std::string>{"1", "O'Brien", "3.5", "7"}));
+    EXPECT_EQ(seen.nextPageFirst, 19);
+    EXPECT_EQ(seen.lastPageRows, 18);
+    EXPECT_EQ(seen.lastPageFirst, 25);
+    EXPECT_EQ(seen.previousPageFirst, 7);
+    EXPECT_EQ(seen.emptyCell, "(empty)");
+    EXPECT_EQ(seen.refusedMessage, "The alias \"   \" could not be saved.");
+
+    // The saved alias reads exactly the rows SQLite returns for the filter.
+    EXPECT_EQ(HostSqlite(dir + "\\Zumo.MDB", "SELECT NAME, SOURCE, FILTER FROM ZUMO_ALIAS;"),
+              "Shop O'Brien|shop.db|[PRODUCTS].[PRICE] > 2 AND [PRODUCTS].[NAME] = 'O''Brien'\n");
+    auto open = Ui<OpenSessionFn>("DbIf_OpenSession");
+    auto close = Ui<HsFn>("DbIf_CloseSession");
+    SessionHandle* hs = open();
+    ASSERT_NE(hs, nullptr);
+    Ui<HsTextFn>("DbIf_SetWorkingDirectory")(hs, dir.c_str());
+    char name[260] = "Shop O'Brien";
+    ASSERT_EQ(ui->Get<long(WINAPI*)(SessionHandle*, char*)>("DbIf_OpenAlias")(hs, name), 1);
+    EXPECT_EQ(Ui<HsFn>("DbIf_IsSqlQueryOK")(hs), 1);
+    std::vector<std::string> rows;
+    std::vector<char> row(32768);
+    auto first = Ui<HsRowFn>("DbIf_GetFirstRowValue");
+    auto next = Ui<HsRowFn>("DbIf_GetNextRowValue");
+    for (long k = first(hs, row.data(), "", "|"); k; k = next(hs, row.data(), "", "|")) rows.push_back(row.data());
+    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(close(hs), 1);
+
+    // The alias wizard starts on the tables page with the alias's choices;
+    // the filter page (advanced filtering off) passes itself.
+    std::vector<std::string> aliasTables, aliasColumns;
+    std::string aliasError, editName;
+    std::thread aliasDriver([&] {
+        HWND sheetWnd = WaitForProcessDialogWith(12324);
+        if (!sheetWnd) return void(aliasError = "no alias wizard");
+        WizardDriver w(sheetWnd);
+        auto cancel = [&] { PostMessageA(sheetWnd, PSM_PRESSBUTTON, PSBTN_CANCEL, 0); };
+        HWND page = w.PageWith(204);
+        if (!page) return cancel(), void(aliasError = "no tables page");
+        aliasTables = Lines(GetDlgItem(page, 203));
+        if (!w.Press(PSBTN_NEXT, 12324)) return cancel(), void(aliasError = "tables: no Next");
+        page = w.PageWith(6008);
+        if (!page) return cancel(), void(aliasError = "no columns page");
+        aliasColumns = Lines(GetDlgItem(page, 6007));
+        if (!w.Press(PSBTN_NEXT, 12324)) return cancel(), void(aliasError = "columns: no Next");
+        if (!w.PageWith(6013) || !w.Press(PSBTN_NEXT, 12324)) return cancel(), void(aliasError = "no preview");
+        page = w.PageWith(6009);
+        if (!page) return cancel(), void(aliasError = "no save page");
+        char text[260] = "";
+        GetDlgItemTextA(page, 6012, text, sizeof text);
+        editName = text;
+        if (!w.Press(PSBTN_FINISH, 12325)) return cancel(), void(aliasError = "no Finish");
+    });
+    char aliasBuf[260] = "Shop O'Brien", sourceBuf[260] = "";
+    long ar = ui->Get<long(WINAPI*)(char*, char*)>("AliasWizard")(aliasBuf, sourceBuf);
+    aliasDriver.join();
+    ASSERT_EQ(aliasError, "");
+    EXPECT_EQ(ar, 1);
+    EXPECT_STREQ(aliasBuf, "Shop O'Brien");
+    EXPECT_STREQ(sourceBuf, "shop.db");
+    EXPECT_EQ(aliasTables, (std::vector<std::string>{"[PRODUCTS]"}));
+    EXPECT_EQ(aliasColumns, (std::vector<std::string>{"[PRODUCTS].[NAME]", "[PRODUCTS].[PRICE]", "[PRODUCTS].[QTY]"}));
+    EXPECT_EQ(editName, "Shop O'Brien");
+
+    // The selection dialog: a double click picks the name.
+    std::thread pick([&] {
+        HWND box = WaitForProcessDialogWith(6042);
+        if (!box) return;
+        HWND list = GetDlgItem(box, 201);
+        WaitFor([&] { return SendMessageA(list, LB_GETCOUNT, 0, 0) > 0; });
+        LRESULT at = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("shop.db"));
+        SendMessageA(list, LB_SETCURSEL, at, 0);
+        PostMessageA(box, WM_COMMAND, MAKEWPARAM(201, LBN_DBLCLK), reinterpret_cast<LPARAM>(list));
+    });
+    char picked[260] = "x";
+    EXPECT_EQ(Ui<PlainOutFn>("DataSourceSelection")(picked), 1);
+    pick.join();
+    EXPECT_STREQ(picked, "shop.db");
+
+    // No ODBC administrator under Wine: its button does nothing and the
+    // wizard still answers; Cancel then reports nothing chosen.
+    bool stillUsable = false;
+    std::thread odbc([&] {
+        HWND sheetWnd = WaitForProcessDialogWith(12324);
+        if (!sheetWnd) return;
+        WizardDriver w(sheetWnd);
+        HWND page = w.PageWith(202);
+        if (page) {
+            w.Click(page, 6001);
+            stillUsable = IsWindowEnabled(sheetWnd) && IsWindowEnabled(page) && w.Page() == page;
+        }
+        PostMessageA(sheetWnd, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+    });
+    char a2[260] = "x", s2[260] = "x";
+    EXPECT_EQ(ui->Get<long(WINAPI*)(char*, char*)>("ConnectionWizard")(a2, s2), 0);
+    odbc.join();
+    EXPECT_TRUE(stillUsable);
+    EXPECT_STREQ(a2, "");
+    EXPECT_STREQ(s2, "");
+}
+
+// A language loaded through the exports gives the wizard its texts; a key
+// the file lacks keeps the template's text.
+TEST_F(ZumoUi, TheWizardSpeaksTheLoadedLanguage) {
+    Register();
+    std::string dir = MakeShop("wizlan");
+    std::ofstream(dir + "\\DEU.LAN", std::ios::binary)
+        << "[LANGUAGE_INFO]\r\nIDS_COUNTRY_NAME=Deutsch\r\nIDS_COUNTRY_CODE=49\r\n[ID_AND_TEXT]\r\n"
+           "ID_WIZNEXT=\"&Weiter >\"\r\nIDCANCEL=\"Abbrechen\"\r\nIDC_BUTTON_CONNECT=\"Verbinden\" ; Knopf\r\n";
+    auto open = Ui<OpenSessionFn>("DbIf_OpenSession");
+    auto close = Ui<HsFn>("DbIf_CloseSession");
+    SessionHandle* hs = open();
+    ASSERT_NE(hs, nullptr);
+    EXPECT_EQ(Ui<HsTextFn>("DbIf_EnumLanguageFiles")(hs, dir.c_str()), 1);
+    EXPECT_EQ(Ui<HsTextFn>("DbIf_LoadLanguageByName")(hs, "Deutsch"), 1);
+    Ui<HsTextFn>("DbIf_SetWorkingDirectory")(hs, dir.c_str());
+    std::string next, cancelText, connect, odbc;
+    std::thread driver([&] {
+        HWND sheetWnd = WaitForProcessDialogWith(12324);
+        if (!sheetWnd) return;
+        WizardDriver w(sheetWnd);
+        if (HWND page = w.PageWith(6000)) {
+            connect = mfl::WindowText(GetDlgItem(page, 6000));
+            odbc = mfl::WindowText(GetDlgItem(page, 6001));
+        }
+        next = mfl::WindowText(GetDlgItem(sheetWnd, 12324));
+        cancelText = mfl::WindowText(GetDlgItem(sheetWnd, IDCANCEL));
+        PostMessageA(sheetWnd, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+    });
+    char alias[260] = "x", source[260] = "x";
+    EXPECT_EQ(ui->Get<long(WINAPI*)(SessionHandle*, char*, char*)>("DbIf_ConnectionWizard")(hs, alias, source), 0);
+    driver.join();
+    EXPECT_EQ(next, "&Weiter >");
+    EXPECT_EQ(cancelText, "Abbrechen");
+    EXPECT_EQ(connect, "Verbinden");
+    EXPECT_EQ(odbc, "ODBC");
+    EXPECT_EQ(close(hs), 1);
+}
+
+TEST_F(ZumoUi, AnEmptyWorkingFolderAsksForTheAliasDatabase) {
+    Register();
+    bool asked = false;
+    std::thread answer([&] {
+        HWND dialog = tgtest::WaitForProcessWindow(GetCurrentProcessId(), nullptr, "Locate Zumo Database File", 15000);
+        asked = dialog != nullptr;
+        if (dialog) PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(Ui<PlainTextFn>("SetWorkingDirectory")(""), 0);
+    answer.join();
+    EXPECT_TRUE(asked);
+}
+
+TEST_F(ZumoUi, WizardHelpers) {
+    using zumo::CUIDSPropSheet;
+    std::string item;
+    EXPECT_EQ(CUIDSPropSheet::GetListItem("A, B,", item, 1), 1);
+    EXPECT_EQ(item, "A");
+    EXPECT_EQ(CUIDSPropSheet::GetListItem("A, B,", item, 2), 1);
+    EXPECT_EQ(item, " B");
+    EXPECT_EQ(CUIDSPropSheet::GetListItem("A, B,", item, 3), 0);
+    EXPECT_EQ(item, "");
+    EXPECT_EQ(CUIDSPropSheet::GetListItem("", item, 1), 0);
+
+    struct Q {
+        long type;
+        const char* value;
+        const char* quoted;
+    } quotes[] = {{1, "ab", "'ab'"},         {12, "O'Brien", "'O''Brien'"}, {-1, "x' OR '1'='1", "'x'' OR ''1''=''1'"},
+                  {9, "2024-01-02", "#2024-01-02#"}, {10, "12:00", "#12:00#"}, {11, "2024-01-02 3:04", "#2024-01-02 3:04#"},
+                  {4, "42", "42"},           {8, "2.5", "2.5"},            {-7, "1", "1"}};
+    for (const Q& q : quotes) EXPECT_EQ(zumo::CUIPP_Filter::QuoteTestValue(q.value, q.type), q.quoted) << q.type;
+
+    using LineList = std::vector<std::string>;
+    EXPECT_EQ(zumo::CUIPP_Filter::JoinLines({"(", "   [T].[A] = 1", "OR", "   [T].[B] = 2", ")"}),
+              "( [T].[A] = 1 OR [T].[B] = 2 )");
+    EXPECT_EQ(zumo::CUIPP_Filter::ParseFilterText("( [T].[A] = 'x AND y' OR [T].[B] > 2 )"),
+              (LineList{"(", "   [T].[A] = 'x AND y'", "OR", "   [T].[B] > 2", ")"}));
+    EXPECT_EQ(zumo::CUIPP_Filter::ParseFilterText("[T].[NAME] = 'O''Brien' AND [T].[P] > 2"),
+              (LineList{"   [T].[NAME] = 'O''Brien'", "AND", "   [T].[P] > 2"}));
+    // Capital OR inside a column name cuts the condition there.
+    EXPECT_EQ(zumo::CUIPP_Filter::ParseFilterText("[T].[ORDER] = 1"), (LineList{"   [T].[", "OR"}));
+
+    // Items at 2, 5 and 6 arrive at the end of the chosen list in that order.
+    HWND from = CreateWindowA("LISTBOX", "", WS_POPUP | LBS_EXTENDEDSEL, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    HWND to = CreateWindowA("LISTBOX", "", WS_POPUP | LBS_EXTENDEDSEL, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    for (const char* t : {"a", "b", "c", "d", "e", "f", "g"}) SendMessageA(from, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+    SendMessageA(to, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("x"));
+    for (int i : {2, 5, 6}) SendMessageA(from, LB_SETSEL, TRUE, i);
+    zumo::MoveSelectedItems(from, to);
+    EXPECT_EQ(Lines(to), (LineList{"x", "c", "f", "g"}));
+    EXPECT_EQ(Lines(from), (LineList{"a", "b", "d", "e"}));
+    DestroyWindow(from);
+    DestroyWindow(to);
+
+    std::string field;
+    EXPECT_EQ(zumo::CUIPP_PreView::GetField(2, "a###b###c", "###", field), 1);
+    EXPECT_EQ(field, "b");
+    EXPECT_EQ(zumo::CUIPP_PreView::GetField(4, "a###b###c", "###", field), 0);
+    EXPECT_EQ(field, "");
 }
 
 }  // namespace

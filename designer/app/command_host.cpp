@@ -1,5 +1,7 @@
 #include "command_host.h"
 
+#include "tg_data_links.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -211,6 +213,7 @@ bool EngineCommandPrint::PrintCancelled() { return tg::App().print.cancel != 0; 
 void EngineCommandPrint::SetPrintCancelled(bool cancelled) { tg::App().print.cancel = cancelled ? 1 : 0; }
 void EngineCommandPrint::SetKeepOpenValue(int value) {
     tg::App().print.keepChannelOpen = static_cast<std::uint32_t>(value);
+    tgprint::JobDataLinks().SetKeptOpen(value != 0);
 }
 HWND EngineCommandPrint::PrintCancelWindow() { return tg::Ports().print->PrintCancelWindow(); }
 // KILLCANCEL: a kept abort flag ends with the keeping, unless a job runs.

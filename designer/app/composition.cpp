@@ -1,14 +1,18 @@
 #include "composition.h"
 
+#include "tg_data_links.h"
+
 #include "tg_symbol_dialogs.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "tg_app_state.h"
 #include "tg_barcode_rules.h"
 #include "tg_barcode_render.h"
 #include "tg_codablock.h"
 #include "tg_gs1.h"
+#include "tg_structured_data.h"
 #include "tg_counters.h"
 #include "tg_dialog_services.h"
 #include "tg_file_commands.h"
@@ -67,6 +71,10 @@ void ValueEngineContent::RefreshBarcodeOnLoad(tg::FieldRecord& rec) {
     tg::CurrentSscc(value);
     std::memset(b.value, 0, sizeof b.value);
     std::memcpy(b.value, value.data(), std::min(value.size(), sizeof b.value - 1));
+}
+
+void ValueEngineContent::SetHibcVariableParts(int index, std::uint8_t flags, std::uint8_t eanUcc) {
+    tg::SetHibcVariableParts(index, flags, eanUcc != 0);
 }
 
 void ValueEngineRefresh::RefreshVariableFieldsForced(int printing) { tg::RefreshVariableFieldsForced(printing); }
@@ -174,6 +182,38 @@ HFONT PrintViewDriver::FieldFont(HDC hdc, int font, int width, int height, int s
 }
 void PrintViewDriver::SetFieldPrintSide(const tg::FieldRecord& record) { tgprint::SetFieldPrintSide(record); }
 
+// The view calls the view's own frame port may go without are every one
+// provided by the port the program installs: a call left to the interface's
+// empty body is a missing wire and does not build.
+template <class Owner, class R, class... A>
+constexpr bool ProvidedBelowInterface(R (Owner::*)(A...)) {
+    return !std::is_same_v<Owner, tg::ViewPort>;
+}
+static_assert(ProvidedBelowInterface(&TagdeskViewPort::LoadPictureLibraries) &&
+                  ProvidedBelowInterface(&TagdeskViewPort::UnloadPictureLibraries) &&
+                  ProvidedBelowInterface(&TagdeskViewPort::RecreateRulers) &&
+                  ProvidedBelowInterface(&TagdeskViewPort::HideRulers) &&
+                  ProvidedBelowInterface(&TagdeskViewPort::InvalidateRulers) &&
+                  ProvidedBelowInterface(&TagdeskViewPort::SetRulerCornerText) &&
+                  ProvidedBelowInterface(&TagdeskViewPort::PaintPrintModeView) &&
+                  ProvidedBelowInterface(&TagdeskViewPort::SuspendCursorMarks) &&
+                  ProvidedBelowInterface(&TagdeskViewPort::ResumeCursorMarks) &&
+                  ProvidedBelowInterface(&TagdeskViewPort::UpdateFieldStatus) &&
+                  ProvidedBelowInterface(&TagdeskViewPort::CloseFieldStatus) &&
+                  ProvidedBelowInterface(&TagdeskViewPort::HideCursorMarks) &&
+                  ProvidedBelowInterface(&TagdeskViewPort::TurnLabelQuarter) &&
+                  ProvidedBelowInterface(&TagdeskViewPort::TurnLabelHalf) &&
+                  ProvidedBelowInterface(&TagdeskViewPort::TurnLabelOrientationInverse) &&
+                  ProvidedBelowInterface(&TagdeskViewPort::TurnLabelOrientation) &&
+                  ProvidedBelowInterface(&TagdeskViewPort::RotateFieldQuarter) &&
+                  ProvidedBelowInterface(&TagdeskViewPort::RotateSelectedFields) &&
+                  ProvidedBelowInterface(&TagdeskViewPort::RotateFieldDialog) &&
+                  ProvidedBelowInterface(&TagdeskViewPort::Scroll) &&
+                  ProvidedBelowInterface(&TagdeskViewPort::ScrollToFocusedField) &&
+                  ProvidedBelowInterface(&TagdeskViewPort::NewFieldPosition) &&
+                  ProvidedBelowInterface(&TagdeskViewPort::FieldClipboardCommand),
+              "a view call of the program is not wired");
+
 void TagdeskViewPort::PaintPrintModeView(HDC hdc) { tg::PaintPrintModeView(hdc); }
 void TagdeskViewPort::LoadPictureLibraries() {
     tg::LoadImagrel();
@@ -217,6 +257,9 @@ Composition::Composition() {
     // The variable-field refresh: its messages and the barcode drawing types.
     tg::SetRefreshShell(&refreshShell_);
     tg::SetRefreshPrintRun(&commandServer_.RefreshSwitches());
+    // The database links of the refresh and the print run, over the command
+    // server's server links.
+    tg::SetDataLinks(&tgprint::JobDataLinks());
     tg::SetBarcodeLayout(&barcodeLayout_);
     // The view's bitmaps: the bound driver, and the symbol sizes of the refresh.
     tg::SetViewDriver(&bitmapsDriver_);
@@ -293,6 +336,7 @@ Composition::~Composition() {
     tg::SetBarcodeLayout(nullptr);
     tg::SetRefreshShell(nullptr);
     tg::SetRefreshPrintRun(nullptr);
+    tg::SetDataLinks(nullptr);
     tg::SetCounterFieldServices(nullptr);
     tg::SetCounterFileReport(nullptr);
     tg::SetLogFieldSource(nullptr);

@@ -60,6 +60,7 @@ public:
     void RefreshAfterLoad() override;
     void InitDataMatrixParams(tg::KindData& dataMatrix, HGLOBAL data) override;
     void RefreshBarcodeOnLoad(tg::FieldRecord& rec) override;
+    void SetHibcVariableParts(int index, std::uint8_t flags, std::uint8_t eanUcc) override;
 };
 
 // The label redraw after a source change refreshes the variable fields.

@@ -147,6 +147,16 @@ void CancelWindowPrintPort::ShowFieldValuesInEntries() { tgprint::ShowFieldValue
 void CancelWindowPrintPort::SheetPrintTimerTick(HWND main) { tgprint::SheetPrintTimerTick(main); }
 void CancelWindowPrintPort::SheetPrintFlushNow(HWND main) { tgprint::SheetPrintFlushNow(main); }
 void CancelWindowPrintPort::SheetPrintFreePage() { tgprint::SheetPrintFreePage(); }
+bool CancelWindowPrintPort::LabelHasDatabaseFields() {
+    tgprint::PrintRunState& run = tgprint::RunState();
+    // A running job keeps the analysis it printed by, and its driver the
+    // print sides it was sent.
+    if (run.printing || tg::App().printing) return run.analysis.links;
+    // The analysis walks the table at the address the model last handed out.
+    tg::FieldTableAddress();
+    tgprint::AnalyseLabelForPrint(tg::Model().settings, 1);
+    return run.analysis.links;
+}
 void ShellPrintRunShell::MarkPrintRequest() { tg::MarkPrintRequest(); }
 void ShellPrintRunShell::SheetJobRunning(bool on) {
     // Only a flush outside a run: a run's own printing flag stays as the run set it.

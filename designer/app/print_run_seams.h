@@ -68,6 +68,9 @@ public:
     void SheetPrintTimerTick(HWND main) override;
     void SheetPrintFlushNow(HWND main) override;
     void SheetPrintFreePage() override;
+    // The print analysis of the open label found fields fed from database
+    // links (what "make all fields fixed" undoes).
+    bool LabelHasDatabaseFields() override;
 };
 
 }  // namespace tagdesk

@@ -124,6 +124,16 @@ bool SetWriteTimeBack(const std::string& path) {
     return ok;
 }
 
+bool MakeSqliteFile(const std::string& winPath, const std::string& statements) {
+    DeleteFileA(winPath.c_str());
+    const UnixResult r = RunUnix("sqlite3 " + ShellQuote(UnixPath(winPath)) + " " + ShellQuote(statements));
+    return r.exitCode == 0;
+}
+
+std::string SqliteConnection(const std::string& winPath) {
+    return "DRIVER=SQLite3;Database=" + UnixPath(winPath);
+}
+
 std::string UnixPath(const std::string& winPath) {
     using Fn = char*(CDECL*)(LPCWSTR);
     static Fn fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(

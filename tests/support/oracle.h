@@ -55,6 +55,12 @@ std::vector<Decoded> ZxingWasmRead(const std::string& winPath);
 bool RenderZpl(const std::string& zpl, double widthMm, double heightMm, int dotsPerMm,
                const std::string& pngWinPath);
 
+// A SQLite file made by the host's sqlite3 from the statements (any old
+// file is replaced); false when sqlite3 fails.
+bool MakeSqliteFile(const std::string& winPath, const std::string& statements);
+// The ODBC connection string of that file through the host's SQLite driver.
+std::string SqliteConnection(const std::string& winPath);
+
 // Quotes a string for /bin/sh.
 std::string ShellQuote(const std::string& s);
 

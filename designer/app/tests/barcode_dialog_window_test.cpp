@@ -521,6 +521,10 @@ TEST_F(TagdeskBarcodeDialog, TheAiComposerWritesTheComposedContentIntoTheField) 
     EXPECT_EQ(ChosenCount(composer), 1) << "01 conflicts with 00";
     ClickAi(composer, "00");
     EXPECT_EQ(ChosenCount(composer), 0) << "a second click on the number drops the AI";
+    ClickAi(composer, "01");
+    ClickAi(composer, "37");
+    EXPECT_EQ(ChosenCount(composer), 1) << "37 conflicts with 01";
+    tgui::Click(composer, IDC_AI_CLEAR);
 
     // 17 from the clock 30 days on, a lot closed by FNC1, a serial.
     ClickAi(composer, "17");
@@ -528,12 +532,17 @@ TEST_F(TagdeskBarcodeDialog, TheAiComposerWritesTheComposedContentIntoTheField) 
     tgui::SetItemText(composer, IDC_AI_OFFSET, "30");
     ChooseAi(composer, "10", "LOT7");
     ChooseAi(composer, "21", "S1");
+    tgui::Send(GetDlgItem(composer, IDC_AI_VARIABLE), BM_SETCHECK, BST_CHECKED, 0);
     EXPECT_EQ(ComposerOk(dialog, composer), kFnc1 + "(17)<<dYYMMDD+30>>(10)LOT7" + kFnc1 + "(21)S1");
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_BAR_MASK), kFnc1 + "(17)<<dYYMMDD+30>>(10)LOT7" + kFnc1 + "(21)''")
+        << "a variable entry is asked through the mask";
     composer = OpenComposer(dialog);
     ASSERT_NE(composer, nullptr);
     ClickAi(composer, "17", false);
     EXPECT_TRUE(IsChecked(composer, IDC_AI_CLOCK)) << "the date macro reopens as Use Clock";
     EXPECT_EQ(tgui::ItemText(composer, IDC_AI_OFFSET), "30");
+    ClickAi(composer, "21", false);
+    EXPECT_TRUE(IsChecked(composer, IDC_AI_VARIABLE)) << "the mask reopens the entry as variable";
 
     // Fifty AIs at most.
     tgui::Click(composer, IDC_AI_CLEAR);
@@ -564,6 +573,7 @@ TEST_F(TagdeskBarcodeDialog, TheAiComposerWritesTheComposedContentIntoTheField) 
     ASSERT_EQ(bars.size(), 1u);
     EXPECT_EQ(bars[0].kd.barcode.barType, kTypeAiEan128);
     EXPECT_EQ(std::string(bars[0].kd.barcode.value), kFnc1 + "17<<dYYMMDD+30>>10LOT7" + kFnc1 + "21S1");
+    EXPECT_EQ(std::string(bars[0].kd.barcode.mask), kFnc1 + "17<<dYYMMDD+30>>10LOT7" + kFnc1 + "21''");
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "process_windows.h"
 #include "remote_tagdesk.h"
 #include "tg_shell_res.h"
+#include "tg_pipe.h"
 #include "ui_driver.h"
 
 namespace tgtest_app {
@@ -145,6 +148,42 @@ TEST_P(TagdeskRemotePromptedPrint, PrintsThePokedValuesWithoutWaitingForTheEntri
 }
 INSTANTIATE_TEST_SUITE_P(BothModes, TagdeskRemotePromptedPrint, ::testing::Values("-E", "-P"));
 
+// PRINT 6 twice of a label with an SSCC, GROUP 3 and STEP 1 in label.ini:
+// each group of three labels shares a serial, the second run goes on from
+// the first, the SSCCs decode with their check digits, and label.ini keeps
+// the serial the next run starts from.
+TEST_F(TagdeskRemotePrint, PrintStepsTheSsccByGroupAndKeepsTheNextSerial) {
+    Start("cmd_sscc", kPortDrivers[0], "[EAN128]\r\nILN=0012345\r\nSERIAL=000000041\r\nSTEP=1\r\nGROUP=3\r\n");
+    const std::string label = dir_ + "\\SSCC.LBL";
+    BeginModelLabel();
+    tg::KindData sscc = SsccBarcode();
+    tg::AddField(20, 20, 450, 250, &sscc, tg::kKindBarcode, 0, 0, 0, 0);
+    ASSERT_TRUE(EndModelLabel(label, kLabelWidth, kLabelLength));
+    Open(label);
+    const int expected[2][6] = {{41, 41, 41, 42, 42, 42}, {43, 43, 43, 44, 44, 44}};
+    for (const auto& serials : expected) {
+        EXPECT_EQ(Pipe({"-x", "PRINT 6"}).output, "1\n");
+        const std::vector<std::string> labels = printtest::ZplLabels(WaitForZplLabels(port_, 6));
+        ASSERT_EQ(labels.size(), 6u);
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            const std::string png = dir_ + "\\sscc" + std::to_string(serials[i]) + "_" + std::to_string(i) + ".png";
+            if (i % 3 != 0) {
+                EXPECT_EQ(Count(labels[i], SsccOf(serials[i]).substr(2)), 1) << labels[i];
+                continue;
+            }
+            ASSERT_TRUE(tgtest::RenderZpl(labels[i], kLabelWidth / 10.0, kLabelLength / 10.0, kDotsPerMm, png));
+            const std::vector<tgtest::Decoded> found = tgtest::ZXingRead(png, "-noscale");
+            ASSERT_EQ(found.size(), 1u) << labels[i];
+            EXPECT_EQ(found[0].text, SsccOf(serials[i])) << "label " << i + 1;
+        }
+        WaitUntilReady();
+        ASSERT_TRUE(tgtest::DeleteClosedFile(port_, kLongWait));
+    }
+    char stored[32] = {};
+    GetPrivateProfileStringA("EAN128", "SERIAL", "", stored, sizeof stored, (dir_ + "\\label.ini").c_str());
+    EXPECT_STREQ(stored, "000000045");
+}
+
 TEST_F(TagdeskRemotePrint, APipeClientsPokedValueIsPrintedOnThreeLabels) {
     Start("cmd_kormin_pipe");
     ASSERT_EQ(Pipe({"-x", "LABEL " + label_}).output, "1\n");
@@ -172,6 +211,90 @@ TEST_F(TagdeskRemotePrint, ADdeClientsPokedValueIsPrintedOnThreeLabelsAndItHears
     EXPECT_EQ(notices[0], "PRINTFINISHED");
     ExpectThreeLabels("Batch 77");
 }
+
+// ---- Database links ----
+
+// Five products of a SQLite file, served by the label data server.
+struct Product {
+    const char* name;
+    const char* sku;
+};
+const Product kProducts[] = {
+    {"Hex bolt M4", "SKU-401"}, {"Hex nut M4", "SKU-402"}, {"Washer 4.3", "SKU-403"},
+    {"Wood screw", "SKU-404"},  {"Wall plug 6", "SKU-405"},
+};
+
+// NAME, a printer-font text from the column NAME over link 1, and CODE, a
+// Code 128 from the column SKU over link byte 0 (link 1); link slot 1
+// names the server.
+bool WriteDatabaseLabel(const std::string& path, const std::string& service) {
+    BeginModelLabel();
+    tg::ServerLinkSlot& slot = tg::Model().links.links[0];
+    slot = tg::ServerLinkSlot{};
+    std::memcpy(slot.service, service.c_str(), std::min(service.size(), sizeof slot.service - 1));
+    std::memcpy(slot.topic, "DATA", 4);
+    tg::KindData name = printtest::PrinterText("NAME", "stale", "", 102);
+    name.text.marker = tg::kSourceDatabase;
+    name.text.dbLink = 1;
+    tg::SetFieldSourceName(tg::kKindText, name, "NAME", 0);
+    tg::AddField(20, 20, 250, 60, &name, tg::kKindText, 0, 0, 0, 0);
+    tg::KindData code = printtest::Code128("CODE", "stale", "", 302);
+    code.barcode.marker = tg::kSourceDatabase;
+    code.barcode.dbLink = 0;
+    tg::SetFieldSourceName(tg::kKindBarcode, code, "SKU", 0);
+    tg::AddField(40, 90, 400, 190, &code, tg::kKindBarcode, 0, 0, 0, 0);
+    return EndModelLabel(path, kLabelWidth, kLabelLength);
+}
+
+// Tagdesk starts the label data server of [Database] ServerProgram when it
+// opens the label, which shows the first record; PRINT 5 prints the five
+// records in turn. Over DDE, and over the pipe while a pipe client is
+// connected to Tagdesk.
+class TagdeskDatabasePrint : public TagdeskRemotePrint, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TagdeskDatabasePrint, FiveLabelsCarryTheFiveRecords) {
+    const bool pipe = std::string(GetParam()) == "pipe";
+    const std::string server = cmdtest::UniqueName("dbs");
+    const std::string db = tgtest::TempDir(server) + "\\products.db";
+    std::string rows;
+    for (const Product& p : kProducts)
+        rows += std::string(rows.empty() ? "" : ",") + "('" + p.name + "','" + p.sku + "')";
+    ASSERT_TRUE(tgtest::MakeSqliteFile(db, "CREATE TABLE products(NAME TEXT, SKU TEXT); INSERT INTO products VALUES " +
+                                               rows + ";"));
+    const std::string dataIni = "C:\\" + server + ".ini";
+    std::ofstream(dataIni, std::ios::binary) << "[tgdata]\r\nConnection=" << tgtest::SqliteConnection(db)
+                                             << "\r\nQuery=SELECT NAME, SKU FROM products ORDER BY rowid\r\nService="
+                                             << server << "\r\nTopic=DATA\r\n";
+    Start(std::string("cmd_db_") + GetParam(), kPortDrivers[0],
+          "[Database]\r\nServerProgram=" + BinDir() + "\\tgdata.exe -i " + dataIni + "\r\n");
+    tgcmd::PipeClient* held = nullptr;
+    if (pipe) {
+        held = tgcmd::PipeConnect(service_ + "_" + topic_, 5000);
+        ASSERT_NE(held, nullptr);
+    }
+    const std::string label = dir_ + "\\DATABASE.LBL";
+    ASSERT_TRUE(WriteDatabaseLabel(label, server));
+    Open(label);
+    // The label shows the current record.
+    const std::string fields = Pipe({"-r", "ENUMFIELDS 1 0"}).output;
+    EXPECT_NE(fields.find("\"NAME\" 11 Hex bolt M4\n"), std::string::npos) << fields;
+
+    ASSERT_EQ(Pipe({"-x", "PRINT 5"}).output, "1\n");
+    const std::vector<std::string> labels = printtest::ZplLabels(WaitForZplLabels(port_, 5));
+    ASSERT_EQ(labels.size(), 5u);
+    for (std::size_t k = 0; k < labels.size(); ++k) {
+        EXPECT_NE(labels[k].find(std::string("^FV") + kProducts[k].name + "^FS"), std::string::npos) << labels[k];
+        const std::string png = dir_ + "\\db" + std::to_string(k) + ".png";
+        ASSERT_TRUE(tgtest::RenderZpl(labels[k], kLabelWidth / 10.0, kLabelLength / 10.0, kDotsPerMm, png));
+        const std::vector<tgtest::Decoded> found = tgtest::ZXingRead(png, "-noscale");
+        ASSERT_EQ(found.size(), 1u) << labels[k];
+        EXPECT_EQ(found[0].text, kProducts[k].sku);
+    }
+    if (held) tgcmd::PipeClose(held);
+    cmdtest::RunClient("tgpipe.exe", {"-p", server + "_DATA", "-x", "QUIT"});
+    DeleteFileA(dataIni.c_str());
+}
+INSTANTIATE_TEST_SUITE_P(BothTransports, TagdeskDatabasePrint, ::testing::Values("dde", "pipe"));
 
 // A printer command from another program reaches the driver of slot 0 in
 // the request record both sides share: the calibration text names the port,

@@ -14,6 +14,7 @@
 
 #include "dde_server.h"
 #include "host_process.h"
+#include "null_pipe_handler.h"
 #include "oracle.h"
 #include "pixels.h"
 #include "program_folder.h"
@@ -39,7 +40,7 @@ std::string Upper(std::string s) {
 }
 
 // The program that asked for a print: it records the executes it is sent.
-class Requester : public tgcmd::PipeHandler {
+class Requester : public tgtest_command::NullPipeEvents {
 public:
     int Execute(const char* text) override {
         std::lock_guard<std::mutex> lock(lock_);

@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,9 +26,12 @@
 #include "symbol_dialogs_drive.h"
 #include "tg_barcode_res.h"
 #include "tg_config.h"
+#include "tg_field_options_res.h"
 #include "tg_paragraph_file_res.h"
 #include "tg_hibc_res.h"
+#include "tg_kind_layout.h"
 #include "tg_router.h"
+#include "tg_structured_data.h"
 #include "tg_symbol_res.h"
 #include "tg_text_dialog_res.h"
 
@@ -46,6 +52,8 @@ constexpr int kFaceList = 3000;
 constexpr char kPlainFace[] = "DejaVu Sans";
 // Barcode types of the dialog's type menu.
 constexpr int kTypeEan13 = 103, kTypeCode128 = 108, kTypeEan128 = 113;
+// Bit 7 of a symbol's option byte: its database text is UTF-8.
+constexpr std::uint8_t kUtf8Coded = 0x80;
 // FNC1, AI 01 with a wrong check digit; stored and printed with the right one.
 const char kGs1Typed[] = "\xAA" "0109501101530009";
 
@@ -512,28 +520,87 @@ TEST_F(TagdeskDialogPrint, SymbolDialogsCheckWhatTheyAreGiven) {
     EXPECT_EQ(fields[3].kd.maxi.symbolCount, 2);
 }
 
+// A symbol field of a label file whose option byte says its database text
+// is UTF-8, with a content and sizes its dialog takes.
+tg::KindData Utf8CodedSymbol(int kind) {
+    tg::KindData kd{};
+    switch (kind) {
+    case tg::kKindPdf417:
+        kd.pdf417.marker = ' ';
+        kd.pdf417.moduleWidth = 5;
+        kd.pdf417.moduleHeight = 15;
+        kd.pdf417.rows = 6;
+        kd.pdf417.asBitmap = 1;
+        kd.pdf417.options = kUtf8Coded;
+        break;
+    case tg::kKindDataMatrix:
+        kd.dataMatrix.marker = ' ';
+        kd.dataMatrix.moduleWidth = kd.dataMatrix.moduleHeight = 4;
+        kd.dataMatrix.paramsMarker = 0x55AA;
+        kd.dataMatrix.eccIndex = 13;
+        kd.dataMatrix.asBitmap = 1;
+        kd.dataMatrix.options = kUtf8Coded;
+        break;
+    default:
+        kd.qr.marker = ' ';
+        kd.qr.moduleSize = kd.qr.moduleSize2 = 4;
+        kd.qr.model = 1;
+        kd.qr.asBitmap = 1;
+        kd.qr.options = kUtf8Coded;
+        break;
+    }
+    return kd;
+}
+
+std::uint8_t SymbolOptions(const tg::FieldRecord& r) {
+    switch (r.kind) {
+    case tg::kKindPdf417: return r.kd.pdf417.options;
+    case tg::kKindDataMatrix: return r.kd.dataMatrix.options;
+    default: return r.kd.qr.options;
+    }
+}
+
 // "Import Textfile..." in the PDF417, Data Matrix and QR Code dialogs: the
 // paragraph settings stand beside the file dialog, the chosen paragraph
-// fills the content, and OK makes the field of it.
+// fills the content, and OK makes the field of it, new or edited; the
+// file's coding goes to the field: its ANSI box, and no UTF-8 (the box for
+// it is the multi-line text's).
 TEST_F(TagdeskDialogPrint, ATextFilesParagraphBecomesASymbolsContent) {
-    HWND main = Start("sym_import_text");
+    HWND main = Start("sym_import_text", [] {
+        int top = 20;
+        for (int kind : {tg::kKindPdf417, tg::kKindDataMatrix, tg::kKindQrCode}) {
+            tg::KindData kd = Utf8CodedSymbol(kind);
+            HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 4);
+            std::memcpy(GlobalLock(block), "OLD", 4);
+            GlobalUnlock(block);
+            tg::AddField(20, top, 300, top + 150, &kd, static_cast<std::uint16_t>(kind), 0, tg::KeyFromGlobal(block),
+                         0, 0);
+            top += 180;
+        }
+    });
     ASSERT_NE(main, nullptr);
     const std::string file = dir_ + "\\PARAS.TXT";
     const std::string text = "First paragraph.\r\n\r\nSecond one\r\nwith two lines.\r\n\r\nThird.\r\n";
     ASSERT_TRUE(tg::WriteFileReplacing(file, text.data(), text.size()));
     const std::string second = "Second one\r\nwith two lines.\r\n";
+    constexpr int kNew = -1;
     const struct {
-        int command, item, kind;
-    } dialogs[] = {{CMD_NEW_PDF417, IDC_PDF_INFO, tg::kKindPdf417},
-                   {CMD_NEW_DATAMATRIX, IDC_DM_INFO, tg::kKindDataMatrix},
-                   {CMD_NEW_QRCODE, IDC_QR_INFO, tg::kKindQrCode}};
+        int command, item, kind, index;
+        bool ansi;
+    } dialogs[] = {{CMD_NEW_PDF417, IDC_PDF_INFO, tg::kKindPdf417, kNew, false},
+                   {CMD_NEW_DATAMATRIX, IDC_DM_INFO, tg::kKindDataMatrix, kNew, false},
+                   {CMD_NEW_QRCODE, IDC_QR_INFO, tg::kKindQrCode, kNew, false},
+                   {tg::kEditFieldCommand, IDC_PDF_INFO, tg::kKindPdf417, 0, true},
+                   {tg::kEditFieldCommand, IDC_DM_INFO, tg::kKindDataMatrix, 1, true},
+                   {tg::kEditFieldCommand, IDC_QR_INFO, tg::kKindQrCode, 2, true}};
     for (const auto& d : dialogs) {
-        SCOPED_TRACE(d.kind);
-        PostMessageA(main, WM_COMMAND, d.command, 0);
+        SCOPED_TRACE(std::to_string(d.kind) + " at " + std::to_string(d.index));
+        PostMessageA(main, WM_COMMAND, static_cast<WPARAM>(d.command), d.index == kNew ? 0 : d.index);
         HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), d.item, kLongWait);
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_SYM_IMPORT)));
-        if (d.kind == tg::kKindPdf417) {
+        const bool first = d.kind == tg::kKindPdf417 && d.index == kNew;
+        if (first) {
             // Cancel in the file dialog takes nothing and gives the dialog back.
             tgui::SetItemText(dialog, IDC_SYM_DATA, "kept");
             tgui::Press(dialog, IDC_SYM_IMPORT);
@@ -552,8 +619,10 @@ TEST_F(TagdeskDialogPrint, ATextFilesParagraphBecomesASymbolsContent) {
         ASSERT_NE(settings, nullptr);
         EXPECT_EQ(tgui::ItemText(settings, IDC_PAR_LINE_LENGTH), "250");
         EXPECT_FALSE(IsWindowVisible(GetDlgItem(settings, IDC_PAR_UNICODE))) << "UTF-8 is for multi-line texts";
+        EXPECT_EQ(IsDlgButtonChecked(settings, IDC_PAR_ANSI), BST_UNCHECKED);
         tgui::SetItemText(settings, IDC_PAR_SKIP, "1");
         tgui::SetItemText(settings, IDC_PAR_COUNT, "1");
+        if (d.ansi) CheckDlgButton(settings, IDC_PAR_ANSI, BST_CHECKED);
         HWND open = tgui::WaitForDialog(program_.Id(), "Open", kLongWait);
         ASSERT_NE(open, nullptr);
         EXPECT_FALSE(IsWindowEnabled(dialog)) << "the symbol's dialog waits for the file";
@@ -564,7 +633,7 @@ TEST_F(TagdeskDialogPrint, ATextFilesParagraphBecomesASymbolsContent) {
         EXPECT_TRUE(tgui::WaitForItemText(dialog, IDC_SYM_DATA, second, kShortWait)) << tgui::ItemText(dialog, IDC_SYM_DATA);
         ASSERT_TRUE(tgui::WaitGone(settings, kShortWait));
         EXPECT_TRUE(IsWindowEnabled(dialog));
-        if (d.kind == tg::kKindPdf417) {
+        if (first) {
             // The rows follow the width of the 6-row symbol across half the
             // label, as Info shows that width.
             const int rows = std::atoi(tgui::ItemText(dialog, IDC_PDF_ROWS).c_str());
@@ -585,11 +654,17 @@ TEST_F(TagdeskDialogPrint, ATextFilesParagraphBecomesASymbolsContent) {
     }
     ASSERT_TRUE(SaveAndClose(main));
 
+    std::size_t at = 0;
     const std::vector<int> kinds = SavedKinds(label_, [&](const tg::FieldRecord& r) {
         // The content's closing line break is not kept.
         EXPECT_EQ(tg::FieldTextBlock(r.longData), second.substr(0, second.size() - 2)) << r.kind;
+        // The label's own fields come first, the new ones after them.
+        const bool edited = at++ < 3;
+        EXPECT_EQ(r.kd.raw[tg::kSymbolAnsi], edited ? 1 : 0) << r.kind;
+        EXPECT_EQ(SymbolOptions(r) & kUtf8Coded, 0) << r.kind;
     });
-    EXPECT_EQ(kinds, (std::vector<int>{tg::kKindPdf417, tg::kKindDataMatrix, tg::kKindQrCode}));
+    EXPECT_EQ(kinds, (std::vector<int>{tg::kKindPdf417, tg::kKindDataMatrix, tg::kKindQrCode, tg::kKindPdf417,
+                                       tg::kKindDataMatrix, tg::kKindQrCode}));
 }
 
 // A MaxiCode part taken from another field shows that field's value in its
@@ -629,6 +704,127 @@ TEST_F(TagdeskDialogPrint, AMaxiCodePartFromAnotherFieldShowsThatFieldsValue) {
     tgui::Press(sheet, IDCANCEL);
     ASSERT_TRUE(tgui::WaitGone(sheet, kShortWait));
     ASSERT_TRUE(SaveAndClose(main));
+}
+
+// The MaxiCode sheet ends with the shared options page: what it sets is
+// kept in the label file with the rest of the sheet, in one undo step, a
+// field whose printing is disabled leaves no symbol in Kormin's stream,
+// and Cancel changes nothing.
+TEST_F(TagdeskDialogPrint, TheMaxiCodeSheetsOptionsLockAFieldAndKeepItFromPrint) {
+    HWND main = Start("maxi_options");
+    ASSERT_NE(main, nullptr);
+    constexpr std::uint8_t kMaxiLocked = 0x10, kMaxiPreprinted = 0x20;
+    const auto options = [](HWND sheet) {
+        PostMessageA(sheet, PSM_SETCURSEL, 1, 0);
+        return tgui::SheetPageWith(sheet, IDC_OPT_LOCKED, kLongWait);
+    };
+    const auto checked = [](HWND page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; };
+    const struct {
+        const char* name;
+        const char* message;
+        bool lockAndHide, preprinted;
+    } made[] = {{"HIDDEN", "Not printed", true, false},
+                {"SHOWN", "Printed MaxiCode", false, false},
+                {"ONSTOCK", "Preprinted", false, true}};
+    for (const auto& m : made) {
+        SCOPED_TRACE(m.name);
+        HWND page = nullptr;
+        HWND sheet = NewMaxiCode(program_.Id(), main, &page);
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(SendMessageA(reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETTABCONTROL, 0, 0)),
+                               TCM_GETITEMCOUNT, 0, 0),
+                  2);
+        tgui::SetItemText(page, IDC_SYM_NAME, m.name);
+        SetCheck(page, IDC_MAXI_PRIMARY, false);
+        SetData(page, IDC_MAXI_MESSAGE, m.message);
+        HWND shared = options(sheet);
+        ASSERT_NE(shared, nullptr);
+        EXPECT_FALSE(checked(shared, IDC_OPT_LOCKED) || checked(shared, IDC_OPT_DISABLE_PRINTING) ||
+                     checked(shared, IDC_OPT_PREPRINTED))
+            << "a new field starts unlocked and printed";
+        if (m.lockAndHide) {
+            tgui::Click(shared, IDC_OPT_LOCKED);
+            tgui::Click(shared, IDC_OPT_DISABLE_PRINTING);
+        }
+        if (m.preprinted) tgui::Click(shared, IDC_OPT_PREPRINTED);
+        tgui::Press(sheet, IDOK);
+        ASSERT_TRUE(tgui::WaitGone(sheet, kShortWait));
+    }
+    // Cancel after locking adds nothing; the locked field opens with its boxes.
+    HWND page = nullptr;
+    HWND sheet = NewMaxiCode(program_.Id(), main, &page);
+    ASSERT_NE(sheet, nullptr);
+    HWND shared = options(sheet);
+    ASSERT_NE(shared, nullptr);
+    tgui::Click(shared, IDC_OPT_LOCKED);
+    tgui::Press(sheet, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(sheet, kShortWait));
+    const auto edit = [&](int index) {
+        PostMessageA(main, WM_COMMAND, tg::kEditFieldCommand, index);
+        HWND opened = tgui::WaitForDialog(program_.Id(), "MaxiCode", kLongWait);
+        for (int waited = 0; opened && waited < kShortWait && !(page = MaxiPage(opened)); waited += kPoll) Sleep(kPoll);
+        return page ? opened : nullptr;
+    };
+    sheet = edit(0);
+    ASSERT_NE(sheet, nullptr);
+    shared = options(sheet);
+    ASSERT_NE(shared, nullptr);
+    EXPECT_TRUE(checked(shared, IDC_OPT_LOCKED));
+    EXPECT_TRUE(checked(shared, IDC_OPT_DISABLE_PRINTING));
+    EXPECT_FALSE(checked(shared, IDC_OPT_PREPRINTED));
+    tgui::Press(sheet, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(sheet, kShortWait));
+    // A change of the message and the lock together is taken back by one undo.
+    const auto shown = [&](const char* message, bool locked) {
+        HWND opened = edit(1);
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(tgui::ItemText(page, IDC_MAXI_MESSAGE), message);
+        HWND on = options(opened);
+        ASSERT_NE(on, nullptr);
+        EXPECT_EQ(checked(on, IDC_OPT_LOCKED), locked) << message;
+        tgui::Press(opened, IDCANCEL);
+        ASSERT_TRUE(tgui::WaitGone(opened, kShortWait));
+    };
+    sheet = edit(1);
+    ASSERT_NE(sheet, nullptr);
+    SetData(page, IDC_MAXI_MESSAGE, "Changed");
+    shared = options(sheet);
+    ASSERT_NE(shared, nullptr);
+    tgui::Click(shared, IDC_OPT_LOCKED);
+    tgui::Press(sheet, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(sheet, kShortWait));
+    shown("Changed", true);
+    tgui::Send(main, WM_COMMAND, CMD_UNDO, 0);
+    shown("Printed MaxiCode", false);
+    ASSERT_TRUE(SaveAndClose(main));
+
+    std::vector<tg::FieldRecord> fields;
+    SavedKinds(label_, [&](const tg::FieldRecord& r) {
+        fields.push_back(r);
+        if (fields.size() <= std::size(made)) {
+            EXPECT_EQ(tg::FieldTextBlock(r.longData), made[fields.size() - 1].message);
+        }
+    });
+    ASSERT_EQ(fields.size(), 3u);
+    EXPECT_EQ(FieldName(fields[0]), "HIDDEN");
+    EXPECT_EQ(fields[0].kd.maxi.options & (kMaxiLocked | kMaxiPreprinted), kMaxiLocked);
+    EXPECT_EQ(fields[0].noPrint, 1);
+    EXPECT_EQ(FieldName(fields[1]), "SHOWN");
+    EXPECT_EQ(fields[1].kd.maxi.options & (kMaxiLocked | kMaxiPreprinted), 0);
+    EXPECT_EQ(fields[1].noPrint, 0);
+    // Preprinted: on the stock already, so not printed either.
+    EXPECT_EQ(fields[2].kd.maxi.options & (kMaxiLocked | kMaxiPreprinted), kMaxiPreprinted);
+    EXPECT_EQ(fields[2].noPrint, 1);
+
+    // Printed through Kormin: the stream holds the one printed symbol.
+    const std::vector<std::string> labels =
+        printtest::ZplLabels(PrintThroughKormin(dir_, label_, nullptr, 1));
+    ASSERT_EQ(labels.size(), 1u);
+    const std::string png = dir_ + "\\printed.png";
+    ASSERT_TRUE(tgtest::RenderZpl(printtest::ZplForRenderer(labels[0]), kLabelWidth / 10.0, kLabelLength / 10.0,
+                                  kDotsPerMm, png));
+    EXPECT_EQ(Found(png), std::vector<std::string>{"MaxiCode:Printed MaxiCode"}) << labels[0];
+    EXPECT_EQ(FieldLines(labels[0]).size(), 1u) << labels[0];
 }
 
 TEST_F(TagdeskDialogPrint, AnOlderDataMatrixOpensOnAutoAndItsDialogChangesItInOneUndoStep) {
@@ -827,6 +1023,81 @@ HWND PanelWith(HWND dialog, int id) {
 // 'S' (sum 372, mod 43 = 28).
 constexpr char kHibcComposed[] = "+A123PROD1/$$8103261231LOT42S";
 constexpr double kWideSheetMm = 300;
+constexpr int kEditFieldRequest = 820;  // another program's request to edit field n (lParam)
+
+// Types those elements into the HIBC dialog's primary and secondary panels.
+void FillHibcElements(HWND primary, HWND secondary) {
+    SetData(primary, IDC_LICPRI_LIC, "A123");
+    SetData(primary, IDC_LICPRI_PCN, "PROD");
+    SetData(primary, IDC_LICPRI_UNIT, "1");
+    tgui::Click(secondary, IDC_LICSEC_REF_DOUBLE);
+    tgui::Click(secondary, IDC_LICSEC_DATE_YYMMDD);
+    SetData(secondary, IDC_LICSEC_QTY, "10");
+    SetData(secondary, IDC_LICSEC_DATE, "261231");
+    SetData(secondary, IDC_LICSEC_LOT, "LOT42");
+    EXPECT_EQ(tgui::ItemText(secondary, IDC_LICSEC_CHECK), "S");
+}
+
+// The secondary panel's reference radios, and a secondary structure alone
+// on a label without its primary: OK says so and keeps the dialog open.
+void CheckSecondaryPanelRules(HWND hibc, HWND secondary) {
+    tgui::Click(secondary, IDC_LICSEC_REF_DOLLAR);
+    for (int id : {IDC_LICSEC_QTY_2, IDC_LICSEC_QTY, IDC_LICSEC_DATE_MMYY, IDC_LICSEC_DATE_NONE, IDC_LICSEC_DATE})
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(secondary, id))) << id;
+    tgui::Click(secondary, IDC_LICSEC_REF_NUMERIC);
+    EXPECT_EQ(IsDlgButtonChecked(secondary, IDC_LICSEC_DATE_YYJJJ), BST_CHECKED);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(secondary, IDC_LICSEC_DATE_MMYY)));
+    EXPECT_EQ(tgui::Send(GetDlgItem(secondary, IDC_LICSEC_DATE), EM_GETLIMITTEXT, 0, 0), 5);
+
+    tgui::Click(hibc, IDC_HIBC_SECONDARY);
+    EXPECT_EQ(PanelWith(hibc, IDC_LICPRI_LIC), nullptr);
+    ASSERT_EQ(PanelWith(hibc, IDC_LICSEC_LOT), secondary);
+    SetData(secondary, IDC_LICSEC_DATE, "26123");
+    SetData(secondary, IDC_LICSEC_LOT, "L1");
+    tgui::Press(hibc, IDOK);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hibc, &pid);
+    HWND box = tgui::WaitForMessageBox(pid, "Tagmaro", kShortWait);
+    ASSERT_NE(box, nullptr) << "no word of the missing primary";
+    tgui::Press(box, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(box, kShortWait));
+    tgui::Send(hibc, WM_NULL, 0, 0);
+    EXPECT_TRUE(IsWindowVisible(hibc)) << "the dialog ended with '*' in the link and check";
+    SetData(secondary, IDC_LICSEC_DATE, "");
+    SetData(secondary, IDC_LICSEC_LOT, "");
+    tgui::Click(hibc, IDC_HIBC_CONCATENATED);
+}
+
+// The window with the focus in the thread of w.
+HWND FocusOf(HWND w) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(GetWindowThreadProcessId(w, nullptr), &info) ? info.hwndFocus : nullptr;
+}
+
+// Tab, or Shift+Tab, pressed in a panel's control: where the focus went.
+HWND TabFrom(HWND panel, int id, bool back = false) {
+    HWND control = GetDlgItem(panel, id);
+    if (back) tgui::Send(control, WM_KEYDOWN, VK_SHIFT, 0);
+    tgui::Send(control, WM_KEYDOWN, VK_TAB, 0);
+    if (back) tgui::Send(control, WM_KEYUP, VK_SHIFT, 0);
+    return FocusOf(panel);
+}
+
+// Tab and Shift+Tab cross the panels; with OK disabled the last edit goes
+// to Cancel.
+void CheckHibcTabOrder(HWND hibc, HWND primary, HWND secondary) {
+    EXPECT_EQ(TabFrom(primary, IDC_LICPRI_LIC), GetDlgItem(primary, IDC_LICPRI_PCN));
+    EXPECT_EQ(TabFrom(primary, IDC_LICPRI_UNIT), GetDlgItem(secondary, IDC_LICSEC_REF_DOUBLE));
+    EXPECT_EQ(TabFrom(secondary, IDC_LICSEC_REF_DOUBLE), GetDlgItem(secondary, IDC_LICSEC_QTY));
+    EXPECT_EQ(TabFrom(secondary, IDC_LICSEC_LOT), GetDlgItem(hibc, IDOK));
+    EXPECT_EQ(TabFrom(secondary, IDC_LICSEC_LOT, true), GetDlgItem(secondary, IDC_LICSEC_DATE));
+    EXPECT_EQ(TabFrom(primary, IDC_LICPRI_LIC, true), GetDlgItem(hibc, IDCANCEL));
+    SetData(secondary, IDC_LICSEC_DATE, "2612");
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hibc, IDOK)));
+    EXPECT_EQ(TabFrom(secondary, IDC_LICSEC_LOT), GetDlgItem(hibc, IDCANCEL));
+    SetData(secondary, IDC_LICSEC_DATE, "261231");
+}
 
 TEST_F(TagdeskDialogPrint, HibcDataComposedInItsDialogPrintsWithItsCheckCharacter) {
     HWND main = Start("print_hibc_dialog");
@@ -861,16 +1132,10 @@ TEST_F(TagdeskDialogPrint, HibcDataComposedInItsDialogPrintsWithItsCheckCharacte
             ASSERT_NE(primary, nullptr);
             ASSERT_NE(secondary, nullptr);
             EXPECT_EQ(PanelWith(hibc, IDC_EANPRI_INDICATOR), nullptr);
-            SetData(primary, IDC_LICPRI_LIC, "A123");
-            SetData(primary, IDC_LICPRI_PCN, "PROD");
-            SetData(primary, IDC_LICPRI_UNIT, "1");
-            tgui::Click(secondary, IDC_LICSEC_REF_DOUBLE);
-            tgui::Click(secondary, IDC_LICSEC_DATE_YYMMDD);
-            SetData(secondary, IDC_LICSEC_QTY, "10");
-            SetData(secondary, IDC_LICSEC_DATE, "261231");
-            SetData(secondary, IDC_LICSEC_LOT, "LOT42");
-            EXPECT_EQ(tgui::ItemText(secondary, IDC_LICSEC_CHECK), "S");
+            if (!ok && type == kTypeCode128) CheckSecondaryPanelRules(hibc, secondary);
+            FillHibcElements(primary, secondary);
             EXPECT_TRUE(IsWindowEnabled(GetDlgItem(hibc, IDOK)));
+            if (ok && type == kTypeCode128) CheckHibcTabOrder(hibc, primary, secondary);
             tgui::Press(hibc, ok ? IDOK : IDCANCEL);
             ASSERT_TRUE(tgui::WaitGone(hibc, kShortWait));
             tgui::Send(dialog, WM_NULL, 0, 0);
@@ -907,6 +1172,232 @@ TEST_F(TagdeskDialogPrint, HibcDataComposedInItsDialogPrintsWithItsCheckCharacte
     EXPECT_EQ(found, expected) << zpl.substr(zpl.find("^XA"));
 }
 
+// The rows of a printed Codablock F symbol (rows of 32 dots between 4-dot
+// separators, its top-left corner at x, y), each cut out of the picture and
+// read as Code 128; what they hold after their one-character row
+// indicators, joined.
+std::string CodablockRowTexts(const std::string& png, int x, int y, int width) {
+    constexpr int kSeparator = 4, kRow = 32, kInset = 4, kMaxRows = 44;
+    std::string joined;
+    for (int r = 0; r < kMaxRows; ++r) {
+        const int top = y + kSeparator + r * (kRow + kSeparator) + kInset;
+        const std::string row = png + ".row" + std::to_string(r) + ".png";
+        tgtest::RunUnix("convert " + tgtest::ShellQuote(tgtest::UnixPath(png)) + " -crop " + std::to_string(width) +
+                        "x" + std::to_string(kRow - 2 * kInset) + "+" + std::to_string(x) + "+" + std::to_string(top) +
+                        " +repage -bordercolor white -border 20 " + tgtest::ShellQuote(tgtest::UnixPath(row)));
+        const std::vector<tgtest::Decoded> read = tgtest::ZXingRead(row, "-format Code128");
+        if (read.size() != 1 || read[0].text.empty()) break;
+        joined += read[0].text.substr(1);
+    }
+    return joined;
+}
+
+TEST_F(TagdeskDialogPrint, ACodablockFieldComposedInTheHibcDialogPrintsItsRows) {
+    HWND main = Start("print_codablock_hibc");
+    ASSERT_NE(main, nullptr);
+    PostMessageA(main, WM_COMMAND, CMD_NEW_CODABLOCK, 0);
+    HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_CB_HIBC, kLongWait);
+    ASSERT_NE(dialog, nullptr) << "Codablock F opened no dialog";
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_CB_MODULE), "4");
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_CB_COLUMNS), "10");
+    EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_CB_IGNORE_BREAKS), BST_CHECKED);
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, IDC_CB_HIBC_DIALOG)));
+    tgui::SetItemText(dialog, IDC_SYM_NAME, "CBHIBC");
+    tgui::SetItemText(dialog, IDC_CB_MODULE, "2");
+    SendMessageA(GetDlgItem(dialog, IDC_SYM_STRUCTURED), BM_SETCHECK, BST_CHECKED, 0);
+    SendMessageA(GetDlgItem(dialog, IDC_CB_HIBC), BM_SETCHECK, BST_CHECKED, 0);
+    tgui::Click(dialog, IDC_CB_HIBC);
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, IDC_CB_HIBC_DIALOG)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_SYM_DATA)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_SYM_STRUCTURED)));
+    EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_SYM_STRUCTURED), BST_UNCHECKED);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_CB_IGNORE_BREAKS)));
+
+    PostMessageA(dialog, WM_COMMAND, IDC_CB_HIBC_DIALOG, 0);
+    HWND hibc = tgui::WaitForDialogWithItem(program_.Id(), IDC_HIBC_KEEP_FORMAT, kLongWait);
+    ASSERT_NE(hibc, nullptr) << "HIBCC... opened no dialog";
+    EXPECT_EQ(IsDlgButtonChecked(hibc, IDC_HIBC_CONCATENATED), BST_CHECKED);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hibc, IDC_HIBC_PRIMARY)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hibc, IDC_HIBC_SECONDARY)));
+    HWND primary = PanelWith(hibc, IDC_LICPRI_LIC), secondary = PanelWith(hibc, IDC_LICSEC_LOT);
+    ASSERT_NE(primary, nullptr);
+    ASSERT_NE(secondary, nullptr);
+    FillHibcElements(primary, secondary);
+    SendMessageA(GetDlgItem(secondary, IDC_LICSEC_VAR_LOT), BM_SETCHECK, BST_CHECKED, 0);
+    tgui::Press(hibc, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(hibc, kShortWait));
+    const std::string twoLines = "+A123PROD1/\r\n$$8103261231LOT42S";
+    ASSERT_TRUE(tgui::WaitForItemText(dialog, IDC_SYM_DATA, twoLines, kShortWait));
+    tgui::Press(dialog, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dialog, kShortWait));
+    ASSERT_TRUE(SaveAndClose(main));
+
+    const std::vector<tg::FieldRecord> fields = ReadFields(label_);
+    ASSERT_EQ(fields.size(), 1u);
+    const tg::FieldRecord& f = fields[0];
+    ASSERT_EQ(f.kind, tg::kKindCodablock);
+    const tg::CodablockKindData& c = f.kd.codablock;
+    EXPECT_EQ(c.flags, tg::kStructOn);
+    EXPECT_EQ(c.moduleWidth, 2);
+    EXPECT_EQ(c.rowHeight, 40);
+    EXPECT_EQ(c.rowSeparatorHeight, 5);
+    EXPECT_EQ(c.ignoreLineBreaks, 1);
+    EXPECT_EQ(c.structured, 0);
+    EXPECT_EQ(f.kd.raw[17] | (f.kd.raw[18] << 8), static_cast<int>(twoLines.size())) << "the length without its zero";
+    // Opened again: the field's dialog and its HIBC dialog show what was
+    // composed, the variable lot too.
+    ASSERT_TRUE(tgui::Start(program_, dir_ + "\\Tagdesk.exe", "\"" + label_ + "\" -E", dir_));
+    main = tgui::WaitForWindow(program_.Id(), "Tagmaro32", "", kLongWait);
+    ASSERT_NE(main, nullptr);
+    PostMessageA(main, WM_COMMAND, kEditFieldRequest, 0);  // field 0
+    dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_CB_HIBC, kLongWait);
+    ASSERT_NE(dialog, nullptr) << "Edit field opened no Codablock F dialog";
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_SYM_DATA), twoLines);
+    EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_CB_HIBC), BST_CHECKED);
+    PostMessageA(dialog, WM_COMMAND, IDC_CB_HIBC_DIALOG, 0);
+    hibc = tgui::WaitForDialogWithItem(program_.Id(), IDC_HIBC_KEEP_FORMAT, kLongWait);
+    ASSERT_NE(hibc, nullptr);
+    primary = PanelWith(hibc, IDC_LICPRI_LIC);
+    secondary = PanelWith(hibc, IDC_LICSEC_LOT);
+    ASSERT_NE(secondary, nullptr);
+    EXPECT_EQ(tgui::ItemText(primary, IDC_LICPRI_PCN), "PROD");
+    EXPECT_EQ(tgui::ItemText(secondary, IDC_LICSEC_DATE), "261231");
+    EXPECT_EQ(IsDlgButtonChecked(secondary, IDC_LICSEC_DATE_YYMMDD), BST_CHECKED);
+    EXPECT_EQ(tgui::ItemText(secondary, IDC_LICSEC_CHECK), "S");
+    EXPECT_EQ(IsDlgButtonChecked(secondary, IDC_LICSEC_VAR_LOT), BST_CHECKED);
+    tgui::Press(hibc, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(hibc, kShortWait));
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_SYM_DATA), twoLines) << "Cancel changes nothing";
+    tgui::Press(dialog, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(dialog, kShortWait));
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    ASSERT_EQ(program_.Wait(kLongWait), 0);
+
+    // Printed through Kormin as a bitmap; its rows read as Code 128.
+    const std::string zpl = PrintThroughKormin(dir_, label_, nullptr, 1);
+    const std::vector<std::string> labels = printtest::ZplLabels(zpl);
+    ASSERT_EQ(labels.size(), 1u) << zpl;
+    const std::string png = dir_ + "\\codablock.png";
+    ASSERT_TRUE(tgtest::RenderZpl(printtest::ZplForRenderer(labels[0]), kLabelWidth / 10.0, kLabelLength / 10.0,
+                                  kDotsPerMm, png));
+    const int width = (10 * 11 + 57) * 2;  // ten columns of 11 modules and 57 more, 2 dots each
+    const std::string joined = CodablockRowTexts(png, f.left * kDotsPerMm / 10, f.top * kDotsPerMm / 10, width);
+    EXPECT_EQ(joined.rfind("+A123PROD1/$$8103261231LOT42S", 0), 0u) << "the printed rows: " << joined;
+}
+
+// UCC/EAN structures: an Interleaved 2 of 5 field offers the SCC-14 alone
+// (14 digits, no "01"), an EAN-128 field the SCC-14 with AI(22) or AI(240),
+// whose check digit stands after the primary and, for AI(22), at the end.
+TEST_F(TagdeskDialogPrint, UccEanDataComposedInTheHibcDialogTakesTheCheckDigit) {
+    HWND main = Start("print_uccean_dialog");
+    ASSERT_NE(main, nullptr);
+    constexpr int kTypeInterleaved = 102;
+    struct Case {
+        int type, secondary;  // 0: primary only
+        const char* content;
+    } cases[] = {
+        {kTypeInterleaved, 0, "09501101530003"},
+        {kTypeEan128, IDC_HIBC_SEC_AI22, "0109501101530003229000057LOT13"},
+        {kTypeEan128, IDC_HIBC_SEC_AI240, "0109501101530003240ABC"},
+    };
+    for (const Case& c : cases) {
+        HWND dialog = NewBarcode(main, c.type);
+        ASSERT_NE(dialog, nullptr);
+        SendMessageA(GetDlgItem(dialog, IDC_BAR_HIBC), BM_SETCHECK, BST_CHECKED, 0);
+        tgui::Click(dialog, IDC_BAR_HIBC);
+        PostMessageA(dialog, WM_COMMAND, IDC_BAR_HIBC_DIALOG, 0);
+        HWND hibc = tgui::WaitForDialogWithItem(program_.Id(), IDC_HIBC_KEEP_FORMAT, kLongWait);
+        ASSERT_NE(hibc, nullptr);
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hibc, IDC_HIBC_PRI_LIC)));
+        if (c.secondary == 0) {
+            EXPECT_EQ(IsDlgButtonChecked(hibc, IDC_HIBC_PRIMARY), BST_CHECKED);
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hibc, IDC_HIBC_SECONDARY)));
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hibc, IDC_HIBC_CONCATENATED)));
+            EXPECT_EQ(PanelWith(hibc, IDC_AI22_LOT), nullptr);
+        } else {
+            EXPECT_EQ(IsDlgButtonChecked(hibc, IDC_HIBC_CONCATENATED), BST_CHECKED);
+            if (c.secondary == IDC_HIBC_SEC_AI240) tgui::Click(hibc, IDC_HIBC_SEC_AI240);
+        }
+        HWND primary = PanelWith(hibc, IDC_EANPRI_INDICATOR);
+        ASSERT_NE(primary, nullptr);
+        SetData(primary, IDC_EANPRI_INDICATOR, "0");
+        SetData(primary, IDC_EANPRI_MANUFACTURER, "950110153000");
+        EXPECT_EQ(tgui::ItemText(primary, IDC_EANPRI_LINK), "3");
+        if (c.secondary == IDC_HIBC_SEC_AI22) {
+            HWND ai22 = PanelWith(hibc, IDC_AI22_LOT);
+            ASSERT_NE(ai22, nullptr);
+            tgui::Click(ai22, IDC_AI22_QTY_5);
+            tgui::Click(ai22, IDC_AI22_DATE_NONE);
+            SetData(ai22, IDC_AI22_QTY, "00005");
+            SetData(ai22, IDC_AI22_LOT, "LOT1");
+            EXPECT_EQ(tgui::ItemText(ai22, IDC_AI22_LINK), "3");
+        } else if (c.secondary == IDC_HIBC_SEC_AI240) {
+            HWND ai240 = PanelWith(hibc, IDC_AI240_PCN);
+            ASSERT_NE(ai240, nullptr);
+            EXPECT_EQ(PanelWith(hibc, IDC_AI22_LOT), nullptr);
+            SetData(ai240, IDC_AI240_PCN, "ABC");
+        }
+        tgui::Press(hibc, IDOK);
+        ASSERT_TRUE(tgui::WaitGone(hibc, kShortWait));
+        tgui::Send(dialog, WM_NULL, 0, 0);
+        EXPECT_EQ(tgui::ItemText(dialog, IDC_BAR_CONTENT), c.content);
+        tgui::Press(dialog, IDCANCEL);
+        ASSERT_TRUE(tgui::WaitGone(dialog, kShortWait));
+    }
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program_.Wait(kLongWait), 0);
+}
+
+// An existing structured barcode whose text is not a HIBC text: the HIBC
+// dialog asks before it reads it; No leaves all as it was, Yes reads what
+// it can and keeps OK disabled until the panels are complete.
+TEST_F(TagdeskDialogPrint, AMalformedHibcTextIsAskedAboutBeforeItIsRead) {
+    dir_ = KorminViewFolder("hibc_malformed");
+    label_ = dir_ + "\\MADE.LBL";
+    BeginModelLabel();
+    tg::KindData kd{};
+    std::memcpy(kd.barcode.name, "BAD", 3);
+    std::strcpy(kd.barcode.value, "+A1-");
+    kd.barcode.marker = '!';
+    kd.barcode.flags = tg::kStructOn | tg::kStructConcatenated | tg::kStructHibc;
+    kd.barcode.barType = static_cast<std::uint16_t>(kTypeCode128);
+    kd.barcode.barHeight = 100;
+    kd.barcode.moduleWidth = 302;
+    kd.barcode.ratio = 200;
+    tg::AddField(20, 20, 400, 200, &kd, tg::kKindBarcode, 0, 0, 0, 0);
+    ASSERT_TRUE(EndModelLabel(label_, kLabelWidth, kLabelLength));
+    ASSERT_TRUE(tgui::Start(program_, dir_ + "\\Tagdesk.exe", "\"" + label_ + "\" -E", dir_));
+    HWND main = tgui::WaitForWindow(program_.Id(), "Tagmaro32", "", kLongWait);
+    ASSERT_NE(main, nullptr);
+    PostMessageA(main, WM_COMMAND, kEditFieldRequest, 0);
+    HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_BAR_CHECKDIGIT, kLongWait);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(IsWindowVisible(GetDlgItem(dialog, IDC_BAR_HIBC_DIALOG)));
+    for (int answer : {IDNO, IDYES}) {
+        PostMessageA(dialog, WM_COMMAND, IDC_BAR_HIBC_DIALOG, 0);
+        HWND box = tgui::WaitForMessageBox(program_.Id(), "Tagmaro", kShortWait);
+        ASSERT_NE(box, nullptr) << "no question about the text";
+        tgui::Press(box, answer);
+        ASSERT_TRUE(tgui::WaitGone(box, kShortWait));
+        if (answer == IDNO) {
+            tgui::Send(dialog, WM_NULL, 0, 0);
+            EXPECT_EQ(tgui::WaitForDialogWithItem(program_.Id(), IDC_HIBC_KEEP_FORMAT, 0), nullptr) << "No ends it";
+            EXPECT_EQ(tgui::ItemText(dialog, IDC_BAR_CONTENT), "+A1-");
+            continue;
+        }
+        HWND hibc = tgui::WaitForDialogWithItem(program_.Id(), IDC_HIBC_KEEP_FORMAT, kLongWait);
+        ASSERT_NE(hibc, nullptr);
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hibc, IDOK)));
+        tgui::Press(hibc, IDCANCEL);
+        ASSERT_TRUE(tgui::WaitGone(hibc, kShortWait));
+    }
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_BAR_CONTENT), "+A1-");
+    tgui::Press(dialog, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(dialog, kShortWait));
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program_.Wait(kLongWait), 0);
+}
+
 }  // namespace
 }  // namespace tgtest_app
 
@@ -914,23 +1405,6 @@ namespace tgtest_app {
 namespace {
 
 constexpr int kTypeAiEan128 = 120;
-
-// The GS1 mod-10 check digit of the digits before the last, worked here.
-char Mod10(const std::string& digits) {
-    int sum = 0;
-    for (std::size_t i = 0; i + 1 < digits.size(); ++i)
-        sum += (digits[digits.size() - 2 - i] - '0') * (i % 2 == 0 ? 3 : 1);
-    return static_cast<char>('0' + (10 - sum % 10) % 10);
-}
-
-// The SSCC of company prefix 0012345 and that serial, with AI 00.
-std::string Sscc(int serial) {
-    char digits[24];
-    std::snprintf(digits, sizeof digits, "00012345%09d0", serial);
-    std::string s = digits;
-    s.back() = Mod10(s);
-    return "00" + s;
-}
 
 // A label's barcode field lines, each drawn alone and decoded with
 // ZXingReader as "identifier text", in the order of the label.
@@ -974,8 +1448,8 @@ TEST_F(TagdeskDialogPrint, AnSsccLabelComposedInTheComposerPrintsConsecutiveSeri
     EXPECT_STREQ(stored, "0012345") << "a prefix of five digits is stored with two zeros";
     GetPrivateProfileStringA("EAN128", "SERIAL", "", stored, sizeof stored, ini.c_str());
     EXPECT_STREQ(stored, "000000041");
-    tgui::WaitForItemText(composer, IDC_AI_DATA, Sscc(41).substr(0, 19) + "0", kShortWait);
-    EXPECT_EQ(tgui::ItemText(composer, IDC_AI_DATA), Sscc(41).substr(0, 19) + "0") << "the entry takes the settings";
+    tgui::WaitForItemText(composer, IDC_AI_DATA, SsccOf(41).substr(0, 19) + "0", kShortWait);
+    EXPECT_EQ(tgui::ItemText(composer, IDC_AI_DATA), SsccOf(41).substr(0, 19) + "0") << "the entry takes the settings";
     tgui::Press(composer, IDOK);
     ASSERT_TRUE(tgui::WaitGone(composer, kShortWait));
     tgui::Press(dialog, IDOK);
@@ -1022,15 +1496,19 @@ TEST_F(TagdeskDialogPrint, AnSsccLabelComposedInTheComposerPrintsConsecutiveSeri
         for (const std::string& label : printtest::ZplLabels(zpl)) labels.push_back(label);
     ASSERT_EQ(labels.size(), 12u) << runs[0] << runs[1];
     const std::vector<std::string> first = DecodedBarcodes(labels[0], dir_, "first");
-    EXPECT_EQ(first, (std::vector<std::string>{"]C1 " + Sscc(41), "]C1 010950110153000317261231" "10LOT42"}))
+    EXPECT_EQ(first, (std::vector<std::string>{"]C1 " + SsccOf(41), "]C1 010950110153000317261231" "10LOT42"}))
         << labels[0];
     for (std::size_t i = 0; i < labels.size(); ++i) {
-        const std::string serial = Sscc(41 + static_cast<int>(i)).substr(2);
+        const std::string serial = SsccOf(41 + static_cast<int>(i)).substr(2);
         EXPECT_NE(labels[i].find(serial), std::string::npos) << "label " << i + 1 << ": " << labels[i];
     }
     const std::vector<std::string> last = DecodedBarcodes(labels.back(), dir_, "last");
     ASSERT_FALSE(last.empty());
-    EXPECT_EQ(last[0], "]C1 " + Sscc(52)) << labels.back();
+    EXPECT_EQ(last[0], "]C1 " + SsccOf(52)) << labels.back();
+    // The label file was written again with the serial the next label takes.
+    const std::vector<tg::FieldRecord> fields = ReadFields(label_);
+    ASSERT_EQ(fields.size(), 2u);
+    EXPECT_EQ(std::string(fields[0].kd.barcode.value), "\xAA" + SsccOf(53));
 }
 
 
@@ -1056,18 +1534,7 @@ TEST_F(TagdeskDialogPrint, AnSsccSerialThatOutgrowsItsLengthStopsTheRunBeforeAWr
                                      {"STEP", "1"}, {"GROUP", "1"}})
         ASSERT_TRUE(WritePrivateProfileStringA("EAN128", key, value, ini.c_str()));
     BeginModelLabel();
-    tg::KindData kd{};
-    tg::BarcodeKindData& b = kd.barcode;
-    std::memcpy(b.name, "SSCC", 4);
-    const std::string value = "\xAA" "00" "0" "0012345" "000000000" "0";
-    std::memcpy(b.value, value.data(), value.size());
-    b.marker = ' ';
-    b.barType = kTypeAiEan128;
-    b.barHeight = 150;
-    b.moduleWidth = 302;
-    b.ratio = 202;
-    b.options = 0x01;
-    b.symbologyOptions = 0x02;
+    tg::KindData kd = SsccBarcode();
     tg::AddField(20, 20, 600, 300, &kd, tg::kKindBarcode, 0, 0, 0, 0);
     ASSERT_TRUE(EndModelLabel(label_, kLabelWidth, kLabelLength));
 
@@ -1083,8 +1550,8 @@ TEST_F(TagdeskDialogPrint, AnSsccSerialThatOutgrowsItsLengthStopsTheRunBeforeAWr
     ASSERT_TRUE(tgui::WaitGone(box, kShortWait));
     const std::vector<std::string> labels = printtest::ZplLabels(WaitForZplLabels(out, 2));
     ASSERT_EQ(labels.size(), 2u);
-    EXPECT_NE(labels[0].find(Sscc(999999998).substr(2)), std::string::npos) << labels[0];
-    EXPECT_NE(labels[1].find(Sscc(999999999).substr(2)), std::string::npos) << labels[1];
+    EXPECT_NE(labels[0].find(SsccOf(999999998).substr(2)), std::string::npos) << labels[0];
+    EXPECT_NE(labels[1].find(SsccOf(999999999).substr(2)), std::string::npos) << labels[1];
     ASSERT_TRUE(tgtest::DeleteClosedFile(out, kPortWait));
 
     // The next run refuses before its first label.

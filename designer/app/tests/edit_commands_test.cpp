@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "null_shell_ports.h"
 #include "shell_fixture.h"
 #include "tg_counter_info_port.h"
 #include "tg_edit_commands.h"
@@ -102,7 +103,7 @@ TEST_F(EditCommands, LocksUseTheModelsLockBits) {
 
 // Field dialogs as their port says: only the text command has one here,
 // and its operator cancels.
-class RecordingDialogs : public tg::FieldDialogPort {
+class RecordingDialogs : public tgtest_shell::NullFieldDialogPort {
 public:
     bool NewField(HWND, int command) override {
         commands.push_back(command);
@@ -146,7 +147,7 @@ TEST_F(EditCommands, NewFieldCommandsAddFromTheTemplateOrOpenTheDialog) {
 
 // The analysis as its port says: 0 when the label cannot be printed as
 // requested; the dialog shows are counted.
-class ScriptedCounterInfo : public tg::CounterInfoPort {
+class ScriptedCounterInfo : public tgtest_shell::NullCounterInfoPort {
 public:
     int AnalyseLabelForPrint() override {
         ++analyses;
@@ -179,7 +180,7 @@ TEST_F(EditCommands, ANewCounterIsAnalysedAndExplainedWhenRefused) {
     }
 }
 
-class CancelWindowRun : public tg::PrintRunPort {
+class CancelWindowRun : public tgtest_shell::NullPrintRunPort {
 public:
     HWND PrintCancelWindow() override { return cancel; }
     void DestroyPrintCancelWindow() override {

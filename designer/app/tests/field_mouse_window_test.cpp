@@ -87,6 +87,15 @@ void AddTextAndFramedBox() {
 
 void WriteFramedBoxLabel(const std::string& path) { WriteLabelOf(path, kLabelWidth, AddTextAndFramedBox); }
 
+// T1 takes its value from a database.
+void AddDatabaseText() {
+    tg::KindData kd = HelloText("T1");
+    kd.text.marker = tg::kSourceDatabase;
+    tg::AddField(kText.left, kText.top, kText.right, kText.bottom, &kd, tg::kKindText, 0, 0, 0, 0);
+}
+
+void WriteDatabaseTextLabel(const std::string& path) { WriteLabelOf(path, kLabelWidth, AddDatabaseText); }
+
 std::vector<tg::FieldRecord> ReadFields(const std::string& path) {
     tg::ResetModel();
     tg::ResetDoc();
@@ -708,6 +717,33 @@ TEST_F(TagdeskFieldMouse, ARightClickOnALockedFieldOffersItsUnlock) {
     tg::ResetModel();
     tg::ResetDoc();
     Close(main);
+}
+
+// A text fed from a database offers "Make all fields fixed" in the File
+// menu: chosen from the keyboard, it asks before the fields lose their
+// source (Cancel keeps them).
+TEST_F(TagdeskFieldMouse, MakeAllFieldsFixedIsOfferedForADatabaseText) {
+    constexpr int kMakeFixedPosition = 10;  // in the File menu, from 0
+    constexpr int kMessageBoxText = 0xFFFF;
+    HWND main = Start("field_mouse_make_fixed", WriteDatabaseTextLabel);
+    ASSERT_NE(main, nullptr);
+    // The menu bar from the keyboard; File opens on its first item.
+    PostMessageA(main, WM_SYSCOMMAND, SC_KEYMENU, 0);
+    PostMessageA(main, WM_KEYDOWN, VK_DOWN, 1);
+    HWND popup = tgui::WaitForWindow(program_.Id(), "#32768", "", kLongWait);
+    ASSERT_NE(popup, nullptr) << "the File menu did not open";
+    for (int i = 0; i < kMakeFixedPosition; ++i) PostMessageA(popup, WM_KEYDOWN, VK_DOWN, 1);
+    PostMessageA(popup, WM_KEYDOWN, VK_RETURN, 1);
+    HWND question = tgui::WaitForDialogWithItem(program_.Id(), kMessageBoxText, kLongWait);
+    ASSERT_NE(question, nullptr) << "the item was greyed";
+    EXPECT_NE(tgui::MessageBoxText(question).find("database fields fixed"), std::string::npos)
+        << tgui::MessageBoxText(question);
+    tgui::Press(question, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(question, kLongWait));
+    Close(main);
+    const std::vector<tg::FieldRecord> f = ReadFields(label_);
+    ASSERT_EQ(f.size(), 1u);
+    EXPECT_EQ(f[0].kd.text.marker, tg::kSourceDatabase) << "Cancel made the text fixed";
 }
 
 // Edit on two selected texts: what the focused one's dialog changes (its

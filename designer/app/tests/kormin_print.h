@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "oracle.h"
@@ -77,6 +78,42 @@ inline bool EndModelLabel(const std::string& path, int width, int length, int ac
     tg::ResetModel();
     tg::ResetDoc();
     return written;
+}
+
+// The GS1 mod-10 check digit of the digits before the last, worked here.
+inline char Gs1Mod10(const std::string& digits) {
+    int sum = 0;
+    for (std::size_t i = 0; i + 1 < digits.size(); ++i)
+        sum += (digits[digits.size() - 2 - i] - '0') * (i % 2 == 0 ? 3 : 1);
+    return static_cast<char>('0' + (10 - sum % 10) % 10);
+}
+
+// The SSCC of company prefix 0012345 and that serial, with AI 00.
+inline std::string SsccOf(int serial) {
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "00012345%09d0", serial);
+    std::string s = digits;
+    s.back() = Gs1Mod10(s);
+    return "00" + s;
+}
+
+// A GS1-128 of application identifiers (type 120) named SSCC holding an
+// SSCC of prefix 0012345 and serial 0, as the composer stores it.
+inline tg::KindData SsccBarcode() {
+    constexpr int kTypeAiEan128 = 120, kOptAiContent = 0x02;
+    tg::KindData kd{};
+    tg::BarcodeKindData& b = kd.barcode;
+    std::memcpy(b.name, "SSCC", 4);
+    const std::string value = "\xAA" + SsccOf(0);
+    std::memcpy(b.value, value.data(), value.size());
+    b.marker = ' ';
+    b.barType = kTypeAiEan128;
+    b.barHeight = 150;
+    b.moduleWidth = 302;
+    b.ratio = 202;
+    b.options = 0x01;  // human readable
+    b.symbologyOptions = kOptAiContent;
+    return kd;
 }
 
 // A counter text in a printer font counting from N0001 (kept in the label

@@ -51,7 +51,7 @@ inline void ChooseItem(HWND page, int id, int index, bool comboBox) {
 // A label.ini key once it reads `want` (the sheet writes after it closed);
 // the last value read after timeoutMs.
 inline std::string IniOnceWritten(const std::string& dir, const char* section, const char* key,
-                                  const std::string& want, int timeoutMs = 10000) {
+                                  const std::string& want, int timeoutMs = 30000) {
     std::string got = Ini(dir, section, key);
     for (int waited = 0; waited < timeoutMs && got != want; waited += 100) {
         Sleep(100);

@@ -152,7 +152,7 @@ TEST_F(TagdeskOptionsSheet, TheColorsPageStoresADialogColour) {
     EXPECT_EQ(face.At(5, face.height / 2), RGB(10, 20, 30)) << "the button shows the new colour";
     ASSERT_TRUE(CloseOptionsSheet(sheet, PSBTN_OK));
     EXPECT_EQ(IniOnceWritten(dir_, "Color", "DialogBackground", "RGB(10,20,30)"), "RGB(10,20,30)");
-    EXPECT_EQ(Ini(dir_, "Color", "DefaultDialogBackground"), "0");
+    EXPECT_EQ(IniOnceWritten(dir_, "Color", "DefaultDialogBackground", "0"), "0");
 }
 
 }  // namespace

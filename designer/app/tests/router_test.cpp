@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "null_shell_ports.h"
 #include "print_services.h"
 #include "shell_fixture.h"
 #include "tg_config.h"
@@ -72,7 +73,7 @@ public:
 
 // Server links as the command server's contract has them: open gives 0,
 // an execute is sent, close gives 0; link n is named by slot n (index n - 1).
-class FakeServer : public tg::CommandServerPort {
+class FakeServer : public tgtest_shell::NullCommandServerPort {
 public:
     int OpenServerLink(int link) override {
         calls.push_back("open " + std::to_string(link));
@@ -761,7 +762,7 @@ TEST_F(RouterTest, ExitAsksToSaveAChangedLabel) {
 }
 
 // The set-up sheet as the print engine's contract has it: 1 on OK.
-class SetupSheet : public tg::PrintRunPort {
+class SetupSheet : public tgtest_shell::NullPrintRunPort {
 public:
     INT_PTR RunSetupPropertySheet(HWND, int flag) override {
         flags.push_back(flag);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "command_switches.h"
+#include "null_shell_ports.h"
 #include "shell_fixture.h"
 #include "shell_bridge.h"
 #include "print_progress.h"
@@ -224,7 +225,7 @@ TEST_F(Seams, ADriversQrCodeTextIsSplitBySquarel) {
 namespace {
 
 // The own toolbars as the toolbar bridge would take the shell's calls.
-struct RecordingToolbar : tg::ToolbarItems {
+struct RecordingToolbar : tgtest_shell::NullToolbarItems {
     std::vector<std::string> items;
     int editRefreshes = 0;
     HWND view = nullptr;

@@ -176,9 +176,10 @@ protected:
         PostMessageA(main_, WM_COMMAND, CMD_SAVE, 0);
         for (int waited = 0; waited < kLongWait; waited += 100) {
             Sleep(100);
+            // Written anew, and closed by the program: read whole.
             if (GetFileAttributesExA(label_.c_str(), GetFileExInfoStandard, &a) &&
                 CompareFileTime(&a.ftLastWriteTime, &before) != 0)
-                return true;
+                return tgtest::WaitForClosedFile(label_, kLongWait);
         }
         return false;
     }

@@ -499,7 +499,15 @@ TEST_F(TagdeskToolbars, NewPictureAndCodablockFieldsSurviveSaveAndReopen) {
     ASSERT_NE(graphic, nullptr);
     tgui::Press(graphic, IDC_GRAPHIC_PASTE);
     ASSERT_TRUE(tgui::WaitGone(graphic, kLongWait));
-    Command(main, CMD_NEW_CODABLOCK);
+    // New Codablock F opens its dialog, which starts with the parameters of
+    // a new field: a text typed there.
+    constexpr int kCodablockHibcBox = 4079, kCodablockContent = 1461;  // of CODABLOCK
+    PostMessageA(main, WM_COMMAND, CMD_NEW_CODABLOCK, 0);
+    HWND codablock = tgui::WaitForDialogWithItem(program_.Id(), kCodablockHibcBox, kLongWait);
+    ASSERT_NE(codablock, nullptr);
+    tgui::SetItemText(codablock, kCodablockContent, "CODABLOCK F");
+    tgui::Press(codablock, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(codablock, kLongWait));
     const std::string saved = SaveAs(main, dir_ + "\\OUT.LBL");
     ASSERT_FALSE(saved.empty());
     EXPECT_EQ(Close(main), 0u);

@@ -52,7 +52,7 @@ public:
     virtual void SetPrintStatusClickProperty(int value) = 0;
     // The service and topic names the command server runs under (the
     // options record keeps them).
-    virtual void StoreServerNames(const std::string& /*service*/, const std::string& /*topic*/) {}
+    virtual void StoreServerNames(const std::string& /*service*/, const std::string& /*topic*/) = 0;
 
     // Remote request setters and shell operations.
     virtual void SetNoSameCount(std::uint16_t count) = 0;

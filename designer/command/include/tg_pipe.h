@@ -62,7 +62,7 @@ public:
     virtual int Execute(const char* text) = 0;
     virtual int Request(const char* item, PipeReply& reply) = 0;
     // 0: a client connected; 1: a client went away.
-    virtual void ClientEvent(int /*event*/) {}
+    virtual void ClientEvent(int /*event*/) = 0;
 };
 
 // ---- Server half.
@@ -85,6 +85,8 @@ std::string PipeServerName(const PipeServer* server);
 // this process runs as, local system and the administrators; nobody else.
 // A self-relative descriptor to LocalFree, or null.
 PSECURITY_DESCRIPTOR MakePipeSecurityDescriptor();
+// Whether the process runs as the user this process runs as.
+bool ProcessRunsAsThisUser(DWORD processId);
 
 // ---- Client half.
 
@@ -103,6 +105,8 @@ int PipeRequest(PipeClient* client, const char* item, char* buffer, std::size_t 
 // Writes the message with its NUL, reads the reply; bytes read, or -6 when
 // the write fails, -7 when a read fails.
 int PipeTransact(HANDLE pipe, const std::string& message, char* reply, std::size_t size);
+// Whether the pipe's server process runs as this process's user.
+bool PipeServedByThisUser(const PipeClient* client);
 // Ends the conversation (type "2").
 int PipeEndConversation(PipeClient* client);
 

@@ -61,6 +61,12 @@ HANDLE OpenPipe(const std::string& fullName, DWORD timeoutMs) {
     return pipe;
 }
 
+bool PipeServedByThisUser(const PipeClient* client) {
+    if (!Registered(client)) return false;
+    ULONG server = 0;
+    return GetNamedPipeServerProcessId(client->pipe, &server) && ProcessRunsAsThisUser(server);
+}
+
 PipeClient* PipeConnect(const std::string& name, DWORD timeoutMs, std::uintptr_t user) {
     std::string full = MakePipeName(name);
     HANDLE pipe = OpenPipe(full, timeoutMs);

@@ -13,9 +13,8 @@ namespace tgcmd {
 
 namespace {
 
-std::string CurrentUserSid() {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+// The user of a process token as a SID string; empty on failure.
+std::string TokenUserSid(HANDLE token) {
     DWORD size = 0;
     GetTokenInformation(token, TokenUser, nullptr, 0, &size);
     std::vector<std::uint8_t> info(size ? size : 1);
@@ -27,11 +26,30 @@ std::string CurrentUserSid() {
             LocalFree(text);
         }
     }
+    return result;
+}
+
+std::string ProcessUserSid(HANDLE process) {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(process, TOKEN_QUERY, &token)) return {};
+    std::string result = TokenUserSid(token);
     CloseHandle(token);
     return result;
 }
 
+std::string CurrentUserSid() { return ProcessUserSid(GetCurrentProcess()); }
+
 }  // namespace
+
+bool ProcessRunsAsThisUser(DWORD processId) {
+    const std::string own = CurrentUserSid();
+    if (own.empty() || !processId) return false;
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (!process) return false;
+    const std::string other = ProcessUserSid(process);
+    CloseHandle(process);
+    return other == own;
+}
 
 PSECURITY_DESCRIPTOR MakePipeSecurityDescriptor() {
     std::string user = CurrentUserSid();

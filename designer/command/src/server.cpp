@@ -191,7 +191,7 @@ PipeServer* StartCommandServer(const CommandHost& host, const std::string& iniPa
     } else {
         s.ddeInstance = 0;  // the program runs without the DDE service
     }
-    StartServerLinks(iniPath);
+    StartServerLinks(iniPath, host.shell);
     s.pipeClients = 0;
     if (!s.stop) s.stop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     ResetEvent(s.stop);

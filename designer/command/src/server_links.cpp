@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "tg_command.h"
+#include "tg_command_host.h"
 #include "tg_model.h"
 #include "tg_pipe.h"
+#include "tg_pump.h"
 
 namespace tgcmd {
 
@@ -30,6 +32,8 @@ struct LinkEntry {
 
 struct LinksState {
     DWORD instance = 0;
+    CommandShell* shell = nullptr;
+    DWORD transactionWait = 0;
     bool starting = false;
     std::vector<LinkEntry> entries;
     int counts[kServerLinkCount + 1] = {};
@@ -69,9 +73,11 @@ void RemoveEntry(std::size_t index) {
     s.entries.erase(s.entries.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
-HDDEDATA CALLBACK DdeClientCallback(UINT type, UINT, HCONV conversation, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) {
+HDDEDATA CALLBACK DdeClientCallback(UINT type, UINT, HCONV conversation, HSZ, HSZ, HDDEDATA, ULONG_PTR transaction,
+                                    ULONG_PTR) {
     LinksState& s = L();
     if (s.starting) return nullptr;
+    if (type == XTYP_XACT_COMPLETE && s.transactionWait && transaction == s.transactionWait) s.transactionWait = 0;
     if (type == XTYP_DISCONNECT) {
         // The server ended the conversation: the link is broken until its users close it.
         for (std::size_t i = s.entries.size(); i-- > 0;)
@@ -90,9 +96,20 @@ int ConnectServerLink(int link) {
     e.link = link;
     if (!LinksUseDde()) {
         if (service.empty() && topic.empty()) return kLinkErrNoEntry;
+        const std::string name = service + "_" + topic;
+        // A local pipe of this machine only: names from a label file must
+        // not reach another machine's pipe or a path.
+        if (name.find_first_of("\\/:") != std::string::npos) return kLinkErrNoEntry;
         e.transport = Transport::Pipe;
-        e.pipe = PipeConnect(service + "_" + topic, kLinkPipeTimeoutMs, static_cast<std::uintptr_t>(link));
+        e.pipe = PipeConnect(name, kLinkPipeTimeoutMs, static_cast<std::uintptr_t>(link));
         if (!e.pipe) return kLinkErrNoEntry;
+        // Any program may create a pipe of that name: only one of this user
+        // feeds label data.
+        if (!PipeServedByThisUser(e.pipe)) {
+            PipeEndConversation(e.pipe);
+            PipeClose(e.pipe);
+            return kLinkErrNoEntry;
+        }
     } else {
         if (service.empty() || topic.empty() || !s.instance) return kLinkErrNoEntry;
         e.transport = Transport::Dde;
@@ -108,12 +125,35 @@ int ConnectServerLink(int link) {
     return 0;
 }
 
-bool StartServerProgram() {
+// The configured server program, started once per run; its process, or
+// null when it was tried before, is not set or does not start.
+HANDLE StartServerProgram() {
     LinksState& s = L();
-    if (s.serverProgramTried) return false;
+    if (s.serverProgramTried) return nullptr;
     s.serverProgramTried = true;
-    if (s.serverProgram.empty()) return false;
-    return WinExec(s.serverProgram.c_str(), SW_SHOWNORMAL) > 31;
+    if (s.serverProgram.empty()) return nullptr;
+    std::string line = s.serverProgram;
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESHOWWINDOW;
+    si.wShowWindow = SW_SHOWNORMAL;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return nullptr;
+    CloseHandle(pi.hThread);
+    return pi.hProcess;
+}
+
+// A program just started needs a moment before it serves: the connection
+// is tried again until it answers, the program ends or the wait is over.
+int ConnectToStartedServer(int link, HANDLE process) {
+    WaitForInputIdle(process, kServerStartWaitMs);
+    const DWORD start = GetTickCount();
+    int result;
+    while ((result = ConnectServerLink(link)) != 0 && GetTickCount() - start < kServerStartWaitMs) {
+        if (WaitForSingleObject(process, 0) == WAIT_OBJECT_0) break;
+        tg::PumpWait(kServerRetryMs);
+    }
+    return result;
 }
 
 // The text cut at max characters, the end-of-data marker turned into no data.
@@ -128,9 +168,18 @@ int FinishAnswer(std::string text, int max, std::string& out) {
 
 }  // namespace
 
-void StartServerLinks(const std::string& iniPath) {
+// The message of a failed single request (text 203 as the caption).
+void ShowLinkMessageBox(int textNumber) {
+    CommandShell* shell = L().shell;
+    if (!shell) return;
+    MessageBoxA(shell->ActiveWindow(), shell->MessageText(textNumber).c_str(),
+                shell->MessageText(kTextLinkCaption).c_str(), MB_OK | MB_ICONEXCLAMATION);
+}
+
+void StartServerLinks(const std::string& iniPath, CommandShell* shell) {
     LinksState& s = L();
     s.starting = true;
+    s.shell = shell;
     char program[kServerProgramMax + 1] = {};
     GetPrivateProfileStringA("Database", "ServerProgram", "", program, sizeof program, iniPath.c_str());
     s.serverProgram = program;
@@ -145,6 +194,7 @@ void StopServerLinks() {
     CloseAllServerLinks();
     if (s.instance) DdeUninitialize(s.instance);
     s.instance = 0;
+    s.shell = nullptr;
 }
 
 int OpenServerLink(int link) {
@@ -156,7 +206,12 @@ int OpenServerLink(int link) {
         return 0;
     }
     int result = ConnectServerLink(link);
-    if (result != 0 && StartServerProgram()) result = ConnectServerLink(link);
+    if (result != 0) {
+        if (HANDLE process = StartServerProgram()) {
+            result = ConnectToStartedServer(link, process);
+            CloseHandle(process);
+        }
+    }
     if (result == 0) s.counts[link] = 1;
     return result;
 }
@@ -238,9 +293,15 @@ int RequestServerItem(int link, const char* item, std::string& out, int max) {
     DWORD patience = 0;
     for (int i = 1; i <= kLinkRequestTries; ++i) patience += kLinkRequestStepMs * static_cast<DWORD>(i);
     for (int i = 1; i <= kLinkRequestTries && !data; ++i) {
+        // An acknowledgement still queued from the last exchange would be
+        // taken for this request's refusal: it is dispatched first.
+        tg::PumpMessages();
         data = DdeClientTransaction(nullptr, 0, conversation, name, CF_TEXT, XTYP_REQUEST, patience, nullptr);
         if (!data && DdeGetLastError(s.instance) == DMLERR_DATAACKTIMEOUT) break;
-        if (!data) Sleep(0);
+        // A refusal may come before the answer it stands for: the step's
+        // wait lets that answer arrive outside a transaction, where it is
+        // dropped, before the request is asked again.
+        if (!data) tg::PumpWait(kLinkRequestStepMs * static_cast<DWORD>(i));
     }
     DdeFreeStringHandle(s.instance, name);
     DdeFreeStringHandle(s.instance, name);
@@ -248,6 +309,45 @@ int RequestServerItem(int link, const char* item, std::string& out, int max) {
     DdeGetData(data, reinterpret_cast<LPBYTE>(work.data()), static_cast<DWORD>(work.size() - 1), 0);
     DdeFreeDataHandle(data);
     return FinishAnswer(std::string(work.data()), max, out);
+}
+
+int RequestServerItemOnce(int link, const char* item, std::string& out, int max) {
+    out.clear();
+    if (OpenServerLink(link) != 0) {
+        ShowLinkMessageBox(kTextLinkNotOpened);
+        return 0;
+    }
+    const int result = RequestServerItem(link, item, out, max);
+    CloseServerLink(link);
+    if (result >= 0) return 1;
+    ShowLinkMessageBox(result == kLinkErrRefused ? kTextLinkNoAnswer : kTextLinkNoData);
+    return 0;
+}
+
+int GetServerName(int first, int link, std::string& out) {
+    out.clear();
+    if (first && OpenServerLink(link) != 0) return 0;
+    const int result = RequestServerItem(link, first ? kFirstNameItem : kNextNameItem, out, kColumnNameMax);
+    if (result >= 0 && !out.empty()) return 1;
+    out.clear();
+    CloseServerLink(link);
+    return 0;
+}
+
+int OpenFirstServerLink() {
+    for (int link = 1; link <= kServerLinkCount; ++link) {
+        if (OpenServerLink(link) != 0) continue;
+        CloseServerLink(link);
+        return 1;
+    }
+    return 0;
+}
+
+bool FindServerLink(int link) { return FindEntry(LinkNumber(link)) != nullptr; }
+
+bool ServerLinkOpen(int link) {
+    link = LinkNumber(link);
+    return ValidLink(link) && L().counts[link] > 0;
 }
 
 int ServerLinkEntryCount() { return static_cast<int>(L().entries.size()); }

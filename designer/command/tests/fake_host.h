@@ -103,7 +103,10 @@ public:
     void ShowMainWindow(int state) override;
     void DestroyPrintModeWindows() override;
     void SetMainCaption(const std::string& path) override;
-    std::string MessageText(int number) override { return number == tgcmd::kMsgUntitled ? "Untitled" : "?"; }
+    std::string MessageText(int number) override {
+        if (number >= 200 && number <= 205) return "link text " + std::to_string(number);
+        return number == tgcmd::kMsgUntitled ? "Untitled" : "?";
+    }
 
     bool PostCommand(int id, LPARAM lParam) override;
     void SendCommand(int id) override;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fake_host.h"
@@ -96,13 +97,15 @@ protected:
         host.shell.window = window;
         cmdtest::NewLabel();
         own = cmdtest::UniqueName("TGLNK");
+        db = cmdtest::UniqueName("DB");
         const std::string ini = tgtest::TempDir(own) + "\\label.ini";
-        std::ofstream(ini, std::ios::binary) << "[DDEserver]\r\nServerName=" << own << "\r\nServerTopic=links\r\n";
+        std::ofstream(ini, std::ios::binary) << "[DDEserver]\r\nServerName=" << own << "\r\nServerTopic=links\r\n"
+                                             << MoreIni();
         ASSERT_NE(StartCommandServer(host.Host(), ini, window), nullptr);
         started = true;
-        db = cmdtest::UniqueName("DB");
         ASSERT_LE(db.size(), 14u);
     }
+    virtual std::string MoreIni() { return {}; }
     void TearDown() override {
         if (ownClient) PipeClose(ownClient);
         if (dbPipe) PipeServerStop(dbPipe);
@@ -249,3 +252,118 @@ TEST_F(LinksTest, WithoutPipeClientsALinkIsADdeConversation) {
 }
 
 }  // namespace
+
+namespace {
+
+// The text of the message box captioned caption, closed with OK; empty
+// when none comes within ms.
+std::string AnswerMessageBox(const std::string& caption, DWORD ms) {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < ms) {
+        if (HWND box = FindWindowA("#32770", caption.c_str())) {
+            char text[256] = {};
+            GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
+            return text;
+        }
+        Sleep(20);
+    }
+    return {};
+}
+
+// tgdata serving three products of a SQLite file as service db, topic DATA;
+// the settings file's path.
+std::string WriteDataServerFiles(const std::string& own, const std::string& db) {
+    const std::string file = tgtest::TempDir(own + "db") + "\\products.db";
+    EXPECT_TRUE(tgtest::MakeSqliteFile(file,
+                                       "CREATE TABLE products(NAME TEXT, SKU TEXT);"
+                                       "INSERT INTO products VALUES('Bolt M4','SKU-001'),('Nut M4','SKU-002'),"
+                                       "('Washer','SKU-003');"));
+    // A short path: the server program setting holds 148 characters.
+    const std::string ini = "C:\\" + own + ".ini";
+    std::ofstream(ini, std::ios::binary) << "[tgdata]\r\nConnection=" << tgtest::SqliteConnection(file)
+                                         << "\r\nQuery=SELECT NAME, SKU FROM products ORDER BY rowid\r\nService="
+                                         << db << "\r\nTopic=DATA\r\n";
+    return ini;
+}
+
+}  // namespace
+
+// The label data server over a real database, over the pipe (a pipe client
+// is connected to the command server): started once by the first link
+// that finds no server, stepped through its records, its column names
+// listed; at the end of the data a single request tells the operator.
+// Tagdesk's own print tests drive it over DDE as well.
+class DataServerLinksTest : public LinksTest {
+protected:
+    std::string MoreIni() override {
+        dataIni = WriteDataServerFiles(own, db);
+        return "[Database]\r\nServerProgram=tgdata.exe -i " + dataIni + "\r\n";
+    }
+    std::string dataIni;
+};
+
+TEST_F(DataServerLinksTest, TheLabelDataServerServesADatabaseStartedOnce) {
+    ConnectOwnClient();
+    SetSlot(1, db, "DATA");
+    ASSERT_EQ(OpenServerLink(1), 0) << "the configured server program did not serve";
+
+    std::vector<std::string> names;
+    std::string name;
+    for (int first = 1; GetServerName(first, 1, name); first = 0) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"NAME", "SKU"}));
+    EXPECT_EQ(ServerLinkEntryCount(), 1) << "the name list closed the link it did not open";
+
+    struct Step {
+        const char* execute;
+        const char* item;
+        int max;
+        int result;
+        const char* out;
+    };
+    const Step steps[] = {
+        {"GOTO TOP", "NAME", 77, 7, "Bolt M4"},   {nullptr, "sku", 77, 7, "SKU-001"},
+        {"SKIP", "NAME", 77, 6, "Nut M4"},         {"SKIP", "SKU", 77, 7, "SKU-003"},
+        {"SKIP", "NAME", 77, kLinkErrNoData, ""},  {nullptr, "NAME", 77, kLinkErrNoData, ""},
+        {"GOTO TOP", "NAME", 5, 4, "Bolt"},  // cut at 5, its blank removed
+    };
+    for (const Step& s : steps) {
+        if (s.execute) {
+            EXPECT_EQ(SendServerExecute(1, s.execute), 0) << s.execute;
+        }
+        std::string out = "stale";
+        EXPECT_EQ(RequestServerItem(1, s.item, out, s.max), s.result) << s.item;
+        EXPECT_EQ(out, s.out) << s.item;
+    }
+    // A single request at the end of the data tells the operator.
+    for (int i = 0; i < 3; ++i) SendServerExecute(1, "SKIP");
+    std::string shown;
+    std::thread operatorAnswers([&] { shown = AnswerMessageBox("link text 203", 20000); });
+    std::string out;
+    EXPECT_EQ(RequestServerItemOnce(1, "NAME", out, 77), 0);
+    operatorAnswers.join();
+    EXPECT_EQ(shown, "link text 201");
+    EXPECT_EQ(ServerLinkEntryCount(), 1) << "the single request closed a link it did not open";
+
+    // A pipe of another machine or a path is refused before it is opened.
+    SetSlot(2, "\\\\elsewhere\\pipe\\x", "");
+    EXPECT_EQ(OpenServerLink(2), kLinkErrNoEntry);
+
+    EXPECT_EQ(SendServerExecute(1, "QUIT"), 0);
+    CloseServerLink(1);
+    // The server is gone and was started once: the next failure comes at once.
+    ASSERT_TRUE(PumpUntil([&] {
+        if (OpenServerLink(1) != 0) return true;
+        CloseServerLink(1);
+        return false;
+    }));
+    const DWORD before = GetTickCount();
+    EXPECT_EQ(OpenServerLink(1), kLinkErrNoEntry);
+    EXPECT_LT(GetTickCount() - before, 3000u) << "the server program was started twice";
+    std::string single;
+    std::thread notOpened([&] { single = AnswerMessageBox("link text 203", 20000); });
+    EXPECT_EQ(RequestServerItemOnce(1, "NAME", out, 77), 0);
+    notOpened.join();
+    EXPECT_EQ(single, "link text 200");
+    DeleteFileA(dataIni.c_str());
+}

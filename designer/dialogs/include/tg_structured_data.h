@@ -143,6 +143,10 @@ bool HasPrimaryStructuredField();
 // Carries a HIBC primary's check character into its secondary field.
 void UpdateSecondaryLink(int primaryIndex);
 bool GetStructuredDataParams(int fieldIndex, HibcElementBlock* out);
+// After a label is read: a structured Codablock F field's block again from
+// its text (shorter than 90 characters), with the variable element flags
+// its file kept.
+void SetHibcVariableParts(int fieldIndex, std::uint8_t flags, bool isUccEan);
 void SetStructuredDataParams(int fieldIndex, const HibcElementBlock* block);
 
 // ---- Composition from the HIBC dialog ----

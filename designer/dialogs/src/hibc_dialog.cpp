@@ -3,6 +3,8 @@
 // enable OK, reading an existing text back, and the composition on OK.
 #include "tg_hibc_dialog.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -509,6 +511,102 @@ void FillHibcDialogFromText(HWND d, bool concatenated, bool primary, bool uccEan
     s_->filling = false;
 }
 
+// ---- Keyboard order ----
+
+// The controls that take Tab themselves and move the focus across panels.
+struct TabStop {
+    int panel, id;
+};
+constexpr TabStop kTabStops[] = {
+    {kLicPri, IDC_LICPRI_LIC},        {kLicPri, IDC_LICPRI_PCN},         {kLicPri, IDC_LICPRI_UNIT},
+    {kLicSec, IDC_LICSEC_QTY},        {kLicSec, IDC_LICSEC_DATE},        {kLicSec, IDC_LICSEC_LOT},
+    {kLicSec, IDC_LICSEC_REF_NUMERIC}, {kLicSec, IDC_LICSEC_REF_DOLLAR}, {kLicSec, IDC_LICSEC_REF_DOUBLE},
+    {kEanPri, IDC_EANPRI_INDICATOR},  {kEanPri, IDC_EANPRI_MANUFACTURER}, {kAi22, IDC_AI22_QTY},
+    {kAi22, IDC_AI22_DATE},           {kAi22, IDC_AI22_LOT},             {kAi22, IDC_AI22_QTY_2},
+    {kAi22, IDC_AI22_QTY_5},          {kAi22, IDC_AI22_QTY_NONE},
+};
+constexpr UINT_PTR kTabSubclass = 1;
+bool g_shiftDown = false;  // follows the Shift key's down and up
+
+HWND Item(int panel, int id) { return GetDlgItem(P(panel), id); }
+// The checked one of three radios; the last when neither of the first two is.
+HWND CheckedOfThree(int panel, int first) {
+    for (int id = first; id < first + 2; ++id)
+        if (Checked(P(panel), id)) return Item(panel, id);
+    return Item(panel, first + 2);
+}
+HWND OkOrCancel() { return GetDlgItem(s_->dialog, Enabled(s_->dialog, IDOK) ? IDOK : IDCANCEL); }
+HWND Cancel() {
+    g_shiftDown = false;
+    return GetDlgItem(s_->dialog, IDCANCEL);
+}
+// The first enabled of the ids, else fallback.
+HWND FirstEnabled(int panel, std::initializer_list<int> ids, HWND fallback) {
+    for (int id : ids)
+        if (Enabled(P(panel), id)) return Item(panel, id);
+    return fallback;
+}
+
+// Where Tab (or Shift+Tab) goes from a control of the secondary panels.
+HWND SecondaryNext(int panel, const SecondaryIds& ids, HWND radio, HWND before, int id, bool back) {
+    if (id == ids.qty) return back ? radio : FirstEnabled(panel, {ids.date, ids.lot}, OkOrCancel());
+    if (id == ids.date) return back ? FirstEnabled(panel, {ids.qty}, radio) : Item(panel, ids.lot);
+    if (id == ids.lot) return back ? FirstEnabled(panel, {ids.date, ids.qty}, radio) : OkOrCancel();
+    // One of the radios.
+    return back ? before : FirstEnabled(panel, {ids.qty, ids.date, ids.lot}, OkOrCancel());
+}
+
+HWND NextFocus(int panel, int id, bool back) {
+    switch (id) {
+    case IDC_LICPRI_LIC: return back ? Cancel() : Item(kLicPri, IDC_LICPRI_PCN);
+    case IDC_LICPRI_PCN: return Item(kLicPri, back ? IDC_LICPRI_LIC : IDC_LICPRI_UNIT);
+    case IDC_LICPRI_UNIT:
+        if (back) return Item(kLicPri, IDC_LICPRI_PCN);
+        return Visible(kLicSec) ? CheckedOfThree(kLicSec, IDC_LICSEC_REF_NUMERIC) : OkOrCancel();
+    case IDC_EANPRI_INDICATOR: return back ? Cancel() : Item(kEanPri, IDC_EANPRI_MANUFACTURER);
+    case IDC_EANPRI_MANUFACTURER:
+        if (back) return Item(kEanPri, IDC_EANPRI_INDICATOR);
+        if (Visible(kAi22)) return CheckedOfThree(kAi22, IDC_AI22_QTY_2);
+        if (Visible(kAi240)) return Item(kAi240, IDC_AI240_PCN);
+        return OkOrCancel();
+    default: break;
+    }
+    if (panel == kLicSec)
+        return SecondaryNext(kLicSec, kLicSecIds, CheckedOfThree(kLicSec, IDC_LICSEC_REF_NUMERIC),
+                             Visible(kLicPri) ? Item(kLicPri, IDC_LICPRI_UNIT) : Cancel(), id, back);
+    return SecondaryNext(kAi22, kAi22Ids, CheckedOfThree(kAi22, IDC_AI22_QTY_2),
+                         Visible(kEanPri) ? Item(kEanPri, IDC_EANPRI_MANUFACTURER) : Cancel(), id, back);
+}
+
+LRESULT CALLBACK TabProc(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR panel) {
+    switch (msg) {
+    case WM_GETDLGCODE: return DefSubclassProc(w, msg, wp, lp) | DLGC_WANTTAB;
+    case WM_KEYUP:
+        if (wp == VK_SHIFT) g_shiftDown = false;
+        break;
+    case WM_KEYDOWN:
+        if (wp == VK_SHIFT) g_shiftDown = true;
+        if (wp == VK_TAB && s_) {
+            const HWND next = NextFocus(static_cast<int>(panel), GetDlgCtrlID(w), g_shiftDown);
+            if (next) SetFocus(next);
+            return 0;
+        }
+        break;
+    case WM_CHAR:
+        if (wp == '\t') return 0;
+        break;
+    case WM_NCDESTROY: RemoveWindowSubclass(w, TabProc, kTabSubclass); break;
+    default: break;
+    }
+    return DefSubclassProc(w, msg, wp, lp);
+}
+
+void SubclassTabStops() {
+    g_shiftDown = false;
+    for (const TabStop& t : kTabStops)
+        SetWindowSubclass(Item(t.panel, t.id), TabProc, kTabSubclass, static_cast<DWORD_PTR>(t.panel));
+}
+
 // ---- Opening ----
 
 void CreatePanels(HWND d) {
@@ -565,6 +663,7 @@ BOOL InitHibcDialog(HWND d) {
             return TRUE;
         }
     PanelDefaults();
+    SubclassTabStops();
     StructureChoices(d);
     const HibcDialogContext& in = s_->in;
     const bool structured = (in.structFlags & kStructOn) != 0 || in.codablock;

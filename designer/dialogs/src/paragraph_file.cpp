@@ -6,6 +6,7 @@
 #include <commdlg.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <iterator>
 #include <string>
 
@@ -25,14 +26,19 @@ constexpr int kSpinTop = 0x7FFFFFFF;  // the fields have no upper limit
 const DialogTextItem kParagraphTexts[] = {{0, 6900},           {IDC_PAR_SKIP_LABEL, 6901}, {IDC_PAR_COUNT_LABEL, 6902},
                                           {IDC_PAR_LINE_LABEL, 6903}, {IDC_PAR_WHOLE, 6904},     {IDC_PAR_ANSI, 5401}};
 
-// Where a kind keeps its coding flags; the multi-line text alone has UTF-8.
+constexpr std::uint8_t kUtf8Bit = 0x80;
+
+// Where a kind keeps its coding flags: the ANSI byte and the byte whose bit
+// 7 is the UTF-8 flag (the symbols' option byte). Only the multi-line text
+// offers the Unicode box, so a symbol's bit is cleared by every import.
 bool CodingPlaces(int kind, std::size_t* ansi, std::size_t* utf8) {
+    *ansi = kSymbolAnsi;
     switch (kind) {
     case kKindMultiText: *ansi = kMultiAnsi; *utf8 = kMultiState; return true;
-    case kKindPdf417:
-    case kKindDataMatrix:
-    case kKindCodablock:
-    case kKindQrCode: *ansi = kSymbolAnsi; *utf8 = 0; return true;
+    case kKindPdf417: *utf8 = offsetof(Pdf417KindData, options); return true;
+    case kKindDataMatrix: *utf8 = offsetof(DataMatrixKindData, options); return true;
+    case kKindCodablock: *utf8 = offsetof(CodablockKindData, options); return true;
+    case kKindQrCode: *utf8 = offsetof(QrCodeKindData, options); return true;
     default: return false;
     }
 }
@@ -72,10 +78,15 @@ int Number(HWND dialog, int id) {
 }  // namespace
 
 int SelectParagraphFile(HWND dialog, int kind, int codePage) {
+    return SelectParagraphFile(dialog, kind, codePage, WorkingBlock(kind));
+}
+
+int SelectParagraphFile(HWND dialog, int kind, int codePage, KindData& working) {
     std::size_t ansiAt = 0, utf8At = 0;
     const bool coded = CodingPlaces(kind, &ansiAt, &utf8At);
-    KindData& working = WorkingBlock(kind);
-    const bool utf8 = coded && utf8At && (working.raw[utf8At] & 0x80) != 0;
+    // The hidden Unicode box of the symbols stays unchecked.
+    const bool unicodeBox = kind == kKindMultiText;
+    const bool utf8 = coded && unicodeBox && (working.raw[utf8At] & kUtf8Bit) != 0;
     const bool ansi = coded && !utf8 && working.raw[ansiAt] != 0;
 
     HWND settings = CreateDialogParamA(GetModuleHandleA(nullptr), "SELECTPARAGRAPH", dialog, SelectParagraphDlgProc, 0);
@@ -85,7 +96,7 @@ int SelectParagraphFile(HWND dialog, int kind, int codePage) {
         SetDlgItemInt(settings, IDC_PAR_LINE_LENGTH, kParagraphLineMax, FALSE);
         CheckDlgButton(settings, IDC_PAR_ANSI, ansi ? BST_CHECKED : BST_UNCHECKED);
         CheckDlgButton(settings, IDC_PAR_UNICODE, utf8 ? BST_CHECKED : BST_UNCHECKED);
-        ShowWindow(GetDlgItem(settings, IDC_PAR_UNICODE), kind == kKindMultiText ? SW_SHOW : SW_HIDE);
+        ShowWindow(GetDlgItem(settings, IDC_PAR_UNICODE), unicodeBox ? SW_SHOW : SW_HIDE);
         ShowWindow(settings, SW_SHOWNOACTIVATE);
     }
     EnableWindow(dialog, FALSE);
@@ -107,7 +118,7 @@ int SelectParagraphFile(HWND dialog, int kind, int codePage) {
     bool useAnsi = ansi, useUtf8 = utf8;
     if (settings) {
         if (chosen) {
-            useUtf8 = kind == kKindMultiText && IsDlgButtonChecked(settings, IDC_PAR_UNICODE) == BST_CHECKED;
+            useUtf8 = unicodeBox && IsDlgButtonChecked(settings, IDC_PAR_UNICODE) == BST_CHECKED;
             useAnsi = !useUtf8 && IsDlgButtonChecked(settings, IDC_PAR_ANSI) == BST_CHECKED;
         }
         options.skip = Number(settings, IDC_PAR_SKIP);
@@ -123,9 +134,8 @@ int SelectParagraphFile(HWND dialog, int kind, int codePage) {
     if (!chosen) return 0;
     if (coded) {
         working.raw[ansiAt] = useAnsi ? 1 : 0;
-        if (utf8At)
-            working.raw[utf8At] = static_cast<std::uint8_t>(useUtf8 ? working.raw[utf8At] | 0x80
-                                                                    : working.raw[utf8At] & ~0x80);
+        working.raw[utf8At] = static_cast<std::uint8_t>(useUtf8 ? working.raw[utf8At] | kUtf8Bit
+                                                                : working.raw[utf8At] & ~kUtf8Bit);
     }
     return LoadParagraphsIntoEdit(dialog, path, 0, options.skip, options.count, options.lineLength != 0,
                                   options.wholeParagraph, options.lineLength, useAnsi, useUtf8, codePage);

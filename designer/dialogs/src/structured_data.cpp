@@ -24,7 +24,7 @@ constexpr char kAlphaMask = '\\';
 constexpr char kDigitMask = '^';
 constexpr std::size_t kPrimaryDigitsAt = 2, kPrimaryCheckAt = 15, kPrimaryDigits = 13;
 // Long texts at this length or more hold no structure.
-constexpr std::size_t kMaxBodyChars = 31;
+constexpr std::size_t kMaxStructuredText = 90;
 
 bool Digit(char c) { return c >= '0' && c <= '9'; }
 bool AlphaNum(char c) { return c && IsCharAlphaNumericA(c); }
@@ -671,6 +671,29 @@ void SetStructuredDataParams(int fieldIndex, const HibcElementBlock* block) {
         std::memset(slot->raw + offsetof(HibcLayout, handles), 0, sizeof slot->hibc.handles);
         return 0;
     });
+}
+
+void SetHibcVariableParts(int fieldIndex, std::uint8_t flags, bool isUccEan) {
+    std::string text;
+    const bool structured = WithTable([&](FieldRecord* t, int count) {
+        if (fieldIndex < 0 || fieldIndex >= count) return false;
+        const FieldRecord& r = t[fieldIndex];
+        if (!r.inUse || r.kind != kKindCodablock || !(r.kd.codablock.flags & kStructOn)) return false;
+        text = FieldTextBlock(r.longData);
+        return true;
+    });
+    if (!structured) return;
+    if (text.size() >= kMaxStructuredText) text.clear();
+    HibcElementBlock b{};
+    RemoveLineBreaks(text);
+    if (isUccEan) {
+        ParseUccEanConcatenated(text, b);
+        b.ucc.variable = flags;
+    } else {
+        ParseHibcConcatenated(text, b);
+        b.hibc.variable = flags;
+    }
+    SetStructuredDataParams(fieldIndex, &b);
 }
 
 char DateFlagOf(int format, const std::string& date) {

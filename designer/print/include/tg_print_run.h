@@ -174,6 +174,7 @@ struct PrintRunState {
     int baseLabelNumber = 0;
     int dateCodeCount = 0;           // texts whose dates the printer keeps
     bool linkedFields = true;        // a field of the job's label takes data from others
+    bool jobUsesLinks = false;       // the job reads its fields' data over database links
 };
 PrintRunState& RunState();
 void ResetRunState();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "run_internal.h"
+#include "tg_data_links.h"
 #include "tg_date_macros.h"
 #include "tg_format_chars.h"
 #include "tg_print_host.h"
@@ -139,6 +140,27 @@ void FilterPromptedText(tg::FieldRecord& f, std::string& text) {
     f.bottom = r.bottom;
 }
 
+// The current record's value of a database text or barcode, kept in the
+// field's value slot (77 characters); false: the field is not printed.
+bool FetchDatabaseValue(tg::FieldRecord& f, std::string& text) {
+    const bool barcode = f.kind == tg::kKindBarcode;
+    const int link = barcode ? f.kd.barcode.dbLink : f.kd.text.dbLink;
+    char source[512] = {};
+    tg::GetFieldSourceName(f.kind, f.kd, source);
+    const std::string mask = FieldMask(f);
+    std::string value;
+    const int n = tg::GetDbFieldValue(link == 0 ? 1 : link, source, value, tg::kDbValueMax, mask, barcode ? 1 : 0);
+    if (n < 0) {
+        tg::ShowDbError(link == 0 ? 1 : link, n, source);
+        return false;
+    }
+    char* slot = barcode ? f.kd.barcode.value : f.kd.text.value;
+    std::memset(slot, 0, tg::kDbValueMax + 1);
+    std::memcpy(slot, value.data(), std::min<std::size_t>(value.size(), tg::kDbValueMax));
+    text = FieldValue(f);
+    return true;
+}
+
 // Fixed, prompted, linked or database data of a text or barcode; the
 // data printed comes back in text; linked is set for a field resolved as
 // linked, whose own mask is then not sent. false: the field is not printed.
@@ -155,9 +177,10 @@ bool ResolveSource(int index, std::string& text, bool& linked) {
         linked = ResolveLinkedField(index, text);
         return true;
     case tg::kSourceDatabase:
-        // Database links are not opened by this run: the field is left out.
         FieldCall(0, DQ_FIELD_VARIABLE, f);
-        return false;
+        // Without the job's links the field is left out.
+        if (!RunState().jobUsesLinks) return false;
+        return FetchDatabaseValue(f, text);
     default:
         if (!(f.kd.common.flags & kFieldVariable) &&
             (f.kind == tg::kKindText || text.find(kDateMacroStart) == std::string::npos))
@@ -336,6 +359,8 @@ int pDrawLabel(int x, int y, int /*repaint*/) {
     if (!any) return 0;
     g_origin = LabelOrigin{x, y};
     UpdateCounterFields();
+    // A value that cannot be fetched has told the operator and cancelled the job.
+    if (RunState().jobUsesLinks && !JobDataLinks().FetchNamedFields()) return 0;
     for (int i = 0; i < m.slotCount; ++i) {
         Query(0, DQ_BEGIN_FIELD);
         PumpMessagesSoon();

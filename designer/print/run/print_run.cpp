@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "run_internal.h"
+#include "tg_data_links.h"
 #include "tg_label_doc.h"
 #include "tg_localtime.h"
 #include "tg_print_output.h"
@@ -112,6 +113,19 @@ void SendDateStamp() {
     QueryPtr(record, DQ_SET_DATE_INFO);
 }
 
+// "SKIP" over every open link; a refusal ends the job.
+bool StepDataLinks() {
+    PrintRunState& s = g_state;
+    const int r = tg::SendSkipToLinks();
+    if (r != 0) {
+        s.linkResult = r;
+        s.labelsLeft = 0;
+        return false;
+    }
+    JobDataLinks().CountRecord();
+    return true;
+}
+
 // Labels of one page; the count drawn.
 int PrintRecordLoop(const PageDots& d, int progressStep, int pageIndex) {
     PrintRunState& s = g_state;
@@ -124,6 +138,8 @@ int PrintRecordLoop(const PageDots& d, int progressStep, int pageIndex) {
     int drawn = 0;
     for (int row = startRow; row < d.rows; ++row) {
         for (int column = row == startRow ? startColumn : 0; column < d.columns; ++column) {
+            // Each further label of the page is the links' next record.
+            if (drawn > 0 && (row || column) && s.jobUsesLinks && !StepDataLinks()) return drawn;
             s.labelDrawing = true;
             pDrawLabel(column * d.pitchX + d.x, row * d.pitchY + d.y, 0);
             s.labelDrawing = false;
@@ -253,6 +269,20 @@ void RunJobFields(const RunArgs& a, JobSize job, int flag, int* printed) {
     InterlockedExchange(&s.abort, 0);
     s.doneCount = 0;
     if (!identical && analysed) identical = true;
+    // Fields fed by database links: the links open and start at the first
+    // record, or the job does not start.
+    s.jobUsesLinks = false;
+    bool linksFailed = false;
+    if (LabelUsesDataLinks()) {
+        PrintDataLinks& links = JobDataLinks();
+        if (links.OpenPrintLinks()) {
+            s.jobUsesLinks = true;
+            linksFailed = !links.GotoTop();
+        } else {
+            linksFailed = true;
+        }
+        identical = false;
+    }
     s.labelsDiffer = !identical;
 
     const tg::StockPart& stock = tg::Model().links.stock;
@@ -306,7 +336,9 @@ void RunJobFields(const RunArgs& a, JobSize job, int flag, int* printed) {
     const int cutRows = set.cutInterval / perPage;
     bool failed = false;
     int drawnTotal = 0;  // labels drawn by this job's pages
-    if (!StartSsccNumbering()) {
+    if (linksFailed) {
+        failed = true;
+    } else if (!StartSsccNumbering()) {
         s.ssccStopped = true;
         failed = true;
     } else if (!DrvStartPrintLabel(working, a.label.c_str(), zeroQuantity ? 0 : copies, d.length, width, a.charTable,
@@ -375,6 +407,7 @@ void RunJobFields(const RunArgs& a, JobSize job, int flag, int* printed) {
             if (s.labelsLeft > drawn) {
                 s.labelsLeft -= drawn;
                 s.labelsPrinted += drawn;
+                if (s.jobUsesLinks && !StepDataLinks()) break;
             } else {
                 s.labelsLeft = 0;
                 s.labelsPrinted += drawn;
@@ -415,6 +448,8 @@ void RunJobFields(const RunArgs& a, JobSize job, int flag, int* printed) {
         InterlockedExchange(&s.cancel, 1);
         shell.SetCancelled(true);
     }
+    if (s.jobUsesLinks) JobDataLinks().ClosePrintLinks();
+    s.jobUsesLinks = false;
     if (!set.keepCancel) DestroyPrintCancelWindow();
     HWND main = shell.MainWindow();
     if (main && IsWindow(main)) {

@@ -1,6 +1,6 @@
 // What the new counter commands and command 600 ask of the print engine and
 // the counter dialogs: the pre-print analysis of the open label and the
-// INFOAUTONUM dialog. The defaults accept every label and show nothing.
+// INFOAUTONUM dialog.
 #pragma once
 #include <windows.h>
 
@@ -11,11 +11,11 @@ public:
     virtual ~CounterInfoPort() = default;
     // AnalyseLabelForPrint on the label's settings with force; 0 when the
     // label cannot be printed as requested.
-    virtual int AnalyseLabelForPrint() { return 1; }
+    virtual int AnalyseLabelForPrint() = 0;
     // INFOAUTONUM, modal over the main window.
-    virtual void ShowAutoNumInfo(HWND /*main*/) {}
+    virtual void ShowAutoNumInfo(HWND /*main*/) = 0;
 };
-// Null restores the default; not owned.
+// Null: every label accepted, nothing shown; not owned.
 void SetCounterInfoPort(CounterInfoPort* port);
 CounterInfoPort& CounterInfo();
 

@@ -1,7 +1,6 @@
 // The field dialogs as the edit-mode commands open them: a new field of
 // the kind a command creates, or the dialog of an existing field. The
-// default opens nothing; the program's composition root hands in the
-// field dialogs.
+// program's composition root hands in the field dialogs.
 #pragma once
 #include <windows.h>
 
@@ -12,11 +11,11 @@ public:
     virtual ~FieldDialogPort() = default;
     // The new-field command `command` (CMD_NEW_...); true when it has a
     // dialog here.
-    virtual bool NewField(HWND /*main*/, int /*command*/) { return false; }
+    virtual bool NewField(HWND /*main*/, int /*command*/) = 0;
     // The dialog of field index; true when its kind has one here.
-    virtual bool EditField(HWND /*main*/, int /*index*/) { return false; }
+    virtual bool EditField(HWND /*main*/, int /*index*/) = 0;
 };
-// Null restores the default; not owned.
+// Null: no kind has a dialog; not owned.
 void SetFieldDialogPort(FieldDialogPort* port);
 FieldDialogPort& FieldDialogs();
 

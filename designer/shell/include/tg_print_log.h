@@ -25,8 +25,8 @@ public:
     virtual ~LogFieldSource() = default;
     virtual std::vector<LogFieldInfo> Fields() = 0;
     // The field table stays locked while the field lines are written.
-    virtual void Lock() {}
-    virtual void Unlock() {}
+    virtual void Lock() = 0;
+    virtual void Unlock() = 0;
 };
 // Null: no fields. The source is not owned.
 void SetLogFieldSource(LogFieldSource* source);

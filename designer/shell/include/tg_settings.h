@@ -105,20 +105,20 @@ int DialogToSettings(const char* section, HWND dlg, const SettingEntry* table);
 bool ParseColorText(const char* text, COLORREF* out);
 
 // What writing the options and the view keys ask of the label view and the
-// own toolbars; the defaults do nothing and know no toolbar.
+// own toolbars.
 class SettingsView {
 public:
     virtual ~SettingsView() = default;
-    virtual void RecreateRulers() {}
-    virtual void ShowSelectionMarks() {}
-    virtual void HideSelectionMarks() {}
-    virtual void HideRulers() {}
-    virtual void SetViewToolbarButton(int /*command*/, std::uint32_t /*state*/) {}
+    virtual void RecreateRulers() = 0;
+    virtual void ShowSelectionMarks() = 0;
+    virtual void HideSelectionMarks() = 0;
+    virtual void HideRulers() = 0;
+    virtual void SetViewToolbarButton(int /*command*/, std::uint32_t /*state*/) = 0;
     // Position and column count of an own toolbar (0 command, 1 view);
     // false when it does not exist.
-    virtual bool ToolbarPlacement(int /*which*/, int* /*x*/, int* /*y*/, int* /*columns*/) { return false; }
+    virtual bool ToolbarPlacement(int /*which*/, int* /*x*/, int* /*y*/, int* /*columns*/) = 0;
 };
-// Null: the default (nothing). The view is not owned.
+// Null: nothing to redraw and no own toolbar. The view is not owned.
 void SetSettingsView(SettingsView* view);
 
 int ReadOptionSettings(const char* iniPath);

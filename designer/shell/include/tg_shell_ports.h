@@ -1,7 +1,7 @@
 // What the frame needs of the subsystems that plug into it: the label view,
-// the print run and the command server. Each default does nothing, the
-// answer of a program in which that subsystem is not there; the program's
-// composition root hands in the real ones, tests their fakes.
+// the print run and the command server. The program's composition root hands
+// in the real ones, tests their fakes; the few view calls with a body are
+// those the view's own frame port goes without.
 #pragma once
 #include <windows.h>
 
@@ -11,143 +11,147 @@ class ViewPort {
 public:
     virtual ~ViewPort() = default;
     // Start-up and shut-down.
-    virtual void LoadFontTable() {}
-    virtual void FreeFontTable() {}
-    virtual void InitScrollSteps(HWND) {}
-    virtual void InitTrackHandleSize() {}
-    // The picture reader and the dither library.
+    virtual void LoadFontTable() = 0;
+    virtual void FreeFontTable() = 0;
+    virtual void InitScrollSteps(HWND) = 0;
+    virtual void InitTrackHandleSize() = 0;
+    // The picture reader and the dither library; the view alone (its own
+    // frame port) reads pictures without them.
     virtual void LoadPictureLibraries() {}
     virtual void UnloadPictureLibraries() {}
+    // Rulers, the status window, cursor marks, turns and scrolling belong to
+    // the edit view around the view's own frame port, which has none of them.
     virtual void RecreateRulers() {}
     virtual void HideRulers() {}
     virtual void InvalidateRulers() {}
     virtual void SetRulerCornerText(const char*) {}
     // Painting.
-    virtual void PaintLabelView(HWND, HDC, const RECT&) {}
+    virtual void PaintLabelView(HWND, HDC, const RECT&) = 0;
+    // The frame port alone paints no print-mode view and has no cursor marks.
     virtual void PaintPrintModeView(HDC) {}
     virtual void SuspendCursorMarks() {}
     virtual void ResumeCursorMarks() {}
-    virtual void RecalcView() {}
+    virtual void RecalcView() = 0;
     // Fields on the screen. The mapping between label units and view
     // pixels is one to one until the view maps them.
-    virtual void HideSelectionMarks() {}
-    virtual void ShowSelectionMarks() {}
-    virtual RECT LabelToDevice(const RECT& label) { return label; }
-    virtual RECT DeviceToLabel(const RECT& device) { return device; }
+    virtual void HideSelectionMarks() = 0;
+    virtual void ShowSelectionMarks() = 0;
+    virtual RECT LabelToDevice(const RECT& label) = 0;
+    virtual RECT DeviceToLabel(const RECT& device) = 0;
     // View pixels of a step of (dx, dy) label units.
-    virtual POINT LabelStepToView(int dx, int dy) { return POINT{dx, dy}; }
+    virtual POINT LabelStepToView(int dx, int dy) = 0;
     // The tracking of one field moved from `from` to `to` (view pixels):
     // the tracked rectangle follows.
-    virtual void TrackFieldMove(HWND, int /*field*/, POINT from, POINT to, RECT* tracked) {
-        OffsetRect(tracked, to.x - from.x, to.y - from.y);
-    }
+    virtual void TrackFieldMove(HWND, int /*field*/, POINT from, POINT to, RECT* tracked) = 0;
     // Where that tracking left the field in label units, when the view
     // keeps it finer than its pixels (one unit a step); false: take the
     // tracked rectangle.
-    virtual bool TrackedFieldLabelRect(RECT* /*label*/) { return false; }
-    virtual void InvalidateFieldRect(const RECT&) {}
+    virtual bool TrackedFieldLabelRect(RECT* /*label*/) = 0;
+    virtual void InvalidateFieldRect(const RECT&) = 0;
     // A field moved from `before` to its stored rectangle `after` (label
     // units) shown at its new place.
-    virtual void RepaintMovedField(int /*field*/, const RECT& before, const RECT& after) {
-        InvalidateFieldRect(before);
-        InvalidateFieldRect(after);
-    }
+    virtual void RepaintMovedField(int /*field*/, const RECT& before, const RECT& after) = 0;
     // After a field moved by the keys: an EAN or UPC symbol takes its
     // named add-ons along.
-    virtual void FieldMovedByKeys(int /*field*/) {}
+    virtual void FieldMovedByKeys(int /*field*/) = 0;
     // A picture field made a bitmap field (for free rotation).
-    virtual bool ConvertPictureToBitmap(int /*field*/) { return false; }
+    virtual bool ConvertPictureToBitmap(int /*field*/) = 0;
+    // No status window and no cursor marks with the frame port alone.
     virtual void UpdateFieldStatus(int /*field*/) {}
     virtual void CloseFieldStatus() {}
     virtual void HideCursorMarks() {}  // crosshair and cursor coordinates
-    // Turns of the whole label (redraw 1: repaint afterwards).
+    // Turns of the whole label (redraw 1: repaint afterwards); the frame
+    // port alone turns nothing.
     virtual void TurnLabelQuarter(int /*redraw*/) {}
     virtual void TurnLabelHalf(int /*redraw*/) {}
     virtual void TurnLabelOrientationInverse(int /*redraw*/) {}
     virtual void TurnLabelOrientation(int /*redraw*/) {}
     // Field turns: a quarter of one field or of the first count selected
-    // ones; the free-angle dialog (0 when it did nothing).
+    // ones; the free-angle dialog (0 when it did nothing). None with the
+    // frame port alone.
     virtual void RotateFieldQuarter(int /*field*/) {}
     virtual void RotateSelectedFields(int /*count*/) {}
     virtual int RotateFieldDialog(int /*field*/) { return 0; }
-    virtual void SetLabelMapping(HDC) {}
-    virtual void CopyLabelPictureToClipboard(HDC, const RECT& /*view*/, int /*withFrame*/) {}
+    virtual void SetLabelMapping(HDC) = 0;
+    virtual void CopyLabelPictureToClipboard(HDC, const RECT& /*view*/, int /*withFrame*/) = 0;
     // Mouse and scrolling.
-    virtual void OnMouse(HWND, UINT, WPARAM, LPARAM) {}
+    virtual void OnMouse(HWND, UINT, WPARAM, LPARAM) = 0;
+    // The frame port alone has no scroll bars.
     virtual void Scroll(HWND, bool /*vertical*/, int /*code*/, int /*position*/) {}
     // After a change of the view mode or zoom: centred on the focused
-    // field (centre != 0) or back at the label's corner.
+    // field (centre != 0) or back at the label's corner. The frame port
+    // alone does not scroll.
     virtual void ScrollToFocusedField(int /*centre*/) {}
-    // Where a new field of that size (0: not known yet) goes, in label units.
+    // Where a new field of that size (0: not known yet) goes, in label units;
+    // the frame port alone has no visible corner to place it at.
     virtual POINT NewFieldPosition(int /*width*/, int /*height*/) { return POINT{50, 50}; }
     // The align commands (191-196) on the selected fields, the focused one
     // the reference; the selection emptied.
-    virtual void AlignSelectedFields(HWND, int /*command*/) {}
-    virtual void ClearSelection(HWND) {}
+    virtual void AlignSelectedFields(HWND, int /*command*/) = 0;
+    virtual void ClearSelection(HWND) = 0;
     // The field clipboard: Cut and Clear, Copy, Paste on the selection,
     // from the menu bar, the keyboard or a pop-up menu of the view.
     enum class CommandSource { Menu, Accelerator, Popup };
+    // The frame port alone has no field clipboard.
     virtual void FieldClipboardCommand(HWND, int /*command*/, CommandSource /*source*/) {}
 };
 
 class PrintRunPort {
 public:
     virtual ~PrintRunPort() = default;
-    virtual void SheetPrintTimerTick(HWND) {}
-    virtual void SheetPrintFreePage() {}
-    virtual HWND PrintCancelWindow() { return nullptr; }
-    virtual void DestroyPrintCancelWindow() {}
+    virtual void SheetPrintTimerTick(HWND) = 0;
+    virtual void SheetPrintFreePage() = 0;
+    virtual HWND PrintCancelWindow() = 0;
+    virtual void DestroyPrintCancelWindow() = 0;
     // The window KILLCANCEL named, closed when it is a print-cancel window
     // (also one the run has already forgotten).
-    virtual void ClosePrintCancelWindow(HWND window) {
-        if (window && window == PrintCancelWindow()) DestroyPrintCancelWindow();
-    }
+    virtual void ClosePrintCancelWindow(HWND window) = 0;
     // A press on the cancel window's Cancel: the running job stops.
-    virtual void CancelPrintRun() {}
-    virtual void RebuildDataEntryWindows() {}
-    virtual void LayoutDataEntryPanel() {}
+    virtual void CancelPrintRun() = 0;
+    virtual void RebuildDataEntryWindows() = 0;
+    virtual void LayoutDataEntryPanel() = 0;
     // The print-mode data entry panel PRINT_LABEL, owned by the main window;
     // null while the print run that fills it is not there.
-    virtual HWND CreateDataEntryPanel(HWND /*main*/) { return nullptr; }
+    virtual HWND CreateDataEntryPanel(HWND /*main*/) = 0;
     // Takes the entered values into their fields; nonzero when a barcode
     // value is not valid for its type.
-    virtual int CollectDataEntryValues() { return 0; }
+    virtual int CollectDataEntryValues() = 0;
     // The entries show the values the fields hold (set by another program).
-    virtual void ShowFieldValuesInEntries() {}
+    virtual void ShowFieldValuesInEntries() = 0;
     // A text, barcode or counter field (or Codablock F) takes its value at
     // print time.
-    virtual bool HasPromptedFields() { return false; }
-    virtual void SheetPrintFlushNow(HWND) {}
+    virtual bool HasPromptedFields() = 0;
+    virtual void SheetPrintFlushNow(HWND) = 0;
     // The label set-up property sheet on the label's settings; its result.
-    virtual INT_PTR RunSetupPropertySheet(HWND /*owner*/, int /*flag*/) { return 0; }
-    virtual int InitSetupSheetFromLabel() { return 0; }
+    virtual INT_PTR RunSetupPropertySheet(HWND /*owner*/, int /*flag*/) = 0;
+    virtual int InitSetupSheetFromLabel() = 0;
     // The print analysis found fields fed from database links.
-    virtual bool LabelHasDatabaseFields() { return false; }
+    virtual bool LabelHasDatabaseFields() = 0;
 };
 
 class CommandServerPort {
 public:
     virtual ~CommandServerPort() = default;
-    virtual void Start() {}
+    virtual void Start() = 0;
     // The main window exists: pipe jobs can be posted to it.
-    virtual void WindowCreated(HWND) {}
-    virtual void Stop() {}
-    virtual void CloseAllServerLinks() {}
+    virtual void WindowCreated(HWND) = 0;
+    virtual void Stop() = 0;
+    virtual void CloseAllServerLinks() = 0;
     // The pipe threads' jobs (lParam of WM_COMMAND 0x8888 and 0x8889), run
     // on this thread.
-    virtual void RequestItemOnMainThread(LPARAM /*job*/) {}
-    virtual void RunCommandOnMainThread(LPARAM /*job*/) {}
+    virtual void RequestItemOnMainThread(LPARAM /*job*/) = 0;
+    virtual void RunCommandOnMainThread(LPARAM /*job*/) = 0;
     // Database server links 1 to 4 (reference counted); -1: no such link.
-    virtual int OpenServerLink(int /*link*/) { return -1; }
-    virtual int SendServerExecute(int /*link*/, const char* /*text*/) { return -1; }
-    virtual int CloseServerLink(int /*link*/) { return -1; }
+    virtual int OpenServerLink(int /*link*/) = 0;
+    virtual int SendServerExecute(int /*link*/, const char* /*text*/) = 0;
+    virtual int CloseServerLink(int /*link*/) = 0;
 };
 
 // The value engine's refresh of every variable field with the force flags.
 class FieldRefreshPort {
 public:
     virtual ~FieldRefreshPort() = default;
-    virtual void RefreshVariableFieldsForced(int /*printing*/) {}
+    virtual void RefreshVariableFieldsForced(int /*printing*/) = 0;
 };
 
 struct ShellPorts {
@@ -156,7 +160,7 @@ struct ShellPorts {
     CommandServerPort* server = nullptr;
     FieldRefreshPort* refresh = nullptr;
 };
-// The ports in use; members left null take the do-nothing defaults.
+// The ports in use; members left null take ports that do nothing.
 void SetShellPorts(const ShellPorts& ports);
 const ShellPorts& Ports();
 

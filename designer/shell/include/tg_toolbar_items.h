@@ -29,18 +29,18 @@ constexpr int kCmdAutoBarcode = 164;
 constexpr int kCmdLine = 166;
 constexpr int kCmdRectangle = 167;
 
-// The own toolbars; the defaults: no toolbar exists.
+// The own toolbars.
 class ToolbarItems {
 public:
     virtual ~ToolbarItems() = default;
     // A message to the button of `command` on the command toolbar.
-    virtual void ItemMessage(int /*command*/, UINT /*message*/, WPARAM /*value*/) {}
+    virtual void ItemMessage(int /*command*/, UINT /*message*/, WPARAM /*value*/) = 0;
     // The own view toolbar's window, null when there is none.
-    virtual HWND ViewToolbarWindow() { return nullptr; }
+    virtual HWND ViewToolbarWindow() = 0;
     // The edit toolbar's buttons follow the selection.
-    virtual void UpdateEditToolbar() {}
+    virtual void UpdateEditToolbar() = 0;
 };
-// Null restores the defaults; not owned.
+// Null: no toolbar exists; not owned.
 void SetToolbarItems(ToolbarItems* toolbar);
 
 void ToolbarEnableItem(int command, int state);

@@ -1,5 +1,5 @@
-// The frame around the file commands: the wait cursor while a label is read
-// and the frame of the mode after a load.
+// The frame around the file commands: the common file dialogs, the wait
+// cursor while a label is read and the frame of the mode after a load.
 #include "tg_app_state.h"
 #include "tg_file_commands.h"
 #include "tg_label_doc.h"
@@ -14,6 +14,9 @@ namespace {
 
 class FrameFileShell : public FileCommandShell {
 public:
+    BOOL ChooseOpenFile(OPENFILENAMEA* ofn) override { return GetOpenFileNameA(ofn); }
+    BOOL ChooseSaveFile(OPENFILENAMEA* ofn) override { return GetSaveFileNameA(ofn); }
+
     void WaitCursor(bool on) override {
         if (on) saved_ = SetCursor(LoadCursor(nullptr, IDC_WAIT));
         else if (saved_) SetCursor(saved_);

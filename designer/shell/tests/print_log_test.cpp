@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "null_shell_ports.h"
 #include "oracle.h"
 #include "tg_app_state.h"
 #include "tg_clock.h"
@@ -47,7 +48,7 @@ std::vector<tg::LogFieldInfo> Fields() {
     return f;
 }
 
-struct FakeFields : tg::LogFieldSource {
+struct FakeFields : tgtest_shell::NullLogFieldSource {
     std::vector<tg::LogFieldInfo> list = ::Fields();
     std::vector<tg::LogFieldInfo> Fields() override { return list; }
 };

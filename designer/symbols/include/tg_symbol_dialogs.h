@@ -17,6 +17,9 @@ void InitDataMatrixParams(KindData& dataMatrix);
 int Pdf417Dialog(HINSTANCE instance, const char* templateName, HWND parent);
 int DataMatrixDialog(HINSTANCE instance, const char* templateName, HWND parent);
 int QrCodeDialog(HINSTANCE instance, const char* templateName, HWND parent);
+// "CODABLOCK"; a structured field composes its text in the HIBC dialog and
+// keeps its element block.
+int CodablockFieldDialog(HINSTANCE instance, const char* templateName, HWND parent);
 int MaxiCodePropertySheet(HINSTANCE instance, HWND parent);
 
 // The country chooser: the row chosen, or -1 after Cancel.

@@ -13,6 +13,7 @@
 #include "symbol_dialog_common.h"
 #include "tg_colour_choice.h"
 #include "tg_field_dialogs.h"
+#include "tg_field_options_page.h"
 #include "tg_lang.h"
 #include "tg_model.h"
 #include "tg_print_driver.h"
@@ -21,6 +22,7 @@
 #include "tg_symbol_dialogs.h"
 #include "tg_symbol_res.h"
 #include "tg_symbol_rules.h"
+#include "tg_text_dialogs.h"
 
 namespace tg {
 
@@ -44,7 +46,8 @@ constexpr int kSourceTyped = 0, kSourceOther = 1, kSourceDatabase = 2;
 constexpr int kMessageStored = 299;
 constexpr int kNativeAlways = 2, kNativeWithGraphic = 1;
 constexpr std::size_t kMaxiColour = 17;  // KindData offset
-// The lock bit the model and the view read for this kind.
+// The lock bit the model and the view read for this kind (the field lock
+// commands use it too), so that a field locked on the sheet stays put.
 constexpr std::uint8_t kMaxiOptLocked = 0x10;
 
 const int kPrimaryOnly[] = {IDC_MAXI_POSTAL_LABEL,  IDC_MAXI_POSTAL,        IDC_MAXI_POSTAL_SOURCE,
@@ -264,6 +267,12 @@ bool ApplyMaxiCodePage(HWND page) {
     const std::string name = ItemString(page, IDC_SYM_NAME, kMaxiCodeNameKept);
     std::memset(m.name, 0, sizeof m.name);
     std::memcpy(m.name, name.data(), name.size());
+    // The options page is the sheet's second page: its boxes are read here,
+    // with the rest of the sheet.
+    const FieldOptionsState& o = FieldOptions();
+    w.noPrint = o.noPrint;
+    w.preprinted = o.preprinted;
+    w.locked = o.locked;
     m.options = static_cast<std::uint8_t>(m.options & ~(kMaxiOptLocked | kOptPreprinted));
     if (w.preprinted) m.options |= kOptPreprinted;
     if (w.locked) m.options |= kMaxiOptLocked;
@@ -427,6 +436,11 @@ int MaxiCodePropertySheet(HINSTANCE instance, HWND parent) {
     MaxiWorking& w = g_maxi;
     w.index = Model().editedField;
     LoadMaxiCodeWorkingCopy();
+    FieldOptionsState& options = FieldOptions();
+    options = FieldOptionsState{};
+    options.noPrint = w.noPrint;
+    options.preprinted = w.preprinted;
+    options.locked = w.locked;
     const std::string caption = LangText(585, "MaxiCode");
     const std::string pageTitle = LangText(20005, "MaxiCode");
     PROPSHEETPAGEA maxiPage{};
@@ -436,9 +450,7 @@ int MaxiCodePropertySheet(HINSTANCE instance, HWND parent) {
     maxiPage.pszTemplate = "PP_MAXICODE";
     maxiPage.pfnDlgProc = MaxiCodePageProc;
     maxiPage.pszTitle = pageTitle.c_str();
-    // The shared options page (locked, preprinted, disable printing) joins
-    // this list with one more entry.
-    std::vector<PROPSHEETPAGEA> pages{maxiPage};
+    std::vector<PROPSHEETPAGEA> pages{maxiPage, FieldOptionsPage(instance)};
     PROPSHEETHEADERA header{};
     header.dwSize = sizeof header;
     header.dwFlags = PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW;
@@ -459,7 +471,10 @@ int MaxiCodePropertySheet(HINSTANCE instance, HWND parent) {
         return 0;
     }
     const std::uint32_t block = w.message.empty() ? 0 : NewTextBlock(w.message);
-    return StoreSymbolField(w.index, kKindMaxiCode, w.kd, block, w.noPrint ? 1 : 0, size) >= 0 ? 1 : 0;
+    if (StoreSymbolField(w.index, kKindMaxiCode, w.kd, block, w.noPrint ? 1 : 0, size) < 0) return 0;
+    // A locked field is out of reach of the mouse: it leaves the selection.
+    if (w.locked) TextDialogShellServices().ClearSelection();
+    return 1;
 }
 
 }  // namespace tg

@@ -12,7 +12,10 @@
 #include "stackel.h"
 #include "symbol_dialog_common.h"
 #include "tg_dialog_services.h"
+#include "tg_codablock.h"
+#include "tg_dialog_colors.h"
 #include "tg_field_dialogs.h"
+#include "tg_hibc_dialog.h"
 #include "tg_lang.h"
 #include "tg_model.h"
 #include "tg_paragraph_file.h"
@@ -22,6 +25,7 @@
 #include "tg_symbol_rules.h"
 #include "tg_symbol_libs.h"
 #include "tg_units.h"
+#include "tg_utils.h"
 
 namespace tg {
 
@@ -79,8 +83,11 @@ void SelectMarkerRadio(HWND dialog, std::uint16_t marker, bool otherFields) {
     EnableItem(dialog, IDC_SYM_IMPORT, marker == kMarkerFixed);
 }
 
-// The text file's paragraphs into the data box; false when none were read.
-bool ImportTextFile(HWND dialog, int kind) { return SelectParagraphFile(dialog, kind, kSymbolCodePage) != 0; }
+// The text file's paragraphs into the data box, the file's coding into the
+// dialog's working copy; false when none were read.
+bool ImportTextFile(HWND dialog, int kind, KindData& working) {
+    return SelectParagraphFile(dialog, kind, kSymbolCodePage, working) != 0;
+}
 
 // After an import the data box is read as on OK: an empty one is said.
 bool ImportedDataPresent(HWND dialog) {
@@ -367,7 +374,7 @@ INT_PTR CALLBACK Pdf417DlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
             return TRUE;
         case IDC_SYM_IMPORT: {
             Pdf417Values v;
-            if (!ImportTextFile(dialog, kKindPdf417) || !ReadPdfControls(dialog, &v)) return TRUE;
+            if (!ImportTextFile(dialog, kKindPdf417, g_pdf.kd) || !ReadPdfControls(dialog, &v)) return TRUE;
             RescalePdfRows(DataText(dialog, IDC_SYM_DATA).substr(0, kPdfMaxData), v,
                            Checked(dialog, IDC_SYM_STRUCTURED), (g_pdf.kd.pdf417.options & kOptInverse) != 0,
                            FieldDegrees(g_pdf.index));
@@ -608,7 +615,7 @@ INT_PTR CALLBACK DataMatrixDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) 
         case IDC_SYM_PREPRINTED: CommonCheckBox(dialog, id); return TRUE;
         case IDC_SYM_ASBITMAP: ShowInverseMirror(dialog, Checked(dialog, IDC_SYM_ASBITMAP)); return TRUE;
         case IDC_SYM_IMPORT:
-            if (ImportTextFile(dialog, kKindDataMatrix)) ImportedDataPresent(dialog);
+            if (ImportTextFile(dialog, kKindDataMatrix, g_dm.kd)) ImportedDataPresent(dialog);
             return TRUE;
         case IDC_DM_INFO: {
             int module = 0;
@@ -846,7 +853,7 @@ INT_PTR CALLBACK QrCodeDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
         case IDC_QR_HEX: UpdateQrOkState(dialog); return TRUE;
         case IDC_SYM_IMPORT: {
             QrCodeKindData q = g_qr.kd.qr;
-            if (ImportTextFile(dialog, kKindQrCode) && ReadQrControls(dialog, q)) ImportedDataPresent(dialog);
+            if (ImportTextFile(dialog, kKindQrCode, g_qr.kd) && ReadQrControls(dialog, q)) ImportedDataPresent(dialog);
             UpdateQrOkState(dialog);
             return TRUE;
         }
@@ -862,6 +869,271 @@ INT_PTR CALLBACK QrCodeDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
         }
         case IDOK:
             if (QrCodeOk(dialog)) EndDialog(dialog, 1);
+            return TRUE;
+        case IDCANCEL: EndDialog(dialog, 0); return TRUE;
+        default: return FALSE;
+        }
+    }
+    default: return FALSE;
+    }
+}
+
+// ------------------------------------------------------------ Codablock F
+
+constexpr std::uint16_t kCbDefaultModule = 4, kCbDefaultRowHeight = 40, kCbDefaultColumns = 10;
+constexpr std::uint8_t kCbDefaultSeparator = 5;
+constexpr std::uint8_t kCbStructuredFlags = kStructOn;  // "HIBCC": exactly this
+constexpr int kCbMaxText = 2727;
+constexpr int kCbHibcContentChars = 69;
+constexpr int kCbInfoChars = 32767;
+const DialogTextPair kCbTexts[] = {
+    {0, 8350},           {IDC_CB_FIELD_GROUP, 8351}, {IDC_CB_NAME_LABEL, 8352}, {IDC_CB_TYPE_GROUP, 8356},
+    {IDC_SYM_FIXED, 5104}, {IDC_SYM_DATABASE, 5107}, {IDC_SYM_IMPORT, 8358}, {IDC_SYM_DBSETUP, 20074},
+    {IDC_SYM_COLOR_LABEL, 5115}, {IDC_CB_INFO, 8355}, {IDC_CB_DATA_LABEL, 8357}, {IDC_CB_MODULE_LABEL, 8353},
+    {IDC_CB_PIXELS, 8354}, {IDC_CB_COLUMNS_LABEL, 8360}, {IDC_CB_ROW_LABEL, 8361}, {IDC_SYM_UNIT_WIDTH, 6115},
+    {IDC_CB_SEPARATOR_LABEL, 8363}, {IDC_SYM_UNIT_HEIGHT, 6116}, {IDC_CB_EANUCC, 8366}, {IDC_CB_HIBC, 8365},
+    {IDC_CB_HIBC_DIALOG, 8364}, {IDC_SYM_STRUCTURED, 8359}, {IDC_CB_IGNORE_BREAKS, 8362},
+    {IDC_SYM_LOCKED, 20025}, {IDC_SYM_PREPRINTED, 20026}, {IDC_SYM_NOPRINT, 5108}, {IDC_SYM_ASBITMAP, 5141},
+    {IDOK, 20040},       {IDCANCEL, 20041},          {0, 0}};
+const DialogTextPair kCbParamTexts[] = {{0, 7550},
+                                        {IDC_CBP_WIDTH_LABEL, 7551},
+                                        {IDC_CBP_HEIGHT_LABEL, 7552},
+                                        {IDC_SYM_UNIT_WIDTH, 6115},
+                                        {IDC_SYM_UNIT_HEIGHT, 6116},
+                                        {IDOK, 20040},
+                                        {0, 0}};
+const Spin kCbSpins[] = {{IDC_CB_MODULE_SPIN, IDC_CB_MODULE, 1, 0},
+                         {IDC_CB_COLUMNS_SPIN, IDC_CB_COLUMNS, kCodablockMinColumns, kCodablockMaxColumns}};
+
+Working g_cb;
+HibcElementBlock g_cbBlock{};  // HibcDialogBlock
+SIZE g_cbInfoSize{};
+std::string g_cbInfoText;
+
+// While "HIBCC" is checked the text comes from the HIBC dialog.
+void UpdateHibcControls(HWND dialog) {
+    const bool hibc = Checked(dialog, IDC_CB_HIBC);
+    ShowItem(dialog, IDC_CB_HIBC_DIALOG, hibc);
+    if (hibc) {
+        Check(dialog, IDC_SYM_STRUCTURED, false);
+        Check(dialog, IDC_CB_IGNORE_BREAKS, true);
+        g_cb.kd.codablock.structured = 0;
+        g_cb.kd.codablock.ignoreLineBreaks = 1;
+        g_cb.kd.codablock.flags = kCbStructuredFlags;
+    }
+    EnableItem(dialog, IDC_SYM_STRUCTURED, !hibc);
+    EnableItem(dialog, IDC_CB_IGNORE_BREAKS, !hibc);
+    EnableItem(dialog, IDC_SYM_DATA, !hibc);
+}
+
+void ShowCodablockData(HWND dialog, const CodablockKindData& c, const std::string& text) {
+    Check(dialog, IDC_CB_HIBC, (c.flags & kStructOn) != 0);
+    Check(dialog, IDC_CB_EANUCC, c.gs1 != 0);
+    SetDlgItemInt(dialog, IDC_CB_MODULE, c.moduleWidth, FALSE);
+    SetDlgItemInt(dialog, IDC_CB_COLUMNS, c.columns, FALSE);
+    SetDlgItemLengthConv(dialog, IDC_CB_ROW, c.rowHeight);
+    SetDlgItemLengthConv(dialog, IDC_CB_SEPARATOR, c.rowSeparatorHeight);
+    Check(dialog, IDC_CB_IGNORE_BREAKS, c.ignoreLineBreaks != 0);
+    SetItemString(dialog, IDC_SYM_DATA, text);
+}
+
+// Checks and reads the controls, beeping at the first bad value.
+bool ReadCodablockControls(HWND dialog, CodablockKindData& c, std::string* text) {
+    if (Checked(dialog, IDC_CB_HIBC))
+        c.flags = kCbStructuredFlags;
+    else
+        c.flags = static_cast<std::uint8_t>(c.flags & ~kStructOn);
+    c.gs1 = Checked(dialog, IDC_CB_EANUCC) ? 1 : 0;
+    bool ok = false;
+    const int module = Number(dialog, IDC_CB_MODULE, &ok);
+    if (!ok || module <= 0 || module > 0xFFFF) return MessageBeep(MB_ICONEXCLAMATION), false;
+    c.moduleWidth = static_cast<std::uint16_t>(module);
+    const int columns = Number(dialog, IDC_CB_COLUMNS, &ok);
+    if (!ok || columns < kCodablockMinColumns || columns > kCodablockMaxColumns)
+        return MessageBeep(MB_ICONEXCLAMATION), false;
+    c.columns = static_cast<std::uint16_t>(columns);
+    int row = 0;
+    if (!GetDlgItemLengthConv(dialog, IDC_CB_ROW, &row) || row <= 0 || row > 0xFFFF)
+        return MessageBeep(MB_ICONEXCLAMATION), false;
+    c.rowHeight = static_cast<std::uint16_t>(row);
+    c.ignoreLineBreaks = Checked(dialog, IDC_CB_IGNORE_BREAKS) ? 1 : 0;
+    int separator = 0;
+    if (!GetDlgItemLengthConv(dialog, IDC_CB_SEPARATOR, &separator) || separator <= 0 || separator > 0xFF)
+        return MessageBeep(MB_ICONEXCLAMATION), false;
+    c.rowSeparatorHeight = static_cast<std::uint8_t>(separator);
+    *text = ItemString(dialog, IDC_SYM_DATA, kCbMaxText);
+    return true;
+}
+
+void InitCodablockDlg(HWND dialog) {
+    Working& w = g_cb;
+    ++w.initialising;
+    LocaliseDialog(dialog, kCbTexts);
+    SendDlgItemMessageA(dialog, IDC_SYM_NAME, EM_LIMITTEXT, kNameChars, 0);
+    SetItemString(dialog, IDC_SYM_UNIT_WIDTH, GetUnitName());
+    SetItemString(dialog, IDC_SYM_UNIT_HEIGHT, GetUnitName());
+    CodablockKindData& c = w.kd.codablock;
+    FieldRecord r;
+    g_cbBlock = HibcElementBlock{};
+    if (w.index >= 0 && ReadRecord(w.index, &r)) {
+        w.kd = r.kd;
+        TakeFlags(w, r, c.options);
+        GetStructuredDataParams(w.index, &g_cbBlock);
+    } else {
+        const std::uint8_t keep = c.options;
+        w.kd = KindData{};
+        c.flags = kFlagColumnIsData;
+        c.marker = kMarkerFixed;
+        c.moduleWidth = kCbDefaultModule;
+        c.rowHeight = kCbDefaultRowHeight;
+        c.columns = kCbDefaultColumns;
+        c.ignoreLineBreaks = 1;
+        c.rowSeparatorHeight = kCbDefaultSeparator;
+        c.options = keep;
+        w.data.clear();
+        w.noPrint = w.locked = w.preprinted = false;
+    }
+    FillColourList(dialog, IDC_SYM_COLOR, w.kd.raw[kSymbolColour]);
+    // The print engine prints this field only as a bitmap, also for a driver
+    // that would draw Codablock F itself: the box stays checked.
+    c.asBitmap = 1;
+    EnableItem(dialog, IDC_SYM_ASBITMAP, false);
+    Check(dialog, IDC_SYM_ASBITMAP, true);
+    SetItemString(dialog, IDC_SYM_NAME, Name(c.name));
+    ShowFlags(dialog, w);
+    if (c.marker != kMarkerDatabase) c.marker = kMarkerFixed;
+    SelectMarkerRadio(dialog, c.marker, false);
+    Check(dialog, IDC_SYM_STRUCTURED, c.structured != 0);
+    ShowCodablockData(dialog, c, w.data);
+    UpdateHibcControls(dialog);
+    --w.initialising;
+}
+
+INT_PTR CALLBACK CodablockParamsDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
+    if (msg == WM_INITDIALOG) {
+        LocaliseDialog(dialog, kCbParamTexts);
+        ShowLength(dialog, IDC_CBP_WIDTH, IDC_SYM_UNIT_WIDTH, g_cbInfoSize.cx);
+        ShowLength(dialog, IDC_CBP_HEIGHT, IDC_SYM_UNIT_HEIGHT, g_cbInfoSize.cy);
+        if (g_cb.kd.codablock.structured)
+            FormatStructuredDataForDisplay(dialog, IDC_CBP_DATA, g_cbInfoText.c_str());
+        else
+            SetItemString(dialog, IDC_CBP_DATA, g_cbInfoText);
+        return TRUE;
+    }
+    if (msg == WM_COMMAND && (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL)) {
+        EndDialog(dialog, 1);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// The symbol size of the working values and a text; zero when it does not fit.
+SIZE CodablockSize(const CodablockKindData& c, const std::string& text) {
+    SIZE size{};
+    if (!CodablockRender(nullptr, &size, 0, 0, 0, c.gs1, c.moduleWidth, c.rowHeight, c.columns,
+                         c.rowSeparatorHeight, c.structured, c.ignoreLineBreaks, text.c_str(), 0))
+        size = SIZE{};
+    return size;
+}
+
+void CodablockInfo(HWND dialog) {
+    CodablockKindData c = g_cb.kd.codablock;
+    std::string text;
+    if (!ReadCodablockControls(dialog, c, &text)) return;
+    c.structured = Checked(dialog, IDC_SYM_STRUCTURED) ? 1 : 0;
+    g_cbInfoSize = CodablockSize(c, text);
+    if (g_cbInfoSize.cx == 0 || g_cbInfoSize.cy == 0) {
+        MessageBeep(MB_ICONEXCLAMATION);
+        return;
+    }
+    const CodablockKindData kept = g_cb.kd.codablock;
+    g_cb.kd.codablock.structured = c.structured;
+    g_cbInfoText = ItemString(dialog, IDC_SYM_DATA, kCbInfoChars);
+    DialogBoxNested(g_instance, "CODABLOCKPARAMS", dialog, CodablockParamsDlgProc, 0);
+    g_cb.kd.codablock = kept;
+}
+
+// The HIBC dialog over this one composes the text and the element block.
+void ComposeCodablockHibc(HWND dialog) {
+    HibcDialogContext in;
+    in.codablock = true;
+    in.uccEan = Checked(dialog, IDC_CB_EANUCC);
+    in.structFlags = kCbStructuredFlags;
+    in.block = g_cbBlock;
+    in.existing = g_cb.index >= 0;
+    in.content = ItemString(dialog, IDC_SYM_DATA, kCbHibcContentChars);
+    HibcDialogResult out;
+    if (!RunHibcDialog(dialog, in, &out)) return;
+    g_cbBlock = out.block;
+    SetItemString(dialog, IDC_SYM_DATA, out.twoLine);
+}
+
+bool CodablockOk(HWND dialog) {
+    Working& w = g_cb;
+    CodablockKindData& c = w.kd.codablock;
+    w.kd.raw[kSymbolColour] = static_cast<std::uint8_t>(ColourSelection(dialog, IDC_SYM_COLOR));
+    std::string text;
+    if (!ReadCodablockControls(dialog, c, &text)) return false;
+    c.options = OptionsFrom(dialog, c.options, false) | static_cast<std::uint8_t>(c.options & (kOptInverse | kOptMirror));
+    PutName(c.name, ItemString(dialog, IDC_SYM_NAME, kNameChars));
+    c.structured = Checked(dialog, IDC_SYM_STRUCTURED) ? 1 : 0;
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
+    if (text.empty()) {
+        DialogShellServices().ShowMessage(dialog, kMessageNoText, kTextNoData, nullptr);
+        return false;
+    }
+    const SIZE size = CodablockSize(c, text);
+    if (size.cx == 0 || size.cy == 0) {
+        MessageBeep(MB_ICONEXCLAMATION);
+        return false;
+    }
+    const std::uint32_t block = NewTextBlock(text);
+    if (!block) return false;
+    SetDataSize(w.kd, text.size());  // the length without its zero
+    const int index = StoreSymbolField(w.index, kKindCodablock, w.kd, block, Checked(dialog, IDC_SYM_NOPRINT) ? 1 : 0,
+                                       size);
+    if (index < 0) return false;
+    SetStructuredDataParams(index, (c.flags & kStructOn) ? &g_cbBlock : nullptr);
+    return true;
+}
+
+bool CodablockSpin(HWND dialog, const NMHDR* header) {
+    if (header->code != UDN_DELTAPOS) return false;
+    const int id = static_cast<int>(header->idFrom);
+    if (id != IDC_CB_ROW_SPIN && id != IDC_CB_SEPARATOR_SPIN)
+        return StepSpin(dialog, header, kCbSpins, static_cast<int>(std::size(kCbSpins)));
+    const int edit = id == IDC_CB_ROW_SPIN ? IDC_CB_ROW : IDC_CB_SEPARATOR;
+    // A negative delta raises the value.
+    if (reinterpret_cast<const NMUPDOWN*>(header)->iDelta < 0)
+        SpinUnitsUp10(dialog, id, edit, 0, 0);
+    else
+        SpinUnitsDown10(dialog, id, edit, 0, 0);
+    return true;
+}
+
+INT_PTR CALLBACK CodablockDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+    case WM_INITDIALOG: InitCodablockDlg(dialog); return TRUE;
+    case WM_NOTIFY: return CodablockSpin(dialog, reinterpret_cast<const NMHDR*>(lp));
+    case WM_COMMAND: {
+        const int id = LOWORD(wp);
+        switch (id) {
+        case IDC_SYM_FIXED:
+        case IDC_SYM_DATABASE:
+            g_cb.kd.codablock.marker = static_cast<std::uint16_t>(id);
+            if (id == IDC_SYM_DATABASE) g_cb.kd.codablock.flags |= kFlagColumnIsData;
+            SelectMarkerRadio(dialog, static_cast<std::uint16_t>(id), false);
+            return TRUE;
+        case IDC_SYM_PREPRINTED: CommonCheckBox(dialog, id); return TRUE;
+        case IDC_CB_HIBC:
+            if (!Checked(dialog, IDC_CB_HIBC))
+                g_cb.kd.codablock.flags = static_cast<std::uint8_t>(g_cb.kd.codablock.flags & ~kStructOn);
+            UpdateHibcControls(dialog);
+            return TRUE;
+        case IDC_CB_HIBC_DIALOG: ComposeCodablockHibc(dialog); return TRUE;
+        case IDC_CB_INFO: CodablockInfo(dialog); return TRUE;
+        case IDOK:
+            if (CodablockOk(dialog)) EndDialog(dialog, 1);
             return TRUE;
         case IDCANCEL: EndDialog(dialog, 0); return TRUE;
         default: return FALSE;
@@ -898,6 +1170,10 @@ int DataMatrixDialog(HINSTANCE instance, const char*, HWND parent) {
 
 int QrCodeDialog(HINSTANCE instance, const char* templateName, HWND parent) {
     return RunDialog(instance, templateName ? templateName : "QRCODE", parent, QrCodeDlgProc, g_qr);
+}
+
+int CodablockFieldDialog(HINSTANCE instance, const char* templateName, HWND parent) {
+    return RunDialog(instance, templateName ? templateName : "CODABLOCK", parent, CodablockDlgProc, g_cb);
 }
 
 }  // namespace tg

@@ -152,11 +152,6 @@ struct State {
         }
         return out;
     }
-    std::wstring TableList() const {
-        std::wstring out;
-        for (const std::wstring& t : Tables()) out += (out.empty() ? L"" : L", ") + t;
-        return out;
-    }
     std::wstring Query() const {
         std::vector<SelectItem> items = ParseSelectList(selectList);
         std::vector<std::wstring> tables = Tables();
@@ -307,8 +302,9 @@ std::wstring ColumnOfName(const std::wstring& name) {
 }
 
 // A column item names its table before ".[", as the front end's pages expect.
+std::wstring TableItem(const std::wstring& table) { return L"[" + table + L"]"; }
 std::wstring ColumnItem(const std::wstring& table, const std::wstring& column) {
-    return table + L".[" + column + L"]";
+    return TableItem(table) + L".[" + column + L"]";
 }
 
 // ==== the operations ====
@@ -383,6 +379,8 @@ HRESULT OpenAlias(State& s, BSTR name, long* out) {
     s.sourceName = found[0].source;
     s.selectList = found[0].selectList;
     s.filter = found[0].filter;
+    // An alias opens its data source too.
+    if (!s.sourceName.empty()) s.db.Open(ConnectionFor(s.sourceName));
     return PutLong(out, 1);
 }
 HRESULT SaveAlias(State& s, BSTR name, long* out) {
@@ -426,13 +424,17 @@ HRESULT EnumAliasNames(State&, long window, long isListBox, long* count) {
     return PutLong(count, AddAll(window, isListBox, names));
 }
 HRESULT EnumAliasNamesTC(State&, long, long, long, long* out) { return PutLong(out, 0); }
+// Reachable: the alias database is there or can be made in the working folder.
 HRESULT IsAliasDatabaseReachable(State&, long* out) {
-    return PutLong(out, FileExists(InFolder(Wide(kAliasDatabaseFile))) ? 1 : 0);
+    OdbcConnection db;
+    return PutLong(out, OpenAliasDb(db) ? 1 : 0);
 }
 
 // DSTabCol
 HRESULT EnumTables(State& s, long window, long isListBox, long* count) {
-    return PutLong(count, AddAll(window, isListBox, s.db.Tables()));
+    std::vector<std::wstring> names;
+    for (const std::wstring& t : s.db.Tables()) names.push_back(TableItem(t));
+    return PutLong(count, AddAll(window, isListBox, names));
 }
 HRESULT EnumColumns(State& s, long window, long isListBox, BSTR table, long* count) {
     std::vector<std::wstring> names;
@@ -505,7 +507,11 @@ HRESULT FillSelectColumnsB(State& s, long window, long isListBox, long* count) {
     for (const SelectItem& si : ParseSelectList(s.selectList)) names.push_back(si.column);
     return PutLong(count, AddAll(window, isListBox, names));
 }
-HRESULT GetTableList(State& s, BSTR* out) { return PutText(out, s.TableList()); }
+HRESULT GetTableList(State& s, BSTR* out) {
+    std::wstring list;
+    for (const std::wstring& t : s.Tables()) list += (list.empty() ? L"" : L", ") + TableItem(t);
+    return PutText(out, list);
+}
 HRESULT GetBinaryValue(State& s, BSTR rowValues, BSTR column, BSTR separator, BYTE* buffer, long size, long* count) {
     RowTarget t;
     std::wstring where;

@@ -8,17 +8,17 @@
 namespace tg {
 
 // What the file commands ask of the shell around them: the file dialogs
-// (the defaults are the common dialogs), the wait cursor and the frame after
-// a load (driver capabilities, toolbars, print-mode frame).
+// (the common dialogs in the program), the wait cursor and the frame after a
+// load (driver capabilities, toolbars, print-mode frame).
 class FileCommandShell {
 public:
     virtual ~FileCommandShell() = default;
-    virtual BOOL ChooseOpenFile(OPENFILENAMEA* ofn) { return GetOpenFileNameA(ofn); }
-    virtual BOOL ChooseSaveFile(OPENFILENAMEA* ofn) { return GetSaveFileNameA(ofn); }
-    virtual void WaitCursor(bool /*on*/) {}
-    virtual void AfterLoadFrame() {}
+    virtual BOOL ChooseOpenFile(OPENFILENAMEA* ofn) = 0;
+    virtual BOOL ChooseSaveFile(OPENFILENAMEA* ofn) = 0;
+    virtual void WaitCursor(bool /*on*/) = 0;
+    virtual void AfterLoadFrame() = 0;
 };
-// Null restores the default; not owned.
+// Null: the common dialogs and no frame; not owned.
 void SetFileCommandShell(FileCommandShell* shell);
 
 // Before the open label is closed: asks whether to save a changed label

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "files_fixture.h"
+#include "null_file_command_shell.h"
 #include "process_windows.h"
 #include "tg_file_commands.h"
 
@@ -12,13 +13,13 @@ using namespace tgtest_files;
 
 // The file dialogs: a test picks the file or cancels; the common dialogs
 // when it does neither.
-struct FakeDialogs : tg::FileCommandShell {
+struct FakeDialogs : NullFileCommandShell {
     std::function<BOOL(OPENFILENAMEA*)> getOpenFileName, getSaveFileName;
     BOOL ChooseOpenFile(OPENFILENAMEA* ofn) override {
-        return getOpenFileName ? getOpenFileName(ofn) : tg::FileCommandShell::ChooseOpenFile(ofn);
+        return getOpenFileName ? getOpenFileName(ofn) : NullFileCommandShell::ChooseOpenFile(ofn);
     }
     BOOL ChooseSaveFile(OPENFILENAMEA* ofn) override {
-        return getSaveFileName ? getSaveFileName(ofn) : tg::FileCommandShell::ChooseSaveFile(ofn);
+        return getSaveFileName ? getSaveFileName(ofn) : NullFileCommandShell::ChooseSaveFile(ofn);
     }
 };
 

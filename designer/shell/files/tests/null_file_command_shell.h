@@ -1,0 +1,23 @@
+// A base for the tests' fakes of the frame around the file commands: the
+// common dialogs, no wait cursor and no frame after a load.
+#pragma once
+#include <windows.h>
+#include <commdlg.h>
+
+#include <type_traits>
+
+#include "tg_file_commands.h"
+
+namespace tgtest_files {
+
+struct NullFileCommandShell : tg::FileCommandShell {
+    BOOL ChooseOpenFile(OPENFILENAMEA* ofn) override { return GetOpenFileNameA(ofn); }
+    BOOL ChooseSaveFile(OPENFILENAMEA* ofn) override { return GetSaveFileNameA(ofn); }
+    void WaitCursor(bool) override {}
+    void AfterLoadFrame() override {}
+};
+
+// The program must provide every one of these calls itself.
+static_assert(std::is_abstract_v<tg::FileCommandShell>, "unwired calls");
+
+}  // namespace tgtest_files
