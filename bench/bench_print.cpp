@@ -154,7 +154,11 @@ int main(int argc, char** argv) {
     tgprint::SetPrintRunShell(&shell);
     tg::ModelFieldTable table;
     tg::SetFieldTable(&table);
-    tgprint::BoundDriverServices services;
+    // The driver's answers; the run reads no printer slot or picture here.
+    struct DriverAnswers : tgprint::BoundDriverServices {
+        tg::PtrWord ApplyPrinterEntry() override { return 0; }
+        HBITMAP LoadFieldPicture(const char*, int, int) override { return nullptr; }
+    } services;
     tg::SetModelPrint(&services);
     tagdesk::ViewPrintBitmaps bitmaps;
     tgprint::SetBitmapSource(&bitmaps);

@@ -22,6 +22,7 @@
 #include "tg_picture_readers.h"
 #include "tg_twain.h"
 #include "tg_print_log.h"
+#include "tg_print_run.h"
 #include "tg_value_dialogs.h"
 #include "tg_router.h"
 #include "tg_symbol_calls.h"
@@ -117,6 +118,7 @@ void BoundViewDriver::AnnounceField(const std::uint8_t* kindData) {
 }
 const std::uint8_t* BoundViewDriver::AnnouncedField() { return tgprint::Binding().fieldBlock; }
 int BoundViewDriver::DrawingType(int type) { return tgprint::BarTypeToDriverType(type); }
+void BoundViewDriver::SendFieldPrintSide(int index) { tgprint::SetFieldPrintSide(index); }
 
 namespace {
 constexpr int kDegreesPerTurn = 90;
@@ -178,6 +180,7 @@ void PrintViewDriver::PrintOrigin(int lines, int rotation, const RECT* rect, LON
 HFONT PrintViewDriver::FieldFont(HDC hdc, int font, int width, int height, int style, int rotation, int spacing) {
     return tgprint::DrvFieldFont(hdc, 0, font, width, height, style, rotation, spacing);
 }
+void PrintViewDriver::SetFieldPrintSide(const tg::FieldRecord& record) { tgprint::SetFieldPrintSide(record); }
 
 // The view calls the view's own frame port may go without are every one
 // provided by the port the program installs: a call left to the interface's

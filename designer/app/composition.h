@@ -105,6 +105,7 @@ public:
     void AnnounceField(const std::uint8_t* kindData) override;
     const std::uint8_t* AnnouncedField() override;
     int DrawingType(int type) override;
+    void SendFieldPrintSide(int index) override;
 };
 
 // Symbol sizes for the refresh of variable fields, from the encoders the
@@ -126,6 +127,7 @@ public:
     void PrinterToActual(RECT* out, const RECT* in) override;
     void PrintOrigin(int lines, int rotation, const RECT* rect, LONG* x, LONG* y) override;
     HFONT FieldFont(HDC hdc, int font, int width, int height, int style, int rotation, int spacing) override;
+    void SetFieldPrintSide(const tg::FieldRecord& record) override;
 };
 
 // The view's frame port; print mode paints through the view's bitmaps.

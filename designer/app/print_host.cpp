@@ -32,6 +32,8 @@ std::string Field(const char* text, std::size_t size) { return std::string(text,
 
 }  // namespace
 
+HINSTANCE TagdeskPrintHost::ProgramInstance() { return tg::Program().instance; }
+
 std::string TagdeskPrintHost::ProgramDirectory() {
     const tg::ProgramInfo& p = tg::Program();
     return p.programDir[0] ? Field(p.programDir, sizeof p.programDir) : tgprint::PrintHost::ProgramDirectory();

@@ -9,6 +9,7 @@ namespace tagdesk {
 class TagdeskPrintHost : public tgprint::PrintHost {
 public:
     // Shell.
+    HINSTANCE ProgramInstance() override;
     std::string ProgramDirectory() override;
     HMENU EditMenu() override;
     HMENU PrintMenu() override;

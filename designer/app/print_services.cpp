@@ -8,6 +8,7 @@
 #include "tg_model.h"
 #include "tg_model_services.h"
 #include "tg_picture_readers.h"
+#include "tg_setup_sheet.h"
 #include "tg_utils.h"
 
 namespace tagdesk {
@@ -32,6 +33,10 @@ void TurnAppendedPicture(tg::FieldRecord& appended, tg::FieldRecord& target, int
 }
 
 }  // namespace
+
+tg::PtrWord TagdeskPrintServices::ApplyPrinterEntry() {
+    return static_cast<tg::PtrWord>(static_cast<std::intptr_t>(tgprint::ApplyPrinterEntry()));
+}
 
 HBITMAP TagdeskPrintServices::LoadFieldPicture(const char* file, int rotation, int index) {
     tg::ModelState& m = tg::Model();

@@ -9,6 +9,8 @@ namespace tagdesk {
 
 class TagdeskPrintServices : public tgprint::BoundDriverServices {
 public:
+    // The set-up sheet's hand-over of the current printer slot.
+    tg::PtrWord ApplyPrinterEntry() override;
     // The file read into a bitmap field appended for the moment, turned to
     // the rotation; its bitmap (and palette, which moves to field index) is
     // taken out of it and the appended field deleted. Null when the file

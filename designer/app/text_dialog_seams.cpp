@@ -6,10 +6,12 @@
 #include "counter_text_dialog.h"
 #include "shell_bridge.h"
 #include "tg_app_state.h"
+#include "tg_barcode_rules.h"
 #include "tg_config.h"
 #include "tg_lang.h"
 #include "tg_main_window.h"
 #include "tg_model.h"
+#include "tg_settings.h"
 #include "tg_print_driver.h"
 #include "tg_shell_ports.h"
 #include "tg_shell_res.h"
@@ -65,6 +67,11 @@ std::string ShellTextDialogs::Message(int number) { return tg::MessageText(numbe
 HWND ShellTextDialogs::MainWindow() { return tg::App().mainWindow; }
 POINT ShellTextDialogs::NewFieldPosition() { return tg::Ports().view->NewFieldPosition(0, 0); }
 void ShellTextDialogs::RefreshPrinterSelection() { tg::RefreshPrinterSelection(); }
+void ShellTextDialogs::ClearSelection() { tgview::ClearSelection(tg::App().mainWindow); }
+int ShellTextDialogs::ChooseColour(HWND owner, const std::vector<COLORREF>& colours, int current) {
+    return tg::ChooseDriverColour(owner, colours, current);
+}
+bool ShellTextDialogs::SmallMenu() { return tg::Options().smallMenu != 0; }
 int ShellTextDialogs::EnumPrinterFonts(char* name, int previous) { return tgprint::DrvEnumFonts(name, previous); }
 std::string ShellTextDialogs::UnitName() { return tg::GetUnitName(); }
 
@@ -90,17 +97,38 @@ std::string ShellTextDialogs::CurrentPrinterPort() {
     return tg::GetPrinterSlot(tg::Program().config, tg::App().print.currentSlot).device;
 }
 
+namespace {
+
+// The rectangle of field index once a layout placed it.
+void FieldRectOf(int index, RECT* outRect) {
+    if (!outRect || index < 0) return;
+    tg::FieldTableLock(tg::Model().table);
+    if (const tg::FieldRecord* t = tg::FieldTableAddress()) *outRect = RECT{t[index].left, t[index].top, t[index].right, t[index].bottom};
+    tg::FieldTableUnlock(tg::Model().table);
+}
+
+}  // namespace
+
 int TextDialogLayout::ApplyTextFieldToLabel(int index, const char* text, tg::KindData& kd, int rotation,
                                             std::uint8_t noPrint, RECT* outRect, const char* fontName) {
     int at = -1;
     if (!tg::ApplyTextFieldToLabel(index, text, kd, rotation, noPrint, &at, fontName)) return -1;
-    if (outRect && at >= 0) {
-        tg::FieldTableLock(tg::Model().table);
-        if (const tg::FieldRecord* t = tg::FieldTableAddress()) *outRect = RECT{t[at].left, t[at].top, t[at].right, t[at].bottom};
-        tg::FieldTableUnlock(tg::Model().table);
-    }
+    FieldRectOf(at, outRect);
     return at;
 }
+
+bool TextDialogLayout::BarcodeContentChangesSize(const tg::KindData& kd, const char* oldContent,
+                                                 const char* newContent, int rotation) {
+    return tg::BarcodeContentChangesSize(kd, newContent ? newContent : "", oldContent ? oldContent : "", rotation);
+}
+
+void TextDialogLayout::BuildBarcodeField(int index, const char* content, tg::KindData& kd, int rotation,
+                                         std::uint8_t noPrint, RECT* outRect) {
+    int at = index;
+    if (tg::BuildBarcodeField(index, content ? content : "", kd, rotation, noPrint, &at)) FieldRectOf(at, outRect);
+}
+
+bool TextDialogLayout::BarAllowsOddWidth(int barType, int ratio) { return tg::BarAllowsOddWidth(barType, ratio); }
 
 void TextDialogLayout::SetFormatCharsOnControl(HWND dialog, int control, const char* mask) {
     tg::SetFormatCharsOnControl(dialog, control, mask);

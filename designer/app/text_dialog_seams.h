@@ -19,6 +19,8 @@ public:
     // Where the operator last pointed on the label (the view decides).
     POINT NewFieldPosition() override;
     void RefreshPrinterSelection() override;
+    // The view's selection, emptied when a dialog locks its field.
+    void ClearSelection() override;
     int EnumPrinterFonts(char* name, int previous) override;
     std::string UnitName() override;
     std::string FormatLength(int labelUnits) override;
@@ -29,15 +31,21 @@ public:
     INT_PTR TrueTypeFontDialog(HWND owner, char* face) override;
     std::string MapFontFace(const char* stored, std::uint8_t hash) override;
     int WhiteColourIndex() override;
+    int ChooseColour(HWND owner, const std::vector<COLORREF>& colours, int current) override;
+    bool SmallMenu() override;
 };
 
-// The text dialogs' layout of a text and their hand-over of format
-// characters, for the field work outside the dialogs; the barcode layout
-// keeps its default until the barcode dialogs are built.
+// The field dialogs' layout of a text or a barcode and their hand-over of
+// format characters, for the field work outside the dialogs.
 class TextDialogLayout : public tg::FieldLayout {
 public:
     int ApplyTextFieldToLabel(int index, const char* text, tg::KindData& kd, int rotation, std::uint8_t noPrint,
                               RECT* outRect, const char* fontName) override;
+    bool BarcodeContentChangesSize(const tg::KindData& kd, const char* oldContent, const char* newContent,
+                                   int rotation) override;
+    void BuildBarcodeField(int index, const char* content, tg::KindData& kd, int rotation, std::uint8_t noPrint,
+                           RECT* outRect) override;
+    bool BarAllowsOddWidth(int barType, int ratio) override;
     void SetFormatCharsOnControl(HWND dialog, int control, const char* mask) override;
     void PlaceAddOnBarcodes(int index) override;
 };

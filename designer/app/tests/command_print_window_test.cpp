@@ -563,7 +563,10 @@ protected:
         std::vector<std::string> jobs;
         for (std::size_t at = log.find("code=178 "); at != std::string::npos;) {
             const std::size_t next = log.find("code=178 ", at + 1);
-            jobs.push_back(log.substr(at, next == std::string::npos ? std::string::npos : next - at));
+            // A label opened after the run hands its printer slot over
+            // (device, options, code page): that is not the run's.
+            const std::size_t end = std::min(next, log.find("code=31 DQ_SET_PRINTER_NAME", at));
+            jobs.push_back(log.substr(at, end == std::string::npos ? std::string::npos : end - at));
             at = next;
         }
         return jobs;

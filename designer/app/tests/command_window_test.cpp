@@ -20,6 +20,7 @@
 #include "program_folder.h"
 #include "remote_tagdesk.h"
 #include "tg_command_interp.h"
+#include "tg_driver_contract.h"
 #include "tg_label_doc.h"
 #include "tg_model.h"
 #include "tg_pipe.h"
@@ -335,6 +336,51 @@ TEST_F(TagdeskRemote, AColourPictureComesOverThePipeAndIsSavedPixelForPixel) {
     }
     tgtest::WaitForClosedFile(label, kLongWait);
     EXPECT_EQ(SavedPicture(label).rgb, drawn.rgb);
+}
+
+// A barcode whose new content from POKE is longer is laid out again as its
+// dialog would lay it out: the saved field is wider the longer its content.
+TEST_F(TagdeskRemote, APokedBarcodeIsLaidOutAgainForItsNewContent) {
+    Start("cmd_poke_barcode", cmdtest::UniqueName("tgb"), "bar");
+    const std::string label = dir_ + "\\BARCODE.LBL";
+    tg::ResetModel();
+    tg::ResetDoc();
+    tg::UndoInit();
+    tg::ResetLinkDefaults();
+    tg::NewLabel();
+    tg::KindData kd{};
+    std::memcpy(kd.barcode.name, "B1", 2);
+    std::strcpy(kd.barcode.value, "12");
+    kd.barcode.marker = ' ';
+    kd.barcode.barType = BC_CODE39;
+    kd.barcode.barHeight = 100;
+    kd.barcode.moduleWidth = 302;
+    kd.barcode.ratio = 200;
+    tg::AddField(20, 20, 120, 120, &kd, tg::kKindBarcode, 0, 0, 0, 0);
+    ASSERT_EQ(tg::WriteLabelFileLocked(label.c_str(), tg::kSaveNew), 1);
+    tg::UndoFree();
+    OpenLabel(label);
+    // The field's saved width once the program saved it after POKE.
+    auto pokedWidth = [&](const std::string& content) -> LONG {
+        EXPECT_EQ(Pipe({"-x", "POKE B1 " + content}).output, "1\n");
+        tgtest::SetWriteTimeBack(label);
+        WIN32_FILE_ATTRIBUTE_DATA before{}, now{};
+        GetFileAttributesExA(label.c_str(), GetFileExInfoStandard, &before);
+        EXPECT_EQ(Pipe({"-x", "SAVE"}).output, "1\n");
+        const DWORD start = GetTickCount();
+        do {
+            Sleep(100);
+            GetFileAttributesExA(label.c_str(), GetFileExInfoStandard, &now);
+        } while (CompareFileTime(&now.ftLastWriteTime, &before.ftLastWriteTime) == 0 &&
+                 GetTickCount() - start < static_cast<DWORD>(kLongWait));
+        tgtest::WaitForClosedFile(label, kLongWait);
+        const std::vector<tg::FieldRecord> fields = UsedFieldsOf(label);
+        if (fields.size() != 1u || content != fields[0].kd.barcode.value) return -1;
+        return fields[0].right - fields[0].left;
+    };
+    const LONG four = pokedWidth("1234"), eight = pokedWidth("12345678");
+    EXPECT_GT(four, 0);
+    EXPECT_GT(eight, four) << "the barcode kept its rectangle";
 }
 
 TEST_F(TagdeskRemote, The101stPipeClientIsRefusedWhileTheHundredGoOn) {

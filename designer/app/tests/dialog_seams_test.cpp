@@ -12,6 +12,10 @@
 #include "program_folder.h"
 #include "tg_app_state.h"
 #include "tg_clock.h"
+#include "text_dialog_seams.h"
+#include "tg_barcode_rules.h"
+#include "tg_driver_contract.h"
+#include "tg_field_dialogs.h"
 #include "tg_settings.h"
 
 namespace tgtest_app {
@@ -42,6 +46,22 @@ TEST(DialogSeams, ADueResetIsWrittenToLabelIni) {
     EXPECT_EQ(Ini(dir, "NextResetCounterTime", "ResetTime"), std::to_string(want));
     EXPECT_FALSE(services.ResetDue());  // not due again before 28 February
     tg::SetClock(nullptr);
+}
+
+// A barcode resized with the mouse steps to the module widths its ratio
+// allows: Code 39 at 2.5 : 1 to even ones only, at 3 : 1 to any.
+TEST(DialogSeams, AResizedBarcodeStepsToTheModuleWidthsItsRatioAllows) {
+    tagdesk::TextDialogLayout layout;
+    tg::SetFieldLayout(&layout);
+    tg::KindData kd{};
+    kd.barcode.barType = BC_CODE39;
+    kd.barcode.asBitmap = 1;  // the size menu is not asked
+    kd.barcode.ratio = tg::kRatio25;
+    EXPECT_EQ(tg::NextEnabledSizeStep(kd, 3, 1), 4);
+    EXPECT_EQ(tg::NextEnabledSizeStep(kd, 3, -1), 2);
+    kd.barcode.ratio = tg::kRatio3;
+    EXPECT_EQ(tg::NextEnabledSizeStep(kd, 3, 1), 3);
+    tg::SetFieldLayout(nullptr);
 }
 
 }  // namespace tgtest_app

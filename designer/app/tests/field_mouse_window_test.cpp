@@ -33,7 +33,7 @@ constexpr RECT kText{50, 40, 250, 110};
 constexpr RECT kBox{60, 130, 160, 190};
 constexpr int kTenMillimetres = 100;
 // The text dialog's content edit and its "disable printing" box.
-constexpr int kTextDialogData = 1461, kTextDialogDisablePrint = 1455;
+constexpr int kTextDialogData = 1461, kTextDialogDisablePrint = 1455, kTextDialogLocked = 1459;
 // A control only the barcode dialog has.
 constexpr int kBarcodeDialogCheckDigit = IDC_BAR_CHECKDIGIT;
 
@@ -747,7 +747,8 @@ TEST_F(TagdeskFieldMouse, MakeAllFieldsFixedIsOfferedForADatabaseText) {
 }
 
 // Edit on two selected texts: what the focused one's dialog changes (its
-// printing disabled) the other takes too.
+// printing disabled) the other takes too. Locked in its dialog, the focused
+// text ends the selection: the other then takes none of the changes.
 TEST_F(TagdeskFieldMouse, EditOnTwoSelectedTextsChangesBoth) {
     HWND main = Start("field_mouse_two_texts", WriteTwoTextsLabel);
     ASSERT_NE(main, nullptr);
@@ -764,6 +765,26 @@ TEST_F(TagdeskFieldMouse, EditOnTwoSelectedTextsChangesBoth) {
     ASSERT_EQ(f.size(), 2u);
     EXPECT_EQ(f[0].noPrint, 1);
     EXPECT_EQ(f[1].noPrint, 1) << "the other selected text kept printing";
+
+    BandOverBoth(main);
+    PostMessageA(main, WM_COMMAND, CMD_EDIT_FIELD, 0);
+    dialog = tgui::WaitForDialogWithItem(program_.Id(), kTextDialogData, kLongWait);
+    ASSERT_NE(dialog, nullptr);
+    Send(GetDlgItem(dialog, kTextDialogDisablePrint), BM_CLICK, 0, 0);
+    Send(GetDlgItem(dialog, kTextDialogLocked), BM_CLICK, 0, 0);
+    tgui::Press(dialog, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dialog, kLongWait));
+    Save(main);
+    tg::ResetModel();
+    tg::ResetDoc();
+    ASSERT_EQ(tg::ReadLabelFile(label_.c_str(), "MOUSE.LBL"), 1);
+    EXPECT_NE(tg::IsFieldLocked(0), 0) << "the focused text was not locked";
+    EXPECT_EQ(tg::IsFieldLocked(1), 0);
+    const std::vector<tg::FieldRecord> locked = tg::TableCopy();
+    EXPECT_EQ(locked[0].noPrint, 0);
+    EXPECT_EQ(locked[1].noPrint, 1) << "the other text was still selected";
+    tg::ResetModel();
+    tg::ResetDoc();
     Close(main);
 }
 

@@ -20,7 +20,7 @@
 
 namespace {
 
-class ColourBitmapDriver : public tg::ViewDriver {
+class ColourBitmapDriver : public tg::NoViewDriver {
 public:
     int Query(tg::PtrWord, int code) override { return code == DQ_COLOR_BITMAPS ? 1 : 0; }
 };

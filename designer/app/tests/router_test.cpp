@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "null_shell_ports.h"
+#include "print_services.h"
 #include "shell_fixture.h"
 #include "tg_config.h"
 #include "tg_print_job.h"
@@ -18,6 +19,7 @@
 #include "tg_shell_res.h"
 #include "tg_shell_state.h"
 #include "tg_text_ids.h"
+#include "tg_units.h"
 #include "ui_driver.h"
 
 namespace tgtest_app {
@@ -529,6 +531,28 @@ TEST_F(RouterTest, DeviceSelectsAnAliasOrASlotOrWritesAConfiguredPortIntoTheFirs
     EXPECT_EQ(tg::GetPrinterSlot(tg::Program().config, 3).device, "DEV3");
     EXPECT_NE(DriverLog().find("code=31 DQ_SET_PRINTER_NAME value="), std::string::npos);
     EXPECT_NE(DriverLog().find("text=\"dev2\""), std::string::npos) << DriverLog();
+}
+
+// The dialogs' refresh of the printer hands the current slot's device,
+// options and code page to the bound driver through the program's print
+// services.
+TEST_F(RouterTest, RefreshingThePrinterHandsTheCurrentSlotToTheDriver) {
+    tg::PrinterSlot slot;
+    slot.driverName = "TESTORD";
+    slot.device = "DEVX";
+    slot.params = "OPTX";
+    tg::SetPrinterSlot(tg::Program().config, 1, slot);
+    tg::App().print.currentSlot = 1;
+    tagdesk::TagdeskPrintServices print;
+    tg::SetUnitsPrintServices(&print);
+    tg::RefreshPrinterSelection();
+    tg::SetUnitsPrintServices(nullptr);
+    tg::App().print.currentSlot = 0;
+    const std::string log = DriverLog();
+    EXPECT_NE(log.find("code=31 DQ_SET_PRINTER_NAME value="), std::string::npos) << log;
+    EXPECT_NE(log.find("text=\"DEVX\""), std::string::npos) << log;
+    EXPECT_NE(log.find("text=\"OPTX\""), std::string::npos) << log;
+    EXPECT_NE(log.find("DQ_SET_CODE_PAGE"), std::string::npos) << log;
 }
 
 TEST_F(RouterTest, LabelRequestOpensABareNameFromTheLabelDirectory) {

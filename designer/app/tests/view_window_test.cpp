@@ -22,7 +22,8 @@ constexpr int kPaintWait = 15000;
 constexpr int kLabelWidth = 400, kLabelLength = 200;  // label units
 constexpr COLORREF kPaper = RGB(255, 255, 128);
 
-void WriteViewLabel(const std::string& path) {
+// twoSided: the label has two pages and a copy of its text, B1, on the back.
+void WriteViewLabel(const std::string& path, bool twoSided = false) {
     tg::ResetModel();
     tg::ResetDoc();
     tg::UndoInit();
@@ -30,6 +31,7 @@ void WriteViewLabel(const std::string& path) {
     tg::NewLabel();
     tg::Model().settings.width = kLabelWidth;
     tg::Model().settings.height = kLabelLength;
+    if (twoSided) tg::Model().settings.flags |= tg::kLabelTwoSided;
     tg::KindData kd{};
     std::memcpy(kd.common.name, "T1", 2);
     std::strcpy(kd.text.value, "HELLO");
@@ -41,6 +43,11 @@ void WriteViewLabel(const std::string& path) {
     kd.text.heightSize = 0x4000 | 100;
     kd.text.driverSizeCode = 400;
     tg::AddField(50, 50, 350, 150, &kd, tg::kKindText, 0, 0, 0, 0);
+    if (twoSided) {
+        std::memcpy(kd.common.name, "B1", 2);
+        kd.common.flags |= tg::kFlagBackPage;
+        tg::AddField(50, 50, 350, 150, &kd, tg::kKindText, 0, 0, 0, 0);
+    }
     ASSERT_EQ(tg::WriteLabelFileLocked(path.c_str(), tg::kSaveNew), 1);
     tg::UndoFree();
     tg::ResetModel();
@@ -178,6 +185,30 @@ TEST(TagdeskView, ALabelOnTheCommandLineIsShownAtRealSizeFittedAndZoomed) {
     EXPECT_FALSE(Dark(bare.At(0, bare.height / 2)));
     EXPECT_EQ(bare.At(2, 2), RGB(255, 255, 255));
 
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.Wait(kLongWait), 0u);
+}
+
+// Before it paints a field the view hands the driver the field's print
+// side: 1 for the back page's field of a two-sided label, 0 for the front's.
+TEST(TagdeskView, EachFieldsPrintSideGoesToTheDriverBeforeItIsPainted) {
+    const std::string dir = MakeProgramFolder("view_print_side");
+    const std::string label = dir + "\\SIDES.LBL";
+    WriteViewLabel(label, true);
+    tgui::Process program;
+    ASSERT_TRUE(tgui::Start(program, dir + "\\Tagdesk.exe", "\"" + label + "\" -E", dir));
+    HWND main = tgui::WaitForWindow(program.Id(), "Tagmaro32", "", kLongWait);
+    ASSERT_NE(main, nullptr);
+    const std::string back = "code=172 DQ_SET_PRINT_SIDE value=0x1", front = "code=172 DQ_SET_PRINT_SIDE value=0x0";
+    std::string log;
+    const DWORD until = GetTickCount() + kPaintWait;
+    do {
+        log = ReadText(dir + "\\driver.log");
+        if (log.find(back) != std::string::npos && log.find(front) != std::string::npos) break;
+        Sleep(100);
+    } while (GetTickCount() < until);
+    EXPECT_NE(log.find(back), std::string::npos) << "the back page's field";
+    EXPECT_NE(log.find(front), std::string::npos) << "the front page's field";
     PostMessageA(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(program.Wait(kLongWait), 0u);
 }

@@ -14,23 +14,23 @@ constexpr int kMenuBitmapSizes = 3;
 
 // What the barcode dialog asks of the program beyond the field dialogs'
 // shell: the label's display unit, the SmallMenu option, the dialogs it
-// opens over itself. The defaults are millimetres, text menus, no dialogs.
+// opens over itself.
 class BarcodeDialogHost {
 public:
     virtual ~BarcodeDialogHost() = default;
     // Display values are tenths of millimetres or hundredths of inches.
-    virtual std::string UnitName() { return "mm"; }
-    virtual int UnitToDisplay(int labelUnits) { return labelUnits; }
-    virtual int DisplayToUnit(int display) { return display; }
+    virtual std::string UnitName() = 0;
+    virtual int UnitToDisplay(int labelUnits) = 0;
+    virtual int DisplayToUnit(int display) = 0;
     virtual std::string FormatDisplay(int display);
     // False when the text is not a length in the display unit.
     virtual bool ParseDisplay(const std::string& text, int* display);
-    virtual bool SmallMenu() { return false; }
+    virtual bool SmallMenu() = 0;
     // The program's bitmap of a menu title (0 Type, 1 Ratio, 2 Width) in one
     // of its sizes (0 to kMenuBitmapSizes - 1); the program keeps it.
-    virtual HBITMAP MenuBitmap(int /*title*/, int /*size*/) { return nullptr; }
+    virtual HBITMAP MenuBitmap(int title, int size) = 0;
     // A modal dialog of the program's templates; -1 when there is none.
-    virtual INT_PTR RunDialog(const char* /*name*/, HWND /*owner*/, DLGPROC /*proc*/) { return -1; }
+    virtual INT_PTR RunDialog(const char* name, HWND owner, DLGPROC proc) = 0;
     // The colour chooser over the driver's colours: the chosen colour's
     // index, or -1 when cancelled. The default is the SELECT_COLOR grid.
     virtual int ChooseColour(HWND owner, const std::vector<COLORREF>& colours, int current);

@@ -24,23 +24,18 @@ struct DialogTextItem {
 class DialogShell {
 public:
     virtual ~DialogShell() = default;
-    virtual void Localise(HWND /*dialog*/, const DialogTextItem* /*table*/, int /*count*/) {}
+    virtual void Localise(HWND dialog, const DialogTextItem* table, int count) = 0;
     // Nonzero (the brush) when the colour message was handled.
-    virtual INT_PTR ColourMessage(HWND /*dialog*/, UINT /*msg*/, WPARAM /*wp*/, LPARAM /*lp*/, int /*scheme*/) {
-        return 0;
-    }
+    virtual INT_PTR ColourMessage(HWND dialog, UINT msg, WPARAM wp, LPARAM lp, int scheme) = 0;
     // Message `message` with the language text `argumentText` as its
-    // argument; the default only beeps.
-    virtual int ShowMessage(HWND /*owner*/, int /*message*/, int /*argumentText*/, const char* /*argument*/) {
-        MessageBeep(MB_ICONEXCLAMATION);
-        return IDOK;
-    }
+    // argument.
+    virtual int ShowMessage(HWND owner, int message, int argumentText, const char* argument) = 0;
     // A Yes/No question: message `message` with the language text
-    // `argumentText`; IDYES or IDNO. The default answers No.
-    virtual int AskYesNo(HWND /*owner*/, int /*message*/, int /*argumentText*/) { return IDNO; }
-    virtual void Beep() {}
+    // `argumentText`; IDYES or IDNO.
+    virtual int AskYesNo(HWND owner, int message, int argumentText) = 0;
+    virtual void Beep() = 0;
     // A language text; empty when the language file has none.
-    virtual std::string Text(int /*number*/) { return {}; }
+    virtual std::string Text(int number) = 0;
 };
 
 // The text and barcode dialogs' layout of a field on the label.
@@ -54,28 +49,28 @@ public:
     virtual int ApplyTextFieldToLabel(int index, const char* text, KindData& kd, int rotation, std::uint8_t noPrint,
                                       RECT* outRect, const char* fontName);
     // Whether a barcode's new content changes its size.
-    virtual bool BarcodeContentChangesSize(const KindData& /*kd*/, const char* /*oldContent*/,
-                                           const char* /*newContent*/, int /*rotation*/) {
-        return false;
-    }
+    virtual bool BarcodeContentChangesSize(const KindData& kd, const char* oldContent, const char* newContent,
+                                           int rotation) = 0;
     // Validates a barcode's content, sizes the field and applies it.
-    virtual void BuildBarcodeField(int /*index*/, const char* /*content*/, KindData& /*kd*/, int /*rotation*/,
-                                   std::uint8_t /*noPrint*/, RECT* /*outRect*/) {}
+    virtual void BuildBarcodeField(int index, const char* content, KindData& kd, int rotation, std::uint8_t noPrint,
+                                   RECT* outRect) = 0;
     // Size of a multi-line text with new attributes in the real-size
-    // mapping (label units); zero when it cannot be measured.
+    // mapping (label units); zero when it cannot be measured. Nothing
+    // measures it outside the dialogs yet, so the change is refused.
     virtual void MeasureMultiText(const KindData& /*kd*/, const char* /*text*/, int& width, int& height) {
         width = height = 0;
     }
-    virtual bool BarAllowsOddWidth(int /*barType*/, int /*ratio*/) { return true; }
+    virtual bool BarAllowsOddWidth(int barType, int ratio) = 0;
     // Hands a mask (and the format characters) to a labfield control.
-    virtual void SetFormatCharsOnControl(HWND /*dialog*/, int /*control*/, const char* /*mask*/) {}
+    virtual void SetFormatCharsOnControl(HWND dialog, int control, const char* mask) = 0;
     // Whether the barcode size menu offers module width size (1..40) for the
-    // barcode working attribute block.
+    // barcode working attribute block. The size menu is built only inside
+    // the barcode dialog, so every size counts as offered.
     virtual bool BarcodeSizeEnabled(int /*size*/) { return true; }
     // After a barcode field is built: an add-on named ">" and its main
     // symbol's name is placed beside that symbol, and the add-ons named
     // after this field are placed beside it again.
-    virtual void PlaceAddOnBarcodes(int /*index*/) {}
+    virtual void PlaceAddOnBarcodes(int index) = 0;
 };
 
 // The command server's database links: the column names of a link.
@@ -83,7 +78,7 @@ class ServerLinks {
 public:
     virtual ~ServerLinks() = default;
     // 1 and the next column name while the link has one (first = 1 opens
-    // the link), else 0.
+    // the link), else 0. The links do not list their columns yet.
     virtual int GetServerName(int /*first*/, int /*link*/, char* /*out*/) { return 0; }
 };
 

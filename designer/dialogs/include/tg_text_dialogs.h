@@ -26,32 +26,29 @@ class TextDialogShell {
 public:
     virtual ~TextDialogShell() = default;
     // The module whose templates and menu the dialogs use.
-    virtual HINSTANCE Instance() { return GetModuleHandleA(nullptr); }
+    virtual HINSTANCE Instance() = 0;
     // A modal dialog of a template of that module; its result.
-    virtual INT_PTR RunDialog(const char* name, HWND owner, DLGPROC proc, LPARAM param) {
-        return DialogBoxParamA(Instance(), name, owner, proc, param);
-    }
+    virtual INT_PTR RunDialog(const char* name, HWND owner, DLGPROC proc, LPARAM param) = 0;
     // The same in the template's language variant (the Japanese one while
     // the Japanese language file is loaded).
-    virtual INT_PTR RunLangDialog(const char* name, HWND owner, DLGPROC proc, LPARAM param) {
-        return RunDialog(name, owner, proc, param);
-    }
+    virtual INT_PTR RunLangDialog(const char* name, HWND owner, DLGPROC proc, LPARAM param) = 0;
     // A language text, "" when missing; a message table entry likewise.
-    virtual std::string Text(int /*number*/) { return {}; }
-    virtual std::string Message(int /*number*/) { return {}; }
-    // The program's dialog font; null keeps the template's.
+    virtual std::string Text(int number) = 0;
+    virtual std::string Message(int number) = 0;
+    // The program's dialog font; null keeps the template's. The program has
+    // no font of its own for dialogs, so none is asked for.
     virtual HFONT DialogFont() { return nullptr; }
     // The window whose device context texts are measured on.
-    virtual HWND MainWindow() { return nullptr; }
+    virtual HWND MainWindow() = 0;
     // Where a new field goes: the last mouse position on the view, in label units.
-    virtual POINT NewFieldPosition() { return POINT{kDefaultFieldOffset, kDefaultFieldOffset}; }
-    virtual void ClearSelection() {}
-    virtual void RefreshPrinterSelection() {}
+    virtual POINT NewFieldPosition() = 0;
+    virtual void ClearSelection() = 0;
+    virtual void RefreshPrinterSelection() = 0;
     // The driver's next printer font after `previous` (0: the first) with
     // its name; 0 after the last.
-    virtual int EnumPrinterFonts(char* /*name*/, int /*previous*/) { return 0; }
+    virtual int EnumPrinterFonts(char* name, int previous) = 0;
     // Lengths in the display unit; the default is millimetres.
-    virtual std::string UnitName() { return "mm"; }
+    virtual std::string UnitName() = 0;
     virtual std::string FormatLength(int labelUnits);
     virtual bool ParseLength(const char* text, int* labelUnits);
     // The TrueType font chooser; IDOK and the face (at most kTextFaceChars).
@@ -60,18 +57,16 @@ public:
     // table; the default takes the stored name, "Arial" when empty.
     virtual std::string MapFontFace(const char* stored, std::uint8_t hash);
     // The colour chooser over the driver's colours: the chosen colour's
-    // index, or -1 when cancelled (the SELECT_COLOR grid by default).
-    virtual int ChooseColour(HWND owner, const std::vector<COLORREF>& colours, int current) {
-        return ChooseDriverColour(owner, colours, current);
-    }
+    // index, or -1 when cancelled.
+    virtual int ChooseColour(HWND owner, const std::vector<COLORREF>& colours, int current) = 0;
     // The index of the driver's white in its colour table 1; 0 without one.
-    virtual int WhiteColourIndex() { return 0; }
+    virtual int WhiteColourIndex() = 0;
     // The [VIEW] SmallMenu option.
-    virtual bool SmallMenu() { return false; }
+    virtual bool SmallMenu() = 0;
     // The label was changed by a dialog: mark it and repaint.
-    virtual void LabelChanged() {}
+    virtual void LabelChanged() = 0;
     // The device and port text of the current printer slot.
-    virtual std::string CurrentPrinterPort() { return {}; }
+    virtual std::string CurrentPrinterPort() = 0;
     // A text at a free angle laid out again: its turned bitmap and
     // rectangle made anew for its size, its left-top corner kept (the
     // table is locked).

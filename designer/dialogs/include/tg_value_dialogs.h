@@ -93,11 +93,11 @@ public:
     virtual ~CounterFieldServices() = default;
     // Creates or changes the field; false keeps the dialog open. *index is
     // the field's index (the edited one unless changed; -1 for a new field).
-    virtual bool Apply(const CounterDialogSetup& /*setup*/, const CounterDialogResult& /*result*/, int* /*index*/) {
-        return true;
-    }
+    virtual bool Apply(const CounterDialogSetup& setup, const CounterDialogResult& result, int* index) = 0;
     // The reset schedule says a reset is due.
-    virtual bool ResetDue() { return false; }
+    virtual bool ResetDue() = 0;
+    // The program makes counter barcodes in the barcode dialog's counter
+    // mode, so these four checks of a counter barcode here answer alone.
     // The symbology's check of a barcode content; true when it passes.
     virtual bool ValidateBarcode(const std::string& /*content*/) { return true; }
     // Whether the barcode type takes a check digit, and whether the

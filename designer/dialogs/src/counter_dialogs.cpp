@@ -8,6 +8,7 @@
 #include "tg_clock.h"
 #include "tg_counters.h"
 #include "tg_dialog_template.h"
+#include "tg_dialogs_no_program.h"
 #include "tg_driver_contract.h"
 #include "tg_seam.h"
 #include "tg_value_dialogs.h"
@@ -27,7 +28,7 @@ struct CounterDialogState {
 };
 CounterDialogState g_counter;
 
-Seam<CounterFieldServices> g_fieldServices;
+Seam<CounterFieldServices, NoProgramCounterServices> g_fieldServices;
 
 CounterFieldServices& Fields() { return g_fieldServices.Get(); }
 

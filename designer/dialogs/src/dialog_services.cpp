@@ -2,14 +2,15 @@
 
 #include <cstring>
 
+#include "tg_dialogs_no_program.h"
 #include "tg_model.h"
 #include "tg_seam.h"
 
 namespace tg {
 namespace {
 
-Seam<DialogShell> g_shell;
-Seam<FieldLayout> g_layout;
+Seam<DialogShell, NoProgramDialogShell> g_shell;
+Seam<FieldLayout, NoProgramFieldLayout> g_layout;
 Seam<ServerLinks> g_links;
 PrintServices* g_print = nullptr;
 

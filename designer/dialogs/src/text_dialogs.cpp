@@ -21,6 +21,7 @@
 #include "tg_kind_layout.h"
 #include "tg_paragraphs.h"
 #include "tg_references.h"
+#include "tg_dialogs_no_program.h"
 #include "tg_seam.h"
 #include "tg_text_dialog_res.h"
 #include "tg_text_style.h"
@@ -29,11 +30,7 @@
 namespace tg {
 namespace {
 
-// Without a program there is no view, so no turned text to make again.
-struct ViewlessTextDialogShell : TextDialogShell {
-    void RefitFreeAngleText(int /*index*/) override {}
-};
-Seam<TextDialogShell, ViewlessTextDialogShell> g_textShell;
+Seam<TextDialogShell, NoProgramTextDialogShell> g_textShell;
 TextDialogState g_state;
 
 constexpr int kMinDefaultPoints = 8;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tg_dialogs_no_program.h"
 #include "format_list_texts.h"
 #include "model_fixture.h"
 #include "tg_barcode_dialog.h"
@@ -27,7 +28,7 @@ namespace {
 
 constexpr int kWait = 10000;
 
-struct RecordingShell : tg::DialogShell {
+struct RecordingShell : tg::NoProgramDialogShell {
     std::vector<std::pair<int, int>> messages;
     int answer = IDYES;
     int ShowMessage(HWND, int message, int argumentText, const char*) override {
@@ -271,7 +272,7 @@ TEST_F(BarcodeDialog, TheLabfieldKeepsTheContentAcrossATypeChange) {
     // Strikod registers the labfield class for the rest of the process: last.
     ASSERT_NE(LoadLibraryA("Strikod.dll"), nullptr);
     // The program's hand-over of the format characters to the control.
-    struct ControlLayout : tg::FieldLayout {
+    struct ControlLayout : tg::NoProgramFieldLayout {
         void SetFormatCharsOnControl(HWND dialog, int control, const char* mask) override {
             tg::SetFormatCharsOnControl(dialog, control, mask);
         }
@@ -341,7 +342,7 @@ TEST(BarcodeDialogRules, AChosenColourTakesTheNearestOfTheDriversColours) {
 }
 
 // Inches with two decimals, as the shell shows them.
-struct InchHost : tg::BarcodeDialogHost {
+struct InchHost : tg::NoProgramBarcodeHost {
     std::string UnitName() override { return "inch"; }
     int UnitToDisplay(int v) override { return (v * 100 + 127) / 254; }
     int DisplayToUnit(int v) override { return (v * 254 + 50) / 100; }

@@ -20,7 +20,7 @@ namespace {
 
 using tg::CheckBarcodeCheckDigit;
 
-class CapsPrint : public tg::PrintServices {
+class CapsPrint : public tg::NoDriverServices {
 public:
     std::uint32_t caps = 0;
     std::uint32_t DrvGetCapabilities() override { return caps; }

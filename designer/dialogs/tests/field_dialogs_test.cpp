@@ -3,6 +3,7 @@
 // with the dialogs' own layout and the neighbours faked.
 #include <functional>
 
+#include "tg_dialogs_no_program.h"
 #include "model_fixture.h"
 #include "oracle.h"
 #include "tg_dialog_services.h"
@@ -15,7 +16,7 @@ using tgtest_model::ModelTest;
 
 // The text and barcode layout of the field dialogs, the shell and the
 // command server's links: what a test gives them to do, or the defaults.
-struct FakeFieldDialogs : tg::FieldLayout, tg::DialogShell, tg::ServerLinks, tg::ModelView {
+struct FakeFieldDialogs : tg::NoProgramFieldLayout, tg::NoProgramDialogShell, tg::ServerLinks, tg::ModelView {
     explicit FakeFieldDialogs(tgtest_model::Recorded& r) : rec(r) {}
     int ApplyTextFieldToLabel(int index, const char* text, tg::KindData& kd, int rotation, std::uint8_t noPrint,
                               RECT* out, const char* face) override {

@@ -4,11 +4,12 @@
 #pragma once
 #include <string>
 
+#include "tg_dialogs_no_program.h"
 #include "tg_text_dialogs.h"
 
 namespace dialogtest {
 
-class FormatListTexts : public tg::TextDialogShell {
+class FormatListTexts : public tg::NoProgramTextDialogShell {
 public:
     explicit FormatListTexts(int missing = 0) : missing_(missing) { tg::SetTextDialogShell(this); }
     ~FormatListTexts() override { tg::SetTextDialogShell(nullptr); }

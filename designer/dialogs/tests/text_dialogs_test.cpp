@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tg_dialogs_no_program.h"
 #include "format_list_texts.h"
 #include "tg_common.h"
 #include "tg_dialog_services.h"
@@ -370,7 +371,7 @@ TEST_F(TextDialogRun, DotSizeStoresSmallPrinterSizesAsIndices) {
 }
 
 TEST_F(TextDialogRun, TheHelpListShowsTheConfiguredFirstCharacter) {
-    class Texts : public tg::TextDialogShell {
+    class Texts : public tg::NoProgramTextDialogShell {
     public:
         std::string Text(int n) override {
             if (n == 1000) return "_ any character";
@@ -443,7 +444,7 @@ TEST_F(TextDialogRun, AMultiLineOkOfAnExpressionTextLeavesNoBlockBehind) {
 
 // A driver whose printer fonts can be aligned in a field (query 57 answers
 // 1: a fixed text would want more, a text from another source not).
-class AligningPrinterFonts : public tg::PrintServices {
+class AligningPrinterFonts : public tg::NoDriverServices {
 public:
     int DrvQuery(tg::PtrWord, int code) override { return code == kCanAlignQuery ? 1 : 0; }
     static constexpr int kCanAlignQuery = 57;

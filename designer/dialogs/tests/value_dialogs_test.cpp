@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "tg_dialogs_no_program.h"
 #include "fake_table.h"
 #include "process_windows.h"
 #include "test_env.h"
@@ -51,23 +52,23 @@ std::vector<std::string> ListItems(HWND d, int id) {
 
 // The shell's message box and the rest of the counter dialogs, as a test
 // sets them; the defaults otherwise.
-struct FakeShell : DialogShell {
+struct FakeShell : NoProgramDialogShell {
     std::function<int(HWND, int, int, const char*)> showMessage;
     std::function<int(int, int)> askYesNo;
     int beeps = 0;
     int AskYesNo(HWND owner, int message, int text) override {
-        return askYesNo ? askYesNo(message, text) : DialogShell::AskYesNo(owner, message, text);
+        return askYesNo ? askYesNo(message, text) : NoProgramDialogShell::AskYesNo(owner, message, text);
     }
     void Beep() override { ++beeps; }
     int ShowMessage(HWND owner, int message, int text, const char* argument) override {
         return showMessage ? showMessage(owner, message, text, argument)
-                           : DialogShell::ShowMessage(owner, message, text, argument);
+                           : NoProgramDialogShell::ShowMessage(owner, message, text, argument);
     }
 };
 // A symbology whose last digit is the sum of the others modulo 10, and
 // whose content holds digits only, as the barcode library answers for a
 // type with a check digit.
-struct FakeCounterFields : CounterFieldServices {
+struct FakeCounterFields : NoProgramCounterServices {
     std::function<int(const CounterDialogSetup&, const CounterDialogResult&)> apply;
     bool checkDigits = false;
     static char RightDigit(const std::string& c) {
@@ -438,7 +439,7 @@ TEST(ValueDialogs, OddInterleavedTwoOfFiveContentAsksForAZeroDigit) {
 }
 
 // The print services as the driver answers them: every query recorded.
-struct RecordingPrint : PrintServices {
+struct RecordingPrint : NoDriverServices {
     std::vector<int> codes;
     ::DriverCounterRecord record{};
     int DrvQuery(PtrWord value, int code) override {
@@ -511,7 +512,7 @@ TEST(ValueDialogs, CounterTextInPointsAndAPrinterFontCounter) {
 
 // The mask reaches the control as its format, the text as its text.
 TEST(ValueDialogs, SetEditTextWithMaskFitsTheTextToTheMask) {
-    struct RecordingLayout : FieldLayout {
+    struct RecordingLayout : NoProgramFieldLayout {
         std::vector<std::string> masks;
         void SetFormatCharsOnControl(HWND, int control, const char* mask) override {
             masks.push_back(std::to_string(control) + ":" + mask);

@@ -34,7 +34,7 @@ struct FakeShell : NullModelShell {
 };
 
 // A driver behind the print engine: no driver answers 0 to every query.
-struct FakePrint : tg::PrintServices {
+struct FakePrint : tg::NoDriverServices {
     std::function<int(void* value, int code)> query;
     std::uint32_t caps = 0;
     std::function<HBITMAP(const char* path, int rotation, int index)> loadFieldPicture;

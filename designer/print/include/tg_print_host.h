@@ -17,7 +17,7 @@ public:
     virtual ~PrintHost() = default;
 
     // Shell.
-    virtual HINSTANCE ProgramInstance() { return GetModuleHandleA(nullptr); }
+    virtual HINSTANCE ProgramInstance() = 0;
     virtual std::string ProgramDirectory();  // default: the program's folder
     virtual HMENU EditMenu() = 0;
     virtual HMENU PrintMenu() = 0;

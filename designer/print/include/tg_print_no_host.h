@@ -12,6 +12,7 @@ namespace tgprint {
 
 class NoProgramHost : public PrintHost {
 public:
+    HINSTANCE ProgramInstance() override { return GetModuleHandleA(nullptr); }
     HMENU EditMenu() override { return nullptr; }
     HMENU PrintMenu() override { return nullptr; }
     bool InPrintMode() override { return false; }

@@ -94,14 +94,14 @@ public:
     virtual void ReportUnprintableFields(const std::string& /*names*/) = 0;
     // The SSCC serial grew beyond its length: the run stopped before the
     // first label it could not number.
-    virtual void ReportSsccOverflow() {}
+    virtual void ReportSsccOverflow() = 0;
     // A barcode's text in the character set its symbology is printed in.
     virtual std::string BarcodeTextToOem(int /*barType*/, const std::string& text) = 0;
     // A sheet page is begun for other programs' requests: the run is theirs.
-    virtual void MarkPrintRequest() {}
+    virtual void MarkPrintRequest() = 0;
     // A sheet page flushed outside a run prints: the program counts as
     // printing (its commands wait) until it is done.
-    virtual void SheetJobRunning(bool /*on*/) {}
+    virtual void SheetJobRunning(bool /*on*/) = 0;
 };
 void SetPrintRunShell(PrintRunShell* shell);
 PrintRunShell& RunShell();
@@ -193,6 +193,8 @@ int pDrawLabel(int x, int y, int repaint);
 // ---- Print-side field routines.
 void SendLabelSizesToDriver(const tg::LabelSettings& settings);
 void SetFieldPrintSide(int index);
+// The same for a field record of the open label (the view's painting).
+void SetFieldPrintSide(const tg::FieldRecord& record);
 int CountPrintableFields();
 // Whether a printable field that Tagdesk draws as a graphic can change from
 // label to label (the driver's question DS_VARIABLE_GRAPHICS).

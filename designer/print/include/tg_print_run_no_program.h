@@ -46,6 +46,9 @@ public:
     void ReportDriverRefusal(const std::string&) override {}
     void ReportUnprintableFields(const std::string&) override {}
     std::string BarcodeTextToOem(int, const std::string& text) override { return text; }
+    void ReportSsccOverflow() override {}
+    void MarkPrintRequest() override {}
+    void SheetJobRunning(bool) override {}
 };
 
 }  // namespace tgprint

@@ -104,6 +104,11 @@ void SetFieldPrintSide(int index) {
     Query(back, DQ_SET_PRINT_SIDE);
 }
 
+void SetFieldPrintSide(const tg::FieldRecord& record) {
+    const bool back = (tg::Model().settings.flags & tg::kLabelTwoSided) && (record.kd.common.flags & tg::kFlagBackPage);
+    Query(back ? 1 : 0, DQ_SET_PRINT_SIDE);
+}
+
 int CountPrintableFields() {
     tg::ModelState& m = tg::Model();
     if (!m.tablePtr) return 0;

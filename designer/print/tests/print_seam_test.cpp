@@ -16,7 +16,11 @@ protected:
         tg::SetModelPrint(nullptr);
         drvtest::DriverTest::TearDown();
     }
-    BoundDriverServices print;
+    // The driver's answers; printer slots and pictures are not asked here.
+    struct DriverAnswers : BoundDriverServices {
+        tg::PtrWord ApplyPrinterEntry() override { return 0; }
+        HBITMAP LoadFieldPicture(const char*, int, int) override { return nullptr; }
+    } print;
 };
 
 TEST_F(PrintSeam, AnswersLikeTheQueryChannel) {

@@ -159,7 +159,7 @@ TEST(Units, UnitNameAndDisplayUnits) {
 
 std::string g_asked;
 // Answers as a driver that can stop the printer on COM7 only.
-struct CanStop : tg::PrintServices {
+struct CanStop : tg::NoDriverServices {
     int DrvQuery(tg::PtrWord value, int code) override {
         const char* device = reinterpret_cast<const char*>(value);
         g_asked = device;

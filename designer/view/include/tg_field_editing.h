@@ -55,12 +55,18 @@ SelectionState& Selecting();
 void ResetSelecting();
 
 // Where a field being dragged or resized is going (label units), for the
-// field status window; the default shows it nowhere.
+// field status window.
 class DragStatusSink {
 public:
     virtual ~DragStatusSink() = default;
-    virtual void DraggedTo(int /*x*/, int /*y*/, int /*width*/, int /*height*/) {}
-    virtual void ResizedTo(int /*width*/, int /*height*/) {}
+    virtual void DraggedTo(int x, int y, int width, int height) = 0;
+    virtual void ResizedTo(int width, int height) = 0;
+};
+// Without a status window a drag is shown nowhere.
+class NoDragStatus : public DragStatusSink {
+public:
+    void DraggedTo(int, int, int, int) override {}
+    void ResizedTo(int, int) override {}
 };
 void SetDragStatusSink(DragStatusSink* sink);  // null: the default; not owned
 DragStatusSink& DragStatus();

@@ -87,27 +87,35 @@ constexpr int kIconicClientWidth = 800;
 constexpr int kIconicClientHeight = 600;
 RECT LayoutClientRect(const RECT& client, bool minimised);
 
-// ---- What the view asks of the bound driver. The defaults are the answers
-// with no driver: no printable area, no fonts, nothing to set.
+// ---- What the view asks of the bound driver.
 class ViewDriver {
 public:
     virtual ~ViewDriver() = default;
-    virtual int Query(tg::PtrWord /*value*/, int /*code*/) { return 0; }
-    virtual std::uint32_t Capabilities() { return 0; }
-    virtual int PrintMaxWidth() { return 0; }
-    virtual int PrintMaxHeight() { return 0; }
-    virtual void PrinterToActual(RECT* out, const RECT* in) { *out = *in; }
-    virtual void PrintOrigin(int /*lines*/, int /*rotation*/, const RECT* rect, LONG* x, LONG* y) {
+    virtual int Query(tg::PtrWord value, int code) = 0;
+    virtual std::uint32_t Capabilities() = 0;
+    virtual int PrintMaxWidth() = 0;
+    virtual int PrintMaxHeight() = 0;
+    virtual void PrinterToActual(RECT* out, const RECT* in) = 0;
+    virtual void PrintOrigin(int lines, int rotation, const RECT* rect, LONG* x, LONG* y) = 0;
+    virtual HFONT FieldFont(HDC hdc, int font, int width, int height, int style, int rotation, int spacing) = 0;
+    // The field's print side handed to the driver before it is painted.
+    virtual void SetFieldPrintSide(const tg::FieldRecord& record) = 0;
+    int QueryInt(int value, int code) { return Query(static_cast<tg::PtrWord>(static_cast<std::intptr_t>(value)), code); }
+};
+// The answers with no driver: no printable area, no fonts, nothing to set.
+class NoViewDriver : public ViewDriver {
+public:
+    int Query(tg::PtrWord, int) override { return 0; }
+    std::uint32_t Capabilities() override { return 0; }
+    int PrintMaxWidth() override { return 0; }
+    int PrintMaxHeight() override { return 0; }
+    void PrinterToActual(RECT* out, const RECT* in) override { *out = *in; }
+    void PrintOrigin(int, int, const RECT* rect, LONG* x, LONG* y) override {
         *x = rect->left;
         *y = rect->top;
     }
-    virtual HFONT FieldFont(HDC /*hdc*/, int /*font*/, int /*width*/, int /*height*/, int /*style*/,
-                            int /*rotation*/, int /*spacing*/) {
-        return nullptr;
-    }
-    // The field's print side handed to the driver before it is painted.
-    virtual void SetFieldPrintSide(const tg::FieldRecord& /*record*/) {}
-    int QueryInt(int value, int code) { return Query(static_cast<tg::PtrWord>(static_cast<std::intptr_t>(value)), code); }
+    HFONT FieldFont(HDC, int, int, int, int, int, int) override { return nullptr; }
+    void SetFieldPrintSide(const tg::FieldRecord&) override {}
 };
 void SetViewDriver(ViewDriver* driver);  // null: the defaults; not owned
 ViewDriver& Driver();

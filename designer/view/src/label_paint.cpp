@@ -13,7 +13,7 @@
 namespace tgview {
 namespace {
 
-tg::Seam<ViewDriver> g_driver;
+tg::Seam<ViewDriver, NoViewDriver> g_driver;
 tg::Seam<FieldArtPainter> g_art;
 tg::Seam<FreeAngleTextPainter> g_freeTexts;
 PaintState g_paint;

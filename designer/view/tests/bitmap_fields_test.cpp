@@ -27,7 +27,7 @@ constexpr RECT kPicture{100, 100, 300, 200};
 constexpr COLORREF kRed = RGB(255, 0, 0);
 
 // Answers whether it prints colour bitmaps, and nothing else.
-class ColourDriver : public tgview::ViewDriver {
+class ColourDriver : public tgview::NoViewDriver {
 public:
     explicit ColourDriver(bool colour) : colour_(colour) {}
     int Query(tg::PtrWord, int code) override { return code == DQ_COLOR_BITMAPS && colour_ ? 1 : 0; }

@@ -27,7 +27,7 @@
 namespace {
 
 // A driver that answers its second capability word and nothing else.
-class CapsDriver : public tgview::ViewDriver {
+class CapsDriver : public tgview::NoViewDriver {
 public:
     explicit CapsDriver(int caps2) : caps2_(caps2) {}
     int Query(tg::PtrWord, int code) override { return code == DQ_CAPABILITIES2 ? caps2_ : 0; }

@@ -13,7 +13,7 @@
 namespace {
 
 // The query answers of a driver that reports a text resolution.
-class ResolutionDriver : public tgview::ViewDriver {
+class ResolutionDriver : public tgview::NoViewDriver {
 public:
     explicit ResolutionDriver(int r) : r_(r) {}
     int Query(tg::PtrWord, int code) override { return code == DQ_TEXT_RESOLUTION ? r_ : 0; }

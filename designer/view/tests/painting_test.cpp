@@ -21,7 +21,7 @@ namespace {
 constexpr std::uint32_t kYellow = 0xFFFF80, kWhite = 0xFFFFFF, kGrey = 0xC0C0C0, kRed = 0xFF0000;
 
 // A driver with a printable area of 640 x 480 dots at 8 dots per mm.
-class PaperDriver : public tgview::ViewDriver {
+class PaperDriver : public tgview::NoViewDriver {
 public:
     int PrintMaxWidth() override { return 640; }
     int PrintMaxHeight() override { return 480; }

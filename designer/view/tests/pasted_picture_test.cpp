@@ -18,7 +18,7 @@
 namespace {
 
 // 8 dots a millimetre: 80 dots per 10 mm.
-class EightDotsDriver : public tg::ViewDriver {
+class EightDotsDriver : public tg::NoViewDriver {
 public:
     int PrinterToActual(RECT* out, const RECT* in) override {
         *out = RECT{in->left * 10 / 8, in->top * 10 / 8, in->right * 10 / 8, in->bottom * 10 / 8};

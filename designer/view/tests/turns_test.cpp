@@ -24,7 +24,7 @@ namespace {
 
 // The rotation check as a driver answers it for a printer that cannot
 // print turns 2 and 3: it asks the host to go back two quarters.
-class RefusingDriver : public tg::ViewDriver {
+class RefusingDriver : public tg::NoViewDriver {
 public:
     int Query(tg::PtrWord value, int code) override {
         if (code != DQ_CHECK_ROTATION) return 0;
@@ -36,7 +36,7 @@ public:
 };
 
 // A driver that answers -2 to every turn.
-class RefusingEverything : public tg::ViewDriver {
+class RefusingEverything : public tg::NoViewDriver {
 public:
     int Query(tg::PtrWord, int code) override { return code == DQ_CHECK_ROTATION ? -2 : 0; }
 };
@@ -184,7 +184,7 @@ TEST_F(FieldTurns, AFreeAngleOfAWindowsFontTextGetsItsWordAndACachedBitmap) {
 }
 
 // A driver with a text hook that puts its own text in place of the value.
-class HookingDriver : public tg::ViewDriver {
+class HookingDriver : public tg::NoViewDriver {
 public:
     explicit HookingDriver(const char* text) : text_(text) {}
     std::uint32_t Capabilities() override { return DC_TEXT_HOOK; }

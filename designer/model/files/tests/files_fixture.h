@@ -65,7 +65,7 @@ struct FakeNeighbours : tg::FilesShell, tg::FilesView, tg::FilesContent {
 };
 
 // The driver behind the print engine, as the model asks it.
-struct FakeDriver : tg::PrintServices {
+struct FakeDriver : tg::NoDriverServices {
     std::function<int(void* value, int code)> query;
     int DrvQuery(tg::PtrWord value, int code) override { return query ? query(reinterpret_cast<void*>(value), code) : 0; }
 };

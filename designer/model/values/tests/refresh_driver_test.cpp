@@ -33,7 +33,11 @@ protected:
         tg::SetModelPrint(nullptr);
         drvtest::DriverTest::TearDown();
     }
-    tgprint::BoundDriverServices print;
+    // The driver's answers; printer slots and pictures are not asked here.
+    struct DriverAnswers : tgprint::BoundDriverServices {
+        tg::PtrWord ApplyPrinterEntry() override { return 0; }
+        HBITMAP LoadFieldPicture(const char*, int, int) override { return nullptr; }
+    } print;
     tg::ModelFieldTable table;
 };
 

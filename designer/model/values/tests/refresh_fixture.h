@@ -21,7 +21,7 @@ namespace tgrtest {
 
 // The driver behind the print engine: answers by query code, records every
 // query and every measurement it was asked for.
-struct FakePrint : tg::PrintServices {
+struct FakePrint : tg::NoDriverServices {
     std::map<int, int> answers;
     std::uint32_t caps = 0;
     std::vector<std::pair<int, tg::PtrWord>> queries;

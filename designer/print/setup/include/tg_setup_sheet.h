@@ -125,28 +125,23 @@ struct SetupPage {
 
 // What the sheet needs of the program around it that is not the label
 // model, the configuration or the driver binding: the frame's dialog
-// colours and alias switch, and its message box for a missing driver. The
-// defaults are those of a program without a frame.
+// colours and alias switch, and its message box for a missing driver.
 class SetupSheetShell {
 public:
     virtual ~SetupSheetShell() = default;
     // A colour message of a page answered with the dialogs' colours.
-    virtual bool DialogColor(HWND /*page*/, UINT /*msg*/, WPARAM /*wp*/, LPARAM /*lp*/, LRESULT* /*result*/) {
-        return false;
-    }
+    virtual bool DialogColor(HWND page, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) = 0;
     // The same with the second colour scheme (the extra page, DATABASEINFO).
-    virtual bool SecondDialogColor(HWND /*page*/, UINT /*msg*/, WPARAM /*wp*/, LPARAM /*lp*/, LRESULT* /*result*/) {
-        return false;
-    }
+    virtual bool SecondDialogColor(HWND page, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) = 0;
     // The printer lists' alias display, shared with the print options.
-    virtual bool AliasView() { return alias_; }
-    virtual void ToggleAliasView() { alias_ = !alias_; }
-    virtual void DrawAliasButton(HWND /*page*/, const DRAWITEMSTRUCT* /*item*/) {}
+    virtual bool AliasView() = 0;
+    virtual void ToggleAliasView() = 0;
+    virtual void DrawAliasButton(HWND page, const DRAWITEMSTRUCT* item) = 0;
     // "Printer driver not found: " and the name.
-    virtual void ShowDriverNotFound(const char* /*name*/) {}
+    virtual void ShowDriverNotFound(const char* name) = 0;
     // The program was started with -CO: new labels are continuous where the
     // driver allows it.
-    virtual bool NewLabelsContinuous() { return false; }
+    virtual bool NewLabelsContinuous() = 0;
     // The program's message box: message table text number with "%%" the
     // argument.
     virtual void ShowMessage(int number, const char* argument, UINT flags) = 0;
@@ -155,11 +150,7 @@ public:
     // Units1 and Units10 step lengths by 1 or 10 display units within
     // minimum..maximum (maximum 0: none).
     enum class FieldStep { EmptyLabels, Speed, Density, Units10, Units1 };
-    virtual void StepField(HWND /*page*/, FieldStep /*step*/, int /*edit*/, bool /*up*/, int /*minimum*/,
-                           int /*maximum*/) {}
-
-private:
-    bool alias_ = false;
+    virtual void StepField(HWND page, FieldStep step, int edit, bool up, int minimum, int maximum) = 0;
 };
 // Null restores the default; not owned.
 void SetSetupSheetShell(SetupSheetShell* shell);
@@ -189,7 +180,9 @@ int DriverQuerySetup(tg::PtrWord value, int code);
 int CollectSetupPages(HWND page);
 void ApplyNewPrinter(HWND page);
 int SelectLabelPrinter(HWND page);
-void ApplyPrinterEntry();
+// Hands the current slot's device, options and code page to the bound
+// driver; its answer to the last of them.
+int ApplyPrinterEntry();
 void ShowMaxSizes(HWND page);
 void FillPrinterList(HWND page);
 int ReadPrinterChoice(HWND page);

@@ -22,9 +22,21 @@ namespace tgprint {
 namespace {
 
 SetupSheetState g_state;
-// A program without a frame has no message table to show from.
+// A program without a frame has no colours, message table or spin
+// buttons; its alias switch is its own.
 struct FramelessSetupSheetShell : SetupSheetShell {
+    bool DialogColor(HWND, UINT, WPARAM, LPARAM, LRESULT*) override { return false; }
+    bool SecondDialogColor(HWND, UINT, WPARAM, LPARAM, LRESULT*) override { return false; }
+    bool AliasView() override { return alias_; }
+    void ToggleAliasView() override { alias_ = !alias_; }
+    void DrawAliasButton(HWND, const DRAWITEMSTRUCT*) override {}
+    void ShowDriverNotFound(const char*) override {}
+    bool NewLabelsContinuous() override { return false; }
     void ShowMessage(int /*number*/, const char* /*argument*/, UINT /*flags*/) override {}
+    void StepField(HWND, FieldStep, int, bool, int, int) override {}
+
+private:
+    bool alias_ = false;
 };
 FramelessSetupSheetShell g_defaultShell;
 SetupSheetShell* g_shell = &g_defaultShell;
@@ -97,7 +109,7 @@ int DriverQuerySetup(tg::PtrWord value, int code) {
     return answer;
 }
 
-void ApplyPrinterEntry() {
+int ApplyPrinterEntry() {
     tg::ConfigRecord& config = tg::Program().config;
     const int slot = tg::App().print.currentSlot % tg::kConfigSlots;
     // The texts stay in the program's record while the driver holds them.
@@ -105,7 +117,7 @@ void ApplyPrinterEntry() {
     config.params[slot][tg::kSlotTextSize - 1] = '\0';
     DriverQuerySetup(reinterpret_cast<tg::PtrWord>(config.device[slot]), DQ_SET_PRINTER_NAME);
     DriverQuerySetup(reinterpret_cast<tg::PtrWord>(config.params[slot]), DQ_SET_OPTIONS);
-    DriverQuerySetup(config.driver[slot].charTable, DQ_SET_CODE_PAGE);
+    return DriverQuerySetup(config.driver[slot].charTable, DQ_SET_CODE_PAGE);
 }
 
 int SelectLabelPrinter(HWND page) {

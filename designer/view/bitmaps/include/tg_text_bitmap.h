@@ -23,8 +23,8 @@ public:
     // Maps a display context for the view's real size (label units).
     virtual void MapForRealSize(HDC dc);
     // The view's text runs of the record into its rectangle, trailing
-    // blanks of fixed-size texts kept; nothing until the view draws texts.
-    virtual void DrawTextRuns(HDC /*dc*/, FieldRecord& /*record*/, const RECT& /*rect*/, const char* /*text*/) {}
+    // blanks of fixed-size texts kept.
+    virtual void DrawTextRuns(HDC dc, FieldRecord& record, const RECT& rect, const char* text) = 0;
 };
 void SetTextBitmapPainter(TextBitmapPainter* painter);
 TextBitmapPainter& TextBitmapPainterServices();

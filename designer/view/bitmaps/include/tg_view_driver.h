@@ -1,8 +1,8 @@
 // What the bitmap renderers and painters ask of the bound printer driver:
 // queries, the conversion of label units into printer dots, the field last
 // announced with DQ_SET_FIELD, and the drawing colour picked from the
-// driver's colour table. Tagdesk installs the bound driver; the defaults
-// are the answers with no driver bound.
+// driver's colour table. Tagdesk installs the bound driver; NoViewDriver
+// answers with no driver bound.
 #pragma once
 #include <windows.h>
 
@@ -15,26 +15,20 @@ namespace tg {
 class ViewDriver {
 public:
     virtual ~ViewDriver() = default;
-    virtual int Query(PtrWord /*value*/, int /*code*/) { return 0; }
-    virtual std::uint32_t Capabilities() { return 0; }
-    // Label units into printer dots; without a driver they stay as they are.
-    virtual int ActualToPrinter(RECT* out, const RECT* in) {
-        *out = *in;
-        return 0;
-    }
-    virtual int PrinterToActual(RECT* out, const RECT* in) {
-        *out = *in;
-        return 0;
-    }
+    virtual int Query(PtrWord value, int code) = 0;
+    virtual std::uint32_t Capabilities() = 0;
+    // Label units into printer dots.
+    virtual int ActualToPrinter(RECT* out, const RECT* in) = 0;
+    virtual int PrinterToActual(RECT* out, const RECT* in) = 0;
     // Hands a field's kind data to the driver (DQ_SET_FIELD); the barcode
     // services read the announced field's settings from then on.
-    virtual void AnnounceField(const std::uint8_t* kindData) { announced_ = kindData; }
+    virtual void AnnounceField(const std::uint8_t* kindData) = 0;
     // The kind data last announced, null before any.
-    virtual const std::uint8_t* AnnouncedField() { return announced_; }
+    virtual const std::uint8_t* AnnouncedField() = 0;
     // The barcode type as the bound driver draws it.
     virtual int DrawingType(int type);
     // The print side of a two-sided label's field goes to the driver.
-    virtual void SendFieldPrintSide(int /*index*/) {}
+    virtual void SendFieldPrintSide(int index) = 0;
     // The extension hook of the shell; nothing installs one.
     virtual int OptionalHook(int /*event*/, int /*a*/, int /*b*/) { return 0; }
 
@@ -43,6 +37,25 @@ public:
     int QueryPtr(T* value, int code) {
         return Query(reinterpret_cast<PtrWord>(value), code);
     }
+};
+
+// With no driver bound: queries answer 0, rectangles stay in label units
+// and the announced field is only remembered.
+class NoViewDriver : public ViewDriver {
+public:
+    int Query(PtrWord, int) override { return 0; }
+    std::uint32_t Capabilities() override { return 0; }
+    int ActualToPrinter(RECT* out, const RECT* in) override {
+        *out = *in;
+        return 0;
+    }
+    int PrinterToActual(RECT* out, const RECT* in) override {
+        *out = *in;
+        return 0;
+    }
+    void AnnounceField(const std::uint8_t* kindData) override { announced_ = kindData; }
+    const std::uint8_t* AnnouncedField() override { return announced_; }
+    void SendFieldPrintSide(int) override {}
 
 private:
     const std::uint8_t* announced_ = nullptr;

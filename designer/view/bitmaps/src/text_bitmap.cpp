@@ -15,7 +15,11 @@ namespace tg {
 
 namespace {
 
-TextBitmapPainter g_defaultPainter;
+// Without the view no text runs are drawn.
+struct ViewlessTextPainter : TextBitmapPainter {
+    void DrawTextRuns(HDC, FieldRecord&, const RECT&, const char*) override {}
+};
+ViewlessTextPainter g_defaultPainter;
 TextBitmapPainter* g_painter = &g_defaultPainter;
 
 constexpr std::uint8_t kTextInverse = 0x01;

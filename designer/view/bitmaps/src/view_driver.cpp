@@ -6,7 +6,7 @@ namespace tg {
 
 namespace {
 
-ViewDriver g_noDriver;
+NoViewDriver g_noDriver;
 ViewDriver* g_driver = &g_noDriver;
 
 constexpr int kHookBarcodeType = 10;

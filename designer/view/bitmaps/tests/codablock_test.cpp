@@ -137,7 +137,7 @@ TEST(CodablockEncoder, CheckCharactersCountFnc1AsThePartOfTheTextItIs) {
 }
 
 // 8 dots a millimetre: 1000 label units (0.1 mm) are 800 dots.
-class EightDotsPerMm : public tg::ViewDriver {
+class EightDotsPerMm : public tg::NoViewDriver {
 public:
     int ActualToPrinter(RECT* out, const RECT* in) override {
         *out = RECT{in->left * 8 / 10, in->top * 8 / 10, in->right * 8 / 10, in->bottom * 8 / 10};

@@ -22,7 +22,7 @@ namespace {
 constexpr int kW = 400, kH = 120, kBarHeight = 100;
 
 // A driver that answers the quiet-zone query and records what it was asked.
-class FakeDriver : public tg::ViewDriver {
+class FakeDriver : public tg::NoViewDriver {
 public:
     int Query(tg::PtrWord value, int code) override {
         codes.push_back(code);

@@ -53,7 +53,7 @@ public:
     int calls = 0;
 };
 
-class ColourBitmapDriver : public tg::ViewDriver {
+class ColourBitmapDriver : public tg::NoViewDriver {
 public:
     int Query(tg::PtrWord, int code) override { return code == DQ_COLOR_BITMAPS ? 1 : 0; }
 };

@@ -15,7 +15,7 @@
 
 namespace {
 
-class RecordingDriver : public tg::ViewDriver {
+class RecordingDriver : public tg::NoViewDriver {
 public:
     int Query(tg::PtrWord value, int code) override {
         if (code == DQ_COLOR_TABLE && value) {
@@ -46,7 +46,7 @@ TEST(SeparationColorRgb, TheWhiteEntryIsBlackAnyOtherWhite) {
 }
 
 // A driver whose colour table is the given entries of red, green, blue.
-class TableDriver : public tg::ViewDriver {
+class TableDriver : public tg::NoViewDriver {
 public:
     explicit TableDriver(std::vector<std::uint8_t> rgb) : rgb_(std::move(rgb)) {}
     int Query(tg::PtrWord value, int code) override {

@@ -1,0 +1,85 @@
+// What the field dialogs get with no program installed around them: no
+// language texts or colours, a beep for a message, No for a question,
+// millimetres, text menus and no dialogs over a dialog. The dialogs fall
+// back on them, and tests build their fakes on them, overriding only what
+// they watch; the program's own classes derive from the interfaces, so
+// they must answer every call.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "tg_barcode_dialog.h"
+#include "tg_dialog_services.h"
+#include "tg_text_dialogs.h"
+#include "tg_value_dialogs.h"
+
+namespace tg {
+
+class NoProgramDialogShell : public DialogShell {
+public:
+    void Localise(HWND, const DialogTextItem*, int) override {}
+    INT_PTR ColourMessage(HWND, UINT, WPARAM, LPARAM, int) override { return 0; }
+    int ShowMessage(HWND, int, int, const char*) override {
+        MessageBeep(MB_ICONEXCLAMATION);
+        return IDOK;
+    }
+    int AskYesNo(HWND, int, int) override { return IDNO; }
+    void Beep() override {}
+    std::string Text(int) override { return {}; }
+};
+
+class NoProgramFieldLayout : public FieldLayout {
+public:
+    bool BarcodeContentChangesSize(const KindData&, const char*, const char*, int) override { return false; }
+    void BuildBarcodeField(int, const char*, KindData&, int, std::uint8_t, RECT*) override {}
+    bool BarAllowsOddWidth(int, int) override { return true; }
+    void SetFormatCharsOnControl(HWND, int, const char*) override {}
+    void PlaceAddOnBarcodes(int) override {}
+};
+
+class NoProgramCounterServices : public CounterFieldServices {
+public:
+    bool Apply(const CounterDialogSetup&, const CounterDialogResult&, int*) override { return true; }
+    bool ResetDue() override { return false; }
+};
+
+class NoProgramBarcodeHost : public BarcodeDialogHost {
+public:
+    std::string UnitName() override { return "mm"; }
+    int UnitToDisplay(int labelUnits) override { return labelUnits; }
+    int DisplayToUnit(int display) override { return display; }
+    bool SmallMenu() override { return false; }
+    HBITMAP MenuBitmap(int, int) override { return nullptr; }
+    INT_PTR RunDialog(const char*, HWND, DLGPROC) override { return -1; }
+};
+
+// Without a program there is no view, so no selection or turned text.
+class NoProgramTextDialogShell : public TextDialogShell {
+public:
+    HINSTANCE Instance() override { return GetModuleHandleA(nullptr); }
+    INT_PTR RunDialog(const char* name, HWND owner, DLGPROC proc, LPARAM param) override {
+        return DialogBoxParamA(Instance(), name, owner, proc, param);
+    }
+    INT_PTR RunLangDialog(const char* name, HWND owner, DLGPROC proc, LPARAM param) override {
+        return RunDialog(name, owner, proc, param);
+    }
+    std::string Text(int) override { return {}; }
+    std::string Message(int) override { return {}; }
+    HWND MainWindow() override { return nullptr; }
+    POINT NewFieldPosition() override { return POINT{kDefaultFieldOffset, kDefaultFieldOffset}; }
+    void ClearSelection() override {}
+    void RefreshPrinterSelection() override {}
+    int EnumPrinterFonts(char*, int) override { return 0; }
+    std::string UnitName() override { return "mm"; }
+    int ChooseColour(HWND owner, const std::vector<COLORREF>& colours, int current) override {
+        return ChooseDriverColour(owner, colours, current);
+    }
+    int WhiteColourIndex() override { return 0; }
+    bool SmallMenu() override { return false; }
+    void LabelChanged() override {}
+    std::string CurrentPrinterPort() override { return {}; }
+    void RefitFreeAngleText(int) override {}
+};
+
+}  // namespace tg
