@@ -211,6 +211,19 @@ bool SymbolFields::ExpandFieldReferences(const std::string& templateText, std::s
     return !out.empty();
 }
 
+std::string SymbolFields::ResolveMagstripeSource(int /*index*/, const std::string& source) {
+    constexpr std::size_t kTrackTextMax = 400;
+    constexpr int kStripeMode = kKindMagstripe;
+    return EvaluateFieldExpression(kStripeMode, kTrackTextMax, FindFieldInExpression(SourceExpressionOf(source)),
+                                   source, nullptr, nullptr);
+}
+
+std::string SymbolFields::GetMagstripeTrack(std::uint32_t block, int track) { return tg::GetMagstripeTrack(block, track); }
+
+void SymbolFields::SetMagstripeTrack(std::uint32_t& block, const std::string& text, int track) {
+    SetMagstripeTrackBlock(block, text, track);
+}
+
 // ---- Database values ----
 
 int RequestDbItem(int link, const std::string& item, std::string& out, int max) {
