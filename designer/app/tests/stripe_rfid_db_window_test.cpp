@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -129,10 +130,10 @@ protected:
         label_ = dir_ + "\\FIELDS.LBL";
     }
 
-    // The label begun in the model, its link slot 1 naming the server.
-    void BeginLabel(const std::string& service) {
+    // The label begun in the model, its link slot (1 to 4) naming the server.
+    void BeginLabel(const std::string& service, int link = 1) {
         BeginModelLabel();
-        tg::ServerLinkSlot& slot = tg::Model().links.links[0];
+        tg::ServerLinkSlot& slot = tg::Model().links.links[link - 1];
         slot = tg::ServerLinkSlot{};
         std::memcpy(slot.service, service.c_str(), std::min(service.size(), sizeof slot.service - 1));
         std::memcpy(slot.topic, "DATA", 4);
@@ -203,14 +204,14 @@ void AddDatabaseStripe() {
 }
 
 // An RFID field on an I-Code from its first block, its data from the
-// column TAG over link byte 0.
-void AddDatabaseRfid() {
+// column TAG over that link byte.
+void AddDatabaseRfid(std::uint8_t linkByte) {
     tg::KindData kd{};
     std::memcpy(kd.common.name, "TAG", 3);
     tg::RfidKindData& k = kd.rfid;
     k.marker = '#';
     std::memcpy(k.source, "TAG", 3);
-    kd.raw[tg::kRfidDbLink] = 0;
+    kd.raw[tg::kRfidDbLink] = linkByte;
     k.byte46 = 1;
     k.transponder = kIcodeType;
     k.startBlock = kIcodeFirst;
@@ -272,17 +273,24 @@ void ExpectEachTransponder(const std::string& port) {
 }
 
 // Three labels in the first print of this Tagdesk through Kormin's RFID
-// encoder, another program's PRINT 3 or the operator's Print through the
-// set-up dialog: each transponder takes its record, and no word of a field
-// left out comes with the print.
-class TagdeskDatabaseRfidPrint : public TagdeskDatabaseStripes, public ::testing::WithParamInterface<const char*> {};
+// encoder, another program's PRINT 3 over link byte 0 (link 1) or the
+// operator's Print through the set-up dialog over link 2: each transponder
+// takes its record, and no word of a field left out comes with the print.
+struct RfidRun {
+    const char* name;
+    bool remote;
+    std::uint8_t linkByte;
+};
+void PrintTo(const RfidRun& r, std::ostream* os) { *os << r.name; }
+class TagdeskDatabaseRfidPrint : public TagdeskDatabaseStripes, public ::testing::WithParamInterface<RfidRun> {};
 
 TEST_P(TagdeskDatabaseRfidPrint, EachLabelsTransponderCarriesItsRecordThroughKormin) {
-    const bool remote = std::string(GetParam()) == "remote";
-    MakeFolder(std::string("rfid_db_") + GetParam(), "KORMIN", "R402");
+    const RfidRun& run = GetParam();
+    const bool remote = run.remote;
+    MakeFolder(std::string("rfid_db_") + run.name, "KORMIN", "R402");
     ASSERT_FALSE(HasFatalFailure());
-    BeginLabel(server_);
-    AddDatabaseRfid();
+    BeginLabel(server_, run.linkByte == 0 ? 1 : run.linkByte);
+    AddDatabaseRfid(run.linkByte);
     ASSERT_FALSE(HasFatalFailure());
     StartOn();
     ASSERT_FALSE(HasFatalFailure());
@@ -299,7 +307,8 @@ TEST_P(TagdeskDatabaseRfidPrint, EachLabelsTransponderCarriesItsRecordThroughKor
     ExpectEachTransponder(port_);
     EXPECT_TRUE(tgui::TopWindows(program_.Id(), "#32770").empty()) << "a message came with the print";
 }
-INSTANTIATE_TEST_SUITE_P(RemoteAndOperator, TagdeskDatabaseRfidPrint, ::testing::Values("remote", "operator"));
+INSTANTIATE_TEST_SUITE_P(RemoteAndOperator, TagdeskDatabaseRfidPrint,
+                         ::testing::Values(RfidRun{"remote", true, 0}, RfidRun{"operator", false, 2}));
 
 // The stripe's page shows a track's column as the current record has it,
 // in capitals and cut to the track's room.
