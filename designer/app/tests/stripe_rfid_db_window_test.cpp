@@ -155,6 +155,20 @@ protected:
         }
     }
 
+    // Another program's PRINT of that many labels; the recording driver's
+    // stripe writes once it holds them all (or the wait is over).
+    std::vector<std::string> PrintStripes(std::size_t labels) {
+        const std::string log = dir_ + "\\driver.log";
+        DeleteFileA(log.c_str());
+        std::vector<std::string> writes;
+        EXPECT_EQ(Pipe({"-x", "PRINT " + std::to_string(labels)}).output, "1\n");
+        for (int waited = 0; waited < kWait && writes.size() < labels; waited += kPoll) {
+            Sleep(kPoll);
+            writes = LinesWith(log, "code=193");
+        }
+        EXPECT_EQ(writes.size(), labels) << ReadText(log);
+        return writes;
+    }
     HWND OpenNew(int command, int control) {
         PostMessageA(main_, WM_COMMAND, command, 0);
         return tgui::WaitForSheetPage(program_.Id(), control, kWait);
@@ -233,15 +247,8 @@ TEST_F(TagdeskDatabaseStripes, EachLabelsStripeCarriesItsRecord) {
     ASSERT_FALSE(HasFatalFailure());
     StartOn(kStripeDriverAnswers);
     ASSERT_FALSE(HasFatalFailure());
-    const std::string log = dir_ + "\\driver.log";
-    DeleteFileA(log.c_str());
-    ASSERT_EQ(Pipe({"-x", "PRINT 3"}).output, "1\n");
-    std::vector<std::string> writes;
-    for (int waited = 0; waited < kWait && writes.size() < kCopies; waited += kPoll) {
-        Sleep(kPoll);
-        writes = LinesWith(log, "code=193");
-    }
-    ASSERT_EQ(writes.size(), kCopies) << ReadText(log);
+    const std::vector<std::string> writes = PrintStripes(kCopies);
+    ASSERT_EQ(writes.size(), kCopies);
     for (std::size_t k = 0; k < kCopies; ++k) {
         const Product& p = Products()[k];
         const std::string track1 = Upper(p.name).substr(0, kTrack1Room);
@@ -360,6 +367,41 @@ TEST_F(TagdeskDatabaseStripes, TheRfidPageShowsTheCurrentRecordCutToTheTranspond
     ChooseColumn(page, IDC_RFID_SOURCE, IDC_RFID_NAME, "TAG");
     EXPECT_TRUE(tgui::WaitForItemText(page, IDC_RFID_DATA, longTag.substr(0, kIcodeRoom), kWait))
         << tgui::ItemText(page, IDC_RFID_DATA);
+    Cancel(page);
+}
+
+// A track over a quoted literal and a field shows both on its page and
+// prints both.
+TEST_F(TagdeskDatabaseStripes, AStripeTrackJoiningALiteralAndAFieldShowsAndPrintsBoth) {
+    MakeFolder("stripe_literal", "TESTORD", "");
+    ASSERT_FALSE(HasFatalFailure());
+    server_.clear();  // none is started
+    BeginLabel(server_);
+    tg::KindData number = printtest::PrinterText("NUMBER", "4711");
+    tg::AddField(20, 300, 250, 340, &number, tg::kKindText, 0, 0, 0, 0);
+    tg::KindData kd{};
+    std::memcpy(kd.common.name, "STRIPE", 6);
+    kd.stripe.trackOn[0] = kd.stripe.formats[0] = 1;
+    kd.stripe.markers[0] = tg::kMarkerTrackRefers;
+    kd.stripe.markers[1] = kd.stripe.markers[2] = tg::kMarkerNoSource;
+    std::strcpy(kd.stripe.track1, "\"ID \"+NUMBER");
+    // Its block as the page leaves it, holding the text of an older label.
+    std::uint32_t block = 0;
+    ASSERT_TRUE(tg::SetMagstripeTrackBlock(block, "OLD", 1));
+    tg::AddField(40, 40, 740, 200, &kd, tg::kKindMagstripe, 0, block, 0, 0);
+    StartOn(kStripeDriverAnswers);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<std::string> writes = PrintStripes(1);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_NE(writes[0].find("track1=1,1,0,\"ID 4711\""), std::string::npos) << writes[0];
+
+    HWND page = OpenNew(CMD_NEW_MAGSTRIPE, IDC_MAG_TEXT1);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(tgui::ItemText(page, IDC_MAG_TEXT1), "ID 4711");
+    tgui::SetItemText(page, IDC_MAG_NAME1, "\"LOT \"+NUMBER");
+    tgui::Send(page, WM_COMMAND, MAKEWPARAM(IDC_MAG_NAME1, CBN_EDITCHANGE),
+               reinterpret_cast<LPARAM>(GetDlgItem(page, IDC_MAG_NAME1)));
+    EXPECT_EQ(tgui::ItemText(page, IDC_MAG_TEXT1), "LOT 4711");
     Cancel(page);
 }
 

@@ -18,6 +18,7 @@
 #include "tg_formula.h"
 #include "tg_model.h"
 #include "tg_references.h"
+#include "tg_refresh.h"
 #include "tg_seam.h"
 #include "tg_stripe_rfid_res.h"
 #include "tg_stripe_rfid_rules.h"
@@ -395,14 +396,20 @@ void PreviewDatabaseTrack(HWND page, int t, int code) {
     SetDlgItemTextA(page, c.text, value.c_str());
 }
 
-// A track taken from other fields shows what the run will write for it.
+// A track taken from other fields shows what the run will write for it,
+// when its name box names a field, begins with a quoted literal or holds a
+// valid formula.
 void PreviewFieldsTrack(HWND page, int t, int code) {
     const TrackControls& c = kTrackControls[t];
-    std::string value;
-    if (SourceChoiceOf(page, c.source) != kChoiceFields ||
-        !FieldsPreview(page, c.name, kKindMagstripe, code,
-                       static_cast<std::size_t>(MagstripeTrackLimit(t + 1, Checked(page, c.hex))), value))
+    if (SourceChoiceOf(page, c.source) != kChoiceFields) return;
+    const std::string name = ChosenName(page, c.name, code);
+    const std::string expr = SourceExpressionOf(name);
+    SymbolFields& symbols = SymbolFieldServices();
+    if (expr.empty() || (FindFieldInExpression(expr) < 0 && !symbols.IsQuotedLiteral(expr) &&
+                         !FormulaIsValid(kKindMagstripe, expr)))
         return;
+    std::string value = symbols.ResolveMagstripeSource(FindFieldInExpression(expr), name);
+    value.resize(std::min(value.size(), static_cast<std::size_t>(MagstripeTrackLimit(t + 1, Checked(page, c.hex)))));
     SetDlgItemTextA(page, c.text, value.c_str());
 }
 

@@ -404,6 +404,31 @@ TEST_F(WholeLabel, StripeTracksTakeTheirRecordIntoTheBlockWithinTheirRoom) {
     EXPECT_EQ(GetMagstripeTrack(Record(i).longData, 3), "4711");
 }
 
+// A track over other fields joins quoted literals (a doubled quote in one
+// stands for a quote) and the values of the fields it names.
+TEST_F(WholeLabel, AStripeTrackJoinsItsLiteralsAndFields) {
+    for (const auto& f : {std::pair<const char*, const char*>{"NUMBER", "4711"}, {"SUFFIX", "08"}}) {
+        KindData kd{};
+        std::memcpy(kd.common.name, f.first, std::strlen(f.first));
+        kd.text.marker = kSourceFixed;
+        std::strcpy(kd.text.value, f.second);
+        Add(kKindText, kd);
+    }
+    struct Case {
+        const char* source;
+        const char* track;
+    } cases[] = {
+        {"NUMBER", "4711"},
+        {"NUMBER+SUFFIX", "471108"},
+        {"\"ID\"+NUMBER", "ID4711"},
+        {" \"A+B\"+SUFFIX", "A+B08"},
+        {"\"SAY \"\"HI\"\"\"", "SAY \"HI\""},
+        {"NUMBER+NOSUCH+SUFFIX", "471108"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SymbolFieldServices().ResolveMagstripeSource(-1, c.source), c.track) << c.source;
+}
+
 TEST_F(WholeLabel, ADetachedMaxiCodePartIsNotFetched) {
     KindData kd{};
     std::memcpy(kd.common.name, "MAXI", 4);
