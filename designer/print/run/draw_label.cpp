@@ -355,18 +355,26 @@ void OutputKind(tg::FieldRecord& f, int index) {
 
 }  // namespace
 
+namespace {
+
+// The current record's value of a column over a link byte (0 is link 1);
+// false when it cannot be fetched (the operator is told).
+bool FetchColumnValue(std::uint8_t linkByte, const std::string& column, std::string& value) {
+    const int link = linkByte == 0 ? 1 : linkByte;
+    const int n = tg::GetDbFieldValue(link, column.c_str(), value, tg::kDbTextMax, "", 0);
+    if (n >= 0) return true;
+    tg::ShowDbError(link, n, column.c_str());
+    return false;
+}
+
+}  // namespace
+
 bool FetchStripeOrRfidData(tg::FieldRecord& f) {
+    std::string value;
     if (f.kind == tg::kKindRfid) {
-        const int link = f.kd.raw[tg::kRfidDbLink];
-        const std::string source = Slot(f.kd.rfid.source);
-        std::string value;
-        const int n = tg::GetDbFieldValue(link == 0 ? 1 : link, source.c_str(), value, tg::kDbTextMax, "", 0);
-        if (n < 0) {
-            tg::ShowDbError(link == 0 ? 1 : link, n, source.c_str());
-            return false;
-        }
-        // No more than the transponder takes from the start block.
         const tg::RfidKindData& k = f.kd.rfid;
+        if (!FetchColumnValue(f.kd.raw[tg::kRfidDbLink], Slot(k.source), value)) return false;
+        // No more than the transponder takes from the start block.
         const int blocks = Query(k.transponder, DQ_RFID_BLOCK_COUNT);
         const int blockSize = Query(k.transponder, DQ_RFID_BLOCK_SIZE);
         if (blockSize > 0) {
@@ -380,16 +388,8 @@ bool FetchStripeOrRfidData(tg::FieldRecord& f) {
     const tg::MagstripeKindData& k = f.kd.stripe;
     const std::string sources[tg::kMagstripeTrackCount] = {Slot(k.track1), Slot(k.track2), Slot(k.track3)};
     for (int t = 0; t < tg::kMagstripeTrackCount; ++t) {
-        const std::uint8_t marker = k.markers[t];
-        if (!k.trackOn[t] || !IsPlainAsciiChar(marker)) continue;
-        const int link = marker == 0 ? 1 : marker;
-        const std::string& source = sources[t];
-        std::string value;
-        const int n = tg::GetDbFieldValue(link, source.c_str(), value, tg::kDbTextMax, "", 0);
-        if (n < 0) {
-            tg::ShowDbError(link, n, source.c_str());
-            return false;
-        }
+        if (!k.trackOn[t] || !IsPlainAsciiChar(k.markers[t])) continue;
+        if (!FetchColumnValue(k.markers[t], sources[t], value)) return false;
         // A track writes capitals only, and no more than its room.
         const bool hex = k.binary[t] != 0;
         if (!hex) CharUpperBuffA(&value[0], static_cast<DWORD>(value.size()));
