@@ -42,9 +42,9 @@ constexpr std::size_t kTrack1Room = 79, kTrack2Room = 40;
 // The recording driver writes stripes: 191 answers, 193 accepts.
 constexpr char kStripeDriverAnswers[] = "191=1;193=1";
 
-// Three products: a name for track 1 (in capitals there), digits for
+// Four products: a name for track 1 (in capitals there), digits for
 // track 2, a tag for the transponder; the third's digits and tag are
-// longer than any room.
+// longer than any room, the fourth has no tag.
 struct Product {
     std::string name, digits, tag;
 };
@@ -53,6 +53,7 @@ const std::vector<Product>& Products() {
         {"Hex bolt M4", "4011200296908", "TAG-0001"},
         {"Washer 4.3", "5012345678900", "TAG-0002"},
         {"Wall plug 6", std::string(45, '7'), std::string(60, 'Z')},
+        {"Blank tag", "1", ""},
     };
     return products;
 }
@@ -259,28 +260,38 @@ TEST_F(TagdeskDatabaseStripes, EachLabelsStripeCarriesItsRecord) {
     }
 }
 
-// The port file once it holds the last record's transponder; each label's
-// format writes its record's tag there, byte for byte, cut to the 13
-// blocks of 4 bytes from the start block.
+// The port file once it holds every label of the job; each label's format
+// writes its record's tag there, byte for byte, cut to the 13 blocks of 4
+// bytes from the start block; the record without a tag writes none.
 void ExpectEachTransponder(const std::string& port) {
-    const auto write = [](std::size_t k) {
-        return "^RS3\r\n^WT4,0,0,0,0^FD" + Products()[k].tag.substr(0, kIcodeRoom) + "^FS\r\n";
-    };
-    const std::string zpl = WaitForPortText(port, write(kCopies - 1));
-    std::vector<std::string> labels;
+    const std::size_t labels = Products().size();
+    std::string zpl = ReadText(port);
+    for (int waited = 0; waited < kWait && static_cast<std::size_t>(Count(zpl, "^PQ")) < labels; waited += kPoll) {
+        Sleep(kPoll);
+        zpl = ReadText(port);
+    }
+    tgtest::WaitForClosedFile(port, kWait);
+    zpl = ReadText(port);
+    std::vector<std::string> formats;
     for (const auto& f : printtest::ZplFormats(zpl)) {
         const std::string one = zpl.substr(f.first, f.second - f.first);
-        if (one.find("^RS") != std::string::npos) labels.push_back(one);
+        if (one.find("^PQ") != std::string::npos) formats.push_back(one);
     }
-    ASSERT_EQ(labels.size(), kCopies) << zpl;
-    for (std::size_t k = 0; k < kCopies; ++k) {
-        EXPECT_NE(labels[k].find(write(k)), std::string::npos) << k << ": " << labels[k];
-        EXPECT_EQ(labels[k].find("STALE"), std::string::npos) << labels[k];
+    ASSERT_EQ(formats.size(), labels) << zpl;
+    for (std::size_t k = 0; k < labels; ++k) {
+        const std::string tag = Products()[k].tag.substr(0, kIcodeRoom);
+        if (tag.empty()) {
+            EXPECT_EQ(formats[k].find("^RS"), std::string::npos) << k << ": " << formats[k];
+            continue;
+        }
+        EXPECT_NE(formats[k].find("^RS3\r\n^WT4,0,0,0,0^FD" + tag + "^FS\r\n"), std::string::npos)
+            << k << ": " << formats[k];
+        EXPECT_EQ(formats[k].find("STALE"), std::string::npos) << formats[k];
     }
 }
 
-// Three labels in the first print of this Tagdesk through Kormin's RFID
-// encoder, another program's PRINT 3 over link byte 0 (link 1) or the
+// Four labels in the first print of this Tagdesk through Kormin's RFID
+// encoder, another program's PRINT 4 over link byte 0 (link 1) or the
 // operator's Print through the set-up dialog over link 2: each transponder
 // takes its record, and no word of a field left out comes with the print.
 struct RfidRun {
@@ -303,12 +314,12 @@ TEST_P(TagdeskDatabaseRfidPrint, EachLabelsTransponderCarriesItsRecordThroughKor
     ASSERT_FALSE(HasFatalFailure());
     DeleteFileA(port_.c_str());
     if (remote) {
-        ASSERT_EQ(Pipe({"-x", "PRINT 3"}).output, "1\n");
+        ASSERT_EQ(Pipe({"-x", "PRINT " + std::to_string(Products().size())}).output, "1\n");
     } else {
         PostMessageA(main_, WM_COMMAND, CMD_PRINT, 0);
         HWND setup = tgui::WaitForDialogWithItem(program_.Id(), IDC_PS_PRINTERS, kWait);
         ASSERT_NE(setup, nullptr);
-        tgui::SetItemText(setup, IDC_PS_COPIES, "3");
+        tgui::SetItemText(setup, IDC_PS_COPIES, std::to_string(Products().size()));
         tgui::Press(setup, IDOK);
     }
     ExpectEachTransponder(port_);

@@ -373,7 +373,8 @@ bool FetchStripeOrRfidData(tg::FieldRecord& f) {
     std::string value;
     if (f.kind == tg::kKindRfid) {
         const tg::RfidKindData& k = f.kd.rfid;
-        if (!FetchColumnValue(f.kd.raw[tg::kRfidDbLink], Slot(k.source), value)) return false;
+        // A record whose column is empty has nothing to write into the tag.
+        if (!FetchColumnValue(f.kd.raw[tg::kRfidDbLink], Slot(k.source), value) || value.empty()) return false;
         // No more than the transponder takes from the start block.
         const int blocks = Query(k.transponder, DQ_RFID_BLOCK_COUNT);
         const int blockSize = Query(k.transponder, DQ_RFID_BLOCK_SIZE);
