@@ -237,6 +237,21 @@ void AddDatabaseRfid(std::uint8_t linkByte) {
     tg::AddField(100, 100, 180, 240, &kd, tg::kKindRfid, 0, tg::KeyFromGlobal(data), 0, 0);
 }
 
+// Each stripe write of a job holds its record's name (in capitals) on
+// track 1 and its digits on track 2, each cut to its room, and track 3 as
+// given.
+void ExpectStripeRecords(const std::vector<std::string>& writes, const std::string& track3) {
+    ASSERT_EQ(writes.size(), kCopies);
+    for (std::size_t k = 0; k < kCopies; ++k) {
+        const Product& p = Products()[k];
+        const std::string track1 = Upper(p.name).substr(0, kTrack1Room);
+        const std::string track2 = p.digits.substr(0, kTrack2Room);
+        EXPECT_NE(writes[k].find("track1=1,1,0,\"" + track1 + "\""), std::string::npos) << writes[k];
+        EXPECT_NE(writes[k].find("track2=1,1,0,\"" + track2 + "\""), std::string::npos) << writes[k];
+        EXPECT_NE(writes[k].find(track3), std::string::npos) << writes[k];
+    }
+}
+
 // PRINT 3 hands the driver each record's name (in capitals) and digits on
 // tracks 1 and 2 and the fixed track 3; the third record's digits are cut
 // to track 2's room.
@@ -248,16 +263,7 @@ TEST_F(TagdeskDatabaseStripes, EachLabelsStripeCarriesItsRecord) {
     ASSERT_FALSE(HasFatalFailure());
     StartOn(kStripeDriverAnswers);
     ASSERT_FALSE(HasFatalFailure());
-    const std::vector<std::string> writes = PrintStripes(kCopies);
-    ASSERT_EQ(writes.size(), kCopies);
-    for (std::size_t k = 0; k < kCopies; ++k) {
-        const Product& p = Products()[k];
-        const std::string track1 = Upper(p.name).substr(0, kTrack1Room);
-        const std::string track2 = p.digits.substr(0, kTrack2Room);
-        EXPECT_NE(writes[k].find("track1=1,1,0,\"" + track1 + "\""), std::string::npos) << writes[k];
-        EXPECT_NE(writes[k].find("track2=1,1,0,\"" + track2 + "\""), std::string::npos) << writes[k];
-        EXPECT_NE(writes[k].find("track3=1,0,0,\"777\""), std::string::npos) << writes[k];
-    }
+    ExpectStripeRecords(PrintStripes(kCopies), "track3=1,0,0,\"777\"");
 }
 
 // The port file once it holds every label of the job; each label's format
@@ -329,7 +335,8 @@ INSTANTIATE_TEST_SUITE_P(RemoteAndOperator, TagdeskDatabaseRfidPrint,
                          ::testing::Values(RfidRun{"remote", true, 0}, RfidRun{"operator", false, 2}));
 
 // The stripe's page shows a track's column as the current record has it,
-// in capitals and cut to the track's room.
+// in capitals and cut to the track's room; the stripe made so prints each
+// record.
 TEST_F(TagdeskDatabaseStripes, TheStripePageShowsTheCurrentRecordOfAColumn) {
     MakeFolder("stripe_db_page", "TESTORD", "");
     ASSERT_FALSE(HasFatalFailure());
@@ -353,7 +360,11 @@ TEST_F(TagdeskDatabaseStripes, TheStripePageShowsTheCurrentRecordOfAColumn) {
         EXPECT_TRUE(tgui::WaitForItemText(page, t.text, t.shown, kWait))
             << t.column << ": " << tgui::ItemText(page, t.text);
     }
-    Cancel(page);
+    // Made so, the stripe prints each record.
+    HWND sheet = GetParent(page);
+    PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+    ASSERT_TRUE(tgui::WaitGone(sheet, kWait)) << "the page refused its tracks";
+    ExpectStripeRecords(PrintStripes(kCopies), "track3=0,");
 }
 
 // The RFID page shows the column's current value, cut to what the
