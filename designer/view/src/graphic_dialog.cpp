@@ -462,6 +462,7 @@ void Accept(HWND d) {
 void OnCommand(HWND d, int id) {
     switch (id) {
     case IDC_GRAPHIC_FIXED:
+    case IDC_GRAPHIC_DATABASE:
         // A database source needs a server; without one the operator may go back.
         if (id == IDC_GRAPHIC_DATABASE && g_state.kd.picture.marker != kMarkerDatabase &&
             !tg::ConfirmDatabaseSource(d)) {
@@ -470,11 +471,12 @@ void OnCommand(HWND d, int id) {
         }
         g_state.kd.picture.marker = static_cast<std::uint16_t>(id == IDC_GRAPHIC_DATABASE ? kMarkerDatabase
                                                                                           : kMarkerFixed);
+        // The link's columns: a new link number lists them as it changes.
         if (id == IDC_GRAPHIC_DATABASE && !GetDlgItemInt(d, IDC_GRAPHIC_DBNUMBER, nullptr, FALSE))
             SetDlgItemInt(d, IDC_GRAPHIC_DBNUMBER, kFirstDatabase, FALSE);
-        if (id == IDC_GRAPHIC_DATABASE)
-            tg::FillSourceNameList(d, IDC_GRAPHIC_SOURCELIST, tg::kSourceDatabase, ItemText(d, IDC_GRAPHIC_SOURCELIST).c_str(),
-                                   tg::DialogLinkNumber(d));
+        else if (id == IDC_GRAPHIC_DATABASE)
+            tg::FillSourceNameList(d, IDC_GRAPHIC_SOURCELIST, tg::kSourceDatabase,
+                                   ItemText(d, IDC_GRAPHIC_SOURCELIST).c_str(), tg::DialogLinkNumber(d));
         EnableSourceControls(d);
         return;
     case IDC_GRAPHIC_PREPRINTED:
