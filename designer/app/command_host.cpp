@@ -313,4 +313,17 @@ int TagdeskCommandServer::SendServerExecute(int link, const char* text) {
 }
 int TagdeskCommandServer::CloseServerLink(int link) { return tgcmd::CloseServerLink(link); }
 
+int CommandServerLinks::GetServerName(int first, int link, char* out) {
+    std::string name;
+    const int more = tgcmd::GetServerName(first, link, name);
+    const std::size_t n = std::min<std::size_t>(name.size(), tgcmd::kColumnNameMax);
+    std::memcpy(out, name.data(), n);
+    out[n] = 0;
+    return more;
+}
+int CommandServerLinks::RequestServerItemOnce(int link, const char* item, std::string& out, int max) {
+    return tgcmd::RequestServerItemOnce(link, item, out, max);
+}
+int CommandServerLinks::OpenFirstServerLink() { return tgcmd::OpenFirstServerLink(); }
+
 }  // namespace tagdesk

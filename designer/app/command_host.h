@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tg_command.h"
+#include "tg_dialog_services.h"
 #include "tg_command_host.h"
 #include "command_switches.h"
 #include "tg_shell_ports.h"
@@ -147,6 +148,14 @@ public:
 
 // The shell's port to the command server: the server's start and stop, the
 // pipe jobs the main window hands on, and the database server links.
+// The field dialogs' database sources are the command server's links.
+class CommandServerLinks : public tg::ServerLinks {
+public:
+    int GetServerName(int first, int link, char* out) override;
+    int RequestServerItemOnce(int link, const char* item, std::string& out, int max) override;
+    int OpenFirstServerLink() override;
+};
+
 class TagdeskCommandServer : public tg::CommandServerPort {
 public:
     void Start() override;

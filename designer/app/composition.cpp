@@ -250,6 +250,7 @@ Composition::Composition() {
     tg::SetFilesShell(&filesShell_);
     tg::SetDialogShell(&dialogShell_);
     tg::SetSheetDatabase(&sheetDatabase_);
+    tg::SetServerLinks(&serverLinks_);
     tg::SetDateSettingsSource({"", "", &languageTexts_});
     tg::SetValueSettings(&valueSettings_);
     tg::SetLogFieldSource(&logFields_);
@@ -346,6 +347,7 @@ Composition::~Composition() {
     tg::SetValueSettings(nullptr);
     tg::SetDateSettingsSource({});
     tg::SetSheetDatabase(nullptr);
+    tg::SetServerLinks(nullptr);
     tg::SetDialogShell(nullptr);
     tg::SetFilesShell(nullptr);
     tg::SetModelShell(nullptr);

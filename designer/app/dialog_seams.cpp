@@ -1,6 +1,8 @@
 #include "dialog_seams.h"
 
 #include "shell_bridge.h"
+#include "tg_app_state.h"
+#include "tg_lang.h"
 #include "tg_settings.h"
 
 namespace tagdesk {
@@ -20,6 +22,10 @@ int ShellDialogServices::AskYesNo(HWND owner, int message, int argumentText) {
 }
 void ShellDialogServices::Beep() { MessageBeep(MB_OK); }
 std::string ShellDialogServices::Text(int number) { return ShellText(number); }
+int ShellDialogServices::AskWithCaption(HWND owner, int message, int caption, UINT flags) {
+    return MessageBoxA(owner ? owner : tg::App().mainWindow, tg::MessageText(message), tg::MessageText(caption), flags);
+}
+
 
 bool ShellCounterServices::ResetDue() { return tg::SaveNextResetTime(tg::LabelIniPath().c_str()) == 1; }
 

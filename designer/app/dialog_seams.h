@@ -15,6 +15,7 @@ public:
     int AskYesNo(HWND owner, int message, int argumentText) override;
     void Beep() override;
     std::string Text(int number) override;
+    int AskWithCaption(HWND owner, int message, int caption, UINT flags) override;
 };
 
 // The counter dialogs' reset question goes to the shell's reset schedule;

@@ -127,6 +127,18 @@ tg::KindData WindowsFontText(const char* name, const char* value) {
     return kd;
 }
 
+tg::KindData WindowsFontMultiText(const char* name) {
+    tg::KindData kd{};
+    std::memcpy(kd.common.name, name, std::strlen(name));
+    kd.multi.alignment = 1561;
+    kd.multi.style = 0x1000;
+    kd.multi.heightSize = 0x4000 + 35;
+    kd.multi.widthSize = 0x4000;
+    kd.multi.driverSizeCode = 400;
+    kd.multi.marker = ' ';
+    return kd;
+}
+
 tg::KindData PrinterFontText(const char* name, const char* value, char marker, const char* mask) {
     tg::KindData kd{};
     std::memcpy(kd.common.name, name, std::strlen(name));

@@ -51,6 +51,8 @@ std::string Ini(const std::string& folder, const char* section, const char* key)
 tg::KindData PrinterFontText(const char* name, const char* value, char marker, const char* mask);
 // A left-aligned fixed text in a Windows font.
 tg::KindData WindowsFontText(const char* name, const char* value);
+// A left-aligned fixed multi-line text of that name in a Windows font.
+tg::KindData WindowsFontMultiText(const char* name);
 // LOT in printer font 1 with that value, STAMP built from LOT, SRC "0042"
 // and the counter "&SRC" that follows it; the model is left empty.
 bool WriteLinkedLabel(const std::string& path, const char* lotValue);

@@ -167,15 +167,8 @@ protected:
     HWND EditMultiLine(const std::string& name, std::uint32_t tabMask, const char* text) {
         dir_ = MakeProgramFolder(name);
         label_ = dir_ + "\\ABC.LBL";
-        tg::KindData kd{};
-        std::memcpy(kd.common.name, "M1", 2);
+        tg::KindData kd = WindowsFontMultiText("M1");
         std::memcpy(kd.raw + kMultiTabStops, &tabMask, sizeof tabMask);
-        kd.multi.alignment = 1561;
-        kd.multi.style = 0x1000;
-        kd.multi.heightSize = 0x4000 + 35;
-        kd.multi.widthSize = 0x4000;
-        kd.multi.driverSizeCode = 400;
-        kd.multi.marker = ' ';
         if (!WriteLabel(label_, nullptr, &kd, text)) return nullptr;
         main_ = Run();
         if (!main_) return nullptr;

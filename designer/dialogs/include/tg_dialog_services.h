@@ -33,6 +33,9 @@ public:
     // A Yes/No question: message `message` with the language text
     // `argumentText`; IDYES or IDNO.
     virtual int AskYesNo(HWND owner, int message, int argumentText) = 0;
+    // Message `message` of the message table under the message `caption`
+    // as its title; the box's answer (the default: IDNO, nothing asked).
+    virtual int AskWithCaption(HWND /*owner*/, int /*message*/, int /*caption*/, UINT /*flags*/) { return IDNO; }
     virtual void Beep() = 0;
     // A language text; empty when the language file has none.
     virtual std::string Text(int number) = 0;
@@ -54,12 +57,10 @@ public:
     // Validates a barcode's content, sizes the field and applies it.
     virtual void BuildBarcodeField(int index, const char* content, KindData& kd, int rotation, std::uint8_t noPrint,
                                    RECT* outRect) = 0;
-    // Size of a multi-line text with new attributes in the real-size
-    // mapping (label units); zero when it cannot be measured. Nothing
-    // measures it outside the dialogs yet, so the change is refused.
-    virtual void MeasureMultiText(const KindData& /*kd*/, const char* /*text*/, int& width, int& height) {
-        width = height = 0;
-    }
+    // Size of a multi-line text with the attributes of kd (its font, sizes,
+    // style, tab stops and line pitch; face: the Windows font's) in the
+    // real-size mapping (label units); zero when it cannot be measured.
+    virtual void MeasureMultiText(const KindData& kd, const char* text, const char* face, int& width, int& height);
     virtual bool BarAllowsOddWidth(int barType, int ratio) = 0;
     // Hands a mask (and the format characters) to a labfield control.
     virtual void SetFormatCharsOnControl(HWND dialog, int control, const char* mask) = 0;
@@ -80,6 +81,15 @@ public:
     // 1 and the next column name while the link has one (first = 1 opens
     // the link), else 0. The links do not list their columns yet.
     virtual int GetServerName(int /*first*/, int /*link*/, char* /*out*/) { return 0; }
+    // Opens the link, asks for the current record's item and closes the
+    // link again: 1 with the value (an empty one counts), 0 once the
+    // operator was told why not.
+    virtual int RequestServerItemOnce(int /*link*/, const char* /*item*/, std::string& out, int /*max*/) {
+        out.clear();
+        return 0;
+    }
+    // 1 when one of the links 1 to 4 opens.
+    virtual int OpenFirstServerLink() { return 0; }
 };
 
 // Installs a neighbour; null restores the default. None is owned.

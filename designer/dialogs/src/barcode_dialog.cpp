@@ -19,6 +19,7 @@
 #include "tg_date_dialogs.h"
 #include "tg_counters.h"
 #include "tg_date_macros.h"
+#include "tg_db_sources.h"
 #include "tg_field_dialogs.h"
 #include "tg_gs1.h"
 #include "tg_gs1_dialogs.h"
@@ -993,9 +994,27 @@ void ComposeStructuredData(HWND d) {
     SetBarcodeContentControls(d, r.mask, r.data, b.barType, false, true);
 }
 
+// A database source needs a server: without one the operator may go back
+// to a fixed value. A database value fills no mask and starts at link 1.
+bool ChooseDatabaseSource(HWND d) {
+    if (!ConfirmDatabaseSource(d)) {
+        CheckRadioButton(d, IDC_BAR_SRC_FIXED, IDC_BAR_SRC_DATABASE, IDC_BAR_SRC_FIXED);
+        Work().marker = kSourceFixed;
+        return false;
+    }
+    g.initialising = true;
+    SetDlgItemTextA(d, IDC_BAR_MASK, "");
+    std::memset(Work().mask, 0, sizeof Work().mask);
+    SetDlgItemInt(d, IDC_BAR_DBLINK, 1, FALSE);
+    SetDlgItemTextA(d, IDC_BAR_SOURCE_LIST, "");
+    g.initialising = false;
+    return true;
+}
+
 void BarcodeDlgCommand(HWND d, int id, int notification) {
     BarcodeKindData& b = Work();
     if (g.counterMode && CounterBarcodeCommand(d, id, notification)) return;
+    if (!g.counterMode && !g.initialising && DataSourceCommand(kKindBarcode, d, id, notification)) return;
     if (id >= IDM_BAR_TYPE_FIRST && id <= IDM_BAR_TYPE_LAST) {
         if (id != BC_EXTENSION) ChooseType(d, id);
         return;
@@ -1064,6 +1083,8 @@ void BarcodeDlgCommand(HWND d, int id, int notification) {
         return;
     case IDC_BAR_LOCKED: g.locked = !g.locked; return;
     case IDC_BAR_SRC_FIXED: case IDC_BAR_SRC_VARIABLE: case IDC_BAR_SRC_OTHER: case IDC_BAR_SRC_DATABASE:
+        if (id == IDC_BAR_SRC_DATABASE && notification == BN_CLICKED && !g.counterMode && !ChooseDatabaseSource(d))
+            id = IDC_BAR_SRC_FIXED;
         UpdateAlignmentControls(d, b.barType, static_cast<char>(id), b.textAlignment);
         if (g.counterMode) return;
         EnableBarcodeSourceControls(d, id == IDC_BAR_SRC_OTHER, id == IDC_BAR_SRC_DATABASE);

@@ -16,6 +16,7 @@
 #include "tg_date_dialogs.h"
 #include "tg_common.h"
 #include "tg_date_macros.h"
+#include "tg_db_sources.h"
 #include "tg_field_dialogs.h"
 #include "tg_font_sizes.h"
 #include "tg_kind_layout.h"
@@ -368,7 +369,8 @@ bool SingleLineOk(HWND dialog) {
         source = DlgText(dialog, IDC_TXT_SOURCELIST, kSourceListChars);
         if (marker == kSourceExpression) {
             bool ok = false;
-            const int decimals = ReadInt(dialog, IDC_TXT_DECIMALS, &ok);
+            ReadInt(dialog, IDC_TXT_DECIMALS, &ok);
+            const int decimals = ClampDecimalsEntry(dialog, IDC_TXT_DECIMALS);
             if (!ok) {
                 ShowValueMessage(dialog, kMessageArgument, 0, "Invalid number of decimals!");
                 return false;
@@ -638,6 +640,24 @@ std::string SetNewTextFont(TextKindData& t) {
 }
 
 // ---- Shell defaults ----
+
+void FieldLayout::MeasureMultiText(const KindData& kd, const char* text, const char* face, int& width, int& height) {
+    const MultiTextKindData& m = kd.multi;
+    SIZE size{};
+    {
+        Measuring measuring;
+        MeasureMultiLineText(measuring.dc(), m.fontNumber, m.widthSize, m.heightSize, m.style, &size, text,
+                             m.driverSizeCode, MultiTabStops(kd), 0, face);
+        if (const int pitch = kd.raw[kMultiLinePitch]) {
+            SIZE one{};
+            MeasureStyledText(measuring.dc(), m.fontNumber, m.widthSize, m.heightSize, m.style, &one, kOneLetter,
+                              m.driverSizeCode, 0, face);
+            size.cy = (CountTextLines(text) - kOneLetterHeight) * pitch + one.cy;
+        }
+    }
+    width = size.cx > 0 ? size.cx : 0;
+    height = size.cy > 0 ? size.cy : 0;
+}
 
 std::string TextDialogShell::FormatLength(int labelUnits) {
     char s[32];
@@ -958,20 +978,39 @@ void InitSingleLineTextDlg(HWND dialog) {
     if (!st.counterTextMode) GrowAndCentre(dialog);
 }
 
+// A database source needs a server: without one the operator may go back
+// to a fixed value. A database value fills no mask; its list is of link 1.
+static bool ChooseDatabaseSource(HWND dialog, int radio) {
+    TextDialogState& st = g_state;
+    if (!ConfirmDatabaseSource(dialog)) {
+        CheckRadioButton(dialog, IDC_TXT_FIXED, radio, IDC_TXT_FIXED);
+        return false;
+    }
+    const bool was = st.initialising;
+    st.initialising = true;
+    if (GetDlgItem(dialog, IDC_TXT_MASK)) SetDlgItemTextA(dialog, IDC_TXT_MASK, "");
+    if (GetDlgItem(dialog, IDC_TXT_DBLINK)) SetDlgItemInt(dialog, IDC_TXT_DBLINK, 1, FALSE);
+    SetDlgItemTextA(dialog, IDC_TXT_SOURCELIST, "");
+    st.initialising = was;
+    return true;
+}
+
 void SingleLineTextDlgCommand(HWND dialog, int id, int code) {
     TextDialogState& st = g_state;
     TextKindData& t = Single();
     if (!st.counterTextMode && !st.initialising && id >= IDC_TXT_FIXED && id <= IDC_TXT_DATABASE &&
         code == BN_CLICKED) {
+        if (id == IDC_TXT_DATABASE && !ChooseDatabaseSource(dialog, IDC_TXT_DATABASE)) id = IDC_TXT_FIXED;
         const char marker = CheckedMarker(dialog, false);
         t.marker = marker;
         EnableLinkAndDbControls(dialog, marker == kSourceExpression || marker == kSourceDatabase,
                                 marker == kSourceDatabase, kKindText);
         if (marker == kSourceExpression || marker == kSourceDatabase)
-            FillSourceNameList(dialog, IDC_TXT_SOURCELIST, marker, "", t.dbLink ? t.dbLink : 1);
+            FillSourceNameList(dialog, IDC_TXT_SOURCELIST, marker, "", marker == kSourceDatabase ? 1 : 0);
         UpdateTextLayoutControls(dialog, t.fontNumber, t.flags, marker);
         UpdateFixedLengthOption(dialog, marker, &t.options);
     }
+    if (!st.counterTextMode && !st.initialising && DataSourceCommand(kKindText, dialog, id, code)) return;
     if (!st.counterTextMode && !st.initialising && LinkedPreviewCommand(dialog, id, code, CheckedMarker(dialog, false)))
         return;
     if (id == IDC_TXT_MASK && code == EN_KILLFOCUS) {
@@ -1053,6 +1092,20 @@ INT_PTR CALLBACK SingleLineTextDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM 
 
 // ---- Multi-line dialog ----
 
+// After the database set-up: a value that is the text itself is shown as
+// the text, so that the field holds the current record's until the refresh.
+static void ShowDatabaseText(HWND dialog) {
+    const KindData& kd = WorkingBlock(kKindMultiText);
+    if (!(kd.raw[kMultiFlags] & kTextInSource)) return;
+    char source[kSourceListChars + 1] = {};
+    GetFieldSourceName(kKindMultiText, kd, source);
+    std::string value;
+    if (!*source || !ServerLinkServices().RequestServerItemOnce(kd.raw[kMultiDbLink], source, value, kDbParagraphChars))
+        return;
+    if (kd.raw[kMultiState] & kTextUtf8) value = Utf8ForControl(GetDlgItem(dialog, IDC_TXT_DATA), value);
+    if (!value.empty()) SetDlgItemTextA(dialog, IDC_TXT_DATA, value.c_str());
+}
+
 void MultiLineTextDlgCommand(HWND dialog, int id, int code) {
     TextDialogState& st = g_state;
     MultiTextKindData& m = Multi();
@@ -1063,6 +1116,7 @@ void MultiLineTextDlgCommand(HWND dialog, int id, int code) {
     case IDC_TXT_OTHER:
     case IDC_TXT_DATABASE:
         if (code != BN_CLICKED) return;
+        if (id == IDC_TXT_DATABASE && !ConfirmDatabaseSource(dialog)) id = IDC_TXT_FIXED;
         m.marker = id == IDC_TXT_FIXED ? kSourceFixed : id == IDC_TXT_OTHER ? kSourceExpression : kSourceDatabase;
         if (id == IDC_TXT_DATABASE) m.flags |= kMultiFlagParagraph;
         CheckMarker(dialog, m.marker, IDC_TXT_DATABASE);
@@ -1072,6 +1126,9 @@ void MultiLineTextDlgCommand(HWND dialog, int id, int code) {
     case IDC_TXT_LEFT:
     case IDC_TXT_CENTER:
     case IDC_TXT_RIGHT: m.alignment = static_cast<std::uint16_t>(id); return;
+    case IDC_TXT_DBSETUP:
+        if (code == BN_CLICKED && RunDbMultiTextSetup(dialog, kKindMultiText) == 1) ShowDatabaseText(dialog);
+        return;
     case IDC_TXT_INVERSE:
         Toggle(kDlgInverse);
         if (MaskFromRuler(st.rulerFlags)) UpdateInverseCheck(dialog);

@@ -6,6 +6,7 @@
 #include "tg_dialogs_no_program.h"
 #include "model_fixture.h"
 #include "oracle.h"
+#include "tg_db_sources.h"
 #include "tg_dialog_services.h"
 #include "tg_field_dialogs.h"
 #include "tg_formula.h"
@@ -43,6 +44,15 @@ struct FakeFieldDialogs : tg::NoProgramFieldLayout, tg::NoProgramDialogShell, tg
     int GetServerName(int first, int link, char* out) override {
         return getServerName ? getServerName(first, link, out) : 0;
     }
+    int OpenFirstServerLink() override {
+        ++linkOpens;
+        return linkOpens <= openableLinks ? 1 : 0;
+    }
+    int AskWithCaption(HWND, int message, int caption, UINT flags) override {
+        rec.messages.emplace_back(message, caption);
+        askedFlags = flags;
+        return answer;
+    }
     void RotateFieldBitmap(int index) override {
         if (rotateFieldBitmap) rotateFieldBitmap(index);
     }
@@ -55,6 +65,8 @@ struct FakeFieldDialogs : tg::NoProgramFieldLayout, tg::NoProgramDialogShell, tg
     std::function<bool(int)> barcodeSizeEnabled;
     std::function<int(int, int, char*)> getServerName;
     std::function<void(int)> rotateFieldBitmap;
+    int linkOpens = 0, openableLinks = 0, answer = IDNO;
+    UINT askedFlags = 0;
 };
 
 class FieldDialogs : public ModelTest {
@@ -349,3 +361,29 @@ TEST_F(FieldDialogs, BarcodeSizeSteps) {
 }
 
 }  // namespace
+
+// A database source is taken at once while a link opens; without one the
+// operator is asked (message 65 under caption 66) and No keeps it from
+// being taken.
+TEST_F(FieldDialogs, ADatabaseSourceWithoutAServerIsTakenOnlyWhenTheOperatorSaysSo) {
+    struct Case {
+        int openable;
+        int answer;
+        bool taken;
+        bool asked;
+    } cases[] = {{1, IDNO, true, false}, {0, IDYES, true, true}, {0, IDNO, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.openable * 10 + (c.answer == IDYES));
+        fakes.linkOpens = 0;
+        fakes.openableLinks = c.openable;
+        fakes.answer = c.answer;
+        rec.messages.clear();
+        EXPECT_EQ(tg::ConfirmDatabaseSource(nullptr), c.taken);
+        EXPECT_EQ(fakes.linkOpens, 1);
+        ASSERT_EQ(rec.messages.size(), c.asked ? 1u : 0u);
+        if (c.asked) {
+            EXPECT_EQ(rec.messages[0], std::make_pair(65, 66));
+            EXPECT_EQ(fakes.askedFlags, static_cast<UINT>(MB_YESNO | MB_ICONEXCLAMATION));
+        }
+    }
+}

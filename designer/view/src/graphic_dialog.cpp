@@ -14,6 +14,8 @@
 #include "tg_app_state.h"
 #include "tg_bitmap_fields.h"
 #include "tg_colour_choice.h"
+#include "tg_db_sources.h"
+#include "tg_field_dialogs.h"
 #include "tg_dib.h"
 #include "tg_dither.h"
 #include "tg_driver_contract.h"
@@ -174,7 +176,9 @@ void InitDialog(HWND d) {
     if (database) {
         const int link = std::clamp<int>(p.dbLink, kFirstDatabase, kLastDatabase);
         SetDlgItemInt(d, IDC_GRAPHIC_DBNUMBER, static_cast<UINT>(link), FALSE);
-        SetDlgItemTextA(d, IDC_GRAPHIC_SOURCELIST, Field(p.sourceHead, sizeof p.sourceHead).c_str());
+        const std::string source = Field(p.sourceHead, sizeof p.sourceHead);
+        tg::FillSourceNameList(d, IDC_GRAPHIC_SOURCELIST, tg::kSourceDatabase, source.c_str(), link);
+        SetDlgItemTextA(d, IDC_GRAPHIC_SOURCELIST, source.c_str());
     }
     Check(d, IDC_GRAPHIC_FIXED, !database);
     Check(d, IDC_GRAPHIC_DATABASE, database);
@@ -459,10 +463,20 @@ void OnCommand(HWND d, int id) {
     switch (id) {
     case IDC_GRAPHIC_FIXED:
     case IDC_GRAPHIC_DATABASE:
+        // A database source needs a server; without one the operator may go back.
+        if (id == IDC_GRAPHIC_DATABASE && g_state.kd.picture.marker != kMarkerDatabase &&
+            !tg::ConfirmDatabaseSource(d)) {
+            CheckRadioButton(d, IDC_GRAPHIC_FIXED, IDC_GRAPHIC_DATABASE, IDC_GRAPHIC_FIXED);
+            id = IDC_GRAPHIC_FIXED;
+        }
         g_state.kd.picture.marker = static_cast<std::uint16_t>(id == IDC_GRAPHIC_DATABASE ? kMarkerDatabase
                                                                                           : kMarkerFixed);
+        // The link's columns: a new link number lists them as it changes.
         if (id == IDC_GRAPHIC_DATABASE && !GetDlgItemInt(d, IDC_GRAPHIC_DBNUMBER, nullptr, FALSE))
             SetDlgItemInt(d, IDC_GRAPHIC_DBNUMBER, kFirstDatabase, FALSE);
+        else if (id == IDC_GRAPHIC_DATABASE)
+            tg::FillSourceNameList(d, IDC_GRAPHIC_SOURCELIST, tg::kSourceDatabase,
+                                   ItemText(d, IDC_GRAPHIC_SOURCELIST).c_str(), tg::DialogLinkNumber(d));
         EnableSourceControls(d);
         return;
     case IDC_GRAPHIC_PREPRINTED:
@@ -528,6 +542,8 @@ INT_PTR GraphicDialogMessage(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
         break;
     }
     case WM_COMMAND:
+        // The columns of the database source and the current record's file name.
+        if (tg::DataSourceCommand(tg::kKindBitmap, dialog, LOWORD(wp), HIWORD(wp))) return TRUE;
         OnCommand(dialog, LOWORD(wp));
         return TRUE;
     case WM_DESTROY:

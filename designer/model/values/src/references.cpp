@@ -212,25 +212,39 @@ void SetReferenceServices(ReferenceServices* services) { g_services.Install(serv
 
 void SetTemplateFieldServices(TemplateFieldServices* services) { g_templates.Install(services); }
 
+namespace {
+
+// The next operand of a template from i on: blanks skipped, then a quoted
+// literal (read whole, escapes passed over) or a word that ends at a blank,
+// "=" or "+". i ends on the character that ended it.
+std::string NextOperand(const std::string& t, std::size_t& i, bool& quoted) {
+    while (i < t.size() && t[i] == ' ') ++i;
+    quoted = i < t.size() && t[i] == '"';
+    const std::size_t begin = i;
+    if (quoted) {
+        for (++i; i < t.size() && t[i] != '"'; ++i)
+            if (t[i] == '\\' && i + 1 < t.size()) ++i;
+        if (i < t.size()) ++i;
+    } else {
+        while (i < t.size() && t[i] != ' ' && t[i] != '=' && t[i] != '+') ++i;
+    }
+    return t.substr(begin, i - begin);
+}
+
+}  // namespace
+
 bool TemplateFieldServices::TemplateNamesField(const std::string& upperName, const std::string& templateText) {
     if (upperName.empty()) return false;
-    const std::string t = Upper(templateText);
-    size_t i = 0;
-    while (i < t.size()) {
-        if (t[i] == '"') {  // a quoted literal names no field
-            size_t close = t.find('"', i + 1);
-            i = close == std::string::npos ? t.size() : close + 1;
-            continue;
-        }
-        if (IsExpressionSeparator(t[i]) || t[i] == ' ' || t[i] == '=' || t[i] == '\r' || t[i] == '\n' ||
-            t[i] == '\t' || t[i] == ',') {
-            ++i;
-            continue;
-        }
-        size_t e = i;
-        while (e < t.size() && t[e] != '"' && !IsExpressionSeparator(t[e]) && !std::strchr(" =\r\n\t,", t[e])) ++e;
-        if (t.compare(i, e - i, upperName.substr(0, kNameCompare)) == 0) return true;
-        i = e;
+    const std::string name = Upper(upperName).substr(0, kNameCompare);
+    std::size_t i = 0;
+    while (i < templateText.size()) {
+        bool quoted = false;
+        const std::string operand = NextOperand(templateText, i, quoted);
+        if (!quoted && !operand.empty() && Upper(operand) == name) return true;
+        // A "+" right behind the operand is passed over; an "=" outside a
+        // literal ends an operand and is passed over like a blank.
+        if (i < templateText.size() && (templateText[i] == '+' || templateText[i] == '=')) ++i;
+        while (i < templateText.size() && templateText[i] == ' ') ++i;
     }
     return false;
 }

@@ -9,6 +9,7 @@
 #include "tg_format_chars.h"
 #include "tg_formula.h"
 #include "tg_references.h"
+#include "tg_refresh.h"
 
 using namespace tg;
 
@@ -274,4 +275,63 @@ TEST(References, CopiedCode128ValuesFollowTheShellsSetting) {
     }
     SetReferenceServices(nullptr);
     SetValueSettings(nullptr);
+}
+
+// Whether a template of fields and literals names a field: its operands
+// end at "+", a blank or "=", quoted literals name nothing.
+TEST(References, TemplateNamesFieldReadsEachOperandOnce) {
+    struct Case {
+        const char* name;
+        const char* templateText;
+        bool names;
+    } cases[] = {
+        {"B", "A+B", true},
+        {"A", "A+", true},
+        {"b", "a+B", true},
+        {"BATCH", "\"Batch: \"+BATCH", true},
+        {"BATCH", "\"BATCH\"", false},
+        {"B", "A=B", true},
+        {"B", "A = B", true},
+        {"A", "=", false},
+        {"A", "==+=", false},
+        {"B", "\"A=B\"+C", false},
+        {"C", "\"A\\\"+\"+C", true},
+        {"A", "", false},
+        {"A", "   ", false},
+        {"AB", "A+B", false},
+        {"", "A+B", false},
+    };
+    TemplateFieldServices templates;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " in " + c.templateText);
+        EXPECT_EQ(templates.TemplateNamesField(c.name, c.templateText), c.names);
+    }
+}
+
+// A template expands to its literals and its fields' values; an operand
+// that names no field takes the value of the next field named after it.
+TEST(References, TemplatesExpandToTheirLiteralsAndValues) {
+    tgvtest::FakeTable t;
+    t.Add(kKindText, "A", "1");
+    t.Add(kKindText, "B", "22");
+    t.Add(kKindText, "BATCH", "L7");
+    struct Case {
+        const char* templateText;
+        const char* expanded;
+        bool any;
+    } cases[] = {
+        {"A+B", "122", true},
+        {"\"Batch: \"+BATCH", "Batch: L7", true},
+        {"NONE+B", "2222", true},
+        {"\"x\\\"y\"", "x\"y", true},
+        {"NONE", "", false},
+        {"", "", false},
+    };
+    SymbolFields symbols;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.templateText);
+        std::string out;
+        EXPECT_EQ(symbols.ExpandFieldReferences(c.templateText, out), c.any);
+        EXPECT_EQ(out, c.expanded);
+    }
 }
