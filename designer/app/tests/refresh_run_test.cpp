@@ -1,7 +1,9 @@
 // Tagdesk.exe brings a label's variable fields up to date when it reads the
 // label: a field built from a field with a date macro, and a counter that
 // follows a field, measured in a printer font by the recording driver; the
-// texts it is asked to measure are the refreshed values.
+// texts it is asked to measure are the refreshed values. A text copied from
+// a Code 128 barcode loses the barcode's function bytes when the options
+// ask for it, and the label's sizes go to the driver as it is read.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -18,6 +20,35 @@ namespace {
 
 constexpr int kLongWait = 30000;
 
+// A Code 128 barcode BC whose value holds function bytes, and COPY, a text
+// in printer font 1 that takes BC's value.
+bool WriteCode128CopyLabel(const std::string& path, const char* barcodeValue) {
+    return WriteLabelOf(path, [&] {
+        tg::KindData bc{};
+        std::memcpy(bc.common.name, "BC", 2);
+        std::strcpy(bc.barcode.value, barcodeValue);
+        bc.barcode.marker = ' ';
+        bc.barcode.barType = 108;
+        tg::AddField(50, 50, 400, 150, &bc, tg::kKindBarcode, 0, 0, 0, 0);
+        tg::KindData copy = PrinterFontText("COPY", "old", '"', "********");
+        tg::SetFieldSourceName(tg::kKindText, copy, "BC", 1);
+        tg::AddField(50, 200, 400, 300, &copy, tg::kKindText, 0, 0, 0, 0);
+    });
+}
+
+// Runs Tagdesk.exe on the label until its start-up is done; the driver log.
+std::string LogOfOpening(const std::string& dir, const std::string& label) {
+    tgui::Process program;
+    if (!tgui::Start(program, dir + "\\Tagdesk.exe", "\"" + label + "\"", dir)) return "(not started)";
+    HWND main = tgui::WaitForWindow(program.Id(), "Tagmaro32", "", kLongWait);
+    if (!main) return "(no main window)";
+    tgui::Send(main, WM_NULL, 0, 0);  // the start-up, its first paint too, is done
+    const std::string log = ReadText(dir + "\\driver.log");
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.Wait(kLongWait), 0u);
+    return log;
+}
+
 
 TEST(TagdeskRefresh, ALabelReadFromTheCommandLineHasItsVariableFieldsRefreshed) {
     const std::string dir = MakeProgramFolder("run_refresh");
@@ -25,14 +56,9 @@ TEST(TagdeskRefresh, ALabelReadFromTheCommandLineHasItsVariableFieldsRefreshed) 
     ASSERT_TRUE(WriteLinkedLabel(label, "L<<dYYYY>>"));
     SYSTEMTIME before{};
     GetLocalTime(&before);
-    tgui::Process program;
-    ASSERT_TRUE(tgui::Start(program, dir + "\\Tagdesk.exe", "\"" + label + "\"", dir));
-    HWND main = tgui::WaitForWindow(program.Id(), "Tagmaro32", "", kLongWait);
-    ASSERT_NE(main, nullptr);
-    tgui::Send(main, WM_NULL, 0, 0);  // the start-up, its first paint too, is done
+    const std::string log = LogOfOpening(dir, label);
     SYSTEMTIME after{};
     GetLocalTime(&after);
-    const std::string log = ReadText(dir + "\\driver.log");
     // STAMP takes LOT's value and is measured with its date expanded; the
     // counter takes SRC's value through its mask.
     const std::string stamped = "text=\"L" + std::to_string(before.wYear) + "\"";
@@ -42,8 +68,39 @@ TEST(TagdeskRefresh, ALabelReadFromTheCommandLineHasItsVariableFieldsRefreshed) 
     EXPECT_GE(Count(log, "text=\"0042\""), 1) << "the counter follows SRC";
     EXPECT_EQ(Count(log, "text=\"old\""), 0) << "the stored value is never measured";
     EXPECT_EQ(Count(log, "text=\"0000\""), 0);
-    PostMessageA(main, WM_CLOSE, 0, 0);
-    EXPECT_EQ(program.Wait(kLongWait), 0u);
+}
+
+TEST(TagdeskRefresh, ATextCopiedFromACode128BarcodeLosesItsFunctionBytesWhenTheOptionsAsk) {
+    const struct {
+        const char* option;
+        const char* measured;
+    } cases[] = {
+        {"1", "text=\"ABCD\""},
+        {"0", "text=\"AB\xAB" "CD\""},
+    };
+    for (const auto& c : cases) {
+        FolderOptions options;
+        options.moreIni = std::string("[Options]\r\nSkipCode128FncWhenCopy=") + c.option + "\r\n";
+        const std::string dir = MakeProgramFolder(std::string("run_fnc") + c.option, options);
+        const std::string label = dir + "\\FNC.LBL";
+        ASSERT_TRUE(WriteCode128CopyLabel(label, "AB\xAB" "CD"));
+        const std::string log = LogOfOpening(dir, label);
+        EXPECT_GE(Count(log, c.measured), 1) << "option " << c.option << "\n" << log;
+        EXPECT_EQ(Count(log, "text=\"old\""), 0) << "the stored value is never measured";
+    }
+}
+
+TEST(TagdeskRefresh, ALabelReadFromTheCommandLineSendsItsSizesToTheDriver) {
+    const std::string dir = MakeProgramFolder("run_sizes");
+    const std::string label = dir + "\\SIZES.LBL";
+    ASSERT_TRUE(WriteTestLabel(label, 2, 1));
+    const std::string log = LogOfOpening(dir, label);
+    const std::size_t size = log.find("DQ_SET_LABEL_SIZE");
+    const std::size_t version = log.find("DQ_LABEL_FILE_VERSION");
+    ASSERT_NE(size, std::string::npos) << log;
+    ASSERT_NE(version, std::string::npos) << log;
+    EXPECT_LT(size, version) << "the sizes go before the file's version, as the label is started";
+    EXPECT_GE(Count(log, "DQ_SET_PRINT_OFFSETS"), 1);
 }
 
 }  // namespace

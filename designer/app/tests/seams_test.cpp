@@ -16,6 +16,7 @@
 #include "tg_print_log.h"
 #include "tg_references.h"
 #include "tg_refresh.h"
+#include "tg_refresh_no_program.h"
 #include "tg_startup.h"
 #include "tg_text_ids.h"
 #include "tg_toolbar_items.h"
@@ -99,7 +100,7 @@ TEST_F(Seams, ACounterFileThatCannotBeWrittenReachesTheOperator) {
 
 // NODBERRORMSG from another program reaches the refresh's error report.
 TEST_F(Seams, AnotherProgramsSwitchSilencesTheDatabaseErrors) {
-    struct Boxes : tg::RefreshShell {
+    struct Boxes : tg::NoProgramRefreshShell {
         int shown = 0;
         int ShowMessageBox(const std::string&, const std::string&, UINT) override { return ++shown, IDOK; }
     } boxes;

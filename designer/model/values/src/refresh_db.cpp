@@ -9,17 +9,18 @@
 #include "tg_kind_layout.h"
 #include "tg_model.h"
 #include "tg_references.h"
+#include "tg_refresh_no_program.h"
 #include "tg_seam.h"
 #include "tg_text_style.h"
 
 namespace tg {
 namespace {
 
-Seam<DataLinks> g_links;
-Seam<RefreshPrintRun> g_print;
-Seam<RefreshShell> g_shell;
-Seam<BarcodeLayout> g_barcode;
-Seam<SymbolFields> g_symbols;
+Seam<DataLinks, NoProgramDataLinks> g_links;
+Seam<RefreshPrintRun, NoProgramRefreshPrint> g_print;
+Seam<RefreshShell, NoProgramRefreshShell> g_shell;
+Seam<BarcodeLayout, NoProgramBarcodeLayout> g_barcode;
+Seam<SymbolFields, NoProgramSymbolFields> g_symbols;
 
 constexpr std::uint8_t kBarKeepsSize = 0x08;  // option byte of a barcode
 constexpr int kWesternCodePage = 1252;

@@ -9,6 +9,7 @@
 #include "tg_format_chars.h"
 #include "tg_formula.h"
 #include "tg_references.h"
+#include "tg_references_no_program.h"
 
 using namespace tg;
 
@@ -133,7 +134,7 @@ TEST(References, LinkedBarcodesKeepOrDropTheDecimalPointByTheirSource) {
 }
 
 // What a symbol field's refresher is told, as the refresh pipeline would be.
-struct RecordingRefresh : TemplateFieldServices {
+struct RecordingRefresh : NoProgramTemplateFields {
     std::vector<std::string> calls;
     void RefreshTemplateField(int index, int kind, const std::string& templateText) override {
         calls.push_back(std::to_string(index) + "/" + std::to_string(kind) + "/" + templateText);
@@ -253,7 +254,7 @@ TEST(References, CopiedCode128ValuesFollowTheShellsSetting) {
         bool skip = false;
         bool SkipCode128Fnc() override { return skip; }
     } setting;
-    struct Strip : ReferenceServices {
+    struct Strip : NoProgramReferenceServices {
         std::string StripSpecialCodes(const std::string& text) override {
             std::string out;
             for (char c : text)
@@ -274,4 +275,40 @@ TEST(References, CopiedCode128ValuesFollowTheShellsSetting) {
     }
     SetReferenceServices(nullptr);
     SetValueSettings(nullptr);
+}
+
+// A stripe track's source: literals (a doubled quote standing for one, a
+// "+" inside kept), field values joined by "+", unknown names left out, a
+// formula with its decimals; the same through the expressions of mode 16.
+TEST(References, AStripeTracksSourceJoinsLiteralsFieldValuesAndFormulas) {
+    tgvtest::FakeTable t;
+    t.Add(kKindText, "LOT", "L7");
+    t.Add(kKindText, "NUM", "12", '!');
+    const struct {
+        const char* source;
+        const char* text;
+        int variable;
+    } cases[] = {
+        {"\"AB\"+LOT", "ABL7", 0},
+        {"LOT+\"-\"+NUM", "L7-12", 1},
+        {"  \"say \"\"hi\"\"\"", "say \"hi\"", 0},
+        {"\"A+B\"+NUM", "A+B12", 1},
+        {"LOT+NOSUCH+NUM", "L712", 1},
+        {"(NUM*2):1", "24.0", 0},
+        {"NOSUCH", "", 0},
+    };
+    for (const auto& c : cases) {
+        int counter = -1, variable = -1;
+        const int first = FindFieldInExpression(SourceExpressionOf(c.source));
+        EXPECT_EQ(ResolveMagstripeSource(kMagstripeSourceMax, first, c.source, &counter, &variable), c.text)
+            << c.source;
+        EXPECT_EQ(variable, c.variable) << c.source;
+        EXPECT_EQ(counter, 0) << c.source;
+        EXPECT_EQ(EvaluateFieldExpression(kMagstripeExpressionMode, kMagstripeSourceMax, first, c.source, nullptr,
+                                          nullptr),
+                  c.text)
+            << c.source;
+    }
+    EXPECT_EQ(ResolveMagstripeSource(3, 0, "\"AB\"+LOT", nullptr, nullptr), "ABL") << "cut at the size";
+    EXPECT_EQ(t.locks, t.unlocks);
 }

@@ -277,7 +277,7 @@ TEST_F(WholeLabel, ALinkedFieldNamingACounterTellsTheDriver) {
 
 // Symbols whose size the symbol fields know: a fake that makes every symbol
 // 7 units per data character square.
-struct SquareSymbols : SymbolFields {
+struct SquareSymbols : NoProgramSymbolFields {
     std::vector<std::string> tracks;
     bool SymbolSize(const FieldRecord&, const std::string& data, SIZE& size) override {
         size = SIZE{7 * static_cast<LONG>(data.size()), 7 * static_cast<LONG>(data.size())};
