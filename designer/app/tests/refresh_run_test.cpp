@@ -19,6 +19,7 @@ namespace tgtest_app {
 namespace {
 
 constexpr int kLongWait = 30000;
+constexpr int kMessageBoxText = 0xFFFF;  // the text item of a message box
 
 // A Code 128 barcode BC whose value holds function bytes, and COPY, a text
 // in printer font 1 that takes BC's value.
@@ -36,19 +37,29 @@ bool WriteCode128CopyLabel(const std::string& path, const char* barcodeValue) {
     });
 }
 
-// Runs Tagdesk.exe on the label until its start-up is done; the driver log.
-std::string LogOfOpening(const std::string& dir, const std::string& label) {
+// What Tagdesk.exe showed and told its driver, started on a label, once its
+// start-up was done (its first paint too).
+struct Opened {
+    std::string log, caption;
+    bool boxShown = false;
+};
+
+Opened OpenLabel(const std::string& dir, const std::string& label) {
+    Opened opened;
     tgui::Process program;
-    if (!tgui::Start(program, dir + "\\Tagdesk.exe", "\"" + label + "\"", dir)) return "(not started)";
+    if (!tgui::Start(program, dir + "\\Tagdesk.exe", "\"" + label + "\"", dir)) return opened;
     HWND main = tgui::WaitForWindow(program.Id(), "Tagmaro32", "", kLongWait);
-    if (!main) return "(no main window)";
-    tgui::Send(main, WM_NULL, 0, 0);  // the start-up, its first paint too, is done
-    const std::string log = ReadText(dir + "\\driver.log");
+    if (!main) return opened;
+    tgui::Send(main, WM_NULL, 0, 0);
+    opened.log = ReadText(dir + "\\driver.log");
+    opened.caption = tgui::TextOf(main);
+    opened.boxShown = tgui::WaitForDialogWithItem(program.Id(), kMessageBoxText, 0) != nullptr;
     PostMessageA(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(program.Wait(kLongWait), 0u);
-    return log;
+    return opened;
 }
 
+std::string LogOfOpening(const std::string& dir, const std::string& label) { return OpenLabel(dir, label).log; }
 
 TEST(TagdeskRefresh, ALabelReadFromTheCommandLineHasItsVariableFieldsRefreshed) {
     const std::string dir = MakeProgramFolder("run_refresh");
@@ -101,6 +112,29 @@ TEST(TagdeskRefresh, ALabelReadFromTheCommandLineSendsItsSizesToTheDriver) {
     ASSERT_NE(version, std::string::npos) << log;
     EXPECT_LT(size, version) << "the sizes go before the file's version, as the label is started";
     EXPECT_GE(Count(log, "DQ_SET_PRINT_OFFSETS"), 1);
+}
+
+// The label's own printer becomes the bound driver as the label is read; one
+// that names none, or a driver that is not there, keeps the bound one.
+TEST(TagdeskRefresh, ALabelReadFromTheCommandLineBindsItsOwnPrinter) {
+    const struct {
+        const char* labelDriver;
+        const char* bound;
+    } cases[] = {
+        {"KORMIN", "[LKORMIN]"},
+        {"NOSUCH", "[TESTDRV]"},
+        {"", "[TESTDRV]"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string dir = MakeProgramFolder("run_printer" + std::to_string(n++));
+        ASSERT_TRUE(CopyFileA((BinDir() + "\\LKORMIN.D32").c_str(), (dir + "\\LKORMIN.D32").c_str(), FALSE));
+        const std::string label = dir + "\\OWN.LBL";
+        ASSERT_TRUE(WriteTestLabel(label, 1, 1, {}, 0, c.labelDriver));
+        const Opened opened = OpenLabel(dir, label);
+        EXPECT_NE(opened.caption.find(c.bound), std::string::npos) << c.labelDriver << ": " << opened.caption;
+        EXPECT_FALSE(opened.boxShown) << c.labelDriver;
+    }
 }
 
 }  // namespace
