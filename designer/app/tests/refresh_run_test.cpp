@@ -3,16 +3,21 @@
 // follows a field, measured in a printer font by the recording driver; the
 // texts it is asked to measure are the refreshed values. A text copied from
 // a Code 128 barcode loses the barcode's function bytes when the options
-// ask for it, and the label's sizes go to the driver as it is read.
+// ask for it, and the label's sizes go to the driver as it is read; its own
+// printer becomes the bound driver, and an older text takes the driver's
+// white as its background.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "program_folder.h"
 #include "tg_label_doc.h"
 #include "tg_model.h"
+#include "tg_shell_res.h"
 #include "ui_driver.h"
 
 namespace tgtest_app {
@@ -20,6 +25,7 @@ namespace {
 
 constexpr int kLongWait = 30000;
 constexpr int kMessageBoxText = 0xFFFF;  // the text item of a message box
+constexpr std::uint8_t kColourValid = 0x08;  // of a text's attributes
 
 // A Code 128 barcode BC whose value holds function bytes, and COPY, a text
 // in printer font 1 that takes BC's value.
@@ -134,6 +140,38 @@ TEST(TagdeskRefresh, ALabelReadFromTheCommandLineBindsItsOwnPrinter) {
         const Opened opened = OpenLabel(dir, label);
         EXPECT_NE(opened.caption.find(c.bound), std::string::npos) << c.labelDriver << ": " << opened.caption;
         EXPECT_FALSE(opened.boxShown) << c.labelDriver;
+    }
+}
+
+// A text stored without a valid colour takes the bound driver's first pure
+// white as its background when the label is read, and keeps it when saved.
+TEST(TagdeskRefresh, AnOlderTextTakesTheDriversWhiteAsItsBackground) {
+    const struct {
+        const char* colours;
+        int white;
+    } cases[] = {
+        {"000000,FF0000,FFFFFF", 2},
+        {"000000,FFFFFE", 0},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string dir = MakeProgramFolder("run_white" + std::to_string(n++));
+        const std::string label = dir + "\\WHITE.LBL";
+        ASSERT_TRUE(WriteTestLabel(label));
+        SetEnvironmentVariableA("TAGMARO_TESTDRV_COLOURS", c.colours);
+        tgui::Process program;
+        const bool started = tgui::Start(program, dir + "\\Tagdesk.exe", "\"" + label + "\"", dir);
+        SetEnvironmentVariableA("TAGMARO_TESTDRV_COLOURS", nullptr);
+        ASSERT_TRUE(started);
+        HWND main = tgui::WaitForWindow(program.Id(), "Tagmaro32", "", kLongWait);
+        ASSERT_NE(main, nullptr);
+        tgui::Send(main, WM_COMMAND, CMD_SAVE, 0);
+        PostMessageA(main, WM_CLOSE, 0, 0);
+        EXPECT_EQ(program.Wait(kLongWait), 0u);
+        const std::vector<tg::FieldRecord> fields = UsedFieldsOf(label);
+        ASSERT_EQ(fields.size(), 1u) << c.colours;
+        EXPECT_NE(fields[0].kd.text.attributes & kColourValid, 0) << c.colours;
+        EXPECT_EQ(fields[0].kd.text.colourIndex, c.white) << c.colours;
     }
 }
 

@@ -333,7 +333,7 @@ struct RulesWithoutSizes : tagdesk::SymbolFieldRules {
 
 std::string LongTextOf(int index) { return tg::FieldTextBlock(tg::TableCopy()[static_cast<std::size_t>(index)].longData); }
 
-TEST_F(Seams, TheReferencesDropFunctionBytesFindAi00AndTakeThePrintEnginesCounters) {
+TEST_F(Seams, TheReferencesAndTheRefreshTakeThePrintEnginesCountersAndDropFunctionBytes) {
     tagdesk::EngineReferenceServices references;
     EXPECT_EQ(references.StripSpecialCodes("A\xAA" "B\xBC\xAA" "C\xB9"), "AB\xAA" "C");
     EXPECT_EQ(references.StripSpecialCodes(""), "");
@@ -362,6 +362,12 @@ TEST_F(Seams, TheReferencesDropFunctionBytesFindAi00AndTakeThePrintEnginesCounte
     std::string none;
     EXPECT_FALSE(references.CounterValue(text, none)) << "a text forms no counter value";
     EXPECT_FALSE(references.CounterValue(99, none));
+    // Before a refresh pass the engine numbers the counters for the label.
+    tgprint::RunState().labelsPrinted = 3;
+    tgprint::RunState().labelIndexOnPage = 1;
+    run.UpdateCounterFields();
+    EXPECT_EQ(tg::TableCopy()[static_cast<std::size_t>(counter)].kd.text.counterLabelNumber, 4);
+    EXPECT_EQ(run.CurrentLabelNumber(), 4);
     tgprint::ResetRunState();
 }
 
