@@ -201,7 +201,7 @@ private:
     tgview::TurnedTextPainter freeTexts_;
     tg::ViewTextBitmapPainter textBitmaps_;
     TagdeskViewPort viewPort_;
-    LabelFilesView labelFiles_;  // in place of the view's own label-file services
+    LabelFilesView labelFiles_;  // the label files' view services
     tgview::TurningModelServices modelView_;  // in place of the view's own model services
     BarcodeFieldDialogs barcodeDialogs_{&symbolFieldDialogs_};  // passes other kinds on
     SymbolFieldDialogs symbolFieldDialogs_{&sheetDialogs_};

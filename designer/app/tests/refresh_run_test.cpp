@@ -26,6 +26,9 @@ namespace {
 constexpr int kLongWait = 30000;
 constexpr int kMessageBoxText = 0xFFFF;  // the text item of a message box
 constexpr std::uint8_t kColourValid = 0x08;  // of a text's attributes
+constexpr int kGs1_128 = 113;
+constexpr std::uint8_t kAiCheckDigits = 0x02;  // of a GS1-128 barcode's options
+constexpr unsigned char kFnc1 = 170;
 
 // A Code 128 barcode BC whose value holds function bytes, and COPY, a text
 // in printer font 1 that takes BC's value.
@@ -66,6 +69,22 @@ Opened OpenLabel(const std::string& dir, const std::string& label) {
 }
 
 std::string LogOfOpening(const std::string& dir, const std::string& label) { return OpenLabel(dir, label).log; }
+
+// The fields of the label once Tagdesk.exe (its driver with those colours
+// when given) has read it and saved it again.
+std::vector<tg::FieldRecord> FieldsSavedByTagdesk(const std::string& dir, const std::string& label,
+                                                  const char* colours = nullptr) {
+    if (colours) SetEnvironmentVariableA("TAGMARO_TESTDRV_COLOURS", colours);
+    tgui::Process program;
+    const bool started = tgui::Start(program, dir + "\\Tagdesk.exe", "\"" + label + "\"", dir);
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_COLOURS", nullptr);
+    HWND main = started ? tgui::WaitForWindow(program.Id(), "Tagmaro32", "", kLongWait) : nullptr;
+    if (!main) return {};
+    tgui::Send(main, WM_COMMAND, CMD_SAVE, 0);
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.Wait(kLongWait), 0u);
+    return UsedFieldsOf(label);
+}
 
 TEST(TagdeskRefresh, ALabelReadFromTheCommandLineHasItsVariableFieldsRefreshed) {
     const std::string dir = MakeProgramFolder("run_refresh");
@@ -158,21 +177,34 @@ TEST(TagdeskRefresh, AnOlderTextTakesTheDriversWhiteAsItsBackground) {
         const std::string dir = MakeProgramFolder("run_white" + std::to_string(n++));
         const std::string label = dir + "\\WHITE.LBL";
         ASSERT_TRUE(WriteTestLabel(label));
-        SetEnvironmentVariableA("TAGMARO_TESTDRV_COLOURS", c.colours);
-        tgui::Process program;
-        const bool started = tgui::Start(program, dir + "\\Tagdesk.exe", "\"" + label + "\"", dir);
-        SetEnvironmentVariableA("TAGMARO_TESTDRV_COLOURS", nullptr);
-        ASSERT_TRUE(started);
-        HWND main = tgui::WaitForWindow(program.Id(), "Tagmaro32", "", kLongWait);
-        ASSERT_NE(main, nullptr);
-        tgui::Send(main, WM_COMMAND, CMD_SAVE, 0);
-        PostMessageA(main, WM_CLOSE, 0, 0);
-        EXPECT_EQ(program.Wait(kLongWait), 0u);
-        const std::vector<tg::FieldRecord> fields = UsedFieldsOf(label);
+        const std::vector<tg::FieldRecord> fields = FieldsSavedByTagdesk(dir, label, c.colours);
         ASSERT_EQ(fields.size(), 1u) << c.colours;
         EXPECT_NE(fields[0].kd.text.attributes & kColourValid, 0) << c.colours;
         EXPECT_EQ(fields[0].kd.text.colourIndex, c.white) << c.colours;
     }
+}
+
+// A GS1-128 barcode built from a field gets its AIs' check digits when the
+// label is read.
+TEST(TagdeskRefresh, AGs1BarcodeBuiltFromAFieldGetsItsCheckDigitsAsTheLabelIsRead) {
+    const std::string dir = MakeProgramFolder("run_gs1");
+    const std::string label = dir + "\\GS1.LBL";
+    const std::string fnc1(1, static_cast<char>(kFnc1));
+    ASSERT_TRUE(WriteLabelOf(label, [&] {
+        tg::KindData gtin = PrinterFontText("GTIN", (fnc1 + "0109501101530009").c_str(), ' ', "");
+        tg::AddField(50, 50, 400, 150, &gtin, tg::kKindText, 0, 0, 0, 0);
+        tg::KindData bc{};
+        std::memcpy(bc.common.name, "GS1", 3);
+        bc.barcode.marker = '"';
+        bc.barcode.barType = kGs1_128;
+        bc.barcode.symbologyOptions = kAiCheckDigits;
+        std::strcpy(bc.barcode.mask, "*****************");
+        tg::SetFieldSourceName(tg::kKindBarcode, bc, "GTIN", 1);
+        tg::AddField(50, 200, 600, 350, &bc, tg::kKindBarcode, 0, 0, 0, 0);
+    }));
+    const std::vector<tg::FieldRecord> fields = FieldsSavedByTagdesk(dir, label);
+    ASSERT_EQ(fields.size(), 2u);
+    EXPECT_EQ(std::string(fields[1].kd.barcode.value), fnc1 + "0109501101530003");
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ struct FieldView {
     int start = 1;         // start position in linked data
     bool fixedLength = false;
     bool variableParts = false;  // Codablock F with structured data to fill in
+    int typeFlags = 0;           // a barcode's type flags (BarcodeLayout::BarTypeFlags)
     CounterParams counter;
     // Multi-line texts and two-dimensional symbols: the expression template
     // that builds their data from other fields.

@@ -121,6 +121,11 @@ public:
 
 // ---- The field dialogs' barcode layout ----
 
+// A GS1-128 barcode whose type flags hold this bit has the check digits of
+// its AIs rewritten whenever its data is built from other fields.
+constexpr int kBarGs1_128 = 113;
+constexpr int kBarFlagAiCheckDigits = 0x02;
+
 class BarcodeLayout {
 public:
     virtual ~BarcodeLayout() = default;

@@ -12,6 +12,7 @@
 #include "tg_formula.h"
 #include "tg_model.h"
 #include "tg_references_no_program.h"
+#include "tg_refresh.h"
 #include "tg_seam.h"
 
 namespace tg {
@@ -107,6 +108,8 @@ void RecalcOne(int mode, int index, const FieldView& f, const std::string& expr,
     std::string value = f.value;
     if (IsCounterKind(f.kind)) value = FillInputMask(mask, data.substr(std::min<size_t>(start - 1, data.size())));
     else MergeLinkedData(value, mask, data, changedIndex, start);
+    if (barcode && f.barType == kBarGs1_128 && (f.typeFlags & kBarFlagAiCheckDigits))
+        SymbolFieldServices().ApplyAiCheckDigits(value);
     if (changed && SkipCode128FncWhenCopy() && IsFncBarcode(*changed, !barcode)) value = StripFnc(value);
     if (value != f.value) {
         g_table->WriteValue(index, value);

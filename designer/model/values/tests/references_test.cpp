@@ -10,6 +10,8 @@
 #include "tg_formula.h"
 #include "tg_references.h"
 #include "tg_references_no_program.h"
+#include "tg_refresh.h"
+#include "tg_refresh_no_program.h"
 
 using namespace tg;
 
@@ -311,4 +313,31 @@ TEST(References, AStripeTracksSourceJoinsLiteralsFieldValuesAndFormulas) {
     }
     EXPECT_EQ(ResolveMagstripeSource(3, 0, "\"AB\"+LOT", nullptr, nullptr), "ABL") << "cut at the size";
     EXPECT_EQ(t.locks, t.unlocks);
+}
+
+// A GS1-128 barcode whose type flags ask for it has its AIs' check digits
+// rewritten by the symbol fields whenever its data is built from a field.
+TEST(References, AGs1BarcodeBuiltFromAFieldHasItsCheckDigitsRewritten) {
+    struct Digits : NoProgramSymbolFields {
+        void ApplyAiCheckDigits(std::string& text) override { text += "#"; }
+    } digits;
+    SetSymbolFields(&digits);
+    const struct {
+        int barType, typeFlags;
+        const char* value;
+    } cases[] = {
+        {kBarGs1_128, kBarFlagAiCheckDigits, "0109#"},
+        {kBarGs1_128, 0, "0109"},
+        {108, kBarFlagAiCheckDigits, "0109"},
+    };
+    for (const auto& c : cases) {
+        tgvtest::FakeTable t;
+        const int gtin = t.Add(kKindText, "GTIN", "0109");
+        const int bar = t.Add(kKindBarcode, "BAR", "", '"', "GTIN", "****");
+        t.fields[static_cast<size_t>(bar)].barType = c.barType;
+        t.fields[static_cast<size_t>(bar)].typeFlags = c.typeFlags;
+        RecalcFieldFromReferences(1, gtin, true);
+        EXPECT_EQ(t.fields[static_cast<size_t>(bar)].value, c.value) << c.barType << " " << c.typeFlags;
+    }
+    SetSymbolFields(nullptr);
 }
