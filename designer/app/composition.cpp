@@ -55,8 +55,9 @@ std::string BoundDriverModule() {
 }  // namespace
 
 // A label that names no printer, or one that cannot be loaded, keeps the
-// bound one.
+// bound one; so does a printer another program or the operator chose.
 void ShellPrinterChoice::SelectLabelPrinter() {
+    if (PrinterChosenExplicitly()) return;
     const tg::LabelSettings& s = tg::Model().settings;
     const std::string name(s.driverName, strnlen(s.driverName, sizeof s.driverName));
     const std::string bound = BoundDriverModule();
