@@ -17,6 +17,7 @@
 #include "tg_dialog_services.h"
 #include "tg_file_commands.h"
 #include "tg_print_job.h"
+#include "tg_main_window.h"
 #include "tg_model.h"
 #include "tg_dither.h"
 #include "tg_picture_readers.h"
@@ -41,6 +42,36 @@ tg::LabelPrinterInfo ModelLabelPrinter::CurrentLabel() {
     return info;
 }
 
+namespace {
+
+// The module name of the bound driver ("LTESTORD"), empty when none is bound.
+std::string BoundDriverModule() {
+    const tgprint::DriverBinding& b = tgprint::Binding();
+    if (!b.module) return {};
+    std::string file = b.boundPath.substr(b.boundPath.find_last_of("\\/") + 1);
+    return tg::DriverModuleName(file.substr(0, file.find('.')));
+}
+
+}  // namespace
+
+// A label that names no printer, or one that cannot be loaded, keeps the
+// bound one; so does a printer another program or the operator chose.
+void ShellPrinterChoice::SelectLabelPrinter() {
+    if (PrinterChosenExplicitly()) return;
+    const tg::LabelSettings& s = tg::Model().settings;
+    const std::string name(s.driverName, strnlen(s.driverName, sizeof s.driverName));
+    const std::string bound = BoundDriverModule();
+    if (name.empty() || tg::DriverModuleName(name) == bound) return;
+    const std::string previous = tgprint::Binding().boundPath;
+    if (tgprint::LoadPrinterDriverByName(name.c_str())) {
+        tg::UpdateDriverCapabilities();
+        return;
+    }
+    if (!tgprint::Binding().module && !bound.empty()) tgprint::LoadPrinterDriverByName(previous.c_str());
+}
+void ShellPrinterChoice::SendLabelSizesToDriver() { tgprint::SendLabelSizesToDriver(tg::Model().settings); }
+// A label read anew starts without the column offsets of sheet pages.
+void ShellPrinterChoice::ClearBatchKeys() { tgprint::ClearColumnExtraOffsets(); }
 bool ShellPrinterChoice::PrinterChosenExplicitly() { return tg::App().print.explicitChoice != 0; }
 // Slot 0 also means "not chosen yet": the label's own printer is looked for anew.
 void ShellPrinterChoice::ResetPrinterChoice() { tg::App().print.currentSlot = 0; }
@@ -53,11 +84,7 @@ void ShellPrinterChoice::SortFields(bool designOrder) {
 }
 
 void ValueEngineContent::LoadCounters() { tg::LoadCountersFromFile(); }
-// A label read anew starts without the column offsets of sheet pages.
-void ValueEngineContent::RefreshAfterLoad() {
-    tgprint::ClearColumnExtraOffsets();
-    tg::RefreshAfterOpen();
-}
+void ValueEngineContent::RefreshAfterLoad() { tg::RefreshAfterOpen(); }
 void ValueEngineContent::InitDataMatrixParams(tg::KindData& dataMatrix, HGLOBAL) {
     tg::InitDataMatrixParams(dataMatrix);
 }
@@ -258,6 +285,8 @@ Composition::Composition() {
     tg::SetCounterFieldServices(&counterServices_);
     // The variable-field refresh: its messages and the barcode drawing types.
     tg::SetRefreshShell(&refreshShell_);
+    tg::SetReferenceServices(&references_);
+    tg::SetTemplateFieldServices(&templateFields_);
     tg::SetRefreshPrintRun(&commandServer_.RefreshSwitches());
     // The database links of the refresh and the print run, over the command
     // server's server links.
@@ -338,6 +367,8 @@ Composition::~Composition() {
     tg::SetFieldDialogPort(nullptr);
     tg::SetBarcodeDialogHost(nullptr);
     tg::SetBarcodeLayout(nullptr);
+    tg::SetTemplateFieldServices(nullptr);
+    tg::SetReferenceServices(nullptr);
     tg::SetRefreshShell(nullptr);
     tg::SetRefreshPrintRun(nullptr);
     tg::SetDataLinks(nullptr);

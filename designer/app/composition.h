@@ -18,6 +18,7 @@
 #include "shell_seams.h"
 #include "text_dialog_seams.h"
 #include "setup_sheet_seams.h"
+#include "reference_seams.h"
 #include "tg_refresh.h"
 #include "tg_tools_bridge.h"
 #include "tg_label_doc.h"
@@ -41,9 +42,14 @@ public:
 };
 
 // A label read from a file takes its printer slot from the shell's slot
-// choice unless a printer was chosen explicitly.
+// choice unless a printer was chosen explicitly, its printer becomes the
+// bound driver and its sizes go to it; the sheet printer's batch keys are
+// emptied before it is read.
 class ShellPrinterChoice : public tg::FilesPrint {
 public:
+    void SelectLabelPrinter() override;
+    void SendLabelSizesToDriver() override;
+    void ClearBatchKeys() override;
     bool PrinterChosenExplicitly() override;
     void ResetPrinterChoice() override;
     void SelectPrinterForLabel() override;
@@ -76,6 +82,7 @@ public:
     std::string Text(int number) override;
     int ShowMessageBox(const std::string& text, const std::string& title, UINT flags) override;
     bool MainWindowMinimised() override;
+    void Beep() override;
     void FieldProblem(int index, const std::string& what) override;
 };
 
@@ -110,7 +117,7 @@ public:
 
 // Symbol sizes for the refresh of variable fields, from the encoders the
 // start-up loaded.
-class EncoderSymbolSizes : public tg::SymbolFields {
+class EncoderSymbolSizes : public SymbolFieldRules {
 public:
     bool SymbolSize(const tg::FieldRecord& record, const std::string& data, SIZE& size) override;
     bool MaxiCodeSize(const tg::FieldRecord& record, const std::string& postalCode, int country, int serviceClass,
@@ -183,6 +190,8 @@ private:
     ShellCounterFileReport counterReport_;
     ShellCounterServices counterServices_;
     ShellRefreshReports refreshShell_;
+    EngineReferenceServices references_;
+    RefreshingTemplateFields templateFields_;
     PrintBarcodeLayout barcodeLayout_;
     tg::OwnToolbarItems toolbars_;
     BoundViewDriver bitmapsDriver_;
@@ -193,7 +202,7 @@ private:
     tgview::TurnedTextPainter freeTexts_;
     tg::ViewTextBitmapPainter textBitmaps_;
     TagdeskViewPort viewPort_;
-    LabelFilesView labelFiles_;  // in place of the view's own label-file services
+    LabelFilesView labelFiles_;  // the label files' view services
     tgview::TurningModelServices modelView_;  // in place of the view's own model services
     BarcodeFieldDialogs barcodeDialogs_{&symbolFieldDialogs_};  // passes other kinds on
     SymbolFieldDialogs symbolFieldDialogs_{&sheetDialogs_};

@@ -23,6 +23,8 @@ bool ShellRefreshReports::MainWindowMinimised() {
     return main && IsIconic(main);
 }
 
+void ShellRefreshReports::Beep() { MessageBeep(0); }
+
 void ShellRefreshReports::FieldProblem(int index, const std::string& what) {
     const std::string text = "Field " + std::to_string(index + 1) + ": " + what + ".";
     constexpr int kMsgProgramName = 3;

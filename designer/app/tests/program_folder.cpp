@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "oracle.h"
@@ -92,26 +93,33 @@ void WriteConfig(const std::string& folder, const FolderOptions& options) {
     WriteText(path, bytes);
 }
 
-bool WriteTestLabel(const std::string& path, int across, int down, const std::string& value, int fontNumber,
-                    const std::string& driverName) {
+bool WriteLabelOf(const std::string& path, const std::function<void()>& addFields) {
     tg::ResetModel();
     tg::ResetDoc();
     tg::UndoInit();
     tg::ResetLinkDefaults();
     tg::NewLabel();
-    tg::KindData kd{};
-    std::memcpy(kd.common.name, "T1", 2);
-    std::memcpy(kd.text.value, value.c_str(), std::min(value.size(), sizeof kd.text.value - 1));
-    kd.text.fontNumber = static_cast<std::int16_t>(fontNumber);
-    tg::AddField(50, 50, 400, 150, &kd, tg::kKindText, 0, 0, 0, 0);
-    tg::Model().settings.across = static_cast<std::uint8_t>(across);
-    tg::Model().settings.down = static_cast<std::uint8_t>(down);
-    std::snprintf(tg::Model().settings.driverName, sizeof tg::Model().settings.driverName, "%s", driverName.c_str());
+    addFields();
     const bool written = tg::WriteLabelFileLocked(path.c_str(), tg::kSaveNew) == 1;
     tg::UndoFree();
     tg::ResetModel();
     tg::ResetDoc();
     return written;
+}
+
+bool WriteTestLabel(const std::string& path, int across, int down, const std::string& value, int fontNumber,
+                    const std::string& driverName) {
+    return WriteLabelOf(path, [&] {
+        tg::KindData kd{};
+        std::memcpy(kd.common.name, "T1", 2);
+        std::memcpy(kd.text.value, value.c_str(), std::min(value.size(), sizeof kd.text.value - 1));
+        kd.text.fontNumber = static_cast<std::int16_t>(fontNumber);
+        tg::AddField(50, 50, 400, 150, &kd, tg::kKindText, 0, 0, 0, 0);
+        tg::Model().settings.across = static_cast<std::uint8_t>(across);
+        tg::Model().settings.down = static_cast<std::uint8_t>(down);
+        char* name = tg::Model().settings.driverName;
+        std::snprintf(name, sizeof tg::Model().settings.driverName, "%s", driverName.c_str());
+    });
 }
 
 tg::KindData WindowsFontText(const char* name, const char* value) {
@@ -155,25 +163,17 @@ tg::KindData PrinterFontText(const char* name, const char* value, char marker, c
 }
 
 bool WriteLinkedLabel(const std::string& path, const char* lotValue) {
-    tg::ResetModel();
-    tg::ResetDoc();
-    tg::UndoInit();
-    tg::ResetLinkDefaults();
-    tg::NewLabel();
-    tg::KindData lot = PrinterFontText("LOT", lotValue, ' ', "");
-    tg::AddField(50, 50, 400, 150, &lot, tg::kKindText, 0, 0, 0, 0);
-    tg::KindData stamp = PrinterFontText("STAMP", "old", '"', "**********");
-    tg::SetFieldSourceName(tg::kKindText, stamp, "LOT", 1);
-    tg::AddField(50, 200, 400, 300, &stamp, tg::kKindText, 0, 0, 0, 0);
-    tg::KindData src = PrinterFontText("SRC", "0042", ' ', "");
-    tg::AddField(50, 350, 400, 450, &src, tg::kKindText, 0, 0, 0, 0);
-    tg::KindData counter = PrinterFontText("&SRC", "0000", '"', "^^^^");
-    tg::AddField(50, 500, 400, 600, &counter, tg::kKindCounterText, 0, 0, 0, 0);
-    const bool written = tg::WriteLabelFileLocked(path.c_str(), tg::kSaveNew) == 1;
-    tg::UndoFree();
-    tg::ResetModel();
-    tg::ResetDoc();
-    return written;
+    return WriteLabelOf(path, [&] {
+        tg::KindData lot = PrinterFontText("LOT", lotValue, ' ', "");
+        tg::AddField(50, 50, 400, 150, &lot, tg::kKindText, 0, 0, 0, 0);
+        tg::KindData stamp = PrinterFontText("STAMP", "old", '"', "**********");
+        tg::SetFieldSourceName(tg::kKindText, stamp, "LOT", 1);
+        tg::AddField(50, 200, 400, 300, &stamp, tg::kKindText, 0, 0, 0, 0);
+        tg::KindData src = PrinterFontText("SRC", "0042", ' ', "");
+        tg::AddField(50, 350, 400, 450, &src, tg::kKindText, 0, 0, 0, 0);
+        tg::KindData counter = PrinterFontText("&SRC", "0000", '"', "^^^^");
+        tg::AddField(50, 500, 400, 600, &counter, tg::kKindCounterText, 0, 0, 0, 0);
+    });
 }
 
 std::string MakeProgramFolder(const std::string& name, const FolderOptions& options) {

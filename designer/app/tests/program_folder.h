@@ -2,6 +2,7 @@
 // files, logo library, a recording driver, a configuration file and a
 // label.ini as the test wants them.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ std::string MakeProgramFolder(const std::string& name, const FolderOptions& opti
 std::vector<tg::FieldRecord> UsedFieldsOf(const std::string& path);
 void WriteConfig(const std::string& folder, const FolderOptions& options);
 std::string Ini(const std::string& folder, const char* section, const char* key);
+// A new label with the fields addFields adds, written to path; false when
+// it could not be written. The model is left empty.
+bool WriteLabelOf(const std::string& path, const std::function<void()>& addFields);
 // A label file with one text field "T1", laid out across x down on its
 // sheet, for that printer driver (none: the label names none); false when
 // it could not be written. The model is left empty.

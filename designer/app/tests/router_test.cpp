@@ -12,6 +12,7 @@
 #include "null_shell_ports.h"
 #include "print_services.h"
 #include "shell_fixture.h"
+#include "tg_files_no_program.h"
 #include "tg_config.h"
 #include "tg_print_job.h"
 #include "tg_router.h"
@@ -726,7 +727,7 @@ TEST_F(RouterTest, RecentLabelsStandBeforeExitInBothMenus) {
 // ---- File commands ----
 
 // The label files' shell as its contract says: the message box's button.
-class AnsweringFilesShell : public tg::FilesShell {
+class AnsweringFilesShell : public tg::NoProgramFilesShell {
 public:
     int ShowMessage(int message, const char*, UINT) override {
         asked.push_back(message);

@@ -7,15 +7,19 @@
 #include "shell_fixture.h"
 #include "shell_bridge.h"
 #include "print_progress.h"
+#include "reference_seams.h"
 #include "shell_seams.h"
 #include "squarel.h"
 #include "tg_driver_contract.h"
 #include "tg_counters.h"
 #include "tg_format_chars.h"
+#include "tg_gs1.h"
 #include "tg_print_driver.h"
 #include "tg_print_log.h"
+#include "tg_print_run.h"
 #include "tg_references.h"
 #include "tg_refresh.h"
+#include "tg_refresh_no_program.h"
 #include "tg_startup.h"
 #include "tg_text_ids.h"
 #include "tg_toolbar_items.h"
@@ -99,7 +103,7 @@ TEST_F(Seams, ACounterFileThatCannotBeWrittenReachesTheOperator) {
 
 // NODBERRORMSG from another program reaches the refresh's error report.
 TEST_F(Seams, AnotherProgramsSwitchSilencesTheDatabaseErrors) {
-    struct Boxes : tg::RefreshShell {
+    struct Boxes : tg::NoProgramRefreshShell {
         int shown = 0;
         int ShowMessageBox(const std::string&, const std::string&, UINT) override { return ++shown, IDOK; }
     } boxes;
@@ -317,6 +321,119 @@ TEST_F(Seams, RefreshCaptionShowsTheKeptPath) {
     SetWindowTextA(main, "");
     tg::RefreshCaption();
     EXPECT_NE(tagdesk::ShellWindowCaption().find("BOX.LBL"), std::string::npos) << tagdesk::ShellWindowCaption();
+}
+
+// The symbol fields' rules with the sizes left unknown, as without encoders.
+struct RulesWithoutSizes : tagdesk::SymbolFieldRules {
+    bool SymbolSize(const tg::FieldRecord&, const std::string&, SIZE&) override { return false; }
+    bool MaxiCodeSize(const tg::FieldRecord&, const std::string&, int, int, const std::string&, SIZE&) override {
+        return false;
+    }
+};
+
+std::string LongTextOf(int index) { return tg::FieldTextBlock(tg::TableCopy()[static_cast<std::size_t>(index)].longData); }
+
+TEST_F(Seams, TheReferencesAndTheRefreshTakeThePrintEnginesCountersAndDropFunctionBytes) {
+    tagdesk::EngineReferenceServices references;
+    EXPECT_EQ(references.StripSpecialCodes("A\xAA" "B\xBC\xAA" "C\xB9"), "AB\xAA" "C");
+    EXPECT_EQ(references.StripSpecialCodes(""), "");
+    const std::string fnc1(1, tg::kGs1Fnc1);
+    EXPECT_TRUE(references.HoldsAi00(fnc1 + "00123456789012345675"));
+    EXPECT_FALSE(references.HoldsAi00(fnc1 + "0109501101530003"));
+
+    tg::KindData kd = Named("CNT");
+    std::strcpy(kd.text.value, "0001");
+    std::strcpy(kd.text.mask, "^^^^");
+    tg::PutU16LE(kd.text.sourceHead, 1);
+    tg::PutU16LE(kd.text.sourceHead + 2, tgprint::kCounterModeEvery);
+    tg::PutU16LE(kd.text.sourceHead + 6, 1);
+    tg::PutU16LE(kd.text.sourceHead + 8, tgprint::kCounterUp);
+    tg::AddField(10, 10, 200, 60, &kd, tg::kKindCounterText, 0, 0, 0, 0);
+    const int counter = tg::Model().lastAdded;
+    const int text = AddText("T", "x", ' ', 0);
+    tagdesk::CommandRefreshSwitches run;
+    for (int printed : {0, 2, 5}) {
+        tgprint::RunState().labelsPrinted = printed;
+        std::string value;
+        ASSERT_TRUE(references.CounterValue(counter, value)) << printed;
+        EXPECT_EQ(value, "000" + std::to_string(1 + printed)) << "the engine's value for label " << printed;
+        EXPECT_EQ(run.CurrentLabelNumber(), printed);
+    }
+    std::string none;
+    EXPECT_FALSE(references.CounterValue(text, none)) << "a text forms no counter value";
+    EXPECT_FALSE(references.CounterValue(99, none));
+    // Before a refresh pass the engine numbers the counters for the label.
+    tgprint::RunState().labelsPrinted = 3;
+    tgprint::RunState().labelIndexOnPage = 1;
+    run.UpdateCounterFields();
+    EXPECT_EQ(tg::TableCopy()[static_cast<std::size_t>(counter)].kd.text.counterLabelNumber, 4);
+    EXPECT_EQ(run.CurrentLabelNumber(), 4);
+    tgprint::ResetRunState();
+}
+
+TEST_F(Seams, ATemplateFieldNamingAChangedFieldIsBuiltAgainAtOnce) {
+    RulesWithoutSizes rules;
+    tg::SetSymbolFields(&rules);
+    AddText("LOT", "L7", ' ', 0);
+    tagdesk::RefreshingTemplateFields templates;
+    for (int kind : {tg::kKindQrCode, tg::kKindDataMatrix, tg::kKindPdf417, tg::kKindCodablock, tg::kKindMultiText}) {
+        tg::KindData kd = Named("S");
+        tg::AddField(10, 100, 200, 160, &kd, static_cast<std::uint16_t>(kind), 0, 0, 0, 0);
+        const int symbol = tg::Model().lastAdded;
+        templates.RefreshTemplateField(symbol, kind, "\"X\"+LOT");
+        EXPECT_EQ(LongTextOf(symbol), "XL7") << "kind " << kind;
+    }
+    tg::SetSymbolFields(nullptr);
+}
+
+// A track built from fields is resolved and kept in the field's track block.
+TEST_F(Seams, AStripeTrackBuiltFromFieldsIsKeptInTheFieldsTrackBlock) {
+    RulesWithoutSizes rules;
+    tg::SetSymbolFields(&rules);
+    AddText("LOT", "L7", ' ', 0);
+    tg::KindData kd = Named("STRIPE");
+    kd.stripe.trackOn[0] = kd.stripe.trackOn[2] = 1;
+    kd.stripe.markers[0] = kd.stripe.markers[2] = static_cast<std::uint8_t>(tg::kMarkerTrackRefers);
+    std::strcpy(kd.stripe.track1, "\"M-\"+LOT");
+    std::strcpy(kd.stripe.track3, "LOT+\"/3\"");
+    kd.stripe.markers[1] = 127;
+    tg::AddField(10, 100, 400, 160, &kd, tg::kKindMagstripe, 0, 0, 0, 0);
+    const int stripe = tg::Model().lastAdded;
+    RECT out{};
+    ASSERT_EQ(tg::RefreshMagstripeFromDb(nullptr, stripe, 0, 0, 0, &out), 1);
+    const std::uint32_t block = tg::TableCopy()[static_cast<std::size_t>(stripe)].longData;
+    EXPECT_EQ(rules.GetMagstripeTrack(block, 1), "M-L7");
+    EXPECT_EQ(rules.GetMagstripeTrack(block, 2), "");
+    EXPECT_EQ(rules.GetMagstripeTrack(block, 3), "L7/3");
+    std::uint32_t kept = block;
+    rules.SetMagstripeTrack(kept, "", 1);
+    EXPECT_EQ(kept, block);
+    EXPECT_EQ(rules.GetMagstripeTrack(block, 1), "M-L7") << "an empty text changes nothing";
+    tg::SetSymbolFields(nullptr);
+}
+
+// A GS1-128 barcode built from a field gets the check digits of its AIs.
+TEST_F(Seams, AGs1BarcodeBuiltFromAFieldGetsItsCheckDigits) {
+    struct Gs1Layout : tg::NoProgramBarcodeLayout {
+        int BarTypeFlags(const tg::KindData&) override { return 0x02; }
+    } layout;
+    RulesWithoutSizes rules;
+    tg::SetBarcodeLayout(&layout);
+    tg::SetSymbolFields(&rules);
+    const std::string fnc1(1, tg::kGs1Fnc1);
+    AddText("GTIN", (fnc1 + "0109501101530009").c_str(), ' ', 0);
+    tg::KindData kd = Named("GS1");
+    kd.barcode.marker = '"';
+    kd.barcode.barType = 113;
+    std::strcpy(kd.barcode.mask, "*****************");
+    tg::SetFieldSourceName(tg::kKindBarcode, kd, "GTIN", 1);
+    tg::AddField(10, 100, 400, 160, &kd, tg::kKindBarcode, 0, 0, 0, 0);
+    const int gs1 = tg::Model().lastAdded;
+    tg::UpdateLinkedField(gs1, "GTIN");
+    const tg::FieldRecord r = tg::TableCopy()[static_cast<std::size_t>(gs1)];
+    EXPECT_EQ(std::string(r.kd.barcode.value), fnc1 + "0109501101530003");
+    tg::SetSymbolFields(nullptr);
+    tg::SetBarcodeLayout(nullptr);
 }
 
 }  // namespace tgtest_app

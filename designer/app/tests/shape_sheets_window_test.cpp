@@ -119,6 +119,26 @@ protected:
         SetEnvironmentVariableA("TAGMARO_TESTDRV_ANSWERS", nullptr);
         return started && (main_ = tgui::WaitForWindow(program_.Id(), kMainClass, "", kLongWait)) != nullptr;
     }
+    // A label with the text NUMBER ("4711") and a stripe whose one track
+    // (1 to 3) takes its text from source, stored as "0000"; Tagdesk is
+    // started on it in folder.
+    bool StartWithTrackFrom(const std::string& folder, int track, const char* source) {
+        dir_ = MakeProgramFolder(folder);
+        label_ = dir_ + "\\SHAPES.LBL";
+        BeginModelLabel();
+        tg::KindData number = printtest::PrinterText("NUMBER", "4711");
+        tg::AddField(20, 20, 250, 60, &number, tg::kKindText, 0, 0, 0, 0);
+        tg::KindData kd{};
+        std::memcpy(kd.common.name, "MS", 2);
+        const int t = track - 1;
+        kd.stripe.trackOn[t] = 1;
+        kd.stripe.formats[t] = 1;
+        for (std::uint8_t& m : kd.stripe.markers) m = tg::kMarkerNoSource;
+        kd.stripe.markers[t] = tg::kMarkerTrackRefers;
+        char* slot = t == 0 ? kd.stripe.track1 : t == 1 ? kd.stripe.track2 : kd.stripe.track3;
+        std::memcpy(slot, source, std::strlen(source));
+        return StartWithStripe({100, 100, 300, 183}, kd, track, "0000");
+    }
     // Chooses "other fields" as the source of a page's data, then the name
     // box's first entry and then a typed expression, each announced as the
     // operator's; returns the data text the page showed after each.
@@ -512,23 +532,21 @@ TEST_F(TagdeskShapeSheets, TheStripeSheetKeepsEachTracksRulesAndTheDriverGetsThe
 // A track that takes its text from another field prints that field's value
 // as the run has it.
 TEST_F(TagdeskShapeSheets, AStripeTrackFromAnotherFieldPrintsThatFieldsValue) {
-    dir_ = MakeProgramFolder("stripe_from_field");
-    label_ = dir_ + "\\SHAPES.LBL";
-    BeginModelLabel();
-    tg::KindData number = printtest::PrinterText("NUMBER", "4711");
-    tg::AddField(20, 20, 250, 60, &number, tg::kKindText, 0, 0, 0, 0);
-    tg::KindData kd{};
-    std::memcpy(kd.common.name, "MS", 2);
-    kd.stripe.trackOn[1] = 1;
-    kd.stripe.formats[1] = 1;
-    kd.stripe.markers[0] = kd.stripe.markers[2] = tg::kMarkerNoSource;
-    kd.stripe.markers[1] = tg::kMarkerTrackRefers;
-    std::memcpy(kd.stripe.track2, "NUMBER", 6);
-    ASSERT_TRUE(StartWithStripe({100, 100, 300, 183}, kd, 2, "0000"));
+    ASSERT_TRUE(StartWithTrackFrom("stripe_from_field", 2, "NUMBER"));
 
     const std::string line = PrintedStripeLine();
     ASSERT_FALSE(line.empty()) << "the stripe never reached the driver";
     EXPECT_NE(line.find("track2=1,1,0,\"4711\""), std::string::npos) << line;
+}
+
+// A track's source joins a quoted literal and a field's value; the run
+// writes the joined text.
+TEST_F(TagdeskShapeSheets, AStripeTrackJoiningALiteralAndAFieldPrintsBoth) {
+    ASSERT_TRUE(StartWithTrackFrom("stripe_literal", 1, "\"MS-\"+NUMBER"));
+
+    const std::string line = PrintedStripeLine();
+    ASSERT_FALSE(line.empty()) << "the stripe never reached the driver";
+    EXPECT_NE(line.find("track1=1,1,0,\"MS-4711\""), std::string::npos) << line;
 }
 
 // Choosing or typing the fields a track takes its text from shows the text

@@ -90,6 +90,7 @@ public:
     void RotateTextFree(int index) override;
     HBITMAP RotateBitmap(HBITMAP bitmap, int degrees, HPALETTE palette) override;
     void ShowFieldStatus() override;
+    int WhiteColorIndex() override;  // the bound driver's
 };
 
 }  // namespace tgview

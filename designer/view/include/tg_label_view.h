@@ -52,6 +52,8 @@ public:
     void OffsetFieldRectBy(tg::FieldRecord& rec, int dx, int dy, int index) override;
 };
 
+// The label files' view services the view itself answers; the program's
+// class (tg_field_turns.h and Tagdesk's) answers the rest.
 class ViewFilesServices : public tg::FilesView {
 public:
     void RecalcView() override;
@@ -63,9 +65,9 @@ public:
 
 class LabelView {
 public:
-    // Installs the model's, the label files' and the measuring's parts; the
-    // destructor takes them out again. The frame's port is handed to the
-    // shell by the owner.
+    // Installs the model's and the measuring's parts; the destructor takes
+    // them out again. The label files' view is the program's to install;
+    // the frame's port is handed to the shell by the owner.
     LabelView();
     ~LabelView();
     LabelView(const LabelView&) = delete;
@@ -75,7 +77,6 @@ public:
 private:
     ViewFramePort frame_;
     ViewModelServices model_;
-    ViewFilesServices files_;
     ViewTextMeasureScope measure_;
 };
 

@@ -6,6 +6,7 @@
 #include "tg_model.h"
 #include "tg_screen_marks.h"
 #include "tg_view.h"
+#include "tg_view_driver.h"
 
 #include <windowsx.h>
 
@@ -62,6 +63,8 @@ void TurningFilesView::RotateTextFree(int index) {
         tgview::RotateTextFree(index, tg::FreeAngleDegrees(t[index].rotation), nullptr);
     tg::FieldTableUnlock(m.table);
 }
+
+int TurningFilesView::WhiteColorIndex() { return tg::FindWhiteColorIndex(); }
 
 HBITMAP TurningFilesView::RotateBitmap(HBITMAP bitmap, int degrees, HPALETTE palette) {
     return tg::RotateBitmap(bitmap, degrees, palette ? tg::HandleToSlot(palette) : 0);

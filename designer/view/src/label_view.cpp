@@ -167,11 +167,9 @@ ViewTextMeasureScope::~ViewTextMeasureScope() { tg::SetTextMeasure(nullptr); }
 
 LabelView::LabelView() {
     tg::SetModelView(&model_);
-    tg::SetFilesView(&files_);
 }
 
 LabelView::~LabelView() {
-    tg::SetFilesView(nullptr);
     tg::SetModelView(nullptr);
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "oracle.h"
@@ -39,6 +40,20 @@ public:
 class RefusingEverything : public tg::NoViewDriver {
 public:
     int Query(tg::PtrWord, int code) override { return code == DQ_CHECK_ROTATION ? -2 : 0; }
+};
+
+// A driver with a colour table of the given entries (red, green, blue).
+class ColourDriver : public tg::NoViewDriver {
+public:
+    explicit ColourDriver(std::vector<std::uint8_t> entries) : entries_(std::move(entries)) {}
+    int Query(tg::PtrWord value, int code) override {
+        if (code != DQ_COLOR_TABLE || entries_.empty()) return 0;
+        *reinterpret_cast<tg::PtrWord*>(value) = reinterpret_cast<tg::PtrWord>(entries_.data());
+        return static_cast<int>(entries_.size() / 3);
+    }
+
+private:
+    std::vector<std::uint8_t> entries_;
 };
 
 class FieldTurns : public ::testing::Test {
@@ -387,3 +402,23 @@ TEST_F(FieldTurns, TheLabelFilesSaveTheUnturnedLabelAndGiveALoadedFreeAngleTextI
 }
 
 }  // namespace
+
+// Older text records take the bound driver's first pure white as their
+// background when they are read.
+TEST_F(FieldTurns, TheLabelFilesTakeTheDriversWhiteEntry) {
+    const struct {
+        std::vector<std::uint8_t> table;
+        int white;
+    } cases[] = {
+        {{0, 0, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255}, 2},
+        {{255, 255, 254, 0, 0, 0}, 0},
+        {{}, 0},
+    };
+    tgview::TurningFilesView files;
+    for (const auto& c : cases) {
+        ColourDriver driver(c.table);
+        tg::SetViewDriver(&driver);
+        EXPECT_EQ(files.WhiteColorIndex(), c.white) << c.table.size() / 3 << " entries";
+        tg::SetViewDriver(nullptr);
+    }
+}

@@ -37,19 +37,20 @@ constexpr int kSaveFlagDetach = 4660;  // SaveCurrentLabel: make database fields
 // What the label files ask of the shell. ShowMessage returns the button
 // chosen (IDOK when it only informs); message is a message-table number, or
 // for the question before database fields are made fixed the language text
-// kTextDetachQuestion. The defaults show nothing and answer IDOK.
+// kTextDetachQuestion. The program answers every call; tg_files_no_program.h
+// holds the answers without one.
 class FilesShell {
 public:
     virtual ~FilesShell() = default;
-    virtual int ShowMessage(int /*message*/, const char* /*argument*/, UINT /*flags*/) { return IDOK; }
-    virtual void Beep() {}
-    virtual std::string LoadText(int /*textId*/) { return {}; }
-    virtual void SetCaption(const char* /*caption*/) {}
-    virtual std::string CurrentCaption() { return {}; }
+    virtual int ShowMessage(int message, const char* argument, UINT flags) = 0;
+    virtual void Beep() = 0;
+    virtual std::string LoadText(int textId) = 0;
+    virtual void SetCaption(const char* caption) = 0;
+    virtual std::string CurrentCaption() = 0;
     // Asks for the edit password when the configuration has one; true when
     // it was given or none is set.
-    virtual bool EditPasswordGiven() { return true; }
-    virtual void DestroyPrintModeWindows() {}
+    virtual bool EditPasswordGiven() = 0;
+    virtual void DestroyPrintModeWindows() = 0;
 };
 
 // What they ask of the label view: turning the label, repainting, text
@@ -57,23 +58,22 @@ public:
 class FilesView {
 public:
     virtual ~FilesView() = default;
-    virtual void TurnLabelUpright() {}  // around a save
-    virtual void TurnLabelBack() {}
-    virtual void RecalcView() {}
-    virtual void Repaint() {}
-    virtual void GrowTextFieldToText(int /*index*/) {}
-    virtual void RotateTextFree(int /*index*/) {}
-    virtual HBITMAP RotateBitmap(HBITMAP /*bitmap*/, int /*degrees*/, HPALETTE /*palette*/) { return nullptr; }
+    virtual void TurnLabelUpright() = 0;  // around a save
+    virtual void TurnLabelBack() = 0;
+    virtual void RecalcView() = 0;
+    virtual void Repaint() = 0;
+    virtual void GrowTextFieldToText(int index) = 0;
+    virtual void RotateTextFree(int index) = 0;
+    virtual HBITMAP RotateBitmap(HBITMAP bitmap, int degrees, HPALETTE palette) = 0;
     // Matches a stored face name to an installed font; false: none matches.
-    // The default takes the stored name as it is, "Arial" for none.
-    virtual bool MatchFontName(const char* stored, std::string& face) {
-        face = *stored ? stored : "Arial";
-        return true;
-    }
+    virtual bool MatchFontName(const char* stored, std::string& face) = 0;
     // The check byte of a face name; false when no font table can tell it.
-    virtual bool FontNameHash(const char* /*face*/, std::uint8_t& /*hash*/) { return false; }
-    virtual void ShowFieldStatus() {}  // after a load, when the view option is on
-    virtual int WhiteColorIndex() { return 0; }
+    virtual bool FontNameHash(const char* face, std::uint8_t& hash) = 0;
+    virtual void ShowFieldStatus() = 0;  // after a load, when the view option is on
+    // The driver's white entry, for the background of older text records.
+    virtual int WhiteColorIndex() = 0;
+    // News of a picture's dither bytes as they are read; they are kept in
+    // the record anyway, so a view that does not follow them ignores it.
     virtual void SetPictureDither(std::uint8_t /*options*/, std::uint8_t /*value*/) {}
     // A colour picture's packed DIB (checked by the reader) as a bitmap,
     // with a palette from it when one is asked for; and a bitmap as the
@@ -87,31 +87,35 @@ public:
 class FilesPrint {
 public:
     virtual ~FilesPrint() = default;
-    virtual void SelectLabelPrinter() {}
-    virtual bool PrinterChosenExplicitly() { return false; }
-    virtual void ResetPrinterChoice() {}
-    virtual void SelectPrinterForLabel() {}
-    virtual void RefreshPrinterSelection() {}
-    virtual void SendLabelSizesToDriver() {}
-    virtual void ClearBatchKeys() {}
-    virtual bool TableInPrintOrder() { return false; }
-    virtual void SortFields(bool /*designOrder*/) {}
+    // The label's printer becomes the bound driver.
+    virtual void SelectLabelPrinter() = 0;
+    virtual bool PrinterChosenExplicitly() = 0;
+    virtual void ResetPrinterChoice() = 0;
+    virtual void SelectPrinterForLabel() = 0;
+    virtual void RefreshPrinterSelection() = 0;
+    // The open label's and its row's sizes go to the driver.
+    virtual void SendLabelSizesToDriver() = 0;
+    // The sheet printer's batch keys are emptied before every load.
+    virtual void ClearBatchKeys() = 0;
+    virtual bool TableInPrintOrder() = 0;
+    virtual void SortFields(bool designOrder) = 0;
 };
 
 // What they ask of the value engine and the symbol fields after a load.
 class FilesContent {
 public:
     virtual ~FilesContent() = default;
-    virtual void LoadCounters() {}
+    virtual void LoadCounters() = 0;
     // The label was read: its variable fields are brought up to date.
-    virtual void RefreshAfterLoad() {}
-    virtual void InitDataMatrixParams(KindData& /*dataMatrix*/, HGLOBAL /*data*/) {}
-    virtual void SetHibcVariableParts(int /*index*/, std::uint8_t /*flags*/, std::uint8_t /*primary*/) {}
+    virtual void RefreshAfterLoad() = 0;
+    virtual void InitDataMatrixParams(KindData& dataMatrix, HGLOBAL data) = 0;
+    virtual void SetHibcVariableParts(int index, std::uint8_t flags, std::uint8_t primary) = 0;
     // Barcode refresh at load: SSCC and the size from the printable content.
-    virtual void RefreshBarcodeOnLoad(FieldRecord& /*rec*/) {}
+    virtual void RefreshBarcodeOnLoad(FieldRecord& rec) = 0;
 };
 
-// Installs a neighbour; null restores the default. None is owned.
+// Installs a neighbour; null restores the answers without a program
+// (tg_files_no_program.h). None is owned.
 void SetFilesShell(FilesShell* shell);
 void SetFilesView(FilesView* view);
 void SetFilesPrint(FilesPrint* print);

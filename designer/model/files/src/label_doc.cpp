@@ -2,16 +2,17 @@
 #include <cstring>
 
 #include "files_internal.h"
+#include "tg_files_no_program.h"
 #include "tg_seam.h"
 
 namespace tg {
 
 namespace {
 
-Seam<FilesShell> g_shell;
-Seam<FilesView> g_view;
-Seam<FilesPrint> g_print;
-Seam<FilesContent> g_content;
+Seam<FilesShell, NoProgramFilesShell> g_shell;
+Seam<FilesView, NoProgramFilesView> g_view;
+Seam<FilesPrint, NoProgramFilesPrint> g_print;
+Seam<FilesContent, NoProgramFilesContent> g_content;
 
 }  // namespace
 

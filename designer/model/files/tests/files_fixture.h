@@ -11,6 +11,7 @@
 
 #include "oracle.h"
 #include "tg_common.h"
+#include "tg_files_no_program.h"
 #include "tg_label_doc.h"
 
 namespace tgtest_files {
@@ -23,7 +24,7 @@ struct Shown {
 // The shell, view and content services as the label files see them: the
 // messages shown are recorded and answered with `answer`; the rest does
 // nothing unless a test gives it something to do.
-struct FakeNeighbours : tg::FilesShell, tg::FilesView, tg::FilesContent {
+struct FakeNeighbours : tg::NoProgramFilesShell, tg::NoProgramFilesView, tg::NoProgramFilesContent {
     FakeNeighbours(std::vector<Shown>& s, int& a) : shown(s), answer(a) {}
     int ShowMessage(int msg, const char* arg, UINT) override {
         shown.push_back({msg, arg});
@@ -42,7 +43,7 @@ struct FakeNeighbours : tg::FilesShell, tg::FilesView, tg::FilesContent {
         if (growTextFieldToText) growTextFieldToText(i);
     }
     bool MatchFontName(const char* stored, std::string& face) override {
-        return matchFontName ? matchFontName(stored, face) : tg::FilesView::MatchFontName(stored, face);
+        return matchFontName ? matchFontName(stored, face) : tg::NoProgramFilesView::MatchFontName(stored, face);
     }
     void InitDataMatrixParams(tg::KindData& kd, HGLOBAL data) override {
         if (initDataMatrixParams) initDataMatrixParams(kd, data);

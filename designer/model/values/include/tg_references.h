@@ -33,6 +33,7 @@ struct FieldView {
     int start = 1;         // start position in linked data
     bool fixedLength = false;
     bool variableParts = false;  // Codablock F with structured data to fill in
+    int typeFlags = 0;           // a barcode's type flags (BarcodeLayout::BarTypeFlags)
     CounterParams counter;
     // Multi-line texts and two-dimensional symbols: the expression template
     // that builds their data from other fields.
@@ -59,18 +60,18 @@ public:
     virtual int Count() const = 0;
     virtual bool Read(int index, FieldView& out) const = 0;
     virtual void WriteValue(int index, const std::string& value) = 0;
-    virtual void WriteMask(int /*index*/, const std::string& /*mask*/) {}
-    virtual void SetCounterLabelNumber(int /*index*/, int /*number*/) {}
+    virtual void WriteMask(int index, const std::string& mask) = 0;
+    virtual void SetCounterLabelNumber(int index, int number) = 0;
     // Stores the text of one part (FieldView::parts) of a MaxiCode,
     // magnetic stripe or RFID field.
-    virtual void WritePart(int /*index*/, int /*part*/, const std::string& /*text*/) {}
+    virtual void WritePart(int index, int part, const std::string& text) = 0;
     // After a whole recalculation: texts set in printer fonts that print
     // capitals only are upper-cased.
-    virtual void UppercaseDriverFontTexts() {}
-    virtual void Lock() {}
-    virtual void Unlock() {}
+    virtual void UppercaseDriverFontTexts() = 0;
+    virtual void Lock() = 0;
+    virtual void Unlock() = 0;
     // After a recalculation changed a field (mode nonzero: editing).
-    virtual void FieldChanged(int /*index*/, int /*mode*/) {}
+    virtual void FieldChanged(int index, int mode) = 0;
 };
 
 // The switches the references follow.
@@ -79,19 +80,19 @@ struct ReferenceOptions {
 };
 ReferenceOptions& GetReferenceOptions();
 
-// What the references ask of the print run and the symbol fields; the
-// defaults: no counter value formed, texts kept, no AI 00.
+// What the references ask of the print run and the symbol fields. The
+// program answers every call (tg_references_no_program.h: without one).
 class ReferenceServices {
 public:
     virtual ~ReferenceServices() = default;
     // The value a counter field forms for the current label; false: none.
-    virtual bool CounterValue(int /*index*/, std::string& /*value*/) { return false; }
+    virtual bool CounterValue(int index, std::string& value) = 0;
     // A text without its Code 128 function bytes.
-    virtual std::string StripSpecialCodes(const std::string& text) { return text; }
+    virtual std::string StripSpecialCodes(const std::string& text) = 0;
     // Whether GS1-128 data holds application identifier 00.
-    virtual bool HoldsAi00(const std::string& /*value*/) { return false; }
+    virtual bool HoldsAi00(const std::string& value) = 0;
 };
-// Null restores the defaults; not owned.
+// Null restores the answers without a program; not owned.
 void SetReferenceServices(ReferenceServices* services);
 
 // What the recalculation asks about multi-line texts and two-dimensional
@@ -102,11 +103,10 @@ public:
     // Whether the template names the field (upper-cased name); the default
     // compares each operand outside quoted literals, case-insensitively.
     virtual bool TemplateNamesField(const std::string& upperName, const std::string& templateText);
-    // Builds the field's data from its template again and redraws it; the
-    // default: nothing (the refresh of the variable fields does it).
-    virtual void RefreshTemplateField(int /*index*/, int /*kind*/, const std::string& /*templateText*/) {}
+    // Builds the field's data from its template again and redraws it.
+    virtual void RefreshTemplateField(int index, int kind, const std::string& templateText) = 0;
 };
-// Null restores the defaults; not owned.
+// Null restores the answers without a program; not owned.
 void SetTemplateFieldServices(TemplateFieldServices* services);
 
 void SetFieldTable(FieldTable* table);
@@ -116,6 +116,15 @@ int FindFieldInExpression(const std::string& expression);
 std::string GetFieldValue(int mode, size_t size, int index, int* isCounter, int* isVariable);
 std::string EvaluateFieldExpression(int mode, size_t size, int index, const std::string& sourceText,
                                     int* isCounter, int* isVariable);
+// The text of a magnetic stripe track's source: a formula's result with the
+// source's decimals, or quoted literals ("" inside standing for one quote)
+// and field values joined by "+", the first part that is no literal being
+// the value of the field at index; unknown names are left out. At most size
+// characters; the flags as GetFieldValue reports them for the fields used.
+constexpr int kMagstripeExpressionMode = 16;
+constexpr std::size_t kMagstripeSourceMax = 400;
+std::string ResolveMagstripeSource(size_t size, int index, const std::string& sourceText, int* isCounter,
+                                   int* isVariable);
 // Text of a formula result with the decimals, decimal character and grouping.
 std::string FormatFormulaResult(double value, int decimals, char decimalChar, bool grouping);
 void MergeLinkedData(std::string& value, const std::string& mask, const std::string& data, int sourceIndex,
@@ -135,7 +144,9 @@ void RecalcLinkedFieldsPass(int mode);
 // What a table of records asks of the content layer that owns them: a
 // field's source name, start position and fixed-length switch, the table
 // lock and the news of a changed field. The defaults: the source-name head
-// of the kind data, start 1, not fixed, no lock, nobody told.
+// of the kind data, start 1, not fixed, no lock, nobody told. The owner is
+// the value engine's own view of the model (which locks the table around
+// every use of it and tells the model itself), so each is an optional hook.
 class RecordContent {
 public:
     virtual ~RecordContent() = default;
@@ -158,6 +169,10 @@ public:
     void WriteMask(int index, const std::string& mask) override;
     void SetCounterLabelNumber(int index, int number) override;
     void WritePart(int index, int part, const std::string& text) override;
+    // Records held apart from the model are not printed, so their printer
+    // fonts' capitals are not the table's to apply; the model's own table
+    // upper-cases its texts.
+    void UppercaseDriverFontTexts() override {}
     void Lock() override;
     void Unlock() override;
     void FieldChanged(int index, int mode) override;

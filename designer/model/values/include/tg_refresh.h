@@ -7,8 +7,9 @@
 // fetch and the database error messages.
 //
 // The refresh reaches its neighbours through the small interfaces below; the
-// defaults are the least behaviour (no links, no print run, nothing shown,
-// no symbol sizes).
+// program answers their calls, and tg_refresh_no_program.h holds the least
+// behaviour for none installed (no links, no print run, nothing shown, no
+// symbol sizes).
 #pragma once
 #include <windows.h>
 
@@ -51,44 +52,47 @@ public:
     virtual ~DataLinks() = default;
     // Opens every link the label's fields use and marks them open; false
     // when one does not open.
-    virtual bool OpenPrintLinks() { return false; }
-    virtual bool LinkOpen(int /*link*/) { return false; }
+    virtual bool OpenPrintLinks() = 0;
+    virtual bool LinkOpen(int link) = 0;
     // Moves every open link to its first record; false on failure.
-    virtual bool GotoTop() { return false; }
+    virtual bool GotoTop() = 0;
     // An execute command over a link: 0 sent, -1 no link, -2 refused.
-    virtual int Execute(int /*link*/, const char* /*command*/) { return kDbUnknownLink; }
+    virtual int Execute(int link, const char* command) = 0;
     // The value of an item, cut at max characters: its length, or a
     // negative result (out then empty).
-    virtual int Request(int /*link*/, const char* /*item*/, std::string& out, int /*max*/) {
-        out.clear();
-        return kDbUnknownLink;
-    }
+    virtual int Request(int link, const char* item, std::string& out, int max) = 0;
     // The print engine's own link fields.
-    virtual void FetchPrintLinks() {}
-    virtual void ClosePrintLinks() {}
+    virtual void FetchPrintLinks() = 0;
+    virtual void ClosePrintLinks() = 0;
 };
 
 // ---- The print engine ----
 
-// What the refresh asks of the print run; the defaults: counters as they
-// are, the label uses links when a field has a live database source, no
-// driver state.
+// What the refresh asks of the print run. The defaults left stand for the
+// print engine's drawing state: this program's engine draws its own fields
+// and never outputs through the refreshers, so while they run no field is
+// being output, and what they tell of a field has no reader.
 class RefreshPrintRun {
 public:
     virtual ~RefreshPrintRun() = default;
-    virtual void UpdateCounterFields() {}
+    // Before a pass: every counter field's label number and value, passed
+    // on to the fields that refer to it.
+    virtual void UpdateCounterFields() = 0;
     // Classifies the label's fields; true when it uses database links.
     virtual bool AnalyseLabelForPrint();
+    // The inverse query shares its number with the engine's print-side
+    // query, which the engine sends itself before it outputs a field; the
+    // refresh leaves the driver as the engine set it.
     virtual void SetPrintInverse(int /*index*/) {}
     virtual void GetFieldPrinterSize(int /*index*/) {}
     virtual void SetFetchedWhilePrinting(bool /*on*/) {}
     // The label being printed (the sum of the run's two label counts).
-    virtual int CurrentLabelNumber() { return 0; }
+    virtual int CurrentLabelNumber() = 0;
     // Every field's rectangle goes to the driver.
     virtual bool AllFieldsToDriver() { return false; }
     virtual RECT CurrentFieldRect() { return RECT{0, 0, 0, 0}; }
-    virtual bool DbErrorsSuppressed() { return false; }
-    virtual void DbErrorShown() {}
+    virtual bool DbErrorsSuppressed() = 0;
+    virtual void DbErrorShown() = 0;
     // A counter field's value for the current label (its label number set
     // first); false when none is formed. The default: the value engine's.
     virtual bool FormCounterValue(int index, std::string& value);
@@ -107,36 +111,37 @@ public:
     // Language text; the default: the English wording of the database texts.
     virtual std::string Text(int number);
     // A message box owned by the main window; its result.
-    virtual int ShowMessageBox(const std::string& /*text*/, const std::string& /*title*/, UINT /*flags*/) {
-        return IDOK;
-    }
-    virtual bool MainWindowMinimised() { return false; }
-    virtual void Beep() { MessageBeep(0); }
+    virtual int ShowMessageBox(const std::string& text, const std::string& title, UINT flags) = 0;
+    virtual bool MainWindowMinimised() = 0;
+    virtual void Beep() = 0;
     // A field's content could not be taken whole or as named; nothing was
     // written past an end.
-    virtual void FieldProblem(int /*index*/, const std::string& /*what*/) {}
+    virtual void FieldProblem(int index, const std::string& what) = 0;
 };
 
 // ---- The field dialogs' barcode layout ----
+
+// A GS1-128 barcode whose type flags hold this bit has the check digits of
+// its AIs rewritten whenever its data is built from other fields.
+constexpr int kBarGs1_128 = 113;
+constexpr int kBarFlagAiCheckDigits = 0x02;
 
 class BarcodeLayout {
 public:
     virtual ~BarcodeLayout() = default;
     // The kind data the measuring functions work on from now on.
-    virtual void SetCurrentBarcode(const KindData& /*kd*/) {}
-    virtual int DrawingType(int barType) { return barType; }
+    virtual void SetCurrentBarcode(const KindData& kd) = 0;
+    virtual int DrawingType(int barType) = 0;
     // Width in label units with quiet zones; 0 when unknown (kept as it is).
-    virtual int CalcBarcodeWidth(const KindData& /*kd*/, const std::string& /*content*/, int /*rotation*/) {
-        return 0;
-    }
+    virtual int CalcBarcodeWidth(const KindData& kd, const std::string& content, int rotation) = 0;
     // Whether the rectangle follows the new content: unless the field keeps its size.
     virtual bool BarcodeContentChangesSize(const KindData& kd, const std::string& oldContent,
                                            const std::string& newContent, int rotation);
-    virtual int BarcodeContentLength(int /*barType*/, const std::string& /*mask*/, int /*options*/) { return 0; }
-    virtual char CalcCheckDigit(int /*barType*/, int /*flags*/, const std::string& /*content*/) { return 0; }
-    virtual int BarTypeFlags(const KindData& /*kd*/) { return 0; }
-    virtual void PadBarcodeContent(std::string& /*content*/, int /*drawingType*/, int /*fixedLength*/,
-                                   int /*typeFlags*/, const std::string& /*mask*/) {}
+    virtual int BarcodeContentLength(int barType, const std::string& mask, int options) = 0;
+    virtual char CalcCheckDigit(int barType, int flags, const std::string& content) = 0;
+    virtual int BarTypeFlags(const KindData& kd) = 0;
+    virtual void PadBarcodeContent(std::string& content, int drawingType, int fixedLength, int typeFlags,
+                                   const std::string& mask) = 0;
     // The "+"-joined names hold at most one counter; whether one is there
     // and the length of the linked data. The default: from the fields named.
     virtual bool CheckLinkCounterOrder(const std::string& expression, bool& hasCounter, int& length);
@@ -151,28 +156,25 @@ public:
     virtual ~SymbolFields() = default;
     // A symbol's width and height in label units for its data; false when
     // unknown (the rectangle is kept).
-    virtual bool SymbolSize(const FieldRecord& /*record*/, const std::string& /*data*/, SIZE& /*size*/) {
-        return false;
-    }
-    virtual bool MaxiCodeSize(const FieldRecord& /*record*/, const std::string& /*postalCode*/, int /*country*/,
-                              int /*serviceClass*/, const std::string& /*data*/, SIZE& /*size*/) {
-        return false;
-    }
+    virtual bool SymbolSize(const FieldRecord& record, const std::string& data, SIZE& size) = 0;
+    virtual bool MaxiCodeSize(const FieldRecord& record, const std::string& postalCode, int country,
+                              int serviceClass, const std::string& data, SIZE& size) = 0;
     // A template of quoted literals and field names joined by "+" expanded
     // into text; false when nothing results.
     virtual bool ExpandFieldReferences(const std::string& templateText, std::string& out);
-    virtual void ApplyAiCheckDigits(std::string& /*text*/) {}
+    // The check digits of the application identifiers 00, 01 and 02 in a
+    // GS1-128 data text, rewritten.
+    virtual void ApplyAiCheckDigits(std::string& text) = 0;
     virtual bool IsQuotedLiteral(const std::string& text);
-    // The text of a track that refers to other fields (at most 400 bytes),
-    // as an expression over fields or a formula gives it.
-    virtual std::string ResolveMagstripeSource(int index, const std::string& source);
-    virtual std::string GetMagstripeTrack(std::uint32_t block, int track);
+    // The text of a track that refers to other fields (at most 400 bytes).
+    virtual std::string ResolveMagstripeSource(int index, const std::string& source) = 0;
+    virtual std::string GetMagstripeTrack(std::uint32_t block, int track) = 0;
     // Stores a track in the field's track block (created when needed), cut
-    // to the track's room.
-    virtual void SetMagstripeTrack(std::uint32_t& block, const std::string& text, int track);
+    // to the track's room; an empty text changes nothing.
+    virtual void SetMagstripeTrack(std::uint32_t& block, const std::string& text, int track) = 0;
 };
 
-// Null restores a default; none is owned.
+// Null restores the answers without a program; none is owned.
 void SetDataLinks(DataLinks* links);
 void SetRefreshPrintRun(RefreshPrintRun* print);
 void SetRefreshShell(RefreshShell* shell);

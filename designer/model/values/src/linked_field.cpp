@@ -14,8 +14,6 @@ namespace tg {
 namespace {
 
 constexpr std::size_t kLinkedDataMax = 76;
-constexpr int kGs1Type = 113;
-constexpr int kTypeFlagAiCheckDigits = 0x02;
 
 bool IsTextKind(int kind) { return kind == kKindText || kind == kKindCounterText; }
 bool IsBarcodeKind(int kind) { return kind == kKindBarcode || kind == kKindCounterBarcode; }
@@ -98,7 +96,7 @@ void UpdateLinkedField(int index, const char* sourceText) {
             r = FieldAt(index);
             const int typeFlags = layout.BarTypeFlags(r->kd);
             if (fixedLength) layout.PadBarcodeContent(value, layout.DrawingType(barType), 1, typeFlags, mask);
-            if (barType == kGs1Type && (typeFlags & kTypeFlagAiCheckDigits))
+            if (barType == kBarGs1_128 && (typeFlags & kBarFlagAiCheckDigits))
                 SymbolFieldServices().ApplyAiCheckDigits(value);
         }
         WriteValue(index, value);

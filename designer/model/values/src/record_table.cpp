@@ -8,6 +8,7 @@
 #include "tg_common.h"
 #include "tg_model.h"
 #include "tg_references.h"
+#include "tg_refresh.h"
 
 namespace tg {
 namespace {
@@ -119,6 +120,7 @@ bool RecordFieldTable::Read(int index, FieldView& out) const {
         out.value = FieldSlotText(b.value, sizeof b.value);
         out.mask = FieldSlotText(b.mask, sizeof b.mask);
         out.barType = b.barType;
+        out.typeFlags = BarcodeLayoutServices().BarTypeFlags(r.kd);
         out.counter.groupSize = GetU16LE(b.sourceHead);
         out.counter.repeatMode = GetU16LE(b.sourceHead + 2);
         out.counter.stepSize = GetU16LE(b.sourceHead + 6);

@@ -11,6 +11,7 @@
 #include "tg_format_chars.h"
 #include "tg_formula.h"
 #include "tg_model.h"
+#include "tg_references_no_program.h"
 #include "tg_refresh.h"
 #include "tg_seam.h"
 
@@ -48,8 +49,8 @@ bool IsFncBarcode(const FieldView& f, bool with120) {
     return f.kind == kKindBarcode && (f.barType == 108 || f.barType == 113 || (with120 && f.barType == 120));
 }
 
-Seam<ReferenceServices> g_services;
-Seam<TemplateFieldServices> g_templates;
+Seam<ReferenceServices, NoProgramReferenceServices> g_services;
+Seam<TemplateFieldServices, NoProgramTemplateFields> g_templates;
 
 ReferenceServices& Services() { return g_services.Get(); }
 TemplateFieldServices& Templates() { return g_templates.Get(); }
@@ -107,6 +108,8 @@ void RecalcOne(int mode, int index, const FieldView& f, const std::string& expr,
     std::string value = f.value;
     if (IsCounterKind(f.kind)) value = FillInputMask(mask, data.substr(std::min<size_t>(start - 1, data.size())));
     else MergeLinkedData(value, mask, data, changedIndex, start);
+    if (barcode && f.barType == kBarGs1_128 && (f.typeFlags & kBarFlagAiCheckDigits))
+        SymbolFieldServices().ApplyAiCheckDigits(value);
     if (changed && SkipCode128FncWhenCopy() && IsFncBarcode(*changed, !barcode)) value = StripFnc(value);
     if (value != f.value) {
         g_table->WriteValue(index, value);
@@ -131,11 +134,8 @@ bool DependsOn(const std::string& expr, const std::string& changedName) {
 // the new data merged over its current text, one '*' per new character.
 void RecalcPart(int index, int part, const FieldView::Part& p, int mode, int changedIndex, const FieldView* changed) {
     int isCounter = 0, isVariable = 0;
-    // A stripe track takes quoted literals too, as the refresh writes it.
-    const std::string data = mode == kKindMagstripe
-                                 ? SymbolFieldServices().ResolveMagstripeSource(index, p.expression)
-                                 : EvaluateFieldExpression(mode, kEvaluatedMax, FindFieldInExpression(p.expression),
-                                                           p.expression, &isCounter, &isVariable);
+    const std::string data = EvaluateFieldExpression(mode, kEvaluatedMax, FindFieldInExpression(p.expression),
+                                                     p.expression, &isCounter, &isVariable);
     std::string value = p.text;
     MergeLinkedData(value, std::string(data.size(), '*'), data, changedIndex, 1);
     if (changed && SkipCode128FncWhenCopy() && IsFncBarcode(*changed, true)) value = StripFnc(value);
@@ -349,6 +349,7 @@ std::string FormatFormulaResult(double value, int decimals, char decimalChar, bo
 
 std::string EvaluateFieldExpression(int mode, size_t size, int index, const std::string& sourceText,
                                     int* isCounter, int* isVariable) {
+    if (mode == kMagstripeExpressionMode) return ResolveMagstripeSource(size, index, sourceText, isCounter, isVariable);
     const int decimals = SourceDecimalsOf(sourceText, 2);
     const std::string expr = SourceExpressionOf(sourceText);
     int counterFlag = 0, variableFlag = 0;
@@ -367,6 +368,64 @@ std::string EvaluateFieldExpression(int mode, size_t size, int index, const std:
         double v = 0;
         char dec = '.', grp = 0;
         if (FormulaEvaluate(mode, expr, &v, &dec, &grp)) AppendWithin(out, FormatFormulaResult(v, decimals, dec, grp != 0), size);
+    }
+    if (isCounter) *isCounter = counterFlag;
+    if (isVariable) *isVariable = variableFlag;
+    return out;
+}
+
+namespace {
+
+// A quoted literal from its opening quote on: its text, a doubled quote
+// standing for one; at is left after the closing quote.
+std::string QuotedLiteralAt(const std::string& text, size_t& at) {
+    std::string out;
+    for (++at; at < text.size(); ++at) {
+        if (text[at] != '"') {
+            out += text[at];
+        } else if (at + 1 < text.size() && text[at + 1] == '"') {
+            out += '"';
+            ++at;
+        } else {
+            ++at;
+            break;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string ResolveMagstripeSource(size_t size, int index, const std::string& sourceText, int* isCounter,
+                                   int* isVariable) {
+    const std::string expr = SourceExpressionOf(sourceText);
+    int counterFlag = 0, variableFlag = 0;
+    std::string out;
+    if (FormulaIsValid(kMagstripeExpressionMode, expr)) {
+        double v = 0;
+        char dec = '.', grp = 0;
+        if (FormulaEvaluate(kMagstripeExpressionMode, expr, &v, &dec, &grp))
+            AppendWithin(out, FormatFormulaResult(v, SourceDecimalsOf(sourceText, 2), dec, grp != 0), size);
+    } else {
+        size_t at = 0;
+        for (bool first = true; at <= expr.size(); first = false) {
+            while (at < expr.size() && expr[at] == ' ') ++at;
+            if (at < expr.size() && expr[at] == '"') {
+                AppendWithin(out, QuotedLiteralAt(expr, at), size);
+                at = expr.find('+', at);
+            } else {
+                const size_t plus = expr.find('+', at);
+                const std::string name = expr.substr(at, plus == std::string::npos ? std::string::npos : plus - at);
+                const int k = first ? index : FindFieldInExpression(name);
+                int c = 0, v = 0;
+                if (k >= 0) AppendWithin(out, GetFieldValue(kMagstripeExpressionMode, size, k, &c, &v), size);
+                counterFlag |= c;
+                variableFlag |= v;
+                at = plus;
+            }
+            if (at == std::string::npos) break;
+            ++at;
+        }
     }
     if (isCounter) *isCounter = counterFlag;
     if (isVariable) *isVariable = variableFlag;

@@ -11,17 +11,18 @@
 #include "tg_kind_layout.h"
 #include "tg_model.h"
 #include "tg_references.h"
+#include "tg_refresh_no_program.h"
 #include "tg_seam.h"
 #include "tg_text_style.h"
 
 namespace tg {
 namespace {
 
-Seam<DataLinks> g_links;
-Seam<RefreshPrintRun> g_print;
-Seam<RefreshShell> g_shell;
-Seam<BarcodeLayout> g_barcode;
-Seam<SymbolFields> g_symbols;
+Seam<DataLinks, NoProgramDataLinks> g_links;
+Seam<RefreshPrintRun, NoProgramRefreshPrint> g_print;
+Seam<RefreshShell, NoProgramRefreshShell> g_shell;
+Seam<BarcodeLayout, NoProgramBarcodeLayout> g_barcode;
+Seam<SymbolFields, NoProgramSymbolFields> g_symbols;
 
 constexpr std::uint8_t kBarKeepsSize = 0x08;  // option byte of a barcode
 constexpr int kWesternCodePage = 1252;
@@ -211,69 +212,6 @@ bool SymbolFields::ExpandFieldReferences(const std::string& templateText, std::s
         pos = plus == std::string::npos ? templateText.size() : plus + 1;
     } while (pos < templateText.size());
     return !out.empty();
-}
-
-namespace {
-
-constexpr std::size_t kTrackTextMax = 400;
-constexpr int kStripeMode = kKindMagstripe;
-
-// The parts of a track's source joined by "+"; a "+" inside a quoted
-// literal belongs to it.
-std::vector<std::string> TrackSourceParts(const std::string& expression) {
-    std::vector<std::string> parts(1);
-    bool quoted = false;
-    for (char c : expression) {
-        if (c == '"') quoted = !quoted;
-        if (c == '+' && !quoted) parts.emplace_back();
-        else parts.back() += c;
-    }
-    return parts;
-}
-
-// A quoted literal of a track's source, leading blanks skipped and a
-// doubled quote inside standing for one; false for any other part.
-bool TrackLiteral(const std::string& part, std::string& out) {
-    const std::size_t a = part.find_first_not_of(' ');
-    if (a == std::string::npos || part[a] != '"') return false;
-    out.clear();
-    for (std::size_t i = a + 1; i < part.size(); ++i) {
-        if (part[i] != '"') {
-            out += part[i];
-        } else if (i + 1 < part.size() && part[i + 1] == '"') {
-            out += '"';
-            ++i;
-        } else {
-            break;
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
-std::string SymbolFields::ResolveMagstripeSource(int /*index*/, const std::string& source) {
-    const std::string expression = SourceExpressionOf(source);
-    if (FormulaIsValid(kStripeMode, expression))
-        return EvaluateFieldExpression(kStripeMode, kTrackTextMax, -1, source, nullptr, nullptr);
-    // Literals and the values of the fields named; unknown names add nothing.
-    std::string out, literal;
-    for (const std::string& part : TrackSourceParts(expression)) {
-        if (TrackLiteral(part, literal)) {
-            out += literal;
-        } else {
-            const int k = FindFieldInExpression(part);
-            if (k >= 0) out += GetFieldValue(kStripeMode, kTrackTextMax, k, nullptr, nullptr);
-        }
-        if (out.size() >= kTrackTextMax) break;
-    }
-    return out.substr(0, kTrackTextMax);
-}
-
-std::string SymbolFields::GetMagstripeTrack(std::uint32_t block, int track) { return tg::GetMagstripeTrack(block, track); }
-
-void SymbolFields::SetMagstripeTrack(std::uint32_t& block, const std::string& text, int track) {
-    SetMagstripeTrackBlock(block, text, track);
 }
 
 // ---- Database values ----

@@ -36,6 +36,7 @@ public:
     }
     void WriteValue(int i, const std::string& v) override { fields[static_cast<size_t>(i)].value = v; }
     void WriteMask(int i, const std::string& m) override { fields[static_cast<size_t>(i)].mask = m; }
+    void SetCounterLabelNumber(int i, int number) override { fields[static_cast<size_t>(i)].counter.labelNumber = number; }
     void WritePart(int i, int part, const std::string& text) override {
         fields[static_cast<size_t>(i)].parts[static_cast<size_t>(part)].text = text;
     }

@@ -10,6 +10,7 @@
 #include "tg_kind_layout.h"
 #include "tg_model.h"
 #include "tg_references.h"
+#include "tg_references_no_program.h"
 #include "tg_values_model.h"
 
 using namespace tg;
@@ -119,7 +120,7 @@ TEST(ModelLink, UndoAfterARecalculationBringsBackALongValue) {
 }
 
 // What the refresh pipeline is told about a symbol whose template changed.
-struct RecordingRefresh : TemplateFieldServices {
+struct RecordingRefresh : NoProgramTemplateFields {
     std::vector<std::string> calls;
     void RefreshTemplateField(int index, int kind, const std::string& templateText) override {
         calls.push_back(std::to_string(index) + "/" + std::to_string(kind) + "/" + templateText);

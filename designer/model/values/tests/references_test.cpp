@@ -9,7 +9,9 @@
 #include "tg_format_chars.h"
 #include "tg_formula.h"
 #include "tg_references.h"
+#include "tg_references_no_program.h"
 #include "tg_refresh.h"
+#include "tg_refresh_no_program.h"
 
 using namespace tg;
 
@@ -134,7 +136,7 @@ TEST(References, LinkedBarcodesKeepOrDropTheDecimalPointByTheirSource) {
 }
 
 // What a symbol field's refresher is told, as the refresh pipeline would be.
-struct RecordingRefresh : TemplateFieldServices {
+struct RecordingRefresh : NoProgramTemplateFields {
     std::vector<std::string> calls;
     void RefreshTemplateField(int index, int kind, const std::string& templateText) override {
         calls.push_back(std::to_string(index) + "/" + std::to_string(kind) + "/" + templateText);
@@ -254,7 +256,7 @@ TEST(References, CopiedCode128ValuesFollowTheShellsSetting) {
         bool skip = false;
         bool SkipCode128Fnc() override { return skip; }
     } setting;
-    struct Strip : ReferenceServices {
+    struct Strip : NoProgramReferenceServices {
         std::string StripSpecialCodes(const std::string& text) override {
             std::string out;
             for (char c : text)
@@ -301,7 +303,7 @@ TEST(References, TemplateNamesFieldReadsEachOperandOnce) {
         {"AB", "A+B", false},
         {"", "A+B", false},
     };
-    TemplateFieldServices templates;
+    NoProgramTemplateFields templates;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " in " + c.templateText);
         EXPECT_EQ(templates.TemplateNamesField(c.name, c.templateText), c.names);
@@ -327,11 +329,74 @@ TEST(References, TemplatesExpandToTheirLiteralsAndValues) {
         {"NONE", "", false},
         {"", "", false},
     };
-    SymbolFields symbols;
+    NoProgramSymbolFields symbols;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.templateText);
         std::string out;
         EXPECT_EQ(symbols.ExpandFieldReferences(c.templateText, out), c.any);
         EXPECT_EQ(out, c.expanded);
     }
+}
+
+// A stripe track's source: literals (a doubled quote standing for one, a
+// "+" inside kept), field values joined by "+", unknown names left out, a
+// formula with its decimals; the same through the expressions of mode 16.
+TEST(References, AStripeTracksSourceJoinsLiteralsFieldValuesAndFormulas) {
+    tgvtest::FakeTable t;
+    t.Add(kKindText, "LOT", "L7");
+    t.Add(kKindText, "NUM", "12", '!');
+    const struct {
+        const char* source;
+        const char* text;
+        int variable;
+    } cases[] = {
+        {"\"AB\"+LOT", "ABL7", 0},
+        {"LOT+\"-\"+NUM", "L7-12", 1},
+        {"  \"say \"\"hi\"\"\"", "say \"hi\"", 0},
+        {"\"A+B\"+NUM", "A+B12", 1},
+        {"LOT+NOSUCH+NUM", "L712", 1},
+        {"(NUM*2):1", "24.0", 0},
+        {"NOSUCH", "", 0},
+    };
+    for (const auto& c : cases) {
+        int counter = -1, variable = -1;
+        const int first = FindFieldInExpression(SourceExpressionOf(c.source));
+        EXPECT_EQ(ResolveMagstripeSource(kMagstripeSourceMax, first, c.source, &counter, &variable), c.text)
+            << c.source;
+        EXPECT_EQ(variable, c.variable) << c.source;
+        EXPECT_EQ(counter, 0) << c.source;
+        EXPECT_EQ(EvaluateFieldExpression(kMagstripeExpressionMode, kMagstripeSourceMax, first, c.source, nullptr,
+                                          nullptr),
+                  c.text)
+            << c.source;
+    }
+    EXPECT_EQ(ResolveMagstripeSource(3, 0, "\"AB\"+LOT", nullptr, nullptr), "ABL") << "cut at the size";
+    EXPECT_EQ(t.locks, t.unlocks);
+}
+
+// A GS1-128 barcode whose type flags ask for it has its AIs' check digits
+// rewritten by the symbol fields whenever its data is built from a field.
+TEST(References, AGs1BarcodeBuiltFromAFieldHasItsCheckDigitsRewritten) {
+    struct Digits : NoProgramSymbolFields {
+        void ApplyAiCheckDigits(std::string& text) override { text += "#"; }
+    } digits;
+    SetSymbolFields(&digits);
+    const struct {
+        int barType, typeFlags;
+        const char* value;
+    } cases[] = {
+        {kBarGs1_128, kBarFlagAiCheckDigits, "0109#"},
+        {kBarGs1_128, 0, "0109"},
+        {108, kBarFlagAiCheckDigits, "0109"},
+    };
+    for (const auto& c : cases) {
+        tgvtest::FakeTable t;
+        const int gtin = t.Add(kKindText, "GTIN", "0109");
+        const int bar = t.Add(kKindBarcode, "BAR", "", '"', "GTIN", "****");
+        t.fields[static_cast<size_t>(bar)].barType = c.barType;
+        t.fields[static_cast<size_t>(bar)].typeFlags = c.typeFlags;
+        RecalcFieldFromReferences(1, gtin, true);
+        EXPECT_EQ(t.fields[static_cast<size_t>(bar)].value, c.value) << c.barType << " " << c.typeFlags;
+    }
+    SetSymbolFields(nullptr);
 }

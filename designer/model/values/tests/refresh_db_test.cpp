@@ -138,7 +138,7 @@ TEST_F(DbValues, TheBoxTakesTheExtraTextAndTheShippedWordingByDefault) {
 }
 
 TEST_F(DbValues, ShownErrorsFollowThePrintEnginesRules) {
-    struct Suppressing : RefreshPrintRun {
+    struct Suppressing : NoProgramRefreshPrint {
         bool suppressed = false;
         int shown = 0;
         bool DbErrorsSuppressed() override { return suppressed; }

@@ -13,6 +13,7 @@
 #include "tg_common.h"
 #include "tg_model.h"
 #include "tg_refresh.h"
+#include "tg_refresh_no_program.h"
 #include "tg_references.h"
 #include "tg_text_style.h"
 #include "tg_values_model.h"

@@ -277,7 +277,7 @@ TEST_F(WholeLabel, ALinkedFieldNamingACounterTellsTheDriver) {
 
 // Symbols whose size the symbol fields know: a fake that makes every symbol
 // 7 units per data character square.
-struct SquareSymbols : SymbolFields {
+struct SquareSymbols : NoProgramSymbolFields {
     std::vector<std::string> tracks;
     bool SymbolSize(const FieldRecord&, const std::string& data, SIZE& size) override {
         size = SIZE{7 * static_cast<LONG>(data.size()), 7 * static_cast<LONG>(data.size())};
@@ -376,10 +376,26 @@ TEST_F(WholeLabel, StripeTracksFromADatabaseThatComeBackEmptyLoseTheirBlock) {
     EXPECT_NE(Record(i).longData, 0u);
 }
 
+// Stripe tracks in the model's own block and over the value engine's
+// expressions, as Tagdesk answers them.
+class ModelTracks : public NoProgramSymbolFields {
+public:
+    std::string ResolveMagstripeSource(int, const std::string& source) override {
+        return tg::ResolveMagstripeSource(kMagstripeSourceMax, FindFieldInExpression(SourceExpressionOf(source)),
+                                          source, nullptr, nullptr);
+    }
+    std::string GetMagstripeTrack(std::uint32_t block, int track) override { return tg::GetMagstripeTrack(block, track); }
+    void SetMagstripeTrack(std::uint32_t& block, const std::string& text, int track) override {
+        if (!text.empty()) SetMagstripeTrackBlock(block, text, track);
+    }
+};
+
 // Without a neighbour of its own, the refresh keeps a track's current
 // record in the stripe's block, within the track's room, and a track over
 // other fields takes their value.
 TEST_F(WholeLabel, StripeTracksTakeTheirRecordIntoTheBlockWithinTheirRoom) {
+    ModelTracks tracks;
+    SetSymbolFields(&tracks);
     KindData number{};
     std::memcpy(number.common.name, "NUMBER", 6);
     number.text.marker = kSourceFixed;
@@ -407,6 +423,8 @@ TEST_F(WholeLabel, StripeTracksTakeTheirRecordIntoTheBlockWithinTheirRoom) {
 // A track over other fields joins quoted literals (a doubled quote in one
 // stands for a quote) and the values of the fields it names.
 TEST_F(WholeLabel, AStripeTrackJoinsItsLiteralsAndFields) {
+    ModelTracks tracks;
+    SetSymbolFields(&tracks);
     for (const auto& f : {std::pair<const char*, const char*>{"NUMBER", "4711"}, {"SUFFIX", "08"}}) {
         KindData kd{};
         std::memcpy(kd.common.name, f.first, std::strlen(f.first));

@@ -1,18 +1,20 @@
 // Colour pictures of label files made and stored through the view's packed
 // DIB functions: the label reader's bitmap and palette come from the block
 // (CreateDibPalette, BitmapFromDib), the writer's block from the bitmap
-// (DibFromBitmap with the bitmap's own bit count).
+// (DibFromBitmap with the bitmap's own bit count). Only these two calls are
+// asked of it: the program's label-files view hands them on, and answers
+// the rest itself.
 #pragma once
 #include <windows.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "tg_label_view.h"
+#include "tg_files_no_program.h"
 
 namespace tg {
 
-class ViewPictureFiles : public tgview::ViewFilesServices {
+class ViewPictureFiles : public NoProgramFilesView {
 public:
     HBITMAP BitmapFromPackedDib(const std::vector<std::uint8_t>& dib, HPALETTE* palette) override;
     bool PackedDibFromBitmap(HBITMAP bitmap, HPALETTE palette, std::vector<std::uint8_t>& dib) override;

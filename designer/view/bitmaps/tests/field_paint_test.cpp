@@ -16,6 +16,7 @@
 #include "tg_field_record.h"
 #include "tg_model.h"
 #include "tg_refresh.h"
+#include "tg_refresh_no_program.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ TEST(PaintBarcodeField, AMirroredBarcodesBarsComeOutInReverseOrder) {
     EXPECT_EQ(found[0].text, "Tagmaro");
 }
 
-class FixedWidth : public tg::BarcodeLayout {
+class FixedWidth : public tg::NoProgramBarcodeLayout {
 public:
     int CalcBarcodeWidth(const tg::KindData&, const std::string&, int) override { return 300; }
 };
