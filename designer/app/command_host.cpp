@@ -287,6 +287,15 @@ void TagdeskCommandServer::Stop() {
 
 void TagdeskCommandServer::CloseAllServerLinks() { tgcmd::CloseAllServerLinks(); }
 
+int CommandServerLinks::GetServerName(int first, int link, char* out) {
+    std::string name;
+    const int more = tgcmd::GetServerName(first, link, name);
+    const std::size_t n = more ? std::min(name.size(), static_cast<std::size_t>(tg::kServerNameChars - 1)) : 0;
+    std::memcpy(out, name.data(), n);
+    out[n] = '\0';
+    return more;
+}
+
 void TagdeskCommandServer::RequestItemOnMainThread(LPARAM job) {
     tgcmd::HandleCommandJobMessage(tgcmd::kCmdPipeRequest, job);
 }

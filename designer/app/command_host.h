@@ -10,6 +10,7 @@
 #include "tg_command.h"
 #include "tg_command_host.h"
 #include "command_switches.h"
+#include "tg_dialog_services.h"
 #include "tg_shell_ports.h"
 
 namespace tagdesk {
@@ -135,6 +136,13 @@ public:
     void SetFieldFontOverride(int index, const std::string& face) override;
     std::string FieldFontName(int index) override;
     void FitDriverFontSizes(int font, std::uint16_t& widthWord, std::uint16_t& heightWord) override;
+};
+
+// The field dialogs' source lists name the columns the database links'
+// servers serve.
+class CommandServerLinks : public tg::ServerLinks {
+public:
+    int GetServerName(int first, int link, char* out) override;
 };
 
 // The shell's port to the command server: the server's start and stop, the

@@ -5,7 +5,6 @@
 #include "tg_symbol_dialogs.h"
 
 #include <cstring>
-#include <type_traits>
 
 #include "tg_app_state.h"
 #include "tg_barcode_rules.h"
@@ -182,38 +181,6 @@ HFONT PrintViewDriver::FieldFont(HDC hdc, int font, int width, int height, int s
 }
 void PrintViewDriver::SetFieldPrintSide(const tg::FieldRecord& record) { tgprint::SetFieldPrintSide(record); }
 
-// The view calls the view's own frame port may go without are every one
-// provided by the port the program installs: a call left to the interface's
-// empty body is a missing wire and does not build.
-template <class Owner, class R, class... A>
-constexpr bool ProvidedBelowInterface(R (Owner::*)(A...)) {
-    return !std::is_same_v<Owner, tg::ViewPort>;
-}
-static_assert(ProvidedBelowInterface(&TagdeskViewPort::LoadPictureLibraries) &&
-                  ProvidedBelowInterface(&TagdeskViewPort::UnloadPictureLibraries) &&
-                  ProvidedBelowInterface(&TagdeskViewPort::RecreateRulers) &&
-                  ProvidedBelowInterface(&TagdeskViewPort::HideRulers) &&
-                  ProvidedBelowInterface(&TagdeskViewPort::InvalidateRulers) &&
-                  ProvidedBelowInterface(&TagdeskViewPort::SetRulerCornerText) &&
-                  ProvidedBelowInterface(&TagdeskViewPort::PaintPrintModeView) &&
-                  ProvidedBelowInterface(&TagdeskViewPort::SuspendCursorMarks) &&
-                  ProvidedBelowInterface(&TagdeskViewPort::ResumeCursorMarks) &&
-                  ProvidedBelowInterface(&TagdeskViewPort::UpdateFieldStatus) &&
-                  ProvidedBelowInterface(&TagdeskViewPort::CloseFieldStatus) &&
-                  ProvidedBelowInterface(&TagdeskViewPort::HideCursorMarks) &&
-                  ProvidedBelowInterface(&TagdeskViewPort::TurnLabelQuarter) &&
-                  ProvidedBelowInterface(&TagdeskViewPort::TurnLabelHalf) &&
-                  ProvidedBelowInterface(&TagdeskViewPort::TurnLabelOrientationInverse) &&
-                  ProvidedBelowInterface(&TagdeskViewPort::TurnLabelOrientation) &&
-                  ProvidedBelowInterface(&TagdeskViewPort::RotateFieldQuarter) &&
-                  ProvidedBelowInterface(&TagdeskViewPort::RotateSelectedFields) &&
-                  ProvidedBelowInterface(&TagdeskViewPort::RotateFieldDialog) &&
-                  ProvidedBelowInterface(&TagdeskViewPort::Scroll) &&
-                  ProvidedBelowInterface(&TagdeskViewPort::ScrollToFocusedField) &&
-                  ProvidedBelowInterface(&TagdeskViewPort::NewFieldPosition) &&
-                  ProvidedBelowInterface(&TagdeskViewPort::FieldClipboardCommand),
-              "a view call of the program is not wired");
-
 void TagdeskViewPort::PaintPrintModeView(HDC hdc) { tg::PaintPrintModeView(hdc); }
 void TagdeskViewPort::LoadPictureLibraries() {
     tg::LoadImagrel();
@@ -249,6 +216,7 @@ Composition::Composition() {
     tg::SetModelShell(&modelShell_);
     tg::SetFilesShell(&filesShell_);
     tg::SetDialogShell(&dialogShell_);
+    tg::SetServerLinks(&serverLinks_);
     tg::SetDateSettingsSource({"", "", &languageTexts_});
     tg::SetValueSettings(&valueSettings_);
     tg::SetLogFieldSource(&logFields_);
@@ -344,6 +312,7 @@ Composition::~Composition() {
     tg::SetLogFieldSource(nullptr);
     tg::SetValueSettings(nullptr);
     tg::SetDateSettingsSource({});
+    tg::SetServerLinks(nullptr);
     tg::SetDialogShell(nullptr);
     tg::SetFilesShell(nullptr);
     tg::SetModelShell(nullptr);

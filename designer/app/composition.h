@@ -176,6 +176,7 @@ private:
     ShellModelServices modelShell_;
     ShellFilesServices filesShell_;
     ShellDialogServices dialogShell_;
+    CommandServerLinks serverLinks_;
     LanguageFileTexts languageTexts_;
     ShellValueSettings valueSettings_;
     ModelLogFields logFields_;

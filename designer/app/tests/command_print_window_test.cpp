@@ -19,9 +19,11 @@
 #include "oracle.h"
 #include "process_windows.h"
 #include "remote_tagdesk.h"
+#include "setup_sheet_ui.h"
 #include "tg_shell_res.h"
 #include "tg_pipe.h"
 #include "tg_structured_data.h"
+#include "tg_text_dialog_res.h"
 #include "ui_driver.h"
 
 namespace tgtest_app {
@@ -305,6 +307,26 @@ bool WriteDatabaseLabel(const std::string& path, const std::string& service) {
     return EndModelLabel(path, kLabelWidth, kLabelLength);
 }
 
+// The products in a SQLite file and the settings of a label data server,
+// service `server` and topic DATA, that serves them; the settings' path.
+std::string ServeProducts(const std::string& server) {
+    const std::string db = tgtest::TempDir(server) + "\\products.db";
+    std::string rows;
+    for (const Product& p : kProducts)
+        rows += std::string(rows.empty() ? "" : ",") + "('" + p.name + "','" + p.sku + "')";
+    if (!tgtest::MakeSqliteFile(db, "CREATE TABLE products(NAME TEXT, SKU TEXT); INSERT INTO products VALUES " + rows +
+                                        ";"))
+        return {};
+    const std::string dataIni = "C:\\" + server + ".ini";
+    std::ofstream(dataIni, std::ios::binary) << "[tgdata]\r\nConnection=" << tgtest::SqliteConnection(db)
+                                             << "\r\nQuery=SELECT NAME, SKU FROM products ORDER BY rowid\r\nService="
+                                             << server << "\r\nTopic=DATA\r\n";
+    return dataIni;
+}
+std::string ServerProgramIni(const std::string& dataIni) {
+    return "[Database]\r\nServerProgram=" + BinDir() + "\\tgdata.exe -i " + dataIni + "\r\n";
+}
+
 // Tagdesk starts the label data server of [Database] ServerProgram when it
 // opens the label, which shows the first record; PRINT 5 prints the five
 // records in turn. Over DDE, and over the pipe while a pipe client is
@@ -314,18 +336,9 @@ class TagdeskDatabasePrint : public TagdeskRemotePrint, public ::testing::WithPa
 TEST_P(TagdeskDatabasePrint, FiveLabelsCarryTheFiveRecords) {
     const bool pipe = std::string(GetParam()) == "pipe";
     const std::string server = cmdtest::UniqueName("dbs");
-    const std::string db = tgtest::TempDir(server) + "\\products.db";
-    std::string rows;
-    for (const Product& p : kProducts)
-        rows += std::string(rows.empty() ? "" : ",") + "('" + p.name + "','" + p.sku + "')";
-    ASSERT_TRUE(tgtest::MakeSqliteFile(db, "CREATE TABLE products(NAME TEXT, SKU TEXT); INSERT INTO products VALUES " +
-                                               rows + ";"));
-    const std::string dataIni = "C:\\" + server + ".ini";
-    std::ofstream(dataIni, std::ios::binary) << "[tgdata]\r\nConnection=" << tgtest::SqliteConnection(db)
-                                             << "\r\nQuery=SELECT NAME, SKU FROM products ORDER BY rowid\r\nService="
-                                             << server << "\r\nTopic=DATA\r\n";
-    Start(std::string("cmd_db_") + GetParam(), kPortDrivers[0],
-          "[Database]\r\nServerProgram=" + BinDir() + "\\tgdata.exe -i " + dataIni + "\r\n");
+    const std::string dataIni = ServeProducts(server);
+    ASSERT_FALSE(dataIni.empty());
+    Start(std::string("cmd_db_") + GetParam(), kPortDrivers[0], ServerProgramIni(dataIni));
     tgcmd::PipeClient* held = nullptr;
     if (pipe) {
         held = tgcmd::PipeConnect(service_ + "_" + topic_, 5000);
@@ -354,6 +367,36 @@ TEST_P(TagdeskDatabasePrint, FiveLabelsCarryTheFiveRecords) {
     DeleteFileA(dataIni.c_str());
 }
 INSTANTIATE_TEST_SUITE_P(BothTransports, TagdeskDatabasePrint, ::testing::Values("dde", "pipe"));
+
+// The text dialog's database source offers the columns the label's first
+// link serves, in the server's order.
+TEST_F(TagdeskRemotePrint, ATextsDatabaseSourceListsTheColumnsItsServerServes) {
+    const std::string server = cmdtest::UniqueName("dbc");
+    const std::string dataIni = ServeProducts(server);
+    ASSERT_FALSE(dataIni.empty());
+    Start("cmd_db_columns", kPortDrivers[0], ServerProgramIni(dataIni));
+    const std::string label = dir_ + "\\DATABASE.LBL";
+    ASSERT_TRUE(WriteDatabaseLabel(label, server));
+    Open(label);
+    // The server is up once the label shows its first record.
+    const std::string fields = Pipe({"-r", "ENUMFIELDS 1 0"}).output;
+    ASSERT_NE(fields.find("\"NAME\" 11 Hex bolt M4\n"), std::string::npos) << fields;
+
+    PostMessageA(main_, WM_COMMAND, CMD_NEW_TEXT, 0);
+    HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_TXT_DATA, kLongWait);
+    ASSERT_NE(dialog, nullptr) << "the new text command opened no dialog";
+    // The radio button checks itself and tells the dialog.
+    tgui::Send(GetDlgItem(dialog, IDC_TXT_DATABASE), BM_CLICK, 0, 0);
+    HWND list = GetDlgItem(dialog, IDC_TXT_SOURCELIST);
+    std::vector<std::string> columns;
+    for (const DWORD start = GetTickCount(); columns.size() < 2 && GetTickCount() - start < kLongWait; Sleep(100))
+        columns = ComboItems(list);
+    EXPECT_EQ(columns, (std::vector<std::string>{"NAME", "SKU"}));
+    tgui::Press(dialog, IDCANCEL);
+    EXPECT_TRUE(tgui::WaitGone(dialog, kLongWait));
+    cmdtest::RunClient("tgpipe.exe", {"-p", server + "_DATA", "-x", "QUIT"});
+    DeleteFileA(dataIni.c_str());
+}
 
 // A printer command from another program reaches the driver of slot 0 in
 // the request record both sides share: the calibration text names the port,

@@ -73,13 +73,16 @@ public:
     virtual void PlaceAddOnBarcodes(int index) = 0;
 };
 
+// The room a column name of a link takes, its end included.
+constexpr int kServerNameChars = 256;
+
 // The command server's database links: the column names of a link.
 class ServerLinks {
 public:
     virtual ~ServerLinks() = default;
-    // 1 and the next column name while the link has one (first = 1 opens
-    // the link), else 0. The links do not list their columns yet.
-    virtual int GetServerName(int /*first*/, int /*link*/, char* /*out*/) { return 0; }
+    // 1 and the next column name (out holds kServerNameChars bytes) while
+    // the link has one (first = 1 opens the link), else 0.
+    virtual int GetServerName(int /*first*/, int /*link*/, char* /*out*/) = 0;
 };
 
 // Installs a neighbour; null restores the default. None is owned.

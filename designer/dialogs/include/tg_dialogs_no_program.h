@@ -1,6 +1,6 @@
 // What the field dialogs get with no program installed around them: no
 // language texts or colours, a beep for a message, No for a question,
-// millimetres, text menus and no dialogs over a dialog. The dialogs fall
+// millimetres, text menus, no dialogs over a dialog and no database links. The dialogs fall
 // back on them, and tests build their fakes on them, overriding only what
 // they watch; the program's own classes derive from the interfaces, so
 // they must answer every call.
@@ -36,6 +36,12 @@ public:
     bool BarAllowsOddWidth(int, int) override { return true; }
     void SetFormatCharsOnControl(HWND, int, const char*) override {}
     void PlaceAddOnBarcodes(int) override {}
+};
+
+// No command server: a link lists no columns.
+class NoProgramServerLinks : public ServerLinks {
+public:
+    int GetServerName(int, int, char*) override { return 0; }
 };
 
 class NoProgramCounterServices : public CounterFieldServices {

@@ -11,7 +11,7 @@ namespace {
 
 Seam<DialogShell, NoProgramDialogShell> g_shell;
 Seam<FieldLayout, NoProgramFieldLayout> g_layout;
-Seam<ServerLinks> g_links;
+Seam<ServerLinks, NoProgramServerLinks> g_links;
 PrintServices* g_print = nullptr;
 
 }  // namespace

@@ -77,6 +77,8 @@ public:
 // names one).
 class TurningModelServices : public ViewModelServices {
 public:
+    // A text's anchor along its alignment and quarter turn.
+    POINT AnchorPoint(int left, int top, int right, int bottom, int alignment, int rotation) override;
     void RotateFieldBitmap(int index) override;
     // The field status window follows the selection.
     void UpdateFieldStatus(int index) override;
@@ -90,6 +92,22 @@ public:
     void RotateTextFree(int index) override;
     HBITMAP RotateBitmap(HBITMAP bitmap, int degrees, HPALETTE palette) override;
     void ShowFieldStatus() override;
+};
+
+class LabelView {
+public:
+    // Installs the model's, the label files' and the measuring's parts; the
+    // destructor takes them out again. The frame's port is the owner's:
+    // the program's answers the edit view around the frame too.
+    LabelView();
+    ~LabelView();
+    LabelView(const LabelView&) = delete;
+    LabelView& operator=(const LabelView&) = delete;
+
+private:
+    TurningModelServices model_;
+    ViewFilesServices files_;
+    ViewTextMeasureScope measure_;
 };
 
 }  // namespace tgview

@@ -39,6 +39,11 @@ void EditViewPort::OnMouse(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
 }
 
+POINT TurningModelServices::AnchorPoint(int left, int top, int right, int bottom, int alignment, int rotation) {
+    const std::uint32_t packed = tgview::AnchorPoint(left, top, right, bottom, alignment, rotation);
+    return POINT{static_cast<LONG>(LOWORD(packed)), static_cast<LONG>(HIWORD(packed))};
+}
+
 void TurningModelServices::RotateFieldBitmap(int index) { tg::RotateFieldBitmap(index); }
 void TurningModelServices::UpdateFieldStatus(int index) { tgview::UpdateFieldStatus(index); }
 
@@ -65,6 +70,16 @@ void TurningFilesView::RotateTextFree(int index) {
 
 HBITMAP TurningFilesView::RotateBitmap(HBITMAP bitmap, int degrees, HPALETTE palette) {
     return tg::RotateBitmap(bitmap, degrees, palette ? tg::HandleToSlot(palette) : 0);
+}
+
+LabelView::LabelView() {
+    tg::SetModelView(&model_);
+    tg::SetFilesView(&files_);
+}
+
+LabelView::~LabelView() {
+    tg::SetFilesView(nullptr);
+    tg::SetModelView(nullptr);
 }
 
 }  // namespace tgview

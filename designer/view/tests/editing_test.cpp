@@ -20,6 +20,7 @@
 #include "tg_main_window.h"
 #include "tg_model.h"
 #include "tg_settings.h"
+#include "tg_shell_no_program.h"
 #include "tg_shell_res.h"
 #include "tg_startup.h"
 #include "tg_view.h"
@@ -285,8 +286,9 @@ TEST_F(Editing, ALockedFieldStaysWhileTheOthersMoveWhateverItsKind) {
 
 TEST_F(Editing, TheArrowKeysMoveOneUnitAPressAndNeverPastTheLabelsEdge) {
     tgview::LabelView view;
+    tg::NoViewPeriphery<tgview::ViewFramePort> frame;
     tg::ShellPorts ports;
-    ports.view = &view.FramePort();
+    ports.view = &frame;
     tg::SetShellPorts(ports);
     const int f = Add(tg::kKindRectangle, {895, 200, 995, 260});
     Select({f}, f);
