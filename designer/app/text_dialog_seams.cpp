@@ -128,6 +128,13 @@ void TextDialogLayout::BuildBarcodeField(int index, const char* content, tg::Kin
     if (tg::BuildBarcodeField(index, content ? content : "", kd, rotation, noPrint, &at)) FieldRectOf(at, outRect);
 }
 
+void TextDialogLayout::MeasureMultiText(const tg::KindData& kd, const char* text, int rotation, const char* windowsFace,
+                                        int& width, int& height) {
+    const SIZE size = tg::MeasureMultiTextField(kd, text, rotation, windowsFace);
+    width = size.cx;
+    height = size.cy;
+}
+
 bool TextDialogLayout::BarAllowsOddWidth(int barType, int ratio) { return tg::BarAllowsOddWidth(barType, ratio); }
 
 void TextDialogLayout::SetFormatCharsOnControl(HWND dialog, int control, const char* mask) {

@@ -275,6 +275,54 @@ TEST_F(TagdeskRemotePrint, ADdeClientsPokedValueIsPrintedOnThreeLabelsAndItHears
 
 // ---- Database links ----
 
+// A text that follows its content, given a Windows font by another
+// program's TEXTFIELD, is measured again from the corner its quarter turn
+// fixes: the top-left upright, the top-right a quarter on, the bottom-right
+// upside down, the bottom-left three quarters on.
+TEST_F(TagdeskRemotePrint, ATurnedTextGrowsFromTheCornerItsTurnFixes) {
+    Start("cmd_turned_grow");
+    // Far enough from the label's edges that the grown text stays inside.
+    const RECT before{250, 150, 350, 190};
+    const struct {
+        int rotation;
+        bool keepsLeft, keepsTop;
+    } cases[] = {{0, true, true}, {1, false, true}, {2, false, false}, {3, true, false}};
+    for (const auto& c : cases) {
+        const std::string label = dir_ + "\\TURNED" + std::to_string(c.rotation) + ".LBL";
+        BeginModelLabel();
+        tg::KindData text = printtest::PrinterText("T1", "Grow", "", 102);
+        tg::AddField(before.left, before.top, before.right, before.bottom, &text, tg::kKindText,
+                     static_cast<std::int16_t>(c.rotation), 0, 0, 0);
+        ASSERT_TRUE(EndModelLabel(label, kLabelWidth, kLabelLength));
+        Open(label);
+        ASSERT_EQ(Pipe({"-x", "TEXTFIELD T1 -1 Arial -1 -1 -1 -1 -1 -1"}).output, "1\n");
+        ASSERT_TRUE(tgtest::SetWriteTimeBack(label));
+        WIN32_FILE_ATTRIBUTE_DATA old{};
+        ASSERT_TRUE(GetFileAttributesExA(label.c_str(), GetFileExInfoStandard, &old));
+        ASSERT_EQ(Pipe({"-x", "SAVE"}).output, "1\n");
+        WIN32_FILE_ATTRIBUTE_DATA now = old;
+        for (const DWORD start = GetTickCount();
+             CompareFileTime(&now.ftLastWriteTime, &old.ftLastWriteTime) == 0 && GetTickCount() - start < kLongWait;
+             Sleep(100))
+            GetFileAttributesExA(label.c_str(), GetFileExInfoStandard, &now);
+        ASSERT_TRUE(tgtest::WaitForClosedFile(label, kLongWait)) << "the label was not saved";
+        tg::ResetModel();
+        tg::ResetDoc();
+        ASSERT_EQ(tg::ReadLabelFile(label.c_str(), "TURNED.LBL"), 1);
+        const std::vector<tg::FieldRecord> table = tg::TableCopy();
+        ASSERT_FALSE(table.empty());
+        const tg::FieldRecord& after = table[0];
+        tg::ResetModel();
+        tg::ResetDoc();
+        EXPECT_NE(after.right - after.left, before.right - before.left) << "turn " << c.rotation << ": not resized";
+        EXPECT_NE(after.bottom - after.top, before.bottom - before.top) << "turn " << c.rotation << ": not resized";
+        EXPECT_EQ(c.keepsLeft ? after.left : after.right, c.keepsLeft ? before.left : before.right)
+            << "turn " << c.rotation;
+        EXPECT_EQ(c.keepsTop ? after.top : after.bottom, c.keepsTop ? before.top : before.bottom)
+            << "turn " << c.rotation;
+    }
+}
+
 // Five products of a SQLite file, served by the label data server.
 struct Product {
     const char* name;
@@ -369,12 +417,16 @@ TEST_P(TagdeskDatabasePrint, FiveLabelsCarryTheFiveRecords) {
 INSTANTIATE_TEST_SUITE_P(BothTransports, TagdeskDatabasePrint, ::testing::Values("dde", "pipe"));
 
 // The text dialog's database source offers the columns the label's first
-// link serves, in the server's order.
+// link serves, in the server's order. The link goes over the pipe (a pipe
+// client is connected to Tagdesk): Wine's DDE now and then loses an item
+// name asked for twice in a row.
 TEST_F(TagdeskRemotePrint, ATextsDatabaseSourceListsTheColumnsItsServerServes) {
     const std::string server = cmdtest::UniqueName("dbc");
     const std::string dataIni = ServeProducts(server);
     ASSERT_FALSE(dataIni.empty());
     Start("cmd_db_columns", kPortDrivers[0], ServerProgramIni(dataIni));
+    tgcmd::PipeClient* held = tgcmd::PipeConnect(service_ + "_" + topic_, 5000);
+    ASSERT_NE(held, nullptr);
     const std::string label = dir_ + "\\DATABASE.LBL";
     ASSERT_TRUE(WriteDatabaseLabel(label, server));
     Open(label);
@@ -394,6 +446,7 @@ TEST_F(TagdeskRemotePrint, ATextsDatabaseSourceListsTheColumnsItsServerServes) {
     EXPECT_EQ(columns, (std::vector<std::string>{"NAME", "SKU"}));
     tgui::Press(dialog, IDCANCEL);
     EXPECT_TRUE(tgui::WaitGone(dialog, kLongWait));
+    tgcmd::PipeClose(held);
     cmdtest::RunClient("tgpipe.exe", {"-p", server + "_DATA", "-x", "QUIT"});
     DeleteFileA(dataIni.c_str());
 }

@@ -54,12 +54,11 @@ public:
     // Validates a barcode's content, sizes the field and applies it.
     virtual void BuildBarcodeField(int index, const char* content, KindData& kd, int rotation, std::uint8_t noPrint,
                                    RECT* outRect) = 0;
-    // Size of a multi-line text with new attributes in the real-size
-    // mapping (label units); zero when it cannot be measured. Nothing
-    // measures it outside the dialogs yet, so the change is refused.
-    virtual void MeasureMultiText(const KindData& /*kd*/, const char* /*text*/, int& width, int& height) {
-        width = height = 0;
-    }
+    // Size of a multi-line text with new attributes, turned by a quarter
+    // turn and in that Windows face, in the real-size mapping (label
+    // units); zero when it cannot be measured.
+    virtual void MeasureMultiText(const KindData& kd, const char* text, int rotation, const char* windowsFace,
+                                  int& width, int& height) = 0;
     virtual bool BarAllowsOddWidth(int barType, int ratio) = 0;
     // Hands a mask (and the format characters) to a labfield control.
     virtual void SetFormatCharsOnControl(HWND dialog, int control, const char* mask) = 0;

@@ -33,6 +33,9 @@ class NoProgramFieldLayout : public FieldLayout {
 public:
     bool BarcodeContentChangesSize(const KindData&, const char*, const char*, int) override { return false; }
     void BuildBarcodeField(int, const char*, KindData&, int, std::uint8_t, RECT*) override {}
+    void MeasureMultiText(const KindData&, const char*, int, const char*, int& width, int& height) override {
+        width = height = 0;
+    }
     bool BarAllowsOddWidth(int, int) override { return true; }
     void SetFormatCharsOnControl(HWND, int, const char*) override {}
     void PlaceAddOnBarcodes(int) override {}

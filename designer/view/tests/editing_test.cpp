@@ -284,6 +284,34 @@ TEST_F(Editing, ALockedFieldStaysWhileTheOthersMoveWhateverItsKind) {
     }
 }
 
+// With the view installed a new text is anchored by its alignment at the
+// corner or middle its quarter turn puts the text's start at.
+TEST_F(Editing, ANewTextIsAnchoredAlongItsAlignmentAndQuarterTurn) {
+    tgview::LabelView view;
+    const RECT r{100, 200, 300, 260};
+    const int midX = (r.left + r.right) / 2, midY = (r.top + r.bottom) / 2;
+    const struct {
+        std::uint16_t alignment;
+        std::int16_t rotation;
+        POINT anchor;
+    } cases[] = {
+        {tgview::kAlignLeft, 0, {r.left, r.top}},      {tgview::kAlignLeft, 1, {r.right, r.top}},
+        {tgview::kAlignLeft, 2, {r.right, r.bottom}},  {tgview::kAlignLeft, 3, {r.left, r.bottom}},
+        {tgview::kAlignCentre, 0, {midX, r.top}},      {tgview::kAlignCentre, 1, {r.right, midY}},
+        {tgview::kAlignCentre, 2, {midX, r.bottom}},   {tgview::kAlignCentre, 3, {r.left, midY}},
+        {tgview::kAlignRight, 0, {r.right, r.top}},    {tgview::kAlignRight, 1, {r.right, r.bottom}},
+        {tgview::kAlignRight, 2, {r.left, r.bottom}},  {tgview::kAlignRight, 3, {r.left, r.top}},
+    };
+    for (const auto& c : cases) {
+        tg::KindData kd{};
+        kd.text.alignment = c.alignment;
+        tg::AddField(r.left, r.top, r.right, r.bottom, &kd, tg::kKindText, c.rotation, 0, 0, 0);
+        const tg::FieldRecord rec = tg::TableCopy()[static_cast<std::size_t>(tg::Model().lastAdded)];
+        EXPECT_EQ(rec.anchorX, c.anchor.x) << c.alignment << " turn " << c.rotation;
+        EXPECT_EQ(rec.anchorY, c.anchor.y) << c.alignment << " turn " << c.rotation;
+    }
+}
+
 TEST_F(Editing, TheArrowKeysMoveOneUnitAPressAndNeverPastTheLabelsEdge) {
     tgview::LabelView view;
     tg::NoViewPeriphery<tgview::ViewFramePort> frame;
