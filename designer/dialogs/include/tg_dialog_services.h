@@ -43,11 +43,9 @@ class FieldLayout {
 public:
     virtual ~FieldLayout() = default;
     // Measures a text and creates (index -1) or replaces field index from the
-    // kind data; the field's index, or -1 on failure. The default stores the
-    // kind's bytes unmeasured into an existing field (the caller holds the
-    // table lock).
+    // kind data; the field's index, or -1 on failure.
     virtual int ApplyTextFieldToLabel(int index, const char* text, KindData& kd, int rotation, std::uint8_t noPrint,
-                                      RECT* outRect, const char* fontName);
+                                      RECT* outRect, const char* fontName) = 0;
     // Whether a barcode's new content changes its size.
     virtual bool BarcodeContentChangesSize(const KindData& kd, const char* oldContent, const char* newContent,
                                            int rotation) = 0;

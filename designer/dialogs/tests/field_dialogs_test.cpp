@@ -22,8 +22,8 @@ struct FakeFieldDialogs : tg::NoProgramFieldLayout, tg::NoProgramDialogShell, tg
     int ApplyTextFieldToLabel(int index, const char* text, tg::KindData& kd, int rotation, std::uint8_t noPrint,
                               RECT* out, const char* face) override {
         return applyTextFieldToLabel ? applyTextFieldToLabel(index, text, kd, rotation, noPrint, out, face)
-                                     : tg::FieldLayout::ApplyTextFieldToLabel(index, text, kd, rotation, noPrint, out,
-                                                                             face);
+                                     : tg::NoProgramFieldLayout::ApplyTextFieldToLabel(index, text, kd, rotation,
+                                                                                      noPrint, out, face);
     }
     bool BarcodeContentChangesSize(const tg::KindData& kd, const char* o, const char* n, int rotation) override {
         return barcodeContentChangesSize && barcodeContentChangesSize(kd, o, n, rotation) != 0;

@@ -312,6 +312,28 @@ TEST_F(Editing, ANewTextIsAnchoredAlongItsAlignmentAndQuarterTurn) {
     }
 }
 
+// The model's sizing frame is the view's: a deleted field leaves the frame
+// on the focused one, and a resize by the model moves it along.
+TEST_F(Editing, TheModelPutsTheViewsSizingFrameOnTheFocusedField) {
+    tgview::LabelView view;
+    const int kept = Add(tg::kKindRectangle, {100, 100, 200, 160}, "KEPT");
+    const int gone = Add(tg::kKindRectangle, {400, 100, 500, 160}, "GONE");
+    tgview::TrackFrame().rect = RECT{};
+    Select({kept, gone}, kept);
+    tg::DeleteField(gone);
+    RECT device{};
+    const RECT label = RectOf(kept);
+    tgview::LabelToDevice(&device, &label);
+    EXPECT_TRUE(Same(tgview::TrackFrame().rect, device)) << "after the delete";
+
+    Select({kept}, kept);
+    ASSERT_NE(tg::ApplyWorkingAttributes(kept, 150, 80), 0);
+    const RECT grown = RectOf(kept);
+    ASSERT_EQ(grown.right - grown.left, 150);
+    tgview::LabelToDevice(&device, &grown);
+    EXPECT_TRUE(Same(tgview::TrackFrame().rect, device)) << "after the resize";
+}
+
 TEST_F(Editing, TheArrowKeysMoveOneUnitAPressAndNeverPastTheLabelsEdge) {
     tgview::LabelView view;
     tg::NoViewPeriphery<tgview::ViewFramePort> frame;
