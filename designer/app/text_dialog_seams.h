@@ -48,6 +48,7 @@ public:
     void MeasureMultiText(const tg::KindData& kd, const char* text, int rotation, const char* windowsFace, int& width,
                           int& height) override;
     bool BarAllowsOddWidth(int barType, int ratio) override;
+    bool BarcodeSizeEnabled(int size) override;
     void SetFormatCharsOnControl(HWND dialog, int control, const char* mask) override;
     void PlaceAddOnBarcodes(int index) override;
 };

@@ -98,6 +98,20 @@ void AddTextAndMultiLine() {
                  tg::KeyFromGlobal(block), 0, 0);
 }
 void WriteTextAndMultiLineLabel(const std::string& path) { WriteLabelOf(path, kLabelWidth, AddTextAndMultiLine); }
+// E1, an EAN-13 of module width 2 drawn by the printer.
+constexpr int kEan13 = 103;
+void AddEan13() {
+    tg::KindData kd{};
+    std::memcpy(kd.common.name, "E1", 2);
+    std::strcpy(kd.barcode.value, "5901234123457");
+    kd.barcode.marker = tg::kSourceFixed;
+    kd.barcode.barType = kEan13;
+    kd.barcode.barHeight = 60;
+    kd.barcode.moduleWidth = 302;
+    kd.barcode.ratio = 200;
+    tg::AddField(kText.left, kText.top, kText.left + 200, kText.top + 60, &kd, tg::kKindBarcode, 0, 0, 0, 0);
+}
+void WriteEan13Label(const std::string& path) { WriteLabelOf(path, kLabelWidth, AddEan13); }
 
 // The box drawn with a frame 5 units wide (its line width word).
 void AddTextAndFramedBox() {
@@ -205,6 +219,12 @@ protected:
     std::string Save(HWND main) {
         Send(main, WM_COMMAND, CMD_SAVE, 0);
         return FileBytes(label_);
+    }
+    // The fields as Tagdesk laid them out when it opened the label: saved
+    // at once and read back.
+    std::vector<tg::FieldRecord> LaidOut(HWND main) {
+        Save(main);
+        return ReadFields(label_);
     }
     void Close(HWND main) {
         Send(main, WM_COMMAND, CMD_SAVE, 0);
@@ -816,8 +836,7 @@ TEST_F(TagdeskFieldMouse, EditOnTwoSelectedTextsChangesBoth) {
 TEST_F(TagdeskFieldMouse, TheStyleChosenForTheFocusedTextRemeasuresASelectedMultiLineText) {
     HWND main = Start("field_mouse_multi_style", WriteTextAndMultiLineLabel);
     ASSERT_NE(main, nullptr);
-    Save(main);
-    const std::vector<tg::FieldRecord> before = ReadFields(label_);
+    const std::vector<tg::FieldRecord> before = LaidOut(main);
     ASSERT_EQ(before.size(), 2u);
     std::vector<tg::FieldRecord> styled[2];
     const int styles[] = {kTextDialogBold, kTextDialogNormal};
@@ -843,6 +862,40 @@ TEST_F(TagdeskFieldMouse, TheStyleChosenForTheFocusedTextRemeasuresASelectedMult
     ASSERT_NE(styled[0][0].kd.text.style, styled[1][0].kd.text.style) << "the dialog changed no style";
     EXPECT_GT(styled[0][1].right - styled[0][1].left, styled[1][1].right - styled[1][1].left)
         << "bold letters are wider";
+    Close(main);
+}
+
+// An EAN-13 resized by its right handle steps only to module widths its
+// size menu offers on a label printer, 2 and 3: widened far it stops at 3,
+// narrowed far at 2.
+TEST_F(TagdeskFieldMouse, AnEan13ResizedByItsHandleTakesOnlyModuleWidthsItsSizeMenuOffers) {
+    HWND main = Start("field_mouse_ean_sizes", WriteEan13Label);
+    ASSERT_NE(main, nullptr);
+    const std::vector<tg::FieldRecord> before = LaidOut(main);
+    ASSERT_EQ(before.size(), 1u);
+    ASSERT_EQ(before[0].kd.barcode.moduleWidth, 302);
+    const RECT r{before[0].left, before[0].top, before[0].right, before[0].bottom};
+    const POINT middle{(Px(r.left) + Px(r.right)) / 2, (Px(r.top) + Px(r.bottom)) / 2};
+    Mouse(main, WM_LBUTTONDOWN, middle);
+    Mouse(main, WM_LBUTTONUP, middle);
+    const struct {
+        int pixels;  // the handle's move
+        int module;
+    } drags[] = {{Px(r.right - r.left) * 2, 303}, {-Px(r.right - r.left) * 3 / 4, 302}};
+    RECT now = r;
+    for (const auto& d : drags) {
+        const POINT handle{Px(now.right), (Px(now.top) + Px(now.bottom)) / 2};
+        const POINT to{handle.x + d.pixels, handle.y};
+        Mouse(main, WM_LBUTTONDOWN, handle);
+        Mouse(main, WM_MOUSEMOVE, to);
+        Mouse(main, WM_LBUTTONUP, to);
+        Save(main);
+        const std::vector<tg::FieldRecord> after = ReadFields(label_);
+        ASSERT_EQ(after.size(), 1u);
+        EXPECT_EQ(after[0].kd.barcode.moduleWidth, d.module) << "moved " << d.pixels << " pixels";
+        EXPECT_EQ(after[0].left, r.left) << "moved " << d.pixels << " pixels";
+        now = RECT{after[0].left, after[0].top, after[0].right, after[0].bottom};
+    }
     Close(main);
 }
 

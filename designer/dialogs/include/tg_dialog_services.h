@@ -61,9 +61,8 @@ public:
     // Hands a mask (and the format characters) to a labfield control.
     virtual void SetFormatCharsOnControl(HWND dialog, int control, const char* mask) = 0;
     // Whether the barcode size menu offers module width size (1..40) for the
-    // barcode working attribute block. The size menu is built only inside
-    // the barcode dialog, so every size counts as offered.
-    virtual bool BarcodeSizeEnabled(int /*size*/) { return true; }
+    // barcode working attribute block.
+    virtual bool BarcodeSizeEnabled(int size) = 0;
     // After a barcode field is built: an add-on named ">" and its main
     // symbol's name is placed beside that symbol, and the add-ons named
     // after this field are placed beside it again.

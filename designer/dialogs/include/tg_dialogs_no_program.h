@@ -41,6 +41,7 @@ public:
         width = height = 0;
     }
     bool BarAllowsOddWidth(int, int) override { return true; }
+    bool BarcodeSizeEnabled(int) override { return true; }
     void SetFormatCharsOnControl(HWND, int, const char*) override {}
     void PlaceAddOnBarcodes(int) override {}
 };
