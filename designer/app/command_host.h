@@ -11,6 +11,7 @@
 #include "tg_dialog_services.h"
 #include "tg_command_host.h"
 #include "command_switches.h"
+#include "tg_dialog_services.h"
 #include "tg_shell_ports.h"
 #include "tg_stripe_rfid_sheets.h"
 

@@ -5,7 +5,6 @@
 #include "tg_symbol_dialogs.h"
 
 #include <cstring>
-#include <type_traits>
 
 #include "tg_app_state.h"
 #include "tg_barcode_rules.h"
@@ -208,38 +207,6 @@ HFONT PrintViewDriver::FieldFont(HDC hdc, int font, int width, int height, int s
     return tgprint::DrvFieldFont(hdc, 0, font, width, height, style, rotation, spacing);
 }
 void PrintViewDriver::SetFieldPrintSide(const tg::FieldRecord& record) { tgprint::SetFieldPrintSide(record); }
-
-// The view calls the view's own frame port may go without are every one
-// provided by the port the program installs: a call left to the interface's
-// empty body is a missing wire and does not build.
-template <class Owner, class R, class... A>
-constexpr bool ProvidedBelowInterface(R (Owner::*)(A...)) {
-    return !std::is_same_v<Owner, tg::ViewPort>;
-}
-static_assert(ProvidedBelowInterface(&TagdeskViewPort::LoadPictureLibraries) &&
-                  ProvidedBelowInterface(&TagdeskViewPort::UnloadPictureLibraries) &&
-                  ProvidedBelowInterface(&TagdeskViewPort::RecreateRulers) &&
-                  ProvidedBelowInterface(&TagdeskViewPort::HideRulers) &&
-                  ProvidedBelowInterface(&TagdeskViewPort::InvalidateRulers) &&
-                  ProvidedBelowInterface(&TagdeskViewPort::SetRulerCornerText) &&
-                  ProvidedBelowInterface(&TagdeskViewPort::PaintPrintModeView) &&
-                  ProvidedBelowInterface(&TagdeskViewPort::SuspendCursorMarks) &&
-                  ProvidedBelowInterface(&TagdeskViewPort::ResumeCursorMarks) &&
-                  ProvidedBelowInterface(&TagdeskViewPort::UpdateFieldStatus) &&
-                  ProvidedBelowInterface(&TagdeskViewPort::CloseFieldStatus) &&
-                  ProvidedBelowInterface(&TagdeskViewPort::HideCursorMarks) &&
-                  ProvidedBelowInterface(&TagdeskViewPort::TurnLabelQuarter) &&
-                  ProvidedBelowInterface(&TagdeskViewPort::TurnLabelHalf) &&
-                  ProvidedBelowInterface(&TagdeskViewPort::TurnLabelOrientationInverse) &&
-                  ProvidedBelowInterface(&TagdeskViewPort::TurnLabelOrientation) &&
-                  ProvidedBelowInterface(&TagdeskViewPort::RotateFieldQuarter) &&
-                  ProvidedBelowInterface(&TagdeskViewPort::RotateSelectedFields) &&
-                  ProvidedBelowInterface(&TagdeskViewPort::RotateFieldDialog) &&
-                  ProvidedBelowInterface(&TagdeskViewPort::Scroll) &&
-                  ProvidedBelowInterface(&TagdeskViewPort::ScrollToFocusedField) &&
-                  ProvidedBelowInterface(&TagdeskViewPort::NewFieldPosition) &&
-                  ProvidedBelowInterface(&TagdeskViewPort::FieldClipboardCommand),
-              "a view call of the program is not wired");
 
 void TagdeskViewPort::PaintPrintModeView(HDC hdc) { tg::PaintPrintModeView(hdc); }
 void TagdeskViewPort::LoadPictureLibraries() {

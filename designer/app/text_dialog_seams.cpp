@@ -6,6 +6,7 @@
 #include "counter_text_dialog.h"
 #include "shell_bridge.h"
 #include "tg_app_state.h"
+#include "tg_barcode_dialog.h"
 #include "tg_barcode_rules.h"
 #include "tg_config.h"
 #include "tg_lang.h"
@@ -128,7 +129,15 @@ void TextDialogLayout::BuildBarcodeField(int index, const char* content, tg::Kin
     if (tg::BuildBarcodeField(index, content ? content : "", kd, rotation, noPrint, &at)) FieldRectOf(at, outRect);
 }
 
+void TextDialogLayout::MeasureMultiText(const tg::KindData& kd, const char* text, int rotation, const char* windowsFace,
+                                        int& width, int& height) {
+    const SIZE size = tg::MeasureMultiTextField(kd, text, rotation, windowsFace);
+    width = size.cx;
+    height = size.cy;
+}
+
 bool TextDialogLayout::BarAllowsOddWidth(int barType, int ratio) { return tg::BarAllowsOddWidth(barType, ratio); }
+bool TextDialogLayout::BarcodeSizeEnabled(int size) { return tg::BarcodeSizeOffered(size); }
 
 void TextDialogLayout::SetFormatCharsOnControl(HWND dialog, int control, const char* mask) {
     tg::SetFormatCharsOnControl(dialog, control, mask);

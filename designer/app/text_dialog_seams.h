@@ -45,7 +45,10 @@ public:
                                    int rotation) override;
     void BuildBarcodeField(int index, const char* content, tg::KindData& kd, int rotation, std::uint8_t noPrint,
                            RECT* outRect) override;
+    void MeasureMultiText(const tg::KindData& kd, const char* text, int rotation, const char* windowsFace, int& width,
+                          int& height) override;
     bool BarAllowsOddWidth(int barType, int ratio) override;
+    bool BarcodeSizeEnabled(int size) override;
     void SetFormatCharsOnControl(HWND dialog, int control, const char* mask) override;
     void PlaceAddOnBarcodes(int index) override;
 };

@@ -19,9 +19,11 @@
 #include "oracle.h"
 #include "process_windows.h"
 #include "remote_tagdesk.h"
+#include "setup_sheet_ui.h"
 #include "tg_shell_res.h"
 #include "tg_pipe.h"
 #include "tg_structured_data.h"
+#include "tg_text_dialog_res.h"
 #include "ui_driver.h"
 
 namespace tgtest_app {
@@ -273,6 +275,54 @@ TEST_F(TagdeskRemotePrint, ADdeClientsPokedValueIsPrintedOnThreeLabelsAndItHears
 
 // ---- Database links ----
 
+// A text that follows its content, given a Windows font by another
+// program's TEXTFIELD, is measured again from the corner its quarter turn
+// fixes: the top-left upright, the top-right a quarter on, the bottom-right
+// upside down, the bottom-left three quarters on.
+TEST_F(TagdeskRemotePrint, ATurnedTextGrowsFromTheCornerItsTurnFixes) {
+    Start("cmd_turned_grow");
+    // Far enough from the label's edges that the grown text stays inside.
+    const RECT before{250, 150, 350, 190};
+    const struct {
+        int rotation;
+        bool keepsLeft, keepsTop;
+    } cases[] = {{0, true, true}, {1, false, true}, {2, false, false}, {3, true, false}};
+    for (const auto& c : cases) {
+        const std::string label = dir_ + "\\TURNED" + std::to_string(c.rotation) + ".LBL";
+        BeginModelLabel();
+        tg::KindData text = printtest::PrinterText("T1", "Grow", "", 102);
+        tg::AddField(before.left, before.top, before.right, before.bottom, &text, tg::kKindText,
+                     static_cast<std::int16_t>(c.rotation), 0, 0, 0);
+        ASSERT_TRUE(EndModelLabel(label, kLabelWidth, kLabelLength));
+        Open(label);
+        ASSERT_EQ(Pipe({"-x", "TEXTFIELD T1 -1 Arial -1 -1 -1 -1 -1 -1"}).output, "1\n");
+        ASSERT_TRUE(tgtest::SetWriteTimeBack(label));
+        WIN32_FILE_ATTRIBUTE_DATA old{};
+        ASSERT_TRUE(GetFileAttributesExA(label.c_str(), GetFileExInfoStandard, &old));
+        ASSERT_EQ(Pipe({"-x", "SAVE"}).output, "1\n");
+        WIN32_FILE_ATTRIBUTE_DATA now = old;
+        for (const DWORD start = GetTickCount();
+             CompareFileTime(&now.ftLastWriteTime, &old.ftLastWriteTime) == 0 && GetTickCount() - start < kLongWait;
+             Sleep(100))
+            GetFileAttributesExA(label.c_str(), GetFileExInfoStandard, &now);
+        ASSERT_TRUE(tgtest::WaitForClosedFile(label, kLongWait)) << "the label was not saved";
+        tg::ResetModel();
+        tg::ResetDoc();
+        ASSERT_EQ(tg::ReadLabelFile(label.c_str(), "TURNED.LBL"), 1);
+        const std::vector<tg::FieldRecord> table = tg::TableCopy();
+        ASSERT_FALSE(table.empty());
+        const tg::FieldRecord& after = table[0];
+        tg::ResetModel();
+        tg::ResetDoc();
+        EXPECT_NE(after.right - after.left, before.right - before.left) << "turn " << c.rotation << ": not resized";
+        EXPECT_NE(after.bottom - after.top, before.bottom - before.top) << "turn " << c.rotation << ": not resized";
+        EXPECT_EQ(c.keepsLeft ? after.left : after.right, c.keepsLeft ? before.left : before.right)
+            << "turn " << c.rotation;
+        EXPECT_EQ(c.keepsTop ? after.top : after.bottom, c.keepsTop ? before.top : before.bottom)
+            << "turn " << c.rotation;
+    }
+}
+
 // Five products of a SQLite file, served by the label data server.
 struct Product {
     const char* name;
@@ -305,6 +355,26 @@ bool WriteDatabaseLabel(const std::string& path, const std::string& service) {
     return EndModelLabel(path, kLabelWidth, kLabelLength);
 }
 
+// The products in a SQLite file and the settings of a label data server,
+// service `server` and topic DATA, that serves them; the settings' path.
+std::string ServeProducts(const std::string& server) {
+    const std::string db = tgtest::TempDir(server) + "\\products.db";
+    std::string rows;
+    for (const Product& p : kProducts)
+        rows += std::string(rows.empty() ? "" : ",") + "('" + p.name + "','" + p.sku + "')";
+    if (!tgtest::MakeSqliteFile(db, "CREATE TABLE products(NAME TEXT, SKU TEXT); INSERT INTO products VALUES " + rows +
+                                        ";"))
+        return {};
+    const std::string dataIni = "C:\\" + server + ".ini";
+    std::ofstream(dataIni, std::ios::binary) << "[tgdata]\r\nConnection=" << tgtest::SqliteConnection(db)
+                                             << "\r\nQuery=SELECT NAME, SKU FROM products ORDER BY rowid\r\nService="
+                                             << server << "\r\nTopic=DATA\r\n";
+    return dataIni;
+}
+std::string ServerProgramIni(const std::string& dataIni) {
+    return "[Database]\r\nServerProgram=" + BinDir() + "\\tgdata.exe -i " + dataIni + "\r\n";
+}
+
 // Tagdesk starts the label data server of [Database] ServerProgram when it
 // opens the label, which shows the first record; PRINT 5 prints the five
 // records in turn. Over DDE, and over the pipe while a pipe client is
@@ -314,18 +384,9 @@ class TagdeskDatabasePrint : public TagdeskRemotePrint, public ::testing::WithPa
 TEST_P(TagdeskDatabasePrint, FiveLabelsCarryTheFiveRecords) {
     const bool pipe = std::string(GetParam()) == "pipe";
     const std::string server = cmdtest::UniqueName("dbs");
-    const std::string db = tgtest::TempDir(server) + "\\products.db";
-    std::string rows;
-    for (const Product& p : kProducts)
-        rows += std::string(rows.empty() ? "" : ",") + "('" + p.name + "','" + p.sku + "')";
-    ASSERT_TRUE(tgtest::MakeSqliteFile(db, "CREATE TABLE products(NAME TEXT, SKU TEXT); INSERT INTO products VALUES " +
-                                               rows + ";"));
-    const std::string dataIni = "C:\\" + server + ".ini";
-    std::ofstream(dataIni, std::ios::binary) << "[tgdata]\r\nConnection=" << tgtest::SqliteConnection(db)
-                                             << "\r\nQuery=SELECT NAME, SKU FROM products ORDER BY rowid\r\nService="
-                                             << server << "\r\nTopic=DATA\r\n";
-    Start(std::string("cmd_db_") + GetParam(), kPortDrivers[0],
-          "[Database]\r\nServerProgram=" + BinDir() + "\\tgdata.exe -i " + dataIni + "\r\n");
+    const std::string dataIni = ServeProducts(server);
+    ASSERT_FALSE(dataIni.empty());
+    Start(std::string("cmd_db_") + GetParam(), kPortDrivers[0], ServerProgramIni(dataIni));
     tgcmd::PipeClient* held = nullptr;
     if (pipe) {
         held = tgcmd::PipeConnect(service_ + "_" + topic_, 5000);
@@ -354,6 +415,41 @@ TEST_P(TagdeskDatabasePrint, FiveLabelsCarryTheFiveRecords) {
     DeleteFileA(dataIni.c_str());
 }
 INSTANTIATE_TEST_SUITE_P(BothTransports, TagdeskDatabasePrint, ::testing::Values("dde", "pipe"));
+
+// The text dialog's database source offers the columns the label's first
+// link serves, in the server's order. The link goes over the pipe (a pipe
+// client is connected to Tagdesk): Wine's DDE now and then loses an item
+// name asked for twice in a row.
+TEST_F(TagdeskRemotePrint, ATextsDatabaseSourceListsTheColumnsItsServerServes) {
+    const std::string server = cmdtest::UniqueName("dbc");
+    const std::string dataIni = ServeProducts(server);
+    ASSERT_FALSE(dataIni.empty());
+    Start("cmd_db_columns", kPortDrivers[0], ServerProgramIni(dataIni));
+    tgcmd::PipeClient* held = tgcmd::PipeConnect(service_ + "_" + topic_, 5000);
+    ASSERT_NE(held, nullptr);
+    const std::string label = dir_ + "\\DATABASE.LBL";
+    ASSERT_TRUE(WriteDatabaseLabel(label, server));
+    Open(label);
+    // The server is up once the label shows its first record.
+    const std::string fields = Pipe({"-r", "ENUMFIELDS 1 0"}).output;
+    ASSERT_NE(fields.find("\"NAME\" 11 Hex bolt M4\n"), std::string::npos) << fields;
+
+    PostMessageA(main_, WM_COMMAND, CMD_NEW_TEXT, 0);
+    HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_TXT_DATA, kLongWait);
+    ASSERT_NE(dialog, nullptr) << "the new text command opened no dialog";
+    // The radio button checks itself and tells the dialog.
+    tgui::Send(GetDlgItem(dialog, IDC_TXT_DATABASE), BM_CLICK, 0, 0);
+    HWND list = GetDlgItem(dialog, IDC_TXT_SOURCELIST);
+    std::vector<std::string> columns;
+    for (const DWORD start = GetTickCount(); columns.size() < 2 && GetTickCount() - start < kLongWait; Sleep(100))
+        columns = ComboItems(list);
+    EXPECT_EQ(columns, (std::vector<std::string>{"NAME", "SKU"}));
+    tgui::Press(dialog, IDCANCEL);
+    EXPECT_TRUE(tgui::WaitGone(dialog, kLongWait));
+    tgcmd::PipeClose(held);
+    cmdtest::RunClient("tgpipe.exe", {"-p", server + "_DATA", "-x", "QUIT"});
+    DeleteFileA(dataIni.c_str());
+}
 
 // A printer command from another program reaches the driver of slot 0 in
 // the request record both sides share: the calibration text names the port,

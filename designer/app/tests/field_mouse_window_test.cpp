@@ -34,6 +34,8 @@ constexpr RECT kBox{60, 130, 160, 190};
 constexpr int kTenMillimetres = 100;
 // The text dialog's content edit and its "disable printing" box.
 constexpr int kTextDialogData = 1461, kTextDialogDisablePrint = 1455, kTextDialogLocked = 1459;
+// The text dialog menu's Bold and Normal styles.
+constexpr int kTextDialogBold = 4098, kTextDialogNormal = 4096;
 // A control only the barcode dialog has.
 constexpr int kBarcodeDialogCheckDigit = IDC_BAR_CHECKDIGIT;
 
@@ -76,6 +78,40 @@ void AddTwoTexts() {
 }
 
 void WriteTwoTextsLabel(const std::string& path) { WriteLabelOf(path, kLabelWidth, AddTwoTexts); }
+// T1 as above, and M1, a multi-line text of two lines where the box would be.
+constexpr char kMultiLines[] = "HELLO\r\nWORLD";
+void AddTextAndMultiLine() {
+    tg::KindData first = HelloText("T1");
+    tg::AddField(kText.left, kText.top, kText.right, kText.bottom, &first, tg::kKindText, 0, 0, 0, 0);
+    tg::KindData multi{};
+    std::memcpy(multi.common.name, "M1", 2);
+    multi.multi.marker = ' ';
+    multi.multi.alignment = first.text.alignment;
+    multi.multi.style = first.text.style;
+    multi.multi.widthSize = first.text.widthSize;
+    multi.multi.heightSize = static_cast<std::uint16_t>(0x4000 | 25);
+    multi.multi.driverSizeCode = first.text.driverSizeCode;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof kMultiLines);
+    std::memcpy(GlobalLock(block), kMultiLines, sizeof kMultiLines);
+    GlobalUnlock(block);
+    tg::AddField(kBox.left, kBox.top, kBox.left + 150, kBox.bottom, &multi, tg::kKindMultiText, 0,
+                 tg::KeyFromGlobal(block), 0, 0);
+}
+void WriteTextAndMultiLineLabel(const std::string& path) { WriteLabelOf(path, kLabelWidth, AddTextAndMultiLine); }
+// E1, an EAN-13 of module width 2 drawn by the printer.
+constexpr int kEan13 = 103;
+void AddEan13() {
+    tg::KindData kd{};
+    std::memcpy(kd.common.name, "E1", 2);
+    std::strcpy(kd.barcode.value, "5901234123457");
+    kd.barcode.marker = tg::kSourceFixed;
+    kd.barcode.barType = kEan13;
+    kd.barcode.barHeight = 60;
+    kd.barcode.moduleWidth = 302;
+    kd.barcode.ratio = 200;
+    tg::AddField(kText.left, kText.top, kText.left + 200, kText.top + 60, &kd, tg::kKindBarcode, 0, 0, 0, 0);
+}
+void WriteEan13Label(const std::string& path) { WriteLabelOf(path, kLabelWidth, AddEan13); }
 
 // The box drawn with a frame 5 units wide (its line width word).
 void AddTextAndFramedBox() {
@@ -183,6 +219,12 @@ protected:
     std::string Save(HWND main) {
         Send(main, WM_COMMAND, CMD_SAVE, 0);
         return FileBytes(label_);
+    }
+    // The fields as Tagdesk laid them out when it opened the label: saved
+    // at once and read back.
+    std::vector<tg::FieldRecord> LaidOut(HWND main) {
+        Save(main);
+        return ReadFields(label_);
     }
     void Close(HWND main) {
         Send(main, WM_COMMAND, CMD_SAVE, 0);
@@ -785,6 +827,75 @@ TEST_F(TagdeskFieldMouse, EditOnTwoSelectedTextsChangesBoth) {
     EXPECT_EQ(locked[1].noPrint, 1) << "the other text was still selected";
     tg::ResetModel();
     tg::ResetDoc();
+    Close(main);
+}
+
+// A style chosen in the focused text's dialog reaches a selected
+// multi-line text too, which is measured again in it: wider in bold than
+// back in normal letters, its corner kept.
+TEST_F(TagdeskFieldMouse, TheStyleChosenForTheFocusedTextRemeasuresASelectedMultiLineText) {
+    HWND main = Start("field_mouse_multi_style", WriteTextAndMultiLineLabel);
+    ASSERT_NE(main, nullptr);
+    const std::vector<tg::FieldRecord> before = LaidOut(main);
+    ASSERT_EQ(before.size(), 2u);
+    std::vector<tg::FieldRecord> styled[2];
+    const int styles[] = {kTextDialogBold, kTextDialogNormal};
+    for (int i = 0; i < 2; ++i) {
+        BandOverBoth(main);
+        PostMessageA(main, WM_COMMAND, CMD_EDIT_FIELD, 0);
+        HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), kTextDialogData, kLongWait);
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_EQ(tgui::ItemText(dialog, kTextDialogData), "HELLO") << "the single-line text is focused";
+        Send(dialog, WM_COMMAND, static_cast<WPARAM>(styles[i]), 0);
+        tgui::Press(dialog, IDOK);
+        ASSERT_TRUE(tgui::WaitGone(dialog, kLongWait));
+        Save(main);
+        styled[i] = ReadFields(label_);
+        ASSERT_EQ(styled[i].size(), 2u);
+        const tg::FieldRecord& text = styled[i][0];
+        const tg::FieldRecord& multi = styled[i][1];
+        EXPECT_EQ(multi.kd.multi.style, text.kd.text.style) << "round " << i << ": the style was not taken";
+        EXPECT_EQ(multi.left, before[1].left) << "round " << i;
+        EXPECT_EQ(multi.top, before[1].top) << "round " << i;
+        EXPECT_NE(multi.right - multi.left, before[1].right - before[1].left) << "round " << i << ": not measured";
+    }
+    ASSERT_NE(styled[0][0].kd.text.style, styled[1][0].kd.text.style) << "the dialog changed no style";
+    EXPECT_GT(styled[0][1].right - styled[0][1].left, styled[1][1].right - styled[1][1].left)
+        << "bold letters are wider";
+    Close(main);
+}
+
+// An EAN-13 resized by its right handle steps only to module widths its
+// size menu offers on a label printer, 2 and 3: widened far it stops at 3,
+// narrowed far at 2.
+TEST_F(TagdeskFieldMouse, AnEan13ResizedByItsHandleTakesOnlyModuleWidthsItsSizeMenuOffers) {
+    HWND main = Start("field_mouse_ean_sizes", WriteEan13Label);
+    ASSERT_NE(main, nullptr);
+    const std::vector<tg::FieldRecord> before = LaidOut(main);
+    ASSERT_EQ(before.size(), 1u);
+    ASSERT_EQ(before[0].kd.barcode.moduleWidth, 302);
+    const RECT r{before[0].left, before[0].top, before[0].right, before[0].bottom};
+    const POINT middle{(Px(r.left) + Px(r.right)) / 2, (Px(r.top) + Px(r.bottom)) / 2};
+    Mouse(main, WM_LBUTTONDOWN, middle);
+    Mouse(main, WM_LBUTTONUP, middle);
+    const struct {
+        int pixels;  // the handle's move
+        int module;
+    } drags[] = {{Px(r.right - r.left) * 2, 303}, {-Px(r.right - r.left) * 3 / 4, 302}};
+    RECT now = r;
+    for (const auto& d : drags) {
+        const POINT handle{Px(now.right), (Px(now.top) + Px(now.bottom)) / 2};
+        const POINT to{handle.x + d.pixels, handle.y};
+        Mouse(main, WM_LBUTTONDOWN, handle);
+        Mouse(main, WM_MOUSEMOVE, to);
+        Mouse(main, WM_LBUTTONUP, to);
+        Save(main);
+        const std::vector<tg::FieldRecord> after = ReadFields(label_);
+        ASSERT_EQ(after.size(), 1u);
+        EXPECT_EQ(after[0].kd.barcode.moduleWidth, d.module) << "moved " << d.pixels << " pixels";
+        EXPECT_EQ(after[0].left, r.left) << "moved " << d.pixels << " pixels";
+        now = RECT{after[0].left, after[0].top, after[0].right, after[0].bottom};
+    }
     Close(main);
 }
 

@@ -146,10 +146,11 @@ TEST(TagdeskTurns, ABarcodeRotatedByTheMenuIsSavedTurnedAndDecodesFromTheScreen)
 
     const std::vector<tg::FieldRecord> saved = SavedFields(label);
     ASSERT_EQ(saved.size(), 1u);
-    // Turned about its centre, shifted onto the label and sized for the
-    // new orientation: the bar height across, the symbol's width along.
+    // Turned about its centre (235, -35, 365, 365), shifted onto the label
+    // and sized for the new orientation from the corner a quarter turn
+    // fixes, the top-right: the bar height across, the symbol's width along.
     EXPECT_EQ(saved[0].rotation, 1);
-    EXPECT_EQ(saved[0].left, 235);
+    EXPECT_EQ(saved[0].right, 365);
     EXPECT_EQ(saved[0].top, 0);
     EXPECT_EQ(saved[0].right - saved[0].left, bar.barcode.barHeight);
     EXPECT_GT(saved[0].bottom - saved[0].top, 200);

@@ -48,6 +48,9 @@ void PrepareBarcodeDialog(int editedIndex);
 // own bytes are left as they are).
 void PrepareCounterBarcodeDialog(int editedIndex);
 INT_PTR CALLBACK BarcodeDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
+// Whether the size menu built from the barcode working block offers module
+// width size (1 to 40) on the bound driver; every size without the menu.
+bool BarcodeSizeOffered(int size);
 // Where a new barcode field goes (label units).
 void SetNewBarcodePosition(POINT labelPoint);
 // The index of the field the last OK created or changed, -1 when none.

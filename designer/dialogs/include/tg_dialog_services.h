@@ -46,50 +46,48 @@ class FieldLayout {
 public:
     virtual ~FieldLayout() = default;
     // Measures a text and creates (index -1) or replaces field index from the
-    // kind data; the field's index, or -1 on failure. The default stores the
-    // kind's bytes unmeasured into an existing field (the caller holds the
-    // table lock).
+    // kind data; the field's index, or -1 on failure.
     virtual int ApplyTextFieldToLabel(int index, const char* text, KindData& kd, int rotation, std::uint8_t noPrint,
-                                      RECT* outRect, const char* fontName);
+                                      RECT* outRect, const char* fontName) = 0;
     // Whether a barcode's new content changes its size.
     virtual bool BarcodeContentChangesSize(const KindData& kd, const char* oldContent, const char* newContent,
                                            int rotation) = 0;
     // Validates a barcode's content, sizes the field and applies it.
     virtual void BuildBarcodeField(int index, const char* content, KindData& kd, int rotation, std::uint8_t noPrint,
                                    RECT* outRect) = 0;
-    // Size of a multi-line text with the attributes of kd (its font, sizes,
-    // style, tab stops and line pitch; face: the Windows font's) in the
-    // real-size mapping (label units); zero when it cannot be measured.
-    virtual void MeasureMultiText(const KindData& kd, const char* text, const char* face, int& width, int& height);
+    // Size of a multi-line text with new attributes, turned by a quarter
+    // turn and in that Windows face, in the real-size mapping (label
+    // units); zero when it cannot be measured.
+    virtual void MeasureMultiText(const KindData& kd, const char* text, int rotation, const char* windowsFace,
+                                  int& width, int& height) = 0;
     virtual bool BarAllowsOddWidth(int barType, int ratio) = 0;
     // Hands a mask (and the format characters) to a labfield control.
     virtual void SetFormatCharsOnControl(HWND dialog, int control, const char* mask) = 0;
     // Whether the barcode size menu offers module width size (1..40) for the
-    // barcode working attribute block. The size menu is built only inside
-    // the barcode dialog, so every size counts as offered.
-    virtual bool BarcodeSizeEnabled(int /*size*/) { return true; }
+    // barcode working attribute block.
+    virtual bool BarcodeSizeEnabled(int size) = 0;
     // After a barcode field is built: an add-on named ">" and its main
     // symbol's name is placed beside that symbol, and the add-ons named
     // after this field are placed beside it again.
     virtual void PlaceAddOnBarcodes(int index) = 0;
 };
 
+// The room a column name of a link takes, its end included.
+constexpr int kServerNameChars = 256;
+
 // The command server's database links: the column names of a link.
 class ServerLinks {
 public:
     virtual ~ServerLinks() = default;
-    // 1 and the next column name while the link has one (first = 1 opens
-    // the link), else 0. The links do not list their columns yet.
-    virtual int GetServerName(int /*first*/, int /*link*/, char* /*out*/) { return 0; }
+    // 1 and the next column name (out holds kServerNameChars bytes) while
+    // the link has one (first = 1 opens the link), else 0.
+    virtual int GetServerName(int /*first*/, int /*link*/, char* /*out*/) = 0;
     // Opens the link, asks for the current record's item and closes the
     // link again: 1 with the value (an empty one counts), 0 once the
     // operator was told why not.
-    virtual int RequestServerItemOnce(int /*link*/, const char* /*item*/, std::string& out, int /*max*/) {
-        out.clear();
-        return 0;
-    }
+    virtual int RequestServerItemOnce(int link, const char* item, std::string& out, int max) = 0;
     // 1 when one of the links 1 to 4 opens.
-    virtual int OpenFirstServerLink() { return 0; }
+    virtual int OpenFirstServerLink() = 0;
 };
 
 // Installs a neighbour; null restores the default. None is owned.

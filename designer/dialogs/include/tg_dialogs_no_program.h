@@ -1,9 +1,9 @@
 // What the field dialogs get with no program installed around them: no
-// language texts or colours, a beep for a message, No for a question,
-// millimetres, text menus and no dialogs over a dialog. The dialogs fall
-// back on them, and tests build their fakes on them, overriding only what
-// they watch; the program's own classes derive from the interfaces, so
-// they must answer every call.
+// language texts or colours, a beep for a message, No for a question, no
+// measuring, millimetres, text menus, no dialogs over a dialog and no
+// database links. The dialogs fall back on them, and tests build their
+// fakes on them, overriding only what they watch; the program's own
+// classes derive from the interfaces, so they must answer every call.
 #pragma once
 #include <windows.h>
 
@@ -31,11 +31,30 @@ public:
 
 class NoProgramFieldLayout : public FieldLayout {
 public:
+    // The kind's bytes stored unmeasured into an existing field (the caller
+    // holds the table lock).
+    int ApplyTextFieldToLabel(int index, const char* text, KindData& kd, int rotation, std::uint8_t noPrint,
+                              RECT* outRect, const char* fontName) override;
     bool BarcodeContentChangesSize(const KindData&, const char*, const char*, int) override { return false; }
     void BuildBarcodeField(int, const char*, KindData&, int, std::uint8_t, RECT*) override {}
+    void MeasureMultiText(const KindData&, const char*, int, const char*, int& width, int& height) override {
+        width = height = 0;
+    }
     bool BarAllowsOddWidth(int, int) override { return true; }
+    bool BarcodeSizeEnabled(int) override { return true; }
     void SetFormatCharsOnControl(HWND, int, const char*) override {}
     void PlaceAddOnBarcodes(int) override {}
+};
+
+// No command server: a link lists no columns.
+class NoProgramServerLinks : public ServerLinks {
+public:
+    int GetServerName(int, int, char*) override { return 0; }
+    int RequestServerItemOnce(int, const char*, std::string& out, int) override {
+        out.clear();
+        return 0;
+    }
+    int OpenFirstServerLink() override { return 0; }
 };
 
 class NoProgramCounterServices : public CounterFieldServices {

@@ -131,6 +131,11 @@ int RunTextFieldDialog(HWND owner, int kind, int index);
 // field from the kind data; 1 and the field's index in *outIndex, or 0.
 int ApplyTextFieldToLabel(int index, const char* text, KindData& kd, int rotation, std::uint8_t noPrint,
                           int* outIndex, const char* windowsFace);
+// The extent (label units, the real-size mapping) of a multi-line text
+// with the kind data's attributes, turned by a quarter turn, in the
+// Windows face when it prints in one; with a line pitch the lines after
+// the first stand that far apart.
+SIZE MeasureMultiTextField(const KindData& kd, const char* text, int rotation, const char* windowsFace);
 // The font and size a new text takes before any text was made: the
 // driver's default font, else a Windows font sized to the label; the
 // Windows face, or empty for a printer font.

@@ -53,6 +53,7 @@ constexpr int kPercentLimit = 500;
 constexpr int kMenuTitleTexts[] = {10400, 10401, 10402};
 constexpr int kMenuTitleCount = 3;  // Type, Ratio, Width
 constexpr int kNarrowWidths[] = {307, 308};
+constexpr char kBarcodeMenu[] = "MENU_BARCODE";
 // Types the menu template greys: offered as bitmaps, natively only where the
 // driver's menu answer enables them.
 constexpr int kBitmapOnlyTypes[] = {BC_CODE32, BC_MSI, BC_MS7, BC_RSS, BC_PHARMACODE};
@@ -413,7 +414,7 @@ void UseLabfieldControl(HWND d) {
 }
 
 void LoadMenuBar(HWND d) {
-    g.menu = LoadMenuA(InstanceOf(d), "MENU_BARCODE");
+    g.menu = LoadMenuA(InstanceOf(d), kBarcodeMenu);
     if (!g.menu) return;
     for (int i = 0; i < kMenuTitleCount; ++i) {
         const std::string title = DialogShellServices().Text(kMenuTitleTexts[i]);
@@ -1121,6 +1122,16 @@ void BarcodeCommandGuard(HWND d, int id, int notification) {
 }
 
 }  // namespace
+
+bool BarcodeSizeOffered(int size) {
+    // The menu of the program's own templates, built as the dialog builds it.
+    HMENU menu = LoadMenuA(GetModuleHandleA(nullptr), kBarcodeMenu);
+    if (!menu) return true;
+    UpdateBarcodeMenus(nullptr, menu, false);
+    const bool offered = ItemEnabled(menu, kWidthIdBase + size);
+    DestroyMenu(menu);
+    return offered;
+}
 
 void SetDefaultBarcodeType(int type) { g.defaultType = type; }
 void SetNewBarcodePosition(POINT labelPoint) {

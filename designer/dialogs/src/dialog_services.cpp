@@ -11,7 +11,7 @@ namespace {
 
 Seam<DialogShell, NoProgramDialogShell> g_shell;
 Seam<FieldLayout, NoProgramFieldLayout> g_layout;
-Seam<ServerLinks> g_links;
+Seam<ServerLinks, NoProgramServerLinks> g_links;
 PrintServices* g_print = nullptr;
 
 }  // namespace
@@ -26,8 +26,9 @@ FieldLayout& FieldLayoutServices() { return g_layout.Get(); }
 ServerLinks& ServerLinkServices() { return g_links.Get(); }
 PrintServices& DialogPrintServices() { return g_print ? *g_print : NoPrintServices(); }
 
-int FieldLayout::ApplyTextFieldToLabel(int index, const char* /*text*/, KindData& kd, int /*rotation*/,
-                                       std::uint8_t /*noPrint*/, RECT* /*outRect*/, const char* /*fontName*/) {
+int NoProgramFieldLayout::ApplyTextFieldToLabel(int index, const char* /*text*/, KindData& kd, int /*rotation*/,
+                                                std::uint8_t /*noPrint*/, RECT* /*outRect*/,
+                                                const char* /*fontName*/) {
     FieldRecord* t = FieldTableAddress();
     if (!t || index < 0 || index >= Model().slotCount) return -1;
     std::memcpy(&t[index].kd, &kd, KindDataSize(t[index].kind));

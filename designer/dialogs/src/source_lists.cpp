@@ -26,7 +26,7 @@ void FillSourceNameListEx(HWND dialog, int control, char marker, const char* cur
                 add(("$" + formula).c_str());
         }
     } else {
-        char column[256];
+        char column[kServerNameChars];
         ServerLinks& links = ServerLinkServices();
         for (int first = 1; links.GetServerName(first, server, column); first = 0) add(column);
     }

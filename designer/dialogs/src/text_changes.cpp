@@ -42,11 +42,10 @@ void ApplyToMultiLine(int target, const FieldRecord& src, const KindData& kd, in
     }
     if (upper) UppercaseTextBlock(dst.longData);
     int w = 0, h = 0;
-    ++m.repaintSuppress;
-    // The new attributes measure the text: the field takes their size.
     char face[sizeof src.fontName + 1] = {};
-    if (font == 0) std::memcpy(face, src.fontName, sizeof src.fontName);
-    FieldLayoutServices().MeasureMultiText(kd, FieldTextBlock(dst.longData).c_str(), face, w, h);
+    std::memcpy(face, src.fontName, sizeof src.fontName);
+    ++m.repaintSuppress;
+    FieldLayoutServices().MeasureMultiText(kd, FieldTextBlock(dst.longData).c_str(), dst.rotation & 3, face, w, h);
     --m.repaintSuppress;
     if (w && h) {
         std::memcpy(&WorkingBlock(kKindMultiText), &kd, KindDataSize(kKindMultiText));

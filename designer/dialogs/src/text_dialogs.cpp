@@ -264,6 +264,16 @@ bool DoubleByteRefuses(HWND dialog, int font, const std::string& text) {
 }
 
 // Measures a text on the main window in the real-size mapping.
+// With a line pitch, the lines after the first stand that far apart.
+void PitchLines(HDC dc, const KindData& kd, int lineCount, int rotation, const char* face, SIZE* size) {
+    const MultiTextKindData& m = kd.multi;
+    if (!kd.raw[kMultiLinePitch]) return;
+    SIZE one{};
+    MeasureStyledText(dc, m.fontNumber, m.widthSize, m.heightSize, m.style, &one, kOneLetter, m.driverSizeCode,
+                      rotation, face);
+    size->cy = (lineCount - kOneLetterHeight) * kd.raw[kMultiLinePitch] + one.cy;
+}
+
 class Measuring {
 public:
     Measuring() : window_(TextDialogShellServices().MainWindow()), dc_(GetDC(window_)) {
@@ -469,12 +479,7 @@ bool MultiLineOk(HWND dialog) {
         MeasureMultiLineText(measuring.dc(), m.fontNumber, m.widthSize, m.heightSize, m.style, &size, text.c_str(),
                              m.driverSizeCode, static_cast<int>(tabs), rotation, st.chosenWindowsFont.c_str());
         FitMultiTextToLabel(measuring.dc(), &size, kd, rotation, text.c_str(), st.chosenWindowsFont.c_str());
-        if (kd.raw[kMultiLinePitch]) {
-            SIZE one{};
-            MeasureStyledText(measuring.dc(), m.fontNumber, m.widthSize, m.heightSize, m.style, &one, kOneLetter,
-                              m.driverSizeCode, rotation, st.chosenWindowsFont.c_str());
-            size.cy = (lineCount - kOneLetterHeight) * kd.raw[kMultiLinePitch] + one.cy;
-        }
+        PitchLines(measuring.dc(), kd, lineCount, rotation, st.chosenWindowsFont.c_str(), &size);
     }
     if (size.cx <= 0 || size.cy <= 0) {
         Beep();
@@ -627,6 +632,18 @@ void InitMultiLineTextDlg(HWND dialog) {
 
 }  // namespace
 
+SIZE MeasureMultiTextField(const KindData& kd, const char* text, int rotation, const char* face) {
+    const MultiTextKindData& m = kd.multi;
+    std::uint32_t tabs = 0;
+    std::memcpy(&tabs, kd.raw + kMultiTabStops, sizeof tabs);
+    Measuring measuring;
+    SIZE size{};
+    MeasureMultiLineText(measuring.dc(), m.fontNumber, m.widthSize, m.heightSize, m.style, &size, text,
+                         m.driverSizeCode, static_cast<int>(tabs), rotation, face);
+    PitchLines(measuring.dc(), kd, CountTextLines(text), rotation, face, &size);
+    return size;
+}
+
 char CheckedMarker(HWND dialog, bool multi) {
     if (Checked(dialog, IDC_TXT_DATABASE)) return kSourceDatabase;
     if (Checked(dialog, IDC_TXT_OTHER)) return kSourceExpression;
@@ -640,24 +657,6 @@ std::string SetNewTextFont(TextKindData& t) {
 }
 
 // ---- Shell defaults ----
-
-void FieldLayout::MeasureMultiText(const KindData& kd, const char* text, const char* face, int& width, int& height) {
-    const MultiTextKindData& m = kd.multi;
-    SIZE size{};
-    {
-        Measuring measuring;
-        MeasureMultiLineText(measuring.dc(), m.fontNumber, m.widthSize, m.heightSize, m.style, &size, text,
-                             m.driverSizeCode, MultiTabStops(kd), 0, face);
-        if (const int pitch = kd.raw[kMultiLinePitch]) {
-            SIZE one{};
-            MeasureStyledText(measuring.dc(), m.fontNumber, m.widthSize, m.heightSize, m.style, &one, kOneLetter,
-                              m.driverSizeCode, 0, face);
-            size.cy = (CountTextLines(text) - kOneLetterHeight) * pitch + one.cy;
-        }
-    }
-    width = size.cx > 0 ? size.cx : 0;
-    height = size.cy > 0 ? size.cy : 0;
-}
 
 std::string TextDialogShell::FormatLength(int labelUnits) {
     char s[32];

@@ -10,6 +10,7 @@
 #include "tg_dialog_services.h"
 #include "tg_field_dialogs.h"
 #include "tg_formula.h"
+#include "tg_model_no_program.h"
 
 namespace {
 
@@ -17,13 +18,13 @@ using tgtest_model::ModelTest;
 
 // The text and barcode layout of the field dialogs, the shell and the
 // command server's links: what a test gives them to do, or the defaults.
-struct FakeFieldDialogs : tg::NoProgramFieldLayout, tg::NoProgramDialogShell, tg::ServerLinks, tg::ModelView {
+struct FakeFieldDialogs : tg::NoProgramFieldLayout, tg::NoProgramDialogShell, tg::NoProgramServerLinks, tg::NoProgramModelView {
     explicit FakeFieldDialogs(tgtest_model::Recorded& r) : rec(r) {}
     int ApplyTextFieldToLabel(int index, const char* text, tg::KindData& kd, int rotation, std::uint8_t noPrint,
                               RECT* out, const char* face) override {
         return applyTextFieldToLabel ? applyTextFieldToLabel(index, text, kd, rotation, noPrint, out, face)
-                                     : tg::FieldLayout::ApplyTextFieldToLabel(index, text, kd, rotation, noPrint, out,
-                                                                             face);
+                                     : tg::NoProgramFieldLayout::ApplyTextFieldToLabel(index, text, kd, rotation,
+                                                                                      noPrint, out, face);
     }
     bool BarcodeContentChangesSize(const tg::KindData& kd, const char* o, const char* n, int rotation) override {
         return barcodeContentChangesSize && barcodeContentChangesSize(kd, o, n, rotation) != 0;

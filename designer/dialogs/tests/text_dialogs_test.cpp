@@ -20,7 +20,7 @@
 namespace {
 
 // Format characters as label.ini may configure them.
-class ConfiguredChars : public tg::ValueSettings {
+class ConfiguredChars : public tg::NoProgramValueSettings {
 public:
     tg::FormatChars Characters() override { return chars; }
     tg::FormatChars chars;

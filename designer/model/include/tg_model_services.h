@@ -28,25 +28,26 @@ public:
 class ModelView {
 public:
     virtual ~ModelView() = default;
-    virtual void InvalidateFieldRect(const RECT& /*labelRect*/) {}
-    virtual void InvalidateAll() {}
-    virtual void UpdateMainWindow() {}
-    virtual void HideSelectionMarks() {}
-    virtual void ShowSelectionMarks() {}
-    virtual void DrawTrackRect() {}  // toggles the sizing frame
-    virtual void SetTrackRect(const RECT& /*deviceRect*/) {}
-    virtual RECT LabelToDevice(const RECT& labelRect) { return labelRect; }
-    virtual void UpdateFieldStatus(int /*index*/) {}  // -1 hides
-    virtual void RefreshFieldStatus() {}
-    virtual void SelectionScreenRect() {}
-    virtual void RotateFieldBitmap(int /*index*/) {}
+    virtual void InvalidateFieldRect(const RECT& /*labelRect*/) = 0;
+    virtual void InvalidateAll() = 0;
+    virtual void UpdateMainWindow() = 0;
+    virtual void HideSelectionMarks() = 0;
+    virtual void ShowSelectionMarks() = 0;
+    virtual void DrawTrackRect() = 0;  // toggles the sizing frame
+    // The sizing frame moved to a field's place on the view (not drawn).
+    virtual void SetTrackRect(const RECT& /*deviceRect*/) = 0;
+    virtual RECT LabelToDevice(const RECT& labelRect) = 0;
+    virtual void UpdateFieldStatus(int /*index*/) = 0;  // -1 hides
+    virtual void RefreshFieldStatus() = 0;
+    virtual void SelectionScreenRect() = 0;
+    virtual void RotateFieldBitmap(int /*index*/) = 0;
     // Anchor of a text by its alignment word (1561 left, 1562 centre,
-    // 1563 right); the default ignores the rotation.
-    virtual POINT AnchorPoint(int left, int top, int right, int bottom, int alignment, int rotation);
-    // A new size along the rotation; the default keeps the top-left corner.
-    virtual void SetRectSizeRotated(RECT& rect, int width, int height, int rotation);
-    // Moves a field; the default only moves its rectangle.
-    virtual void OffsetFieldRectBy(FieldRecord& rec, int dx, int dy, int index);
+    // 1563 right) and its quarter turn.
+    virtual POINT AnchorPoint(int left, int top, int right, int bottom, int alignment, int rotation) = 0;
+    // A new size along the rotation, from the corner the rotation fixes.
+    virtual void SetRectSizeRotated(RECT& rect, int width, int height, int rotation) = 0;
+    // Moves a field (and what the view keeps of it).
+    virtual void OffsetFieldRectBy(FieldRecord& rec, int dx, int dy, int index) = 0;
 };
 
 class ModelFormulas {
@@ -62,7 +63,8 @@ public:
     virtual void UppercaseOutsideDateCodes(char* text);
 };
 
-// Installs a neighbour; null restores the default. None is owned.
+// Installs a neighbour; null restores the default (for the view,
+// NoProgramModelView of tg_model_no_program.h). None is owned.
 void SetModelShell(ModelShell* shell);
 void SetModelView(ModelView* view);
 void SetModelPrint(PrintServices* print);

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "model_internal.h"
+#include "tg_model_no_program.h"
 #include "tg_seam.h"
 
 namespace tg {
@@ -21,7 +22,7 @@ class NoFormulas final : public ModelFormulas {
 };
 
 Seam<ModelShell, NoShell> g_shell;
-Seam<ModelView> g_view;
+Seam<ModelView, NoProgramModelView> g_view;
 Seam<ModelFormulas, NoFormulas> g_formulas;
 PrintServices* g_print = nullptr;
 
@@ -42,20 +43,20 @@ ModelView& ModelViewServices() { return g_view.Get(); }
 PrintServices& ModelPrintServices() { return g_print ? *g_print : NoPrintServices(); }
 ModelFormulas& ModelFormulaServices() { return g_formulas.Get(); }
 
-POINT ModelView::AnchorPoint(int left, int top, int right, int /*bottom*/, int alignment, int /*rotation*/) {
+POINT NoProgramModelView::AnchorPoint(int left, int top, int right, int /*bottom*/, int alignment, int /*rotation*/) {
     POINT p{left, top};
     if (alignment == 1562) p.x = (left + right) / 2;
     if (alignment == 1563) p.x = right;
     return p;
 }
 
-void ModelView::SetRectSizeRotated(RECT& r, int width, int height, int rotation) {
+void NoProgramModelView::SetRectSizeRotated(RECT& r, int width, int height, int rotation) {
     bool across = rotation == 1 || rotation == 3;
     r.right = r.left + (across ? height : width);
     r.bottom = r.top + (across ? width : height);
 }
 
-void ModelView::OffsetFieldRectBy(FieldRecord& r, int dx, int dy, int /*index*/) {
+void NoProgramModelView::OffsetFieldRectBy(FieldRecord& r, int dx, int dy, int /*index*/) {
     r.left += dx, r.right += dx, r.top += dy, r.bottom += dy;
 }
 

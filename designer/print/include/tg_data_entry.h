@@ -25,79 +25,75 @@ constexpr int kPlainEntryChars = 32;
 // A text field's value as the entry takes it back.
 constexpr int kEntryTextMax = 76;
 
-// What the panel needs of the program around it; each default is the
-// answer of a program without a view.
+// What the panel needs of the program around it.
 class DataEntryShell {
 public:
     virtual ~DataEntryShell() = default;
-    virtual HINSTANCE Instance() { return GetModuleHandleA(nullptr); }
-    virtual HWND MainWindow() { return nullptr; }
+    virtual HINSTANCE Instance() = 0;
+    virtual HWND MainWindow() = 0;
     // The print-mode view's client rectangle (also while minimised).
-    virtual RECT ViewClientRect() { return RECT{0, 0, 0, 0}; }
-    virtual HFONT PanelFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
+    virtual RECT ViewClientRect() = 0;
+    virtual HFONT PanelFont() = 0;
     // A format character of the options record, or the quote.
-    virtual bool IsFormatCharOrQuote(int c);
-    virtual int ViewRotation() { return 0; }
+    virtual bool IsFormatCharOrQuote(int c) = 0;
+    virtual int ViewRotation() = 0;
     // The label turned by a quarter turn while the panel closes; the
     // caption and the undo lists follow once it is done.
-    virtual void TurnLabelQuarter() {}
-    virtual void LabelTurnsDone() {}
-    virtual void RecalcView() {}
+    virtual void TurnLabelQuarter() = 0;
+    virtual void LabelTurnsDone() = 0;
+    virtual void RecalcView() = 0;
     // The field's rectangle (label units) inverted on the view.
-    virtual void InvertFieldOnView(const RECT& /*label*/) {}
-    virtual void InvalidateFieldRect(const RECT& /*label*/) {}
-    virtual void ShowFieldStatus(int /*index*/) {}
-    virtual bool PrintJobRunning() { return false; }
-    virtual unsigned PrintCount() { return 0; }
+    virtual void InvertFieldOnView(const RECT& /*label*/) = 0;
+    virtual void InvalidateFieldRect(const RECT& /*label*/) = 0;
+    virtual void ShowFieldStatus(int /*index*/) = 0;
+    virtual bool PrintJobRunning() = 0;
+    virtual unsigned PrintCount() = 0;
     // The print was asked for by another program (its window keeps the focus).
-    virtual bool PrintAskedByOtherProgram() { return false; }
+    virtual bool PrintAskedByOtherProgram() = 0;
     // The label repainted with its variable contents recomputed.
-    virtual void RedrawLabelContents() {}
-    virtual void EntryWindowsActive(bool /*on*/) {}
+    virtual void RedrawLabelContents() = 0;
+    virtual void EntryWindowsActive(bool /*on*/) = 0;
     // MessageTable text number with text argument in place of "%%"; the
     // box's answer.
-    virtual int AskYesNo(HWND /*owner*/, int /*number*/, int /*argument*/) { return IDNO; }
+    virtual int AskYesNo(HWND /*owner*/, int /*number*/, int /*argument*/) = 0;
     // A barcode's check digit rules: whether a content's check digit is
     // wrong for the type (with the field's check digit option), and the
     // content with the right one written in (false when none can be).
-    virtual bool WrongCheckDigit(int /*barType*/, int /*checkDigit*/, int /*option2*/, const std::string& /*text*/) {
-        return false;
-    }
-    virtual bool CorrectCheckDigit(int /*barType*/, int /*option2*/, std::string& /*text*/) { return false; }
+    virtual bool WrongCheckDigit(int /*barType*/, int /*checkDigit*/, int /*option2*/,
+                                 const std::string& /*text*/) = 0;
+    virtual bool CorrectCheckDigit(int /*barType*/, int /*option2*/, std::string& /*text*/) = 0;
 };
+// Null restores the answers without a program (tg_data_entry_no_program.h).
 void SetDataEntryShell(DataEntryShell* shell);
 DataEntryShell& EntryShell();
 
-// The element boxes of structured barcodes and Codablock F fields; the
-// default has none, and such a field then has no entry of its own.
+// The element boxes of structured barcodes and Codablock F fields.
 class StructuredEntries {
 public:
     virtual ~StructuredEntries() = default;
     // The panel is being built: the table of the fields with boxes.
-    virtual void BuildEntryTable() {}
-    virtual bool HasVariableParts(int /*index*/) { return false; }
+    virtual void BuildEntryTable() = 0;
+    virtual bool HasVariableParts(int /*index*/) = 0;
     // Widths (characters) of the field's captions and values.
-    virtual void ElementWidths(int /*index*/, int* /*nameChars*/, int* /*valueChars*/) {}
+    virtual void ElementWidths(int /*index*/, int* /*nameChars*/, int* /*valueChars*/) = 0;
     // Boxes made from (x, y) on, one row each; *rows grows by the rows used.
     virtual int CreateEntryControls(int /*index*/, HWND /*panel*/, int /*x*/, int /*y*/, int /*rowPitch*/,
-                                    int* /*rows*/) {
-        return 0;
-    }
-    virtual void PaintCaptions(int /*index*/, HDC /*dc*/, int* /*row*/, int /*rowPitch*/) {}
+                                    int* /*rows*/) = 0;
+    virtual void PaintCaptions(int /*index*/, HDC /*dc*/, int* /*row*/, int /*rowPitch*/) = 0;
     // The focus is one of the field's boxes: true, the box after it (0 when
     // it is the last) and whether the focused box holds an element that
     // would be taken.
-    virtual bool NextEntryControl(int /*index*/, HWND /*focus*/, int* /*nextId*/, bool* /*valid*/) { return false; }
-    virtual int FirstEntryControl(int /*index*/) { return 0; }
-    virtual bool OwnsControl(int /*id*/, int* /*index*/) { return false; }
+    virtual bool NextEntryControl(int /*index*/, HWND /*focus*/, int* /*nextId*/, bool* /*valid*/) = 0;
+    virtual int FirstEntryControl(int /*index*/) = 0;
+    virtual bool OwnsControl(int /*id*/, int* /*index*/) = 0;
     // One box into its field; false when its element was refused.
-    virtual bool StoreEntry(int /*id*/) { return true; }
+    virtual bool StoreEntry(int /*id*/) = 0;
     // Every box of the field; false at the first refused element.
-    virtual bool StoreFieldEntries(int /*index*/) { return true; }
+    virtual bool StoreFieldEntries(int /*index*/) = 0;
     // The boxes show the field's elements again (another program set them).
-    virtual void ShowFieldValues(int /*index*/) {}
-    virtual void FreeEntryTable() {}
-    virtual void RefreshCodablockParams() {}
+    virtual void ShowFieldValues(int /*index*/) = 0;
+    virtual void FreeEntryTable() = 0;
+    virtual void RefreshCodablockParams() = 0;
 };
 void SetStructuredEntries(StructuredEntries* entries);
 StructuredEntries& Structured();

@@ -22,7 +22,9 @@ public:
     virtual HMENU EditMenu() = 0;
     virtual HMENU PrintMenu() = 0;
     virtual bool InPrintMode() = 0;
-    // The extension hook (event, a, b); nothing installs one.
+    // The extension hook (event, a, b). Nothing in the system installs one,
+    // so every call answers 0 and the caller takes its normal path; a
+    // program may override it to hook in.
     virtual int CallOptionalHook(int /*event*/, int /*a*/, int /*b*/) { return 0; }
     // File part of "label.ini" [Language] CountryDLL, e.g. "DEU.LAN".
     virtual std::string LanguageFileName() = 0;

@@ -3,6 +3,8 @@
 // print, and every field gets its own record back when the panel closes.
 #include "tg_data_entry.h"
 
+#include "tg_data_entry_no_program.h"
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -18,9 +20,9 @@
 namespace tgprint {
 namespace {
 
-DataEntryShell g_defaultShell;
+NoProgramDataEntryShell g_defaultShell;
 DataEntryShell* g_shell = &g_defaultShell;
-StructuredEntries g_defaultStructured;
+NoProgramStructuredEntries g_defaultStructured;
 StructuredEntries* g_structured = &g_defaultStructured;
 
 // Barcode types whose accept-all positions take digits only.
@@ -438,7 +440,7 @@ void OnCommand(HWND dialog, int id, int code, HWND control) {
 
 }  // namespace
 
-bool DataEntryShell::IsFormatCharOrQuote(int c) {
+bool NoProgramDataEntryShell::IsFormatCharOrQuote(int c) {
     if (c == '\'') return true;
     const tg::FormatChars f = tg::GetFormatChars();
     const char ch = static_cast<char>(c);

@@ -1,7 +1,6 @@
 // What the frame needs of the subsystems that plug into it: the label view,
 // the print run and the command server. The program's composition root hands
-// in the real ones, tests their fakes; the few view calls with a body are
-// those the view's own frame port goes without.
+// in the real ones, tests their fakes; every call is the program's to answer.
 #pragma once
 #include <windows.h>
 
@@ -15,22 +14,20 @@ public:
     virtual void FreeFontTable() = 0;
     virtual void InitScrollSteps(HWND) = 0;
     virtual void InitTrackHandleSize() = 0;
-    // The picture reader and the dither library; the view alone (its own
-    // frame port) reads pictures without them.
-    virtual void LoadPictureLibraries() {}
-    virtual void UnloadPictureLibraries() {}
-    // Rulers, the status window, cursor marks, turns and scrolling belong to
-    // the edit view around the view's own frame port, which has none of them.
-    virtual void RecreateRulers() {}
-    virtual void HideRulers() {}
-    virtual void InvalidateRulers() {}
-    virtual void SetRulerCornerText(const char*) {}
+    // The picture reader and the dither library.
+    virtual void LoadPictureLibraries() = 0;
+    virtual void UnloadPictureLibraries() = 0;
+    // Rulers and their corner's unit text.
+    virtual void RecreateRulers() = 0;
+    virtual void HideRulers() = 0;
+    virtual void InvalidateRulers() = 0;
+    virtual void SetRulerCornerText(const char*) = 0;
     // Painting.
     virtual void PaintLabelView(HWND, HDC, const RECT&) = 0;
-    // The frame port alone paints no print-mode view and has no cursor marks.
-    virtual void PaintPrintModeView(HDC) {}
-    virtual void SuspendCursorMarks() {}
-    virtual void ResumeCursorMarks() {}
+    // Print mode's view; the crosshair and coordinates held around a paint.
+    virtual void PaintPrintModeView(HDC) = 0;
+    virtual void SuspendCursorMarks() = 0;
+    virtual void ResumeCursorMarks() = 0;
     virtual void RecalcView() = 0;
     // Fields on the screen. The mapping between label units and view
     // pixels is one to one until the view maps them.
@@ -56,35 +53,31 @@ public:
     virtual void FieldMovedByKeys(int /*field*/) = 0;
     // A picture field made a bitmap field (for free rotation).
     virtual bool ConvertPictureToBitmap(int /*field*/) = 0;
-    // No status window and no cursor marks with the frame port alone.
-    virtual void UpdateFieldStatus(int /*field*/) {}
-    virtual void CloseFieldStatus() {}
-    virtual void HideCursorMarks() {}  // crosshair and cursor coordinates
-    // Turns of the whole label (redraw 1: repaint afterwards); the frame
-    // port alone turns nothing.
-    virtual void TurnLabelQuarter(int /*redraw*/) {}
-    virtual void TurnLabelHalf(int /*redraw*/) {}
-    virtual void TurnLabelOrientationInverse(int /*redraw*/) {}
-    virtual void TurnLabelOrientation(int /*redraw*/) {}
+    // The field status window (FIELDSTATUS).
+    virtual void UpdateFieldStatus(int /*field*/) = 0;
+    virtual void CloseFieldStatus() = 0;
+    virtual void HideCursorMarks() = 0;  // crosshair and cursor coordinates
+    // Turns of the whole label (redraw 1: repaint afterwards).
+    virtual void TurnLabelQuarter(int /*redraw*/) = 0;
+    virtual void TurnLabelHalf(int /*redraw*/) = 0;
+    virtual void TurnLabelOrientationInverse(int /*redraw*/) = 0;
+    virtual void TurnLabelOrientation(int /*redraw*/) = 0;
     // Field turns: a quarter of one field or of the first count selected
-    // ones; the free-angle dialog (0 when it did nothing). None with the
-    // frame port alone.
-    virtual void RotateFieldQuarter(int /*field*/) {}
-    virtual void RotateSelectedFields(int /*count*/) {}
-    virtual int RotateFieldDialog(int /*field*/) { return 0; }
+    // ones; the free-angle dialog (0 when it did nothing).
+    virtual void RotateFieldQuarter(int /*field*/) = 0;
+    virtual void RotateSelectedFields(int /*count*/) = 0;
+    virtual int RotateFieldDialog(int /*field*/) = 0;
     virtual void SetLabelMapping(HDC) = 0;
     virtual void CopyLabelPictureToClipboard(HDC, const RECT& /*view*/, int /*withFrame*/) = 0;
     // Mouse and scrolling.
     virtual void OnMouse(HWND, UINT, WPARAM, LPARAM) = 0;
-    // The frame port alone has no scroll bars.
-    virtual void Scroll(HWND, bool /*vertical*/, int /*code*/, int /*position*/) {}
+    // The scroll bars' messages.
+    virtual void Scroll(HWND, bool /*vertical*/, int /*code*/, int /*position*/) = 0;
     // After a change of the view mode or zoom: centred on the focused
-    // field (centre != 0) or back at the label's corner. The frame port
-    // alone does not scroll.
-    virtual void ScrollToFocusedField(int /*centre*/) {}
-    // Where a new field of that size (0: not known yet) goes, in label units;
-    // the frame port alone has no visible corner to place it at.
-    virtual POINT NewFieldPosition(int /*width*/, int /*height*/) { return POINT{50, 50}; }
+    // field (centre != 0) or back at the label's corner.
+    virtual void ScrollToFocusedField(int /*centre*/) = 0;
+    // Where a new field of that size (0: not known yet) goes, in label units.
+    virtual POINT NewFieldPosition(int /*width*/, int /*height*/) = 0;
     // The align commands (191-196) on the selected fields, the focused one
     // the reference; the selection emptied.
     virtual void AlignSelectedFields(HWND, int /*command*/) = 0;
@@ -92,8 +85,7 @@ public:
     // The field clipboard: Cut and Clear, Copy, Paste on the selection,
     // from the menu bar, the keyboard or a pop-up menu of the view.
     enum class CommandSource { Menu, Accelerator, Popup };
-    // The frame port alone has no field clipboard.
-    virtual void FieldClipboardCommand(HWND, int /*command*/, CommandSource /*source*/) {}
+    virtual void FieldClipboardCommand(HWND, int /*command*/, CommandSource /*source*/) = 0;
 };
 
 class PrintRunPort {

@@ -77,6 +77,8 @@ public:
 // names one).
 class TurningModelServices : public ViewModelServices {
 public:
+    // A text's anchor along its alignment and quarter turn.
+    POINT AnchorPoint(int left, int top, int right, int bottom, int alignment, int rotation) override;
     void RotateFieldBitmap(int index) override;
     // The field status window follows the selection.
     void UpdateFieldStatus(int index) override;
@@ -91,6 +93,21 @@ public:
     HBITMAP RotateBitmap(HBITMAP bitmap, int degrees, HPALETTE palette) override;
     void ShowFieldStatus() override;
     int WhiteColorIndex() override;  // the bound driver's
+};
+
+class LabelView {
+public:
+    // Installs the model's and the measuring's parts; the destructor takes
+    // them out again. The label files' view and the frame's port are the
+    // owner's: the program's answers the edit view around the frame too.
+    LabelView();
+    ~LabelView();
+    LabelView(const LabelView&) = delete;
+    LabelView& operator=(const LabelView&) = delete;
+
+private:
+    TurningModelServices model_;
+    ViewTextMeasureScope measure_;
 };
 
 }  // namespace tgview

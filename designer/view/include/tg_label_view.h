@@ -13,6 +13,8 @@
 
 namespace tgview {
 
+// The label's own part of the frame's port; the edit view around it (its
+// rulers, status window, turns, scrolling and clipboard) is its heirs'.
 class ViewFramePort : public tg::ViewPort {
 public:
     void LoadFontTable() override;
@@ -50,6 +52,10 @@ public:
     void ShowSelectionMarks() override;
     void SelectionScreenRect() override;
     void OffsetFieldRectBy(tg::FieldRecord& rec, int dx, int dy, int index) override;
+    // The sizing frame of the selection's focused field.
+    void DrawTrackRect() override;
+    void SetTrackRect(const RECT& deviceRect) override;
+    void SetRectSizeRotated(RECT& rect, int width, int height, int rotation) override;
 };
 
 // The label files' view services the view itself answers; the program's
@@ -61,23 +67,6 @@ public:
     void GrowTextFieldToText(int index) override;
     bool MatchFontName(const char* stored, std::string& face) override;
     bool FontNameHash(const char* face, std::uint8_t& hash) override;
-};
-
-class LabelView {
-public:
-    // Installs the model's and the measuring's parts; the destructor takes
-    // them out again. The label files' view is the program's to install;
-    // the frame's port is handed to the shell by the owner.
-    LabelView();
-    ~LabelView();
-    LabelView(const LabelView&) = delete;
-    LabelView& operator=(const LabelView&) = delete;
-    tg::ViewPort& FramePort() { return frame_; }
-
-private:
-    ViewFramePort frame_;
-    ViewModelServices model_;
-    ViewTextMeasureScope measure_;
 };
 
 }  // namespace tgview

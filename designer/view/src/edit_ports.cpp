@@ -40,6 +40,11 @@ void EditViewPort::OnMouse(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
 }
 
+POINT TurningModelServices::AnchorPoint(int left, int top, int right, int bottom, int alignment, int rotation) {
+    const std::uint32_t packed = tgview::AnchorPoint(left, top, right, bottom, alignment, rotation);
+    return POINT{static_cast<LONG>(LOWORD(packed)), static_cast<LONG>(HIWORD(packed))};
+}
+
 void TurningModelServices::RotateFieldBitmap(int index) { tg::RotateFieldBitmap(index); }
 void TurningModelServices::UpdateFieldStatus(int index) { tgview::UpdateFieldStatus(index); }
 
@@ -68,6 +73,14 @@ int TurningFilesView::WhiteColorIndex() { return tg::FindWhiteColorIndex(); }
 
 HBITMAP TurningFilesView::RotateBitmap(HBITMAP bitmap, int degrees, HPALETTE palette) {
     return tg::RotateBitmap(bitmap, degrees, palette ? tg::HandleToSlot(palette) : 0);
+}
+
+LabelView::LabelView() {
+    tg::SetModelView(&model_);
+}
+
+LabelView::~LabelView() {
+    tg::SetModelView(nullptr);
 }
 
 }  // namespace tgview

@@ -113,6 +113,17 @@ void ViewModelServices::OffsetFieldRectBy(tg::FieldRecord& rec, int dx, int dy, 
     tgview::OffsetFieldRectBy(rec, dx, dy, index);
 }
 
+// The view paints the sizing frames with each paint, so taking the frame
+// away repaints the selection's marks.
+void ViewModelServices::DrawTrackRect() { tgview::HideSelectionMarks(); }
+void ViewModelServices::SetTrackRect(const RECT& deviceRect) {
+    tgview::SetTrackRect(TrackFrame().view, deviceRect, false);
+}
+
+void ViewModelServices::SetRectSizeRotated(RECT& rect, int width, int height, int rotation) {
+    tgview::SetRectSizeRotated(rect, width, height, rotation);
+}
+
 void ViewModelServices::InvalidateFieldRect(const RECT& labelRect) { InvalidateLabelRect(labelRect); }
 
 void ViewModelServices::InvalidateAll() {
@@ -164,13 +175,5 @@ ViewTextMeasureScope::ViewTextMeasureScope() : measure_(std::make_unique<ViewTex
 }
 
 ViewTextMeasureScope::~ViewTextMeasureScope() { tg::SetTextMeasure(nullptr); }
-
-LabelView::LabelView() {
-    tg::SetModelView(&model_);
-}
-
-LabelView::~LabelView() {
-    tg::SetModelView(nullptr);
-}
 
 }  // namespace tgview

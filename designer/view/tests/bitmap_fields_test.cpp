@@ -18,6 +18,7 @@
 #include "tg_label_doc.h"
 #include "tg_label_view.h"
 #include "tg_model.h"
+#include "tg_shell_no_program.h"
 #include "tg_shell_ports.h"
 #include "tg_view.h"
 
@@ -113,7 +114,7 @@ protected:
         tgview::OnViewMouse(nullptr, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
     }
     ColourDriver mono_{false};
-    tgview::ViewFramePort port_;
+    tg::NoViewPeriphery<tgview::ViewFramePort> port_;
 };
 
 bool Same(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != 0; }

@@ -20,6 +20,7 @@
 #include "tg_main_window.h"
 #include "tg_model.h"
 #include "tg_settings.h"
+#include "tg_shell_no_program.h"
 #include "tg_shell_res.h"
 #include "tg_startup.h"
 #include "tg_view.h"
@@ -283,10 +284,61 @@ TEST_F(Editing, ALockedFieldStaysWhileTheOthersMoveWhateverItsKind) {
     }
 }
 
+// With the view installed a new text is anchored by its alignment at the
+// corner or middle its quarter turn puts the text's start at.
+TEST_F(Editing, ANewTextIsAnchoredAlongItsAlignmentAndQuarterTurn) {
+    tgview::LabelView view;
+    const RECT r{100, 200, 300, 260};
+    const int midX = (r.left + r.right) / 2, midY = (r.top + r.bottom) / 2;
+    const struct {
+        std::uint16_t alignment;
+        std::int16_t rotation;
+        POINT anchor;
+    } cases[] = {
+        {tgview::kAlignLeft, 0, {r.left, r.top}},      {tgview::kAlignLeft, 1, {r.right, r.top}},
+        {tgview::kAlignLeft, 2, {r.right, r.bottom}},  {tgview::kAlignLeft, 3, {r.left, r.bottom}},
+        {tgview::kAlignCentre, 0, {midX, r.top}},      {tgview::kAlignCentre, 1, {r.right, midY}},
+        {tgview::kAlignCentre, 2, {midX, r.bottom}},   {tgview::kAlignCentre, 3, {r.left, midY}},
+        {tgview::kAlignRight, 0, {r.right, r.top}},    {tgview::kAlignRight, 1, {r.right, r.bottom}},
+        {tgview::kAlignRight, 2, {r.left, r.bottom}},  {tgview::kAlignRight, 3, {r.left, r.top}},
+    };
+    for (const auto& c : cases) {
+        tg::KindData kd{};
+        kd.text.alignment = c.alignment;
+        tg::AddField(r.left, r.top, r.right, r.bottom, &kd, tg::kKindText, c.rotation, 0, 0, 0);
+        const tg::FieldRecord rec = tg::TableCopy()[static_cast<std::size_t>(tg::Model().lastAdded)];
+        EXPECT_EQ(rec.anchorX, c.anchor.x) << c.alignment << " turn " << c.rotation;
+        EXPECT_EQ(rec.anchorY, c.anchor.y) << c.alignment << " turn " << c.rotation;
+    }
+}
+
+// The model's sizing frame is the view's: a deleted field leaves the frame
+// on the focused one, and a resize by the model moves it along.
+TEST_F(Editing, TheModelPutsTheViewsSizingFrameOnTheFocusedField) {
+    tgview::LabelView view;
+    const int kept = Add(tg::kKindRectangle, {100, 100, 200, 160}, "KEPT");
+    const int gone = Add(tg::kKindRectangle, {400, 100, 500, 160}, "GONE");
+    tgview::TrackFrame().rect = RECT{};
+    Select({kept, gone}, kept);
+    tg::DeleteField(gone);
+    RECT device{};
+    const RECT label = RectOf(kept);
+    tgview::LabelToDevice(&device, &label);
+    EXPECT_TRUE(Same(tgview::TrackFrame().rect, device)) << "after the delete";
+
+    Select({kept}, kept);
+    ASSERT_NE(tg::ApplyWorkingAttributes(kept, 150, 80), 0);
+    const RECT grown = RectOf(kept);
+    ASSERT_EQ(grown.right - grown.left, 150);
+    tgview::LabelToDevice(&device, &grown);
+    EXPECT_TRUE(Same(tgview::TrackFrame().rect, device)) << "after the resize";
+}
+
 TEST_F(Editing, TheArrowKeysMoveOneUnitAPressAndNeverPastTheLabelsEdge) {
     tgview::LabelView view;
+    tg::NoViewPeriphery<tgview::ViewFramePort> frame;
     tg::ShellPorts ports;
-    ports.view = &view.FramePort();
+    ports.view = &frame;
     tg::SetShellPorts(ports);
     const int f = Add(tg::kKindRectangle, {895, 200, 995, 260});
     Select({f}, f);

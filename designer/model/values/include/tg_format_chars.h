@@ -21,19 +21,27 @@ struct NumberSeparators {
     char thousands = ',';
 };
 
-// The shell's records behind the value engine; the defaults: the built-in
-// mask characters, the separators last given to SetNumberSeparators, and
-// Code 128 function characters kept in copied values.
+// The shell's records behind the value engine.
 class ValueSettings {
 public:
     virtual ~ValueSettings() = default;
-    virtual FormatChars Characters() { return FormatChars{}; }
-    virtual NumberSeparators Separators();
+    virtual FormatChars Characters() = 0;
+    virtual NumberSeparators Separators() = 0;
     // SkipCode128FncWhenCopy: values copied out of Code 128 and GS1-128
     // barcodes lose their function characters.
-    virtual bool SkipCode128Fnc() { return false; }
+    virtual bool SkipCode128Fnc() = 0;
 };
-// Null restores the defaults; not owned.
+// Without the shell: the built-in mask characters, the separators last
+// given to SetNumberSeparators, and Code 128 function characters kept in
+// copied values. The value engine falls back on it, and tests build their
+// settings on it.
+class NoProgramValueSettings : public ValueSettings {
+public:
+    FormatChars Characters() override { return FormatChars{}; }
+    NumberSeparators Separators() override;
+    bool SkipCode128Fnc() override { return false; }
+};
+// Null restores NoProgramValueSettings; not owned.
 void SetValueSettings(ValueSettings* settings);
 
 FormatChars GetFormatChars();

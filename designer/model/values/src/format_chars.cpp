@@ -5,11 +5,11 @@
 
 namespace tg {
 namespace {
-Seam<ValueSettings> g_settings;
+Seam<ValueSettings, NoProgramValueSettings> g_settings;
 NumberSeparators g_defaultSeparators;
 }  // namespace
 
-NumberSeparators ValueSettings::Separators() { return g_defaultSeparators; }
+NumberSeparators NoProgramValueSettings::Separators() { return g_defaultSeparators; }
 
 void SetValueSettings(ValueSettings* settings) { g_settings.Install(settings); }
 FormatChars GetFormatChars() { return g_settings.Get().Characters(); }

@@ -252,7 +252,7 @@ TEST(References, RecordsOfTheFieldTable) {
 // SkipCode128FncWhenCopy comes from the shell's settings: a text linked to a
 // Code 128 barcode loses the function characters only while it is on.
 TEST(References, CopiedCode128ValuesFollowTheShellsSetting) {
-    struct Setting : ValueSettings {
+    struct Setting : NoProgramValueSettings {
         bool skip = false;
         bool SkipCode128Fnc() override { return skip; }
     } setting;

@@ -29,7 +29,8 @@ public:
     virtual int DrawingType(int type);
     // The print side of a two-sided label's field goes to the driver.
     virtual void SendFieldPrintSide(int index) = 0;
-    // The extension hook of the shell; nothing installs one.
+    // The shell's extension hook. Nothing in the system installs one, so
+    // every call answers 0 and the caller takes its normal path.
     virtual int OptionalHook(int /*event*/, int /*a*/, int /*b*/) { return 0; }
 
     int QueryInt(int value, int code) { return Query(static_cast<PtrWord>(static_cast<std::intptr_t>(value)), code); }
