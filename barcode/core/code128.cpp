@@ -308,6 +308,8 @@ bool BuildCode128(const std::string& internal, Symbol& s) {
     const int k = static_cast<int>(end) + 1;
     s.modular = true;
     s.modules = 11 * k + 2;
+    // Six elements a symbol character and the check, seven for the stop.
+    s.elements.reserve(s.elements.size() + 6 * end + 7);
     for (size_t i = 0; i + 1 < end; ++i) AddRuns(s, kPatterns[Code128Value(static_cast<uint8_t>(internal[i]))]);
     AddRuns(s, kPatterns[Code128CheckValue(internal)]);
     AddRuns(s, kPatterns[106]);

@@ -34,6 +34,29 @@ const DirectPixels* DirectFor(HDC dc) { return dc && g_directDc.load() == dc ? g
 
 }  // namespace
 
+bool DirectPixels::AllUnwritten(int y0, int y1) const {
+    if (!unwritten) return false;
+    for (int y = y0; y < y1; ++y)
+        if (!(*unwritten)[static_cast<size_t>(y)]) return false;
+    return true;
+}
+
+void DirectPixels::Whiten(int y0, int y1) const {
+    if (!unwritten) return;
+    for (int y = std::max(y0, 0); y < std::min(y1, height); ++y) {
+        char& flag = (*unwritten)[static_cast<size_t>(y)];
+        if (!flag) continue;
+        DWORD* row = bits + static_cast<size_t>(y) * static_cast<size_t>(width);
+        std::fill(row, row + width, kDirectWhite);
+        flag = 0;
+    }
+}
+
+void DirectPixels::MarkWritten(int y0, int y1) const {
+    if (!unwritten) return;
+    for (int y = std::max(y0, 0); y < std::min(y1, height); ++y) (*unwritten)[static_cast<size_t>(y)] = 0;
+}
+
 DirectPixelsScope::DirectPixelsScope(const DirectPixels& target) : previous_(g_direct) {
     g_direct = &target;
     g_directDc.store(target.dc);
@@ -92,6 +115,7 @@ Canvas::Canvas(HDC dc, RECT* rect, DWORD rotation, int barHeight, COLORREF colou
     // covers [left, right) x [top, bottom) in MM_TEXT; a plain RGB colour
     // copied onto a 32-bit DIB is that colour's pixel value.
     const DirectPixels* direct = DirectFor(dc_);
+    surface_ = direct;
     if (direct) kept_ = direct->kept;
     if (direct && (colour >> 24) == 0 && GetROP2(dc_) == R2_COPYPEN &&
         GetGraphicsMode(dc_) == GM_COMPATIBLE) {
@@ -102,6 +126,7 @@ Canvas::Canvas(HDC dc, RECT* rect, DWORD rotation, int barHeight, COLORREF colou
     }
     // Bars stored straight into the pixels need no pen or brush.
     if (direct_) return;
+    BeforeGdiDraws();
     brush_ = CreateSolidBrush(colour);
     pen_ = CreatePen(PS_SOLID, 1, colour);
     oldBrush_ = static_cast<HBRUSH>(SelectObject(dc_, brush_));
@@ -128,6 +153,13 @@ void Canvas::Restore() {
     }
     SetWindowOrgEx(dc_, winOrg_.x, winOrg_.y, nullptr);
     SetViewportOrgEx(dc_, viewOrg_.x, viewOrg_.y, nullptr);
+}
+
+void Canvas::BeforeGdiDraws() {
+    if (surface_) {
+        GdiFlush();
+        surface_->WhitenAll();
+    }
 }
 
 void Canvas::Inset(int t) {
@@ -207,6 +239,8 @@ void Canvas::Fill(int l, int t, int r, int b) {
     t = std::max(t, 0);
     r = std::min(r, direct_->width);
     b = std::min(b, direct_->height);
+    if (l >= r) return;
+    direct_->Whiten(t, b);
     for (int y = t; y < b; ++y) {
         DWORD* row = direct_->bits + static_cast<size_t>(y) * static_cast<size_t>(direct_->width);
         std::fill(row + l, row + std::max(l, r), pixel_);
@@ -250,6 +284,8 @@ int Canvas::LayRows(const Symbol& s, int top, int bottom) {
         for (const Element& e : s.elements) x += ElementWidth(e);
         return x;
     }
+    // Rows not yet written take the first one whole, white between the bars.
+    const bool whole = direct_->AllUnwritten(y0, y1);
     int left = direct_->width, right = 0;
     for (const Element& e : s.elements) {
         const int width = ElementWidth(e);
@@ -270,6 +306,13 @@ int Canvas::LayRows(const Symbol& s, int top, int bottom) {
         x += width;
     }
     if (left < right) {
+        if (whole) {
+            left = 0;
+            right = direct_->width;
+            direct_->MarkWritten(y0 + 1, y1);
+        } else {
+            direct_->Whiten(y0 + 1, y1);
+        }
         const DWORD* first = direct_->bits + static_cast<size_t>(y0) * static_cast<size_t>(direct_->width);
         for (int y = y0 + 1; y < y1; ++y) {
             DWORD* row = direct_->bits + static_cast<size_t>(y) * static_cast<size_t>(direct_->width);
@@ -370,6 +413,7 @@ int Canvas::CharWidth(char c, const Font& f) {
 void Canvas::Char(char c, int x, int y, const Font& f) {
     if (f.height <= 0) return;
     const SelectedFont font(*this, f);
+    BeforeGdiDraws();
     const POINT p = ToDevice(x, y);
     TextOutA(dc_, p.x, p.y, &c, 1);
 }
@@ -390,6 +434,7 @@ void Canvas::Text(const std::string& text, int xFrom, int xTo, int y, const Font
         start = xFrom + (xTo - xFrom - total + 1) / 2;
     }
     if (TextInOneCall(text, start, step, y)) return;
+    BeforeGdiDraws();
     for (int i = 0; i < n; ++i) {
         unsigned char c = static_cast<unsigned char>(text[static_cast<size_t>(i)]);
         const POINT p = ToDevice(start + i * step, y);
@@ -417,9 +462,12 @@ bool Canvas::BackgroundFrom(int y) const {
     const int l = std::max(0L, std::min(a.x, b.x)), r = std::min<LONG>(direct_->width, std::max(a.x, b.x) + 1);
     const int t = std::max(0L, std::min(a.y, b.y)), bottom = std::min<LONG>(direct_->height, std::max(a.y, b.y) + 1);
     for (int row = t; row < bottom; ++row) {
+        if (direct_->Unwritten(row)) continue;
         const DWORD* p = direct_->bits + static_cast<size_t>(row) * static_cast<size_t>(direct_->width);
-        for (int x = l; x < r; ++x)
-            if (p[x] != 0x00FFFFFF) return false;
+        // One test a row: the loop over its pixels then has no branch.
+        DWORD differs = 0;
+        for (int x = l; x < r; ++x) differs |= p[x] ^ kDirectWhite;
+        if (differs) return false;
     }
     return true;
 }
@@ -447,6 +495,7 @@ bool Canvas::TextInOneCall(const std::string& text, int start, int step, int y) 
         if (i + 1 < n && (advance > step || abc.abcA + static_cast<int>(abc.abcB) > step)) return false;
     }
     const POINT p = ToDevice(start, y);
+    BeforeGdiDraws();
     const int mode = SetBkMode(dc_, TRANSPARENT);
     ExtTextOutA(dc_, p.x, p.y, 0, nullptr, text.data(), static_cast<UINT>(n), dx.data());
     SetBkMode(dc_, mode);

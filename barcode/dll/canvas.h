@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "strikod_core.h"
 
@@ -21,8 +22,6 @@ constexpr long long kMaxDeviceExtent = 32767;
 // rasterised whole, and a glyph of thousands of pixels takes seconds.
 constexpr int kMaxTextPixels = 1024;
 
-// A 32-bit top-down DIB selected into dc that bars may be written into
-// directly: set for the current thread while a draw on it runs.
 // The font a surface's context keeps selected between draws: selecting a
 // font costs more under Wine than drawing a line of text with it.
 // Its characters' measures are kept with it: each asked of GDI once.
@@ -41,11 +40,29 @@ struct KeptFont {
         for (Measure& m : measures) m.known = false;
     }
 };
+
+// White on a 32-bit DIB, as GDI's white brush stores it.
+constexpr DWORD kDirectWhite = 0x00FFFFFF;
+
+// A 32-bit top-down DIB selected into dc that bars may be written into
+// directly: set for the current thread while a draw on it runs. Its rows
+// that hold nothing yet stand for white: a row of bars is then written
+// once, not white first and the bars over it.
 struct DirectPixels {
     HDC dc = nullptr;
     DWORD* bits = nullptr;
     int width = 0, height = 0;
     KeptFont* kept = nullptr;
+    std::vector<char>* unwritten = nullptr;  // one flag a row, null when all are written
+
+    bool Unwritten(int y) const { return unwritten && (*unwritten)[static_cast<size_t>(y)]; }
+    // Whether every row of [y0, y1) is unwritten.
+    bool AllUnwritten(int y0, int y1) const;
+    // Writes white into the unwritten rows of [y0, y1).
+    void Whiten(int y0, int y1) const;
+    void WhitenAll() const { Whiten(0, height); }
+    // The rows of [y0, y1) are about to be written whole by the caller.
+    void MarkWritten(int y0, int y1) const;
 };
 class DirectPixelsScope {
 public:
@@ -120,6 +137,8 @@ private:
     POINT ToDevice(int x, int y) const;
     int LayRows(const Symbol& s, int top, int bottom);
     void Fill(int l, int t, int r, int b);  // device pixels, as Rectangle would
+    // GDI is about to draw on the context: the direct pixels must all be there.
+    void BeforeGdiDraws();
     // Whether the direct pixels from y across on are all white.
     bool BackgroundFrom(int y) const;
     // Draws the characters at start + i * step in one call when that gives
@@ -165,6 +184,9 @@ private:
     unsigned ratio_ = 0;
     // Where bars go as plain stores, null when GDI draws them.
     const DirectPixels* direct_ = nullptr;
+    // The scratch surface when the context is its, whether or not bars go
+    // straight into its pixels.
+    const DirectPixels* surface_ = nullptr;
     KeptFont* kept_ = nullptr;
     mutable bool keptSelected_ = false;  // the kept font is the one selected
     DWORD pixel_ = 0;

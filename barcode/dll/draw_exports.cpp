@@ -3,6 +3,7 @@
 // bars and the human-readable pieces.
 #include <algorithm>
 #include <mutex>
+#include <vector>
 
 #include "canvas.h"
 #include "exports_common.h"
@@ -442,7 +443,6 @@ constexpr int kMaxBitmapSide = 32767;
 constexpr int kWorstBytesPerPixel = 4;
 // The scratch surface's pixels are those of a 32-bit screen bitmap.
 constexpr int kScratchScreenBits = 32;
-constexpr DWORD kScratchWhite = 0x00FFFFFF;
 
 struct ScreenFormat {
     int planes = 0, bitsPerPixel = 0;
@@ -477,17 +477,19 @@ HBITMAP ScreenBitmapFromScratch(DWORD type, int width, int height, DWORD ratio, 
     HDC dc = surface.Prepare(width, height);
     tried = dc != nullptr;
     if (!dc) return nullptr;
-    // White, stored as the pixels GDI's white brush gives.
+    // Every row starts white, written when a draw reaches it or at the end.
     GdiFlush();
     DWORD* bits = static_cast<DWORD*>(surface.Bits());
-    std::fill(bits, bits + static_cast<size_t>(width) * static_cast<size_t>(height), kScratchWhite);
-    const DirectPixels pixels{dc, bits, width, height, surface.Kept()};
+    std::vector<char>& unwritten = surface.Unwritten();
+    unwritten.assign(static_cast<size_t>(height), 1);
+    const DirectPixels pixels{dc, bits, width, height, surface.Kept(), &unwritten};
     const DirectPixelsScope direct(pixels);
     const int ok = Bar_DisplayBarcode(type, dc, 0, 0, width - 1, height - 1, ratio, barHeight, humanReadable, rotation,
                                       data, flags, colour, leftQuiet, rightQuiet);
     HBITMAP bmp = nullptr;
     if (ok) {
         GdiFlush();
+        pixels.WhitenAll();
         bmp = CreateBitmap(width, height, 1, kScratchScreenBits, surface.Bits());
     }
     surface.Trim();

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <mutex>
+#include <vector>
 
 #include "canvas.h"
 
@@ -30,6 +31,8 @@ public:
     void* Bits() const { return bits_; }
     // The font the draws leave selected in the context for the next one.
     KeptFont* Kept() { return &kept_; }
+    // The rows a draw has not written yet, one flag each.
+    std::vector<char>& Unwritten() { return unwritten_; }
     // Lets a large surface go rather than keep it for the next call.
     void Trim();
 
@@ -42,6 +45,7 @@ private:
     void* bits_ = nullptr;
     int width_ = 0, height_ = 0;
     KeptFont kept_;
+    std::vector<char> unwritten_;
 };
 
 }  // namespace strikod

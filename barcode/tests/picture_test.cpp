@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,41 @@ TEST(StrikodPictures, MappedDrawsAreTheRecordedOnes) {
                 const std::string name = std::string(m.name) + "_" + t.name + "_r" + std::to_string(rotation) +
                                          "_ok" + std::to_string(ok);
                 EXPECT_EQ(table.Check(name, p), "") << name;
+            }
+}
+
+// Bitmaps of one size share the library's surface: what a picture leaves
+// on it must never show in the next, whatever the order, rotation or colour
+// (a palette colour takes GDI's own path on it).
+TEST(StrikodPictures, ABitmapShowsNothingOfTheOnesBefore) {
+    constexpr int kSide = 420;
+    const COLORREF colours[] = {RGB(0, 0, 0), RGB(0, 120, 40), PALETTERGB(0, 0, 0)};
+    auto draw = [&](const TypeData& t, unsigned rotation, COLORREF colour) {
+        std::vector<char> data(t.data.begin(), t.data.end());
+        data.resize(data.size() + 4, 0);
+        const int quiet = TgBar_GetQuietZoneLgForBarcode(t.type);
+        HBITMAP bmp = Bar_BarToBitmap(t.type, nullptr, kSide, kSide, 30, 120, 1, rotation, data.data(), t.flags,
+                                      colour, TGBAR_QUIET_LEFT(quiet), TGBAR_QUIET_RIGHT(quiet));
+        tgtest::Pixels p = tgtest::ReadPixels(bmp);
+        if (bmp) DeleteObject(bmp);
+        return p;
+    };
+    const std::vector<TypeData>& types = Types();
+    std::vector<tgtest::Pixels> first;
+    for (const TypeData& t : types)
+        for (unsigned rotation = 0; rotation < 4; ++rotation)
+            for (COLORREF colour : colours) first.push_back(draw(t, rotation, colour));
+    // Backwards, each after a different symbol turned a quarter further.
+    size_t i = first.size();
+    for (size_t k = types.size(); k-- > 0;)
+        for (unsigned rotation = 4; rotation-- > 0;)
+            for (size_t c = std::size(colours); c-- > 0;) {
+                draw(types[(k + 1) % types.size()], (rotation + 1) % 4, colours[(c + 1) % std::size(colours)]);
+                const tgtest::Pixels again = draw(types[k], rotation, colours[c]);
+                --i;
+                ASSERT_FALSE(first[i].Empty()) << types[k].name;
+                EXPECT_TRUE(again.rgb == first[i].rgb)
+                    << types[k].name << " r" << rotation << " colour " << std::hex << colours[c];
             }
 }
 

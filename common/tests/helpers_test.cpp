@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "tg_bytes.h"
@@ -31,6 +32,33 @@ TEST(Charset, OSlashPairIsFixedBothWays) {
     tg::OemToAnsi(oem, back);
     EXPECT_EQ(std::memcmp(back, ansi, 4), 0);
     EXPECT_EQ(tg::OemToAnsi(tg::AnsiToOem(std::string(ansi))), std::string(ansi));
+}
+
+// Every other byte converts as the system converts it, alone or in a text.
+TEST(Charset, EveryByteConvertsAsTheSystemDoes) {
+    std::string all;
+    for (int i = 1; i < 256; ++i) all += static_cast<char>(i);
+    std::string systemOem(all.size(), '\0'), systemAnsi(all.size(), '\0');
+    CharToOemBuffA(all.data(), &systemOem[0], static_cast<DWORD>(all.size()));
+    OemToCharBuffA(all.data(), &systemAnsi[0], static_cast<DWORD>(all.size()));
+    const std::string oem = tg::AnsiToOem(all), ansi = tg::OemToAnsi(all);
+    std::vector<char> oemInPlace(all.begin(), all.end());
+    oemInPlace.push_back('\0');
+    tg::AnsiToOem(oemInPlace.data(), oemInPlace.data());
+    for (size_t i = 0; i < all.size(); ++i) {
+        const auto u = static_cast<unsigned char>(all[i]);
+        const bool pairAnsi = u == tg::kAnsiCapitalOSlash || u == tg::kAnsiSmallOSlash;
+        const bool pairOem = u == tg::kOemCapitalOSlash || u == tg::kOemSmallOSlash;
+        if (!pairAnsi) {
+            EXPECT_EQ(oem[i], systemOem[i]) << "byte " << static_cast<int>(u);
+            EXPECT_EQ(tg::AnsiCharToOem(all[i]), systemOem[i]) << "byte " << static_cast<int>(u);
+            EXPECT_EQ(oemInPlace[i], systemOem[i]) << "byte " << static_cast<int>(u);
+        }
+        if (!pairOem) {
+            EXPECT_EQ(ansi[i], systemAnsi[i]) << "byte " << static_cast<int>(u);
+            EXPECT_EQ(tg::OemCharToAnsi(all[i]), systemAnsi[i]) << "byte " << static_cast<int>(u);
+        }
+    }
 }
 
 TEST(LocalTime, RecordIsInRange) {

@@ -87,6 +87,32 @@ TEST(TagdeskPrint, ThePrintCommandPrintsCountedLabelsThroughTheZplDriver) {
     }
 }
 
+// A printer-font text of accented letters reaches the printer in the
+// system's OEM code page, the pair 216/248 as OEM 157/155.
+TEST(TagdeskPrint, APrinterFontTextGoesInTheOemCodePage) {
+    const std::string dir = KorminPrintFolder("print_oem");
+    const std::string label = dir + "\\OEM.LBL";
+    const std::string text = "M\xFCller \xD8\xF8 \xE9t\xE9 \xC4\xD6\xDC \xDF";
+    BeginModelLabel();
+    tg::KindData t = printtest::PrinterText("OEM", text.c_str(), "", 102);
+    tg::AddField(20, 20, 480, 60, &t, tg::kKindText, 0, 0, 0, 0);
+    ASSERT_TRUE(EndModelLabel(label, kLabelWidth, kLabelLength));
+    std::string oem;
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        char o = c;
+        CharToOemBuffA(&c, &o, 1);
+        if (u == 216) o = static_cast<char>(157);
+        if (u == 248) o = static_cast<char>(155);
+        oem += o;
+    }
+    ASSERT_NE(oem, text) << "the code pages agree on these letters";
+    const std::string zpl = PrintThroughKormin(dir, label, "2", 2);
+    const std::vector<std::string> labels = printtest::ZplLabels(zpl);
+    ASSERT_EQ(labels.size(), 2u) << zpl;
+    for (const std::string& one : labels) EXPECT_NE(one.find("^FD" + oem + "^FS"), std::string::npos) << one;
+}
+
 TEST(TagdeskPrint, CountersKeptInTheLabelFileContinueInTheNextRun) {
     const std::string dir = KorminPrintFolder("print_kept");
     const std::string label = dir + "\\KEPT.LBL";

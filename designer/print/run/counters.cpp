@@ -65,24 +65,34 @@ int FindCounterDigits(int* outStart, int* outCount, const std::string& mask, con
     return 0;
 }
 
+namespace {
+
+// The radix of a place in SplitMixedRadix.
+unsigned PlaceRadix(char c) { return (c >= '0' && c <= '9') ? 10 : 26; }
+
+}  // namespace
+
 void SplitMixedRadix(const std::string& digits, std::vector<unsigned>& out, std::uint64_t n) {
     out.assign(digits.size(), 0);
     for (std::size_t i = digits.size(); i-- > 0;) {
-        const unsigned radix = (digits[i] >= '0' && digits[i] <= '9') ? 10 : 26;
+        const unsigned radix = PlaceRadix(digits[i]);
         out[i] = static_cast<unsigned>(n % radix);
         n /= radix;
     }
 }
 
+// Both walk the places from the right, taking each place's share of n as
+// SplitMixedRadix gives it, without a table of the shares.
 void AddToDigitString(std::string& digits, std::uint64_t n) {
-    std::vector<unsigned> add;
-    SplitMixedRadix(digits, add, n);
     unsigned carry = 0;
     for (std::size_t i = digits.size(); i-- > 0;) {
+        const unsigned radix = PlaceRadix(digits[i]);
+        const unsigned add = static_cast<unsigned>(n % radix);
+        n /= radix;
         char first = 0;
         const int size = RangeOf(digits[i], &first);
         if (!size) continue;  // its addend is dropped, the carry moves on
-        unsigned sum = static_cast<unsigned>(digits[i] - first) + add[i] + carry;
+        unsigned sum = static_cast<unsigned>(digits[i] - first) + add + carry;
         carry = 0;
         if (sum >= static_cast<unsigned>(size)) {
             carry = sum / static_cast<unsigned>(size);
@@ -93,14 +103,15 @@ void AddToDigitString(std::string& digits, std::uint64_t n) {
 }
 
 void SubtractFromDigitString(std::string& digits, std::uint64_t n) {
-    std::vector<unsigned> sub;
-    SplitMixedRadix(digits, sub, n);
     int borrow = 0;
     for (std::size_t i = digits.size(); i-- > 0;) {
+        const unsigned radix = PlaceRadix(digits[i]);
+        const unsigned sub = static_cast<unsigned>(n % radix);
+        n /= radix;
         char first = 0;
         const int size = RangeOf(digits[i], &first);
         if (!size) continue;
-        int diff = (digits[i] - first) - static_cast<int>(sub[i]) - borrow;
+        int diff = (digits[i] - first) - static_cast<int>(sub) - borrow;
         borrow = 0;
         if (diff < 0) {
             borrow = 1;
@@ -128,21 +139,22 @@ int PrinterCounterValue(const tg::FieldRecord& field, std::int32_t labelNumber, 
     }
     int start = 0, count = 0;
     std::string digits;
-    if (FindCounterDigits(&start, &count, mask, value, checks > 0, &digits) != 0) return 0;
+    if (FindCounterDigits(&start, &count, mask, value, checks > 0, out ? &digits : nullptr) != 0) return 0;
     const CounterWords w = CounterWordsOf(field);
     const int repeat = w.repeat ? w.repeat : 1;
+    g_counterRecord.labelsPerNumber = repeat;
+    g_counterRecord.increment = w.direction == kCounterUp ? w.step : -w.step;
+    g_counterRecord.direction = w.mode == kCounterModeEvery ? 1 : 0;
+    g_counterRecord.noLeadingZeros = text && (field.kd.text.flags & kTextNoLeadingZeros) ? 1 : 0;
+    // Without a place for the value only the driver's record is wanted.
+    if (!out) return 1;
     const std::int32_t factor = w.mode == kCounterModeEvery ? labelNumber / repeat : labelNumber % repeat;
     long long delta = static_cast<long long>(factor) * w.step;
     if (w.direction != kCounterUp) delta = -delta;
     if (delta >= 0) AddToDigitString(digits, static_cast<std::uint64_t>(delta));
     else SubtractFromDigitString(digits, static_cast<std::uint64_t>(-delta));
-    std::string result = value.substr(0, static_cast<std::size_t>(start)) + digits +
-                         value.substr(static_cast<std::size_t>(start + count)) + cutValue;
-    g_counterRecord.labelsPerNumber = repeat;
-    g_counterRecord.increment = w.direction == kCounterUp ? w.step : -w.step;
-    g_counterRecord.direction = w.mode == kCounterModeEvery ? 1 : 0;
-    g_counterRecord.noLeadingZeros = text && (field.kd.text.flags & kTextNoLeadingZeros) ? 1 : 0;
-    if (out) *out = result;
+    *out = value.substr(0, static_cast<std::size_t>(start)) + digits +
+           value.substr(static_cast<std::size_t>(start + count)) + cutValue;
     return 1;
 }
 
@@ -174,13 +186,15 @@ void UpdateCounterFields() {
         const std::int32_t number = CounterLabelNumber(f);
         if (f.kind == tg::kKindCounterText) f.kd.text.counterLabelNumber = static_cast<std::uint16_t>(number);
         else f.kd.barcode.counterLabelNumber = static_cast<std::uint16_t>(number);
-        std::string value;
-        if (!PrinterCounterValue(f, number, &value)) continue;
         const char marker = f.kind == tg::kKindCounterText ? f.kd.text.marker : f.kd.barcode.marker;
         const bool named = f.kd.common.name[0] != 0;
-        if (number > 0 && named && s.linkedFields &&
-            (marker == tg::kSourceFixed || marker == tg::kSourcePrompted || marker == 0))
-            WithCounterValue(i, value, [&] { tg::RecalcFieldFromReferences(0, i, false); });
+        const bool recalc = number > 0 && named && s.linkedFields &&
+                            (marker == tg::kSourceFixed || marker == tg::kSourcePrompted || marker == 0);
+        // The driver's counter record follows every counter; the value only
+        // a recalculation needs.
+        std::string value;
+        if (!PrinterCounterValue(f, number, recalc ? &value : nullptr)) continue;
+        if (recalc) WithCounterValue(i, value, [&] { tg::RecalcFieldFromReferences(0, i, false); });
     }
 }
 

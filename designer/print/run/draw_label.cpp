@@ -277,7 +277,8 @@ void OutputBarcode(tg::FieldRecord& f, int index, const RECT& rect, std::string 
 }
 
 void OutputKind(tg::FieldRecord& f, int index) {
-    const RECT rect = DeviceRect(f);
+    // A text takes its rectangle after its data, which may resize it.
+    const RECT rect = f.kind == tg::kKindText ? RECT{} : DeviceRect(f);
     switch (f.kind) {
     case tg::kKindText:
     case tg::kKindBarcode: {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -911,6 +912,44 @@ TEST(PrintCounters, DigitStringsCountInMixedRadix) {
         else SubtractFromDigitString(d, static_cast<unsigned>(c.n));
         EXPECT_EQ(d, c.out) << c.digits;
     }
+}
+
+// Adding or taking n place by place matches the shares SplitMixedRadix
+// gives each place, for counters of digits, letters and other characters.
+TEST(PrintCounters, DigitStringsMoveByTheirMixedRadixShares) {
+    const char* starts[] = {"0000", "0099", "A9Z", "az", "9-9", "zZ9", "x-1Q", "999999", "Zz"};
+    const std::uint64_t ns[] = {0, 1, 7, 9, 10, 25, 26, 99, 260, 675, 1000, 12345, 999999, 4294967296ULL};
+    auto inRange = [](char c, char& first) -> unsigned {
+        if (c >= '0' && c <= '9') { first = '0'; return 10; }
+        if (c >= 'A' && c <= 'Z') { first = 'A'; return 26; }
+        if (c >= 'a' && c <= 'z') { first = 'a'; return 26; }
+        return 0;
+    };
+    for (const char* start : starts)
+        for (std::uint64_t n : ns) {
+            std::vector<unsigned> shares;
+            SplitMixedRadix(start, shares, n);
+            std::string up = start, down = start;
+            unsigned carry = 0;
+            int borrow = 0;
+            for (std::size_t i = up.size(); i-- > 0;) {
+                char first = 0;
+                const unsigned size = inRange(up[i], first);
+                if (!size) continue;
+                const unsigned sum = static_cast<unsigned>(up[i] - first) + shares[i] + carry;
+                carry = sum / size;
+                up[i] = static_cast<char>(first + static_cast<char>(sum % size));
+                int diff = (down[i] - first) - static_cast<int>(shares[i]) - borrow;
+                borrow = diff < 0 ? 1 : 0;
+                if (diff < 0) diff += static_cast<int>(size);
+                down[i] = static_cast<char>(first + diff);
+            }
+            std::string added = start, taken = start;
+            AddToDigitString(added, n);
+            SubtractFromDigitString(taken, n);
+            EXPECT_EQ(added, up) << start << " + " << n;
+            EXPECT_EQ(taken, down) << start << " - " << n;
+        }
 }
 
 TEST(PrintCounters, ValuesOfCounterFields) {
