@@ -286,7 +286,8 @@ int WINAPI StartPrintLabel(const char* port, const char* document, WORD copies, 
                                   " charset=" + Num(charset) + " speed=" + Num(speed) +
                                   " density=" + Num(density) + " count=" + Num(pauseCut));
     g_drawingCalls = 0;
-    return 1;
+    // TAGMARO_TESTDRV_START: the answer, for a job whose start fails.
+    return EnvInt("TAGMARO_TESTDRV_START", 1);
 }
 
 int WINAPI EndPrintLabel(WORD trailer) {
