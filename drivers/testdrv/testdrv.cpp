@@ -13,6 +13,7 @@
 //   TAGMARO_TESTDRV_COLOURS the colour table, RGB in hex ("000000,FFFFFF")
 //   TAGMARO_TESTDRV_SIZES  point sizes of each printer font ("8,10,12"),
 //                          the size list of DQ_FONT_SIZE_CODE's record
+//   TAGMARO_TESTDRV_START  StartPrintLabel's answer (default 1; 0: the start fails)
 //   TAGMARO_TESTDRV_HOLD   "n:file": the n-th drawing call of each job waits,
 //                          letting messages through as a driver waiting on
 //                          its port does, while the file exists
@@ -286,7 +287,7 @@ int WINAPI StartPrintLabel(const char* port, const char* document, WORD copies, 
                                   " charset=" + Num(charset) + " speed=" + Num(speed) +
                                   " density=" + Num(density) + " count=" + Num(pauseCut));
     g_drawingCalls = 0;
-    return 1;
+    return EnvInt("TAGMARO_TESTDRV_START", 1);
 }
 
 int WINAPI EndPrintLabel(WORD trailer) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "driver_log.h"
+#include "fresh_label.h"
 #include "oracle.h"
 #include "pixels.h"
 #include "print_labels.h"
@@ -36,12 +37,7 @@ protected:
         drvtest::DriverTest::SetUp();
         drvtest::SetEnv("TAGMARO_TESTDRV_ANSWERS", nullptr);
         drvtest::SetEnv("TAGMARO_TESTDRV_UPPER", nullptr);
-        SetPrintHost(&host);
-        ResetRunState();
-        ASSERT_EQ(LoadPrinterDriverByName("TESTORD"), 1);
-        tg::ResetModel();
-        tg::ResetDoc();
-        tg::NewLabel();
+        ASSERT_NO_FATAL_FAILURE(printtest::BindRecordingDriverOnANewLabel(&host));
         tg::LabelSettings& s = tg::Model().settings;
         s.width = 800;
         s.height = 400;

@@ -92,6 +92,14 @@ TEST(CodablockEncoder, SetChanges) {
         // case before control characters is FNC4, then SHIFT.
         {"A\xE9", {'A', tg::kCbFnc4B, 0xE9 - 128}},
         {"\x01\xE9\x02", {0x01, tg::kCbFnc4A, tg::kCbShift, 0xE9 - 128, 0x02}},
+        // An FNC1 (the text's 0xAA) in a digit run: where it stands at an odd
+        // digit slot it ends the run, so no pair is split by it; at an even
+        // one it takes a pair's place, written as FNC1.
+        {"1\xAA" "2345", {'1', tg::kCbFnc1, tg::kCbCodeC, 128 + 23, 128 + 45}},
+        {"123\xAA" "45", {128 + 12, tg::kCbCodeB, '3', tg::kCbFnc1, '4', '5'}},
+        {"12\xAA" "34", {128 + 12, tg::kCbFnc1, 128 + 34}},
+        {"A12\xAA" "3", {'A', tg::kCbCodeC, 128 + 12, tg::kCbFnc1, tg::kCbCodeB, '3'}},
+        {"A1\xAA" "23", {'A', '1', tg::kCbFnc1, '2', '3'}},
     };
     for (const Case& c : cases) {
         const Rows r = Encode(c.text);
@@ -118,6 +126,10 @@ TEST(CodablockEncoder, CheckCharactersCountFnc1AsThePartOfTheTextItIs) {
         {"1234", 0, {'1', '2', '3', '4'}},
         // An extended character counts as itself, not its FNC4.
         {"A\xE9", 0, {'A', 0xE9}},
+        // An FNC1 among digits counts 41 where it stands in the text.
+        {"1\xAA" "2345", 0, {'1', 41, '2', '3', '4', '5'}},
+        {"123\xAA" "45", 0, {'1', '2', '3', 41, '4', '5'}},
+        {"A12\xAA" "3", 0, {'A', '1', '2', 41, '3'}},
     };
     for (const Case& c : cases) {
         const Rows r = Encode(c.text, 10, c.eanUcc);
@@ -188,6 +200,10 @@ TEST_F(CodablockSymbol, EveryRowReadsAsCode128AndTheRowsHoldTheText) {
         {"extended", "Caf\xE9 \xC9t\xE9 12345678 na\xEFve", "Caf<U+E9> <U+C9>t<U+E9> 12345678 na<U+EF>ve"},
         // Set A: an extended lower-case letter between control characters.
         {"controls", "\t\xE9\tAB\x01", "<HT><U+E9><HT>AB<SOH>"},
+        // An FNC1 among digits reads as a group separator where it stands.
+        {"fnc1_odd_slot", "1\xAA" "2345", "1<GS>2345"},
+        {"fnc1_after_pair", "123\xAA" "45", "123<GS>45"},
+        {"fnc1_in_switch", "A12\xAA" "3", "A12<GS>3"},
     };
     const int module = 3, columns = 10;
     for (const Case& c : cases) {
