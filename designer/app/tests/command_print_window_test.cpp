@@ -351,6 +351,7 @@ TEST_P(TagdeskDatabasePrint, FiveLabelsCarryTheFiveRecords) {
     }
     if (held) tgcmd::PipeClose(held);
     cmdtest::RunClient("tgpipe.exe", {"-p", server + "_DATA", "-x", "QUIT"});
+    EXPECT_TRUE(tgtest::EndProcessesNamed("tgdata.exe", false, kLongWait)) << "the data server outlived its QUIT";
     DeleteFileA(dataIni.c_str());
 }
 INSTANTIATE_TEST_SUITE_P(BothTransports, TagdeskDatabasePrint, ::testing::Values("dde", "pipe"));

@@ -25,6 +25,8 @@ bool TextOrBarcode(int kind) {
            kind == tg::kKindCounterBarcode;
 }
 
+}  // namespace
+
 // The link byte of a database-fed field ("#"); 255 for any other.
 std::uint8_t DatabaseLinkByte(const tg::FieldRecord& f) {
     const auto db = static_cast<std::uint8_t>(tg::kSourceDatabase);
@@ -43,8 +45,6 @@ std::uint8_t DatabaseLinkByte(const tg::FieldRecord& f) {
     default: return kNoLink;
     }
 }
-
-}  // namespace
 
 bool ParseNamedLink(const char* name, std::size_t size, int& link, std::string& item) {
     const std::string text(name, strnlen(name, size));
@@ -187,6 +187,9 @@ bool LabelUsesDataLinks() {
         if (!f.inUse) continue;
         // The kinds this run prints from the links; the others are left out.
         if (TextOrBarcode(f.kind) && DatabaseLinkByte(f) != kNoLink) return true;
+        if ((f.kind == tg::kKindMultiText || f.kind == tg::kKindBitmap) && !IsDisabled(f) &&
+            DatabaseLinkByte(f) != kNoLink)
+            return true;
         if (!IsDisabled(f) && TextOrBarcode(f.kind) && ParseNamedLink(f.kd.common.name, sizeof f.kd.common.name, link, item))
             return true;
     }
