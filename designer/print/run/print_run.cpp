@@ -128,8 +128,12 @@ bool StepDataLinks() {
     PrintRunState& s = g_state;
     const int r = tg::SendSkipToLinks();
     if (r != 0) {
+        // The operator was told; the program that asked learns it too: the
+        // job stopped short of its quantity.
         s.linkResult = r;
         s.labelsLeft = 0;
+        InterlockedExchange(&s.cancel, 1);
+        InterlockedExchange(&s.abort, 1);
         return false;
     }
     JobDataLinks().CountRecord();
