@@ -31,6 +31,11 @@ public:
     int records() const { return records_; }
     void CountRecord() { ++records_; }
 
+protected:
+    // The command server's counted links.
+    virtual int ConnectServer(int link);
+    virtual void DisconnectServer(int link);
+
 private:
     bool OpenLinkByte(std::uint8_t b);
     bool OpenLink(int link);

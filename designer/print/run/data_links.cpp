@@ -59,6 +59,9 @@ bool ParseNamedLink(const char* name, std::size_t size, int& link, std::string& 
     return true;
 }
 
+int PrintDataLinks::ConnectServer(int link) { return tgcmd::OpenServerLink(link); }
+void PrintDataLinks::DisconnectServer(int link) { tgcmd::CloseServerLink(link); }
+
 bool PrintDataLinks::OpenLinkByte(std::uint8_t b) {
     if (b == kNoLink) return true;
     return OpenLink(b == 0 ? 1 : b);
@@ -67,7 +70,7 @@ bool PrintDataLinks::OpenLinkByte(std::uint8_t b) {
 bool PrintDataLinks::OpenLink(int link) {
     if (link < 1 || link > tg::kDbLinkCount) return true;
     if (open_[link]) return true;
-    if (tgcmd::OpenServerLink(link) != 0) {
+    if (ConnectServer(link) != 0) {
         // A job that cannot start tells the operator; a refresh without its
         // server keeps the stored values, as a label without links does.
         if (RunState().printing) tg::DbErrorBox(link, tgcmd::kTextLinkNotOpened, nullptr);
@@ -163,7 +166,7 @@ void PrintDataLinks::ClosePrintLinks() {
     if (keptOpen_) return;
     for (int link = 1; link <= tg::kDbLinkCount; ++link) {
         if (!open_[link]) continue;
-        tgcmd::CloseServerLink(link);
+        DisconnectServer(link);
         open_[link] = false;
     }
 }

@@ -254,12 +254,11 @@ void OutputBarcode(tg::FieldRecord& f, int index, const RECT& rect, std::string 
     Output().Barcode(r);
 }
 
-// A database multi-line text or picture without the job's links, or one
-// the current record gave nothing, is left out.
+// A database picture without the job's links, or one the current record
+// gave nothing, is left out.
 bool RecordFieldLeftOut(const tg::FieldRecord& f, int index) {
     const bool fromDatabase =
-        (f.kind == tg::kKindMultiText && f.kd.multi.marker == tg::kSourceDatabase) ||
-        (f.kind == tg::kKindBitmap && f.kd.picture.marker == static_cast<std::uint16_t>(tg::kSourceDatabase));
+        f.kind == tg::kKindBitmap && f.kd.picture.marker == static_cast<std::uint16_t>(tg::kSourceDatabase);
     return fromDatabase && (!RunState().jobUsesLinks || RecordFieldMissing(index));
 }
 
@@ -322,13 +321,14 @@ void OutputKind(tg::FieldRecord& f, int index) {
     }
     case tg::kKindBitmap:
     case tg::kKindPicture:
-        if (IsDisabled(f) || RecordFieldLeftOut(f, index)) return;
-        // A picture named by the database changes from record to record.
-        if (f.kind == tg::kKindBitmap && f.kd.picture.marker == static_cast<std::uint16_t>(tg::kSourceDatabase))
-            FieldCall(0, DQ_FIELD_VARIABLE, f);
+        if (IsDisabled(f)) return;
         // The printer holds another picture from an earlier job.
         if (PictureMustBeSentAgain(index)) FieldCall(0, DQ_FIELD_VARIABLE, f);
         SendColour(f);
+        if (RecordFieldLeftOut(f, index)) return;
+        // A picture named by the database changes from record to record.
+        if (f.kind == tg::kKindBitmap && f.kd.picture.marker == static_cast<std::uint16_t>(tg::kSourceDatabase))
+            FieldCall(0, DQ_FIELD_VARIABLE, f);
         Output().Other(f, index, rect);
         return;
     case tg::kKindMagstripe:
@@ -339,7 +339,7 @@ void OutputKind(tg::FieldRecord& f, int index) {
         Output().Other(f, index, rect);
         return;
     default:
-        if (IsDisabled(f) || RecordFieldLeftOut(f, index)) return;
+        if (IsDisabled(f)) return;
         SendColour(f);
         Output().Other(f, index, rect);
         return;
