@@ -467,6 +467,32 @@ TEST_F(TagdeskDataServer, MultiLineTextsAndPicturesPrintEachRecordsValue) {
     WaitUntilReady();
 }
 
+// A run of more labels than records stops at the end of the data with the
+// message for missing data: the records are printed, nothing after them,
+// and the run reads as cancelled.
+TEST_F(TagdeskDataServer, ARunPastTheLastRecordStopsWithTheNoDataMessage) {
+    StartWithData("cmd_db_end",
+                  "CREATE TABLE products(NAME TEXT, SKU TEXT);"
+                  "INSERT INTO products VALUES('First','SKU-1'),('Second','SKU-2');",
+                  "SELECT NAME, SKU FROM products ORDER BY rowid");
+    const std::string label = dir_ + "\\END.LBL";
+    ASSERT_TRUE(WriteDatabaseLabel(label, server_));
+    Open(label);
+    ASSERT_EQ(Pipe({"-x", "PRINT 4"}).output, "1\n");
+    HWND box = tgui::WaitForMessageBox(program_.Id(), "Database error", kLongWait);
+    ASSERT_NE(box, nullptr) << "the end of the data was not told";
+    const std::string shown = tgui::MessageBoxText(box);
+    EXPECT_EQ(shown.rfind("The database server has no data for the request:", 0), 0u) << shown;
+    EXPECT_NE(shown.find(">NAME)"), std::string::npos) << shown;
+    tgui::Press(box, IDOK);
+    WaitUntilReady();
+    EXPECT_EQ(Pipe({"-r", "ISCANCELLED"}).output, "1\n");
+    const std::vector<std::string> labels = printtest::ZplLabels(ReadText(port_));
+    ASSERT_EQ(labels.size(), 2u);
+    EXPECT_NE(labels[0].find("^FVFirst^FS"), std::string::npos) << labels[0];
+    EXPECT_NE(labels[1].find("^FVSecond^FS"), std::string::npos) << labels[1];
+}
+
 // The labels the print-cancel window of the process counts ("n / total"); 0
 // while it shows none.
 int LabelsCounted(DWORD pid) {

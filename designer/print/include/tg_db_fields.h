@@ -13,7 +13,8 @@ void FreezeDatabaseFields();
 // The reverse for what the freeze marked: the database source again, and a
 // picture reloaded from the file it names.
 void RestoreDatabaseFields();
-// Whether a field of the label takes its data from a database source.
+// Whether a field of the label takes its data from a database source (a
+// "#" marker).
 bool LabelHasDatabaseFields();
 // Whether the field carries the frozen mark.
 int FieldHasVariableData(int index);
@@ -30,7 +31,7 @@ bool RecordFieldMissing(int index);
 
 // For a job that reads the links: the pictures and texts the database
 // multi-line texts and pictures show before the job are theirs again after
-// it. Destroyed after the field records are given back (their file names).
+// it. Destroyed after the field records are given back.
 class RecordFieldsGuard {
 public:
     explicit RecordFieldsGuard(bool active);
@@ -41,7 +42,9 @@ public:
 private:
     struct Saved {
         int index;
-        std::uint32_t text;  // the multi-line text's copy (a block key)
+        bool had = false;           // the field held a text or picture
+        std::uint32_t text = 0;     // the multi-line text's copy (a block key)
+        void* picture = nullptr;    // the picture's copy (a bitmap)
     };
     std::vector<Saved> saved_;
 };

@@ -257,12 +257,10 @@ bool LabelHasDatabaseFields() {
     tg::ModelState& m = tg::Model();
     if (!m.tablePtr) return false;
     for (int i = 0; i < m.slotCount; ++i) {
+        // MaxiCode parts and stripe tracks do not make the job read the
+        // database, as the label's analysis does not count them.
         tg::FieldRecord& f = m.tablePtr[i];
-        if (!f.inUse) continue;
-        const auto elements = ElementBytes(f);
-        for (std::size_t e = 0; e < elements.second; ++e)
-            if (LiveElement(elements.first[e])) return true;
-        if (MarkerIs(MarkerOf(f), tg::kSourceDatabase)) return true;
+        if (f.inUse && MarkerIs(MarkerOf(f), tg::kSourceDatabase)) return true;
     }
     return false;
 }
@@ -351,12 +349,16 @@ RecordFieldsGuard::RecordFieldsGuard(bool active) {
     for (int i = 0; i < m.slotCount; ++i) {
         const tg::FieldRecord& f = m.tablePtr[i];
         if (!f.inUse || IsDisabled(f)) continue;
+        Saved saved;
+        saved.index = i;
         if (f.kind == tg::kKindBitmap && f.kd.picture.marker == kDbWord) {
-            saved_.push_back({i, 0});
+            saved.had = FieldBitmap(f) != nullptr;
+            if (saved.had) saved.picture = CopyImage(FieldBitmap(f), IMAGE_BITMAP, 0, 0, 0);
+            saved_.push_back(saved);
         } else if (f.kind == tg::kKindMultiText && f.kd.multi.marker == tg::kSourceDatabase) {
             // A copy of the text the field shows, put back at the end.
             HGLOBAL from = tg::GlobalFromKey(f.longData);
-            std::uint32_t copy = 0;
+            saved.had = from != nullptr;
             if (from) {
                 const SIZE_T size = GlobalSize(from);
                 HGLOBAL to = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size ? size : 1);
@@ -365,10 +367,10 @@ RecordFieldsGuard::RecordFieldsGuard(bool active) {
                 if (dst) std::memcpy(dst, src, size);
                 if (dst) GlobalUnlock(to);
                 if (src) GlobalUnlock(from);
-                if (dst) copy = tg::KeyFromGlobal(to);
+                if (dst) saved.text = tg::KeyFromGlobal(to);
                 else if (to) GlobalFree(to);
             }
-            saved_.push_back({i, copy});
+            saved_.push_back(saved);
         }
     }
 }
@@ -376,21 +378,18 @@ RecordFieldsGuard::RecordFieldsGuard(bool active) {
 RecordFieldsGuard::~RecordFieldsGuard() {
     tg::ModelState& m = tg::Model();
     for (const Saved& s : saved_) {
-        if (!m.tablePtr || s.index >= m.slotCount) {
+        tg::FieldRecord* f = m.tablePtr && s.index < m.slotCount ? &m.tablePtr[s.index] : nullptr;
+        if (f && f->kind == tg::kKindBitmap && (s.picture || !s.had)) {
+            ReplaceFieldBitmap(*f, static_cast<HBITMAP>(s.picture));
+        } else if (f && f->kind == tg::kKindMultiText && (s.text || !s.had)) {
+            if (f->longData && f->longData != s.text) tg::FreeKeyedGlobal(f->longData);
+            f->longData = s.text;
+        } else {
+            // Nothing to give back to: the copies go.
             if (s.text) tg::FreeKeyedGlobal(s.text);
-            continue;
+            if (s.picture) DeleteObject(static_cast<HBITMAP>(s.picture));
         }
-        tg::FieldRecord& f = m.tablePtr[s.index];
-        if (f.kind == tg::kKindBitmap) {
-            // The picture of the file the field names again.
-            ReloadPictureFromFile(s.index);
-        } else if (f.kind == tg::kKindMultiText && s.text) {
-            if (f.longData && f.longData != s.text) tg::FreeKeyedGlobal(f.longData);
-            f.longData = s.text;
-        } else if (s.text) {
-            tg::FreeKeyedGlobal(s.text);
-        }
-        InvalidateField(m.tablePtr[s.index]);
+        if (f) InvalidateField(*f);
     }
 }
 
