@@ -273,4 +273,50 @@ TEST_F(DataLinksTest, FrozenFieldsComeBackAsTheyWere) {
     EXPECT_EQ(BitmapSize(Field(picture).longData).cx, 7);
 }
 
+// A barcode layout whose bars are 100 label units a character.
+class WideBars : public tg::BarcodeLayout {
+public:
+    int CalcBarcodeWidth(const tg::KindData&, const std::string& content, int) override {
+        return 100 * static_cast<int>(content.size());
+    }
+};
+
+// After new values the database barcodes take the width of their content,
+// unless their readable text's alignment holds them; texts that are not
+// left-aligned or have a fixed size keep their rectangles.
+TEST_F(DataLinksTest, DatabaseFieldsTakeTheSizeOfTheirValues) {
+    WideBars bars;
+    tg::SetBarcodeLayout(&bars);
+    struct Case {
+        const char* what;
+        char marker;
+        int alignment;  // the readable text's, for barcodes
+        int right;      // after the resize (the field starts at 20, ends at 200)
+    };
+    const Case barcodes[] = {
+        {"a database barcode", tg::kSourceDatabase, 0, 20 + 500},
+        {"held by its readable text", tg::kSourceDatabase, 1, 200},
+        {"a fixed barcode", tg::kSourceFixed, 0, 200},
+    };
+    for (const Case& c : barcodes) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        tg::KindData code = printtest::Code128("CODE", "12345", "");
+        code.barcode.marker = c.marker;
+        code.barcode.textAlignment = static_cast<std::uint8_t>(c.alignment);
+        const int index = Add(code, tg::kKindBarcode);
+        ResizeDatabaseFields(true);
+        EXPECT_EQ(Field(index).right, c.right);
+        EXPECT_EQ(Field(index).left, 20);
+    }
+    const int right = AddText("RIGHT", tg::kSourceDatabase, 1);
+    Field(right).kd.text.alignment = 1563;
+    const int fixedSize = AddText("FIXEDSIZE", tg::kSourceDatabase, 1);
+    Field(fixedSize).kd.common.flags |= 0x04;
+    ResizeDatabaseFields(false);
+    EXPECT_EQ(Field(right).right, 200);
+    EXPECT_EQ(Field(fixedSize).right, 200);
+    tg::SetBarcodeLayout(nullptr);
+}
+
 }  // namespace
