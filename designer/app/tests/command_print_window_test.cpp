@@ -508,13 +508,21 @@ int LabelsCounted(DWORD pid) {
 // The data server ends in the middle of a run: the run stops with the
 // database message, every label in the port file is whole and carries its
 // own record, and Tagdesk answers again.
-TEST_F(TagdeskDataServer, AServerThatEndsMidRunStopsTheRunOnWholeLabels) {
+class TagdeskDataServerEnds : public TagdeskDataServer, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TagdeskDataServerEnds, AServerThatEndsMidRunStopsTheRunOnWholeLabels) {
     constexpr int kRecords = 300;
-    StartWithData("cmd_db_killed",
+    StartWithData(std::string("cmd_db_killed_") + GetParam(),
                   "CREATE TABLE products(NAME TEXT, SKU TEXT); WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 "
                   "FROM n WHERE k < " + std::to_string(kRecords) +
                       ") INSERT INTO products SELECT 'Item ' || k, 'SKU-' || k FROM n;",
                   "SELECT NAME, SKU FROM products ORDER BY rowid");
+    // A pipe client of Tagdesk's own makes the links go by pipe.
+    tgcmd::PipeClient* held = nullptr;
+    if (std::string(GetParam()) == "pipe") {
+        held = tgcmd::PipeConnect(service_ + "_" + topic_, 5000);
+        ASSERT_NE(held, nullptr);
+    }
     const std::string label = dir_ + "\\KILLED.LBL";
     ASSERT_TRUE(WriteDatabaseLabel(label, server_));
     Open(label);
@@ -557,7 +565,9 @@ TEST_F(TagdeskDataServer, AServerThatEndsMidRunStopsTheRunOnWholeLabels) {
         EXPECT_NE(labels[k].find(">:SKU-" + std::to_string(k + 1) + "^FS"), std::string::npos) << labels[k];
         EXPECT_NE(labels[k].find("^XZ"), std::string::npos) << labels[k];
     }
+    if (held) tgcmd::PipeClose(held);
 }
+INSTANTIATE_TEST_SUITE_P(BothTransports, TagdeskDataServerEnds, ::testing::Values("dde", "pipe"));
 
 // A printer command from another program reaches the driver of slot 0 in
 // the request record both sides share: the calibration text names the port,
