@@ -1,5 +1,7 @@
 #include "process_windows.h"
 
+#include <tlhelp32.h>
+
 #include <cstdio>
 
 namespace tgtest {
@@ -70,6 +72,44 @@ bool CreateTestProcess(const char* exe, std::string commandLine, bool inheritHan
             return false;
         }
         Sleep(kPauseMs);
+    }
+}
+
+namespace {
+
+// The ids of the running processes of that executable name.
+std::vector<DWORD> ProcessesNamed(const std::string& exe) {
+    std::vector<DWORD> ids;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return ids;
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+        if (lstrcmpiA(entry.szExeFile, exe.c_str()) == 0) ids.push_back(entry.th32ProcessID);
+    CloseHandle(snapshot);
+    return ids;
+}
+
+}  // namespace
+
+bool EndProcessesNamed(const std::string& exe, bool terminate, unsigned timeoutMs) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        const std::vector<DWORD> ids = ProcessesNamed(exe);
+        if (ids.empty()) return true;
+        const DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= timeoutMs) return false;
+        bool waited = false;
+        for (DWORD id : ids) {
+            HANDLE process = OpenProcess(SYNCHRONIZE | (terminate ? PROCESS_TERMINATE : 0), FALSE, id);
+            if (!process) continue;
+            if (terminate) TerminateProcess(process, 1);
+            WaitForSingleObject(process, timeoutMs - elapsed);
+            CloseHandle(process);
+            waited = true;
+        }
+        // One that could not be opened is looked for again shortly.
+        if (!waited) Sleep(20);
     }
 }
 

@@ -26,4 +26,10 @@ HWND WaitForProcessWindow(DWORD processId, const char* className, const char* ca
 bool CreateTestProcess(const char* exe, std::string commandLine, bool inheritHandles, const char* directory,
                        STARTUPINFOA& startup, PROCESS_INFORMATION& process);
 
+// Waits until no process of this executable name (case-insensitive, without
+// a path) runs, ending them first when terminate is set; true when none is
+// left within timeoutMs. A test that stops a server program waits here
+// before it expects the server to be gone.
+bool EndProcessesNamed(const std::string& exe, bool terminate, unsigned timeoutMs);
+
 }  // namespace tgtest

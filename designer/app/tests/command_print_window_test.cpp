@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -17,10 +18,12 @@
 #include "host_process.h"
 #include "kormin_print.h"
 #include "oracle.h"
+#include "pixels.h"
 #include "process_windows.h"
 #include "remote_tagdesk.h"
 #include "setup_sheet_ui.h"
 #include "tg_shell_res.h"
+#include "tg_kind_layout.h"
 #include "tg_pipe.h"
 #include "tg_structured_data.h"
 #include "tg_text_dialog_res.h"
@@ -333,15 +336,20 @@ const Product kProducts[] = {
     {"Wood screw", "SKU-404"},  {"Wall plug 6", "SKU-405"},
 };
 
+// Link slot 1 of the label being made names the server, topic DATA.
+void NameDataServer(const std::string& service) {
+    tg::ServerLinkSlot& slot = tg::Model().links.links[0];
+    slot = tg::ServerLinkSlot{};
+    std::memcpy(slot.service, service.c_str(), std::min(service.size(), sizeof slot.service - 1));
+    std::memcpy(slot.topic, "DATA", 4);
+}
+
 // NAME, a printer-font text from the column NAME over link 1, and CODE, a
 // Code 128 from the column SKU over link byte 0 (link 1); link slot 1
 // names the server.
 bool WriteDatabaseLabel(const std::string& path, const std::string& service) {
     BeginModelLabel();
-    tg::ServerLinkSlot& slot = tg::Model().links.links[0];
-    slot = tg::ServerLinkSlot{};
-    std::memcpy(slot.service, service.c_str(), std::min(service.size(), sizeof slot.service - 1));
-    std::memcpy(slot.topic, "DATA", 4);
+    NameDataServer(service);
     tg::KindData name = printtest::PrinterText("NAME", "stale", "", 102);
     name.text.marker = tg::kSourceDatabase;
     name.text.dbLink = 1;
@@ -375,25 +383,59 @@ std::string ServerProgramIni(const std::string& dataIni) {
     return "[Database]\r\nServerProgram=" + BinDir() + "\\tgdata.exe -i " + dataIni + "\r\n";
 }
 
+// Tagdesk whose [Database] ServerProgram is tgdata.exe serving a SQLite file
+// the test makes, as service server_ and topic DATA.
+class TagdeskDataServer : public TagdeskRemotePrint {
+protected:
+    void StartWithData(const std::string& folder, const std::string& statements, const std::string& query,
+                       const std::string& moreIni = {}) {
+        server_ = cmdtest::UniqueName("dbs");
+        const std::string db = tgtest::TempDir(server_) + "\\products.db";
+        ASSERT_TRUE(tgtest::MakeSqliteFile(db, statements));
+        // A short path: the server program setting holds 148 characters.
+        dataIni_ = "C:\\" + server_ + ".ini";
+        std::ofstream(dataIni_, std::ios::binary) << "[tgdata]\r\nConnection=" << tgtest::SqliteConnection(db)
+                                                  << "\r\nQuery=" << query << "\r\nService=" << server_
+                                                  << "\r\nTopic=DATA\r\n";
+        Start(folder, kPortDrivers[0],
+              "[Database]\r\nServerProgram=" + BinDir() + "\\tgdata.exe -i " + dataIni_ + "\r\n" + moreIni);
+    }
+    // QUIT to the data server, and its process gone.
+    void StopDataServer() {
+        if (server_.empty()) return;
+        cmdtest::RunClient("tgpipe.exe", {"-p", server_ + "_DATA", "-x", "QUIT"});
+        EXPECT_TRUE(tgtest::EndProcessesNamed("tgdata.exe", false, kLongWait)) << "the data server outlived its QUIT";
+        server_.clear();
+    }
+    void TearDown() override {
+        StopDataServer();
+        if (!dataIni_.empty()) DeleteFileA(dataIni_.c_str());
+        TagdeskRemotePrint::TearDown();
+    }
+    std::string server_, dataIni_;
+};
+
 // Tagdesk starts the label data server of [Database] ServerProgram when it
 // opens the label, which shows the first record; PRINT 5 prints the five
 // records in turn. Over DDE, and over the pipe while a pipe client is
 // connected to Tagdesk.
-class TagdeskDatabasePrint : public TagdeskRemotePrint, public ::testing::WithParamInterface<const char*> {};
+class TagdeskDatabasePrint : public TagdeskDataServer, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(TagdeskDatabasePrint, FiveLabelsCarryTheFiveRecords) {
     const bool pipe = std::string(GetParam()) == "pipe";
-    const std::string server = cmdtest::UniqueName("dbs");
-    const std::string dataIni = ServeProducts(server);
-    ASSERT_FALSE(dataIni.empty());
-    Start(std::string("cmd_db_") + GetParam(), kPortDrivers[0], ServerProgramIni(dataIni));
+    std::string rows;
+    for (const Product& p : kProducts)
+        rows += std::string(rows.empty() ? "" : ",") + "('" + p.name + "','" + p.sku + "')";
+    StartWithData(std::string("cmd_db_") + GetParam(),
+                  "CREATE TABLE products(NAME TEXT, SKU TEXT); INSERT INTO products VALUES " + rows + ";",
+                  "SELECT NAME, SKU FROM products ORDER BY rowid");
     tgcmd::PipeClient* held = nullptr;
     if (pipe) {
         held = tgcmd::PipeConnect(service_ + "_" + topic_, 5000);
         ASSERT_NE(held, nullptr);
     }
     const std::string label = dir_ + "\\DATABASE.LBL";
-    ASSERT_TRUE(WriteDatabaseLabel(label, server));
+    ASSERT_TRUE(WriteDatabaseLabel(label, server_));
     Open(label);
     // The label shows the current record.
     const std::string fields = Pipe({"-r", "ENUMFIELDS 1 0"}).output;
@@ -411,8 +453,6 @@ TEST_P(TagdeskDatabasePrint, FiveLabelsCarryTheFiveRecords) {
         EXPECT_EQ(found[0].text, kProducts[k].sku);
     }
     if (held) tgcmd::PipeClose(held);
-    cmdtest::RunClient("tgpipe.exe", {"-p", server + "_DATA", "-x", "QUIT"});
-    DeleteFileA(dataIni.c_str());
 }
 INSTANTIATE_TEST_SUITE_P(BothTransports, TagdeskDatabasePrint, ::testing::Values("dde", "pipe"));
 
@@ -450,6 +490,189 @@ TEST_F(TagdeskRemotePrint, ATextsDatabaseSourceListsTheColumnsItsServerServes) {
     cmdtest::RunClient("tgpipe.exe", {"-p", server + "_DATA", "-x", "QUIT"});
     DeleteFileA(dataIni.c_str());
 }
+
+// NOTE, a multi-line text in a printer font whose text is the column NOTE
+// over link 1, and PIC, a picture whose file the column PIC names (link
+// byte 0).
+constexpr RECT kPictureRect{300, 20, 460, 120};
+bool WriteRecordFieldsLabel(const std::string& path, const std::string& service) {
+    BeginModelLabel();
+    NameDataServer(service);
+    tg::KindData note{};
+    std::memcpy(note.common.name, "NOTE", 4);
+    note.multi.alignment = 1561;
+    note.multi.style = 0x1000;
+    note.multi.fontNumber = 102;
+    note.multi.widthSize = 301;
+    note.multi.heightSize = 351;
+    note.multi.driverSizeCode = 400;
+    note.multi.marker = tg::kSourceDatabase;
+    note.raw[tg::kMultiDbLink] = 1;
+    note.raw[tg::kMultiFlags] = tg::kTextInSource;
+    tg::SetFieldSourceName(tg::kKindMultiText, note, "NOTE", 0);
+    tg::AddField(20, 20, 260, 200, &note, tg::kKindMultiText, 0, 0, 0, 0);
+    tg::ModelState& m = tg::Model();
+    tg::StoreFieldDataBlock(m.tablePtr[m.lastAdded], "stale");
+    tg::KindData pic{};
+    std::memcpy(pic.common.name, "PIC", 3);
+    pic.picture.marker = static_cast<std::uint16_t>(tg::kSourceDatabase);
+    pic.picture.dbLink = 0;
+    tg::SetFieldSourceName(tg::kKindBitmap, pic, "PIC", 0);
+    HBITMAP white = tgtest::CreateWhiteDib(40, 20);
+    tg::AddField(kPictureRect.left, kPictureRect.top, kPictureRect.right, kPictureRect.bottom, &pic, tg::kKindBitmap, 0,
+                 tg::HandleToSlot(white), 0, 0);
+    return EndModelLabel(path, kLabelWidth, kLabelLength);
+}
+
+// The mean darkness (0 white, 1 black) of a rectangle of label units, a
+// margin inside it, in the rendered label.
+double Darkness(const std::string& png, const RECT& r) {
+    const int margin = 2;  // dots
+    const int x = r.left * kDotsPerMm / 10 + margin, y = r.top * kDotsPerMm / 10 + margin;
+    const int w = (r.right - r.left) * kDotsPerMm / 10 - 2 * margin, h = (r.bottom - r.top) * kDotsPerMm / 10 - 2 * margin;
+    const tgtest::UnixResult out = tgtest::RunUnix("convert " + tgtest::ShellQuote(tgtest::UnixPath(png)) + " -crop " +
+                                                   std::to_string(w) + "x" + std::to_string(h) + "+" +
+                                                   std::to_string(x) + "+" + std::to_string(y) +
+                                                   " -colorspace Gray -format '%[fx:1-mean]' info:");
+    if (out.exitCode != 0) return -1;
+    return std::atof(out.output.c_str());
+}
+
+// Each record's multi-line text and picture are printed on its label: the
+// text's lines as the printer's own texts, the picture read from the file
+// the record names (its graphics extension added when it has none).
+TEST_F(TagdeskDataServer, MultiLineTextsAndPicturesPrintEachRecordsValue) {
+    constexpr int kRecords = 3;
+    StartWithData("cmd_db_records",
+                  "CREATE TABLE items(NOTE TEXT, PIC TEXT);"
+                  "INSERT INTO items VALUES('Note 1' || char(13,10) || 'Line 1', 'P1'),"
+                  "('Note 2' || char(13,10) || 'Line 2', 'P2.BMP'),('Note 3' || char(13,10) || 'Line 3', 'P3');",
+                  "SELECT NOTE, PIC FROM items ORDER BY rowid");
+    // Picture k is black over its left k quarters.
+    for (int k = 1; k <= kRecords; ++k)
+        ASSERT_TRUE(tgtest::SavePixels(40, 20, [k](int x, int) { return x < k * 10; },
+                                       dir_ + "\\P" + std::to_string(k) + ".BMP"));
+    const std::string label = dir_ + "\\RECORDS.LBL";
+    ASSERT_TRUE(WriteRecordFieldsLabel(label, server_));
+    Open(label);
+    ASSERT_EQ(Pipe({"-x", "PRINT " + std::to_string(kRecords)}).output, "1\n");
+    const std::vector<std::string> labels = printtest::ZplLabels(WaitForZplLabels(port_, kRecords));
+    ASSERT_EQ(labels.size(), static_cast<std::size_t>(kRecords));
+    for (int k = 1; k <= kRecords; ++k) {
+        SCOPED_TRACE(k);
+        const std::string& zpl = labels[static_cast<std::size_t>(k - 1)];
+        EXPECT_NE(zpl.find("^FVNote " + std::to_string(k) + "^FS"), std::string::npos) << zpl;
+        EXPECT_NE(zpl.find("^FVLine " + std::to_string(k) + "^FS"), std::string::npos) << zpl;
+        EXPECT_EQ(zpl.find("stale"), std::string::npos) << zpl;
+        const std::string png = dir_ + "\\rec" + std::to_string(k) + ".png";
+        ASSERT_TRUE(tgtest::RenderZpl(printtest::ZplForRenderer(zpl), kLabelWidth / 10.0, kLabelLength / 10.0,
+                                      kDotsPerMm, png));
+        EXPECT_NEAR(Darkness(png, kPictureRect), k / 4.0, 0.08) << zpl;
+    }
+    WaitUntilReady();
+}
+
+// A run of more labels than records stops at the end of the data with the
+// message for missing data: the records are printed, nothing after them,
+// and the run reads as cancelled.
+TEST_F(TagdeskDataServer, ARunPastTheLastRecordStopsWithTheNoDataMessage) {
+    StartWithData("cmd_db_end",
+                  "CREATE TABLE products(NAME TEXT, SKU TEXT);"
+                  "INSERT INTO products VALUES('First','SKU-1'),('Second','SKU-2');",
+                  "SELECT NAME, SKU FROM products ORDER BY rowid");
+    const std::string label = dir_ + "\\END.LBL";
+    ASSERT_TRUE(WriteDatabaseLabel(label, server_));
+    Open(label);
+    ASSERT_EQ(Pipe({"-x", "PRINT 4"}).output, "1\n");
+    HWND box = tgui::WaitForMessageBox(program_.Id(), "Database error", kLongWait);
+    ASSERT_NE(box, nullptr) << "the end of the data was not told";
+    const std::string shown = tgui::MessageBoxText(box);
+    EXPECT_EQ(shown.rfind("The database server has no data for the request:", 0), 0u) << shown;
+    EXPECT_NE(shown.find(">NAME)"), std::string::npos) << shown;
+    tgui::Press(box, IDOK);
+    WaitUntilReady();
+    EXPECT_EQ(Pipe({"-r", "ISCANCELLED"}).output, "1\n");
+    const std::vector<std::string> labels = printtest::ZplLabels(ReadText(port_));
+    ASSERT_EQ(labels.size(), 2u);
+    EXPECT_NE(labels[0].find("^FVFirst^FS"), std::string::npos) << labels[0];
+    EXPECT_NE(labels[1].find("^FVSecond^FS"), std::string::npos) << labels[1];
+}
+
+// The labels the print-cancel window of the process counts ("n / total"); 0
+// while it shows none.
+int LabelsCounted(DWORD pid) {
+    for (HWND w : tgtest::ProcessWindows(pid)) {
+        for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+            int done = 0, total = 0;
+            if (std::sscanf(tgui::TextOf(c).c_str(), "%d / %d", &done, &total) == 2) return done;
+        }
+    }
+    return 0;
+}
+
+// The data server ends in the middle of a run: the run stops with the
+// database message, every label in the port file is whole and carries its
+// own record, and Tagdesk answers again.
+class TagdeskDataServerEnds : public TagdeskDataServer, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TagdeskDataServerEnds, AServerThatEndsMidRunStopsTheRunOnWholeLabels) {
+    constexpr int kRecords = 300;
+    StartWithData(std::string("cmd_db_killed_") + GetParam(),
+                  "CREATE TABLE products(NAME TEXT, SKU TEXT); WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 "
+                  "FROM n WHERE k < " + std::to_string(kRecords) +
+                      ") INSERT INTO products SELECT 'Item ' || k, 'SKU-' || k FROM n;",
+                  "SELECT NAME, SKU FROM products ORDER BY rowid");
+    // A pipe client of Tagdesk's own makes the links go by pipe.
+    tgcmd::PipeClient* held = nullptr;
+    if (std::string(GetParam()) == "pipe") {
+        held = tgcmd::PipeConnect(service_ + "_" + topic_, 5000);
+        ASSERT_NE(held, nullptr);
+    }
+    const std::string label = dir_ + "\\KILLED.LBL";
+    ASSERT_TRUE(WriteDatabaseLabel(label, server_));
+    Open(label);
+    ASSERT_EQ(Pipe({"-x", "PRINT " + std::to_string(kRecords)}).output, "1\n");
+    // Ended once the print-cancel window counts the first labels, long
+    // before the last.
+    const DWORD start = GetTickCount();
+    while (LabelsCounted(program_.Id()) < 3) {
+        ASSERT_LT(GetTickCount() - start, static_cast<DWORD>(kLongWait)) << "no labels came";
+        Sleep(20);
+    }
+    ASSERT_TRUE(tgtest::EndProcessesNamed("tgdata.exe", true, kLongWait));
+    server_.clear();
+    HWND box = tgui::WaitForMessageBox(program_.Id(), "Database error", kLongWait);
+    ASSERT_NE(box, nullptr) << "the run did not tell the operator";
+    const std::string shown = tgui::MessageBoxText(box);
+    // Not connected, no data or no answer, as the transport saw the end.
+    const char* const messages[] = {"The database server is not connected:",
+                                    "The database server has no data for the request:",
+                                    "The database server refused the request:"};
+    EXPECT_TRUE(std::any_of(std::begin(messages), std::end(messages),
+                            [&](const char* m) { return shown.rfind(m, 0) == 0; }))
+        << shown;
+    tgui::Press(box, IDOK);
+    WaitUntilReady();
+    EXPECT_EQ(Pipe({"-r", "ISCANCELLED"}).output, "1\n");
+    const std::string zpl = ReadText(port_);
+    const std::vector<std::string> labels = printtest::ZplLabels(zpl);
+    ASSERT_GE(labels.size(), 3u);
+    ASSERT_LT(labels.size(), static_cast<std::size_t>(kRecords));
+    // Every format the file opens it also closes.
+    const auto count = [&zpl](const char* what) {
+        std::size_t n = 0;
+        for (std::size_t at = zpl.find(what); at != std::string::npos; at = zpl.find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("^XA"), count("^XZ")) << zpl;
+    for (std::size_t k = 0; k < labels.size(); ++k) {
+        EXPECT_NE(labels[k].find("^FVItem " + std::to_string(k + 1) + "^FS"), std::string::npos) << labels[k];
+        EXPECT_NE(labels[k].find(">:SKU-" + std::to_string(k + 1) + "^FS"), std::string::npos) << labels[k];
+        EXPECT_NE(labels[k].find("^XZ"), std::string::npos) << labels[k];
+    }
+    if (held) tgcmd::PipeClose(held);
+}
+INSTANTIATE_TEST_SUITE_P(BothTransports, TagdeskDataServerEnds, ::testing::Values("dde", "pipe"));
 
 // A printer command from another program reaches the driver of slot 0 in
 // the request record both sides share: the calibration text names the port,

@@ -31,6 +31,8 @@ constexpr int kLinkErrNoData = -5;
 constexpr int kColumnNameMax = 100;             // a column name of "__1Name"/"__2Name"
 constexpr const char* kFirstNameItem = "__1Name";
 constexpr const char* kNextNameItem = "__2Name";
+constexpr int kColumnListMax = 1000;            // names of one listing
+constexpr int kColumnListTries = 4;             // listings until two agree
 
 // Language texts of a failed single request.
 constexpr int kTextLinkNotOpened = 200;
@@ -59,8 +61,9 @@ int RequestServerItem(int link, const char* item, std::string& out, int max);
 // Opens the link, requests the item, closes the link: 1 with the answer
 // (an empty one counts), 0 after telling the operator why not.
 int RequestServerItemOnce(int link, const char* item, std::string& out, int max);
-// The server's column names: first = 1 opens the link and gives the first,
-// first = 0 the next; 0 (the link closed again) when no more come.
+// The server's column names: first = 1 opens the link, lists every name
+// (again until two listings agree) and gives the first, first = 0 the next
+// of that listing; 0 (the link closed again) when no more come.
 int GetServerName(int first, int link, std::string& out);
 // 1 when one of the links 1 to 4 opens (it is closed again at once).
 int OpenFirstServerLink();

@@ -30,6 +30,14 @@ struct LinkEntry {
     std::vector<ATOM> itemHolds;
 };
 
+// A link's column names, listed whole when the listing starts and handed
+// out one by one.
+struct NameListing {
+    bool active = false;
+    std::vector<std::string> names;
+    std::size_t next = 0;
+};
+
 struct LinksState {
     DWORD instance = 0;
     CommandShell* shell = nullptr;
@@ -39,6 +47,7 @@ struct LinksState {
     int counts[kServerLinkCount + 1] = {};
     bool serverProgramTried = false;
     std::string serverProgram;
+    NameListing listings[kServerLinkCount + 1];
 };
 
 LinksState& L() {
@@ -245,6 +254,7 @@ void CloseAllServerLinks() {
         CloseServerLink(link);
     }
     std::fill(std::begin(s.counts), std::end(s.counts), 0);
+    for (NameListing& listing : s.listings) listing = NameListing{};
 }
 
 int SendServerExecute(int link, const char* text) {
@@ -324,10 +334,60 @@ int RequestServerItemOnce(int link, const char* item, std::string& out, int max)
     return 0;
 }
 
+namespace {
+
+// One pass over the server's names: "__1Name", then "__2Name" until no
+// name comes (or the bound is reached).
+std::vector<std::string> ListColumnNames(int link) {
+    std::vector<std::string> names;
+    std::string name;
+    for (int i = 0; i < kColumnListMax; ++i) {
+        const int r = RequestServerItem(link, i == 0 ? kFirstNameItem : kNextNameItem, name, kColumnNameMax);
+        if (r < 0 || name.empty()) break;
+        names.push_back(name);
+    }
+    return names;
+}
+
+// The server steps its name cursor on every request it answers, so a
+// request lost and asked again skips a name: the listing is repeated until
+// two passes agree. Without agreement the longest pass is taken, as a lost
+// answer only ever drops names.
+std::vector<std::string> AgreedColumnNames(int link) {
+    std::vector<std::string> last = ListColumnNames(link), longest = last;
+    for (int pass = 1; pass < kColumnListTries; ++pass) {
+        std::vector<std::string> again = ListColumnNames(link);
+        if (again == last) return again;
+        if (again.size() > longest.size()) longest = again;
+        last = std::move(again);
+    }
+    return longest;
+}
+
+}  // namespace
+
 int GetServerName(int first, int link, std::string& out) {
     out.clear();
-    if (first && OpenServerLink(link) != 0) return 0;
-    const int result = RequestServerItem(link, first ? kFirstNameItem : kNextNameItem, out, kColumnNameMax);
+    link = LinkNumber(link);
+    if (!ValidLink(link)) return 0;
+    NameListing& listing = L().listings[link];
+    if (first) {
+        if (OpenServerLink(link) != 0) return 0;
+        listing.names = AgreedColumnNames(link);
+        listing.next = 0;
+        listing.active = true;
+    }
+    if (listing.active) {
+        if (listing.next < listing.names.size()) {
+            out = listing.names[listing.next++];
+            return 1;
+        }
+        listing = NameListing{};
+        CloseServerLink(link);
+        return 0;
+    }
+    // A caller that did not start the listing asks the server itself.
+    const int result = RequestServerItem(link, kNextNameItem, out, kColumnNameMax);
     if (result >= 0 && !out.empty()) return 1;
     out.clear();
     CloseServerLink(link);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "fake_host.h"
 #include "host_process.h"
 #include "oracle.h"
+#include "process_windows.h"
 #include "tg_command.h"
 #include "tg_server_links.h"
 
@@ -48,6 +50,7 @@ public:
         return 1;
     }
     int Request(const char* item, PipeReply& reply) override {
+        if (NameItem(item, reply)) return 1;
         for (const auto& a : answers)
             if (a.first == item) {
                 reply.text = a.second;
@@ -68,11 +71,45 @@ public:
         std::lock_guard<std::mutex> lock(lock_);
         return connected;
     }
+    // The column names behind "__1Name"/"__2Name", with a cursor as a real
+    // server keeps; the passes (counted by "__1Name") that lose the answer
+    // of the name at lostAt, as a request lost and asked again under load.
+    void SetColumns(std::vector<std::string> names) {
+        std::lock_guard<std::mutex> lock(lock_);
+        columns = std::move(names);
+    }
+    void LoseNames(std::vector<int> passes) {
+        std::lock_guard<std::mutex> lock(lock_);
+        lossyPasses = std::move(passes);
+        passes_ = 0;
+    }
+    int Passes() {
+        std::lock_guard<std::mutex> lock(lock_);
+        return passes_;
+    }
     std::vector<std::pair<std::string, std::string>> answers = {
         {"COL", "value   "}, {"LONG", "0123456789abcdefghij   klmnopqrstuvwxyz!?"}, {"END", kEndOfDataMarker}};
 
 private:
+    bool NameItem(const std::string& item, PipeReply& reply) {
+        std::lock_guard<std::mutex> lock(lock_);
+        if (item == kFirstNameItem) {
+            cursor_ = 0;
+            ++passes_;
+        } else if (item != kNextNameItem) {
+            return false;
+        }
+        if (cursor_ == kLostAt && std::find(lossyPasses.begin(), lossyPasses.end(), passes_) != lossyPasses.end())
+            ++cursor_;
+        reply.text = cursor_ < columns.size() ? columns[cursor_++] : std::string();
+        return true;
+    }
+    static constexpr std::size_t kLostAt = 1;
     std::mutex lock_;
+    std::vector<std::string> columns;
+    std::vector<int> lossyPasses;
+    int passes_ = 0;
+    std::size_t cursor_ = 0;
     std::vector<std::string> executes;
     int connected = 0, gone = 0;
 };
@@ -167,6 +204,45 @@ TEST_F(LinksTest, APipeLinkIsCountedAndCarriesRequestsAndExecutes) {
     EXPECT_EQ(CloseServerLink(2), kLinkErrNoEntry);
     EXPECT_EQ(SendServerExecute(2, "SKIP"), kLinkErrNoEntry);
     EXPECT_EQ(server.Connected(), 1) << "three opens connected more than once";
+}
+
+// The column list is taken whole and again until two listings agree, so a
+// name the server skipped once is not lost; each call of the listing then
+// hands out the next name of it.
+TEST_F(LinksTest, TheColumnListSurvivesANameTheServerSkipped) {
+    ConnectOwnClient();
+    dbPipe = PipeServerStart(db + "_COLS", &server);
+    ASSERT_NE(dbPipe, nullptr);
+    SetSlot(2, db, "COLS");
+    const std::vector<std::string> columns = {"NAME", "SKU", "PRICE", "NOTE"};
+    server.SetColumns(columns);
+    struct Case {
+        std::vector<int> lossyPasses;
+        int passes;  // listings the server answered
+    };
+    const Case cases[] = {
+        {{}, 2},         // two agree at once
+        {{1}, 3},        // the first misses SKU
+        {{2}, 4},        // the second does: the third and fourth agree
+        {{1, 3}, 4},     // never two alike: the longest
+        {{2, 4}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.lossyPasses));
+        server.LoseNames(c.lossyPasses);
+        std::vector<std::string> names;
+        std::string name;
+        for (int first = 1; GetServerName(first, 2, name); first = 0) names.push_back(name);
+        EXPECT_EQ(names, columns);
+        EXPECT_EQ(server.Passes(), c.passes);
+        EXPECT_EQ(ServerLinkEntryCount(), 0) << "the listing left its link open";
+    }
+    // A listing of no names gives none and closes its link.
+    server.SetColumns({});
+    std::string name = "stale";
+    EXPECT_EQ(GetServerName(1, 2, name), 0);
+    EXPECT_EQ(name, "");
+    EXPECT_EQ(ServerLinkEntryCount(), 0);
 }
 
 TEST_F(LinksTest, AServiceAloneIsEnoughForThePipeButNotForDde) {
@@ -351,6 +427,8 @@ TEST_F(DataServerLinksTest, TheLabelDataServerServesADatabaseStartedOnce) {
 
     EXPECT_EQ(SendServerExecute(1, "QUIT"), 0);
     CloseServerLink(1);
+    // A server that still runs would answer the next open.
+    ASSERT_TRUE(tgtest::EndProcessesNamed("tgdata.exe", false, 15000)) << "the data server outlived its QUIT";
     // The server is gone and was started once: the next failure comes at once.
     ASSERT_TRUE(PumpUntil([&] {
         if (OpenServerLink(1) != 0) return true;

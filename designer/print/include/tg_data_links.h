@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "tg_field_record.h"
 #include "tg_refresh.h"
 
 namespace tgprint {
@@ -30,6 +31,11 @@ public:
     int records() const { return records_; }
     void CountRecord() { ++records_; }
 
+protected:
+    // The command server's counted links.
+    virtual int ConnectServer(int link);
+    virtual void DisconnectServer(int link);
+
 private:
     bool OpenLinkByte(std::uint8_t b);
     bool OpenLink(int link);
@@ -40,6 +46,9 @@ private:
 
 // The one set of links of the print run and the refresh.
 PrintDataLinks& JobDataLinks();
+// The link byte of a database-fed field ("#"; 0 stands for link 1), 255
+// (no link) for any other.
+std::uint8_t DatabaseLinkByte(const tg::FieldRecord& f);
 // A field name "@" [1-4] item: the link (1 without a digit) and the item.
 bool ParseNamedLink(const char* name, std::size_t size, int& link, std::string& item);
 // Whether a text or barcode field of the label takes its data from a link

@@ -25,6 +25,8 @@ bool TextOrBarcode(int kind) {
            kind == tg::kKindCounterBarcode;
 }
 
+}  // namespace
+
 // The link byte of a database-fed field ("#"); 255 for any other.
 std::uint8_t DatabaseLinkByte(const tg::FieldRecord& f) {
     const auto db = static_cast<std::uint8_t>(tg::kSourceDatabase);
@@ -45,8 +47,6 @@ std::uint8_t DatabaseLinkByte(const tg::FieldRecord& f) {
     }
 }
 
-}  // namespace
-
 bool ParseNamedLink(const char* name, std::size_t size, int& link, std::string& item) {
     const std::string text(name, strnlen(name, size));
     if (text.empty() || text[0] != '@') return false;
@@ -60,6 +60,9 @@ bool ParseNamedLink(const char* name, std::size_t size, int& link, std::string& 
     return true;
 }
 
+int PrintDataLinks::ConnectServer(int link) { return tgcmd::OpenServerLink(link); }
+void PrintDataLinks::DisconnectServer(int link) { tgcmd::CloseServerLink(link); }
+
 bool PrintDataLinks::OpenLinkByte(std::uint8_t b) {
     if (b == kNoLink) return true;
     return OpenLink(b == 0 ? 1 : b);
@@ -68,7 +71,7 @@ bool PrintDataLinks::OpenLinkByte(std::uint8_t b) {
 bool PrintDataLinks::OpenLink(int link) {
     if (link < 1 || link > tg::kDbLinkCount) return true;
     if (open_[link]) return true;
-    if (tgcmd::OpenServerLink(link) != 0) {
+    if (ConnectServer(link) != 0) {
         // A job that cannot start tells the operator; a refresh without its
         // server keeps the stored values, as a label without links does.
         if (RunState().printing) tg::DbErrorBox(link, tgcmd::kTextLinkNotOpened, nullptr);
@@ -164,7 +167,7 @@ void PrintDataLinks::ClosePrintLinks() {
     if (keptOpen_) return;
     for (int link = 1; link <= tg::kDbLinkCount; ++link) {
         if (!open_[link]) continue;
-        tgcmd::CloseServerLink(link);
+        DisconnectServer(link);
         open_[link] = false;
     }
 }
@@ -189,6 +192,9 @@ bool LabelUsesDataLinks() {
         // The kinds this run prints from the links; the others are left out.
         if (TextOrBarcode(f.kind) && DatabaseLinkByte(f) != kNoLink) return true;
         if (!IsDisabled(f) && StripeOrRfidFromDatabase(f)) return true;
+        if ((f.kind == tg::kKindMultiText || f.kind == tg::kKindBitmap) && !IsDisabled(f) &&
+            DatabaseLinkByte(f) != kNoLink)
+            return true;
         if (!IsDisabled(f) && TextOrBarcode(f.kind) && ParseNamedLink(f.kd.common.name, sizeof f.kd.common.name, link, item))
             return true;
     }

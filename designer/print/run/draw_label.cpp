@@ -7,6 +7,7 @@
 
 #include "run_internal.h"
 #include "tg_data_links.h"
+#include "tg_db_fields.h"
 #include "tg_date_macros.h"
 #include "tg_format_chars.h"
 #include "tg_kind_layout.h"
@@ -142,27 +143,6 @@ void FilterPromptedText(tg::FieldRecord& f, std::string& text) {
     f.bottom = r.bottom;
 }
 
-// The current record's value of a database text or barcode, kept in the
-// field's value slot (77 characters); false: the field is not printed.
-bool FetchDatabaseValue(tg::FieldRecord& f, std::string& text) {
-    const bool barcode = f.kind == tg::kKindBarcode;
-    const int link = barcode ? f.kd.barcode.dbLink : f.kd.text.dbLink;
-    char source[512] = {};
-    tg::GetFieldSourceName(f.kind, f.kd, source);
-    const std::string mask = FieldMask(f);
-    std::string value;
-    const int n = tg::GetDbFieldValue(link == 0 ? 1 : link, source, value, tg::kDbValueMax, mask, barcode ? 1 : 0);
-    if (n < 0) {
-        tg::ShowDbError(link == 0 ? 1 : link, n, source);
-        return false;
-    }
-    char* slot = barcode ? f.kd.barcode.value : f.kd.text.value;
-    std::memset(slot, 0, tg::kDbValueMax + 1);
-    std::memcpy(slot, value.data(), std::min<std::size_t>(value.size(), tg::kDbValueMax));
-    text = FieldValue(f);
-    return true;
-}
-
 // Fixed, prompted, linked or database data of a text or barcode; the
 // data printed comes back in text; linked is set for a field resolved as
 // linked, whose own mask is then not sent. false: the field is not printed.
@@ -180,9 +160,9 @@ bool ResolveSource(int index, std::string& text, bool& linked) {
         return true;
     case tg::kSourceDatabase:
         FieldCall(0, DQ_FIELD_VARIABLE, f);
-        // Without the job's links the field is left out.
-        if (!RunState().jobUsesLinks) return false;
-        return FetchDatabaseValue(f, text);
+        // Without the job's links the field is left out; with them it holds
+        // this record's value, fetched as the label began.
+        return RunState().jobUsesLinks;
     default:
         if (!(f.kd.common.flags & kFieldVariable) &&
             (f.kind == tg::kKindText || text.find(kDateMacroStart) == std::string::npos))
@@ -276,6 +256,21 @@ void OutputBarcode(tg::FieldRecord& f, int index, const RECT& rect, std::string 
     Output().Barcode(r);
 }
 
+// A database picture without the job's links, or one the current record
+// gave nothing, is left out.
+bool RecordFieldLeftOut(const tg::FieldRecord& f, int index) {
+    const bool fromDatabase =
+        f.kind == tg::kKindBitmap && f.kd.picture.marker == static_cast<std::uint16_t>(tg::kSourceDatabase);
+    return fromDatabase && (!RunState().jobUsesLinks || RecordFieldMissing(index));
+}
+
+// A record that cannot be read ends the job, also when its message is not
+// shown: nothing more of the series would be right.
+void StopJobOnLinkFailure() {
+    InterlockedExchange(&RunState().cancel, 1);
+    InterlockedExchange(&RunState().abort, 1);
+}
+
 void OutputKind(tg::FieldRecord& f, int index) {
     // A text takes its rectangle after its data, which may resize it.
     const RECT rect = f.kind == tg::kKindText ? RECT{} : DeviceRect(f);
@@ -333,6 +328,10 @@ void OutputKind(tg::FieldRecord& f, int index) {
         // The printer holds another picture from an earlier job.
         if (PictureMustBeSentAgain(index)) FieldCall(0, DQ_FIELD_VARIABLE, f);
         SendColour(f);
+        if (RecordFieldLeftOut(f, index)) return;
+        // A picture named by the database changes from record to record.
+        if (f.kind == tg::kKindBitmap && f.kd.picture.marker == static_cast<std::uint16_t>(tg::kSourceDatabase))
+            FieldCall(0, DQ_FIELD_VARIABLE, f);
         Output().Other(f, index, rect);
         return;
     case tg::kKindMagstripe:
@@ -411,8 +410,16 @@ int pDrawLabel(int x, int y, int /*repaint*/) {
     if (!any) return 0;
     g_origin = LabelOrigin{x, y};
     UpdateCounterFields();
-    // A value that cannot be fetched has told the operator and cancelled the job.
-    if (RunState().jobUsesLinks && !JobDataLinks().FetchNamedFields()) return 0;
+    // The record's values, all of them before any field is drawn: a value
+    // that cannot be fetched has told the operator and ends the job before
+    // this label has begun.
+    if (RunState().jobUsesLinks) {
+        if (!JobDataLinks().FetchNamedFields() || !FetchRecordFields()) {
+            StopJobOnLinkFailure();
+            return 0;
+        }
+        ResizeDatabaseFields(false);
+    }
     for (int i = 0; i < m.slotCount; ++i) {
         Query(0, DQ_BEGIN_FIELD);
         PumpMessagesSoon();

@@ -6,6 +6,7 @@
 
 #include "ordered_dither.h"
 #include "run_internal.h"
+#include "tg_db_fields.h"
 #include "tg_common.h"
 #include "tg_print_output.h"
 #include "tg_print_run_no_program.h"
@@ -271,9 +272,10 @@ void FieldOutput::Other(const tg::FieldRecord& f, int index, const RECT& rect) {
         PrintSymbolField(f, rect);
         return;
     case tg::kKindMultiText:
-        // Database links are not opened by this run: the field is left out,
-        // and announces nothing that the driver would carry to the next one.
-        if (f.kd.multi.marker == tg::kSourceDatabase) return;
+        // Without the job's links a database text is left out, and
+        // announces nothing that the driver would carry to the next one.
+        if (f.kd.multi.marker == tg::kSourceDatabase && (!RunState().jobUsesLinks || RecordFieldMissing(index)))
+            return;
         DrawParagraphText(index, rect, CurrentLabelOrigin().x, CurrentLabelOrigin().y);
         return;
     case tg::kKindBitmap: {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "run_internal.h"
@@ -12,6 +13,7 @@
 #include "tg_localtime.h"
 #include "tg_print_output.h"
 #include "tg_print_run_no_program.h"
+#include "tg_db_fields.h"
 #include "tg_refresh.h"
 
 namespace tgprint {
@@ -113,13 +115,25 @@ void SendDateStamp() {
     QueryPtr(record, DQ_SET_DATE_INFO);
 }
 
+// A label fed from the database whose labels all show one record (the
+// NOSAME count covers the quantity, so the analysis did not ask for a
+// record per label) and that this run does not read per record: its
+// values are taken once and held for the job.
+bool JobFreezesDatabaseFields(const PrintAnalysis& analysis) {
+    return !(analysis.reason & AR_DATABASE) && !LabelUsesDataLinks() && LabelHasDatabaseFields();
+}
+
 // "SKIP" over every open link; a refusal ends the job.
 bool StepDataLinks() {
     PrintRunState& s = g_state;
     const int r = tg::SendSkipToLinks();
     if (r != 0) {
+        // The operator was told; the program that asked learns it too: the
+        // job stopped short of its quantity.
         s.linkResult = r;
         s.labelsLeft = 0;
+        InterlockedExchange(&s.cancel, 1);
+        InterlockedExchange(&s.abort, 1);
         return false;
     }
     JobDataLinks().CountRecord();
@@ -141,8 +155,10 @@ int PrintRecordLoop(const PageDots& d, int progressStep, int pageIndex) {
             // Each further label of the page is the links' next record.
             if (drawn > 0 && (row || column) && s.jobUsesLinks && !StepDataLinks()) return drawn;
             s.labelDrawing = true;
-            pDrawLabel(column * d.pitchX + d.x, row * d.pitchY + d.y, 0);
+            const int whole = pDrawLabel(column * d.pitchX + d.x, row * d.pitchY + d.y, 0);
             s.labelDrawing = false;
+            // A label the job stopped in is not one of those printed.
+            if (!whole && s.abort) return drawn;
             ++drawn;
             if (s.labelsLeft <= drawn || s.abort) return drawn;
             ++s.labelIndexOnPage;
@@ -186,6 +202,8 @@ void RunJobFields(const RunArgs& a, JobSize job, int flag, int* printed) {
     PrintRunState& s = g_state;
     PrintRunShell& shell = RunShell();
     PrintRunSettings set = shell.Settings();
+    // Given back after the field records (it reloads the pictures they name).
+    std::optional<RecordFieldsGuard> recordFields;
     FieldRecordsGuard restoreFields;
     // Every job ends the remote request's new output and its reopened label.
     RemoteFlagsAtJobEnd remoteFlags(set);
@@ -272,11 +290,21 @@ void RunJobFields(const RunArgs& a, JobSize job, int flag, int* printed) {
     // Fields fed by database links: the links open and start at the first
     // record, or the job does not start.
     s.jobUsesLinks = false;
-    bool linksFailed = false;
-    if (LabelUsesDataLinks()) {
+    bool linksFailed = false, restoreOwed = false;
+    if (JobFreezesDatabaseFields(s.analysis)) {
+        // Every label shows the one record: its values are taken now and
+        // held fixed for the job.
+        const PrintAnalysis analysis = s.analysis;
+        tg::RefreshVariableFieldsForced(flag ? 1 : full);
+        s.analysis = analysis;
+        tg::RecalcLinkedFields(0);
+        FreezeDatabaseFields();
+        restoreOwed = true;
+    } else if (LabelUsesDataLinks()) {
         PrintDataLinks& links = JobDataLinks();
         if (links.OpenPrintLinks()) {
             s.jobUsesLinks = true;
+            recordFields.emplace(true);
             linksFailed = !links.GotoTop();
         } else {
             linksFailed = true;
@@ -450,6 +478,7 @@ void RunJobFields(const RunArgs& a, JobSize job, int flag, int* printed) {
     }
     if (s.jobUsesLinks) JobDataLinks().ClosePrintLinks();
     s.jobUsesLinks = false;
+    if (restoreOwed) RestoreDatabaseFields();
     if (!set.keepCancel) DestroyPrintCancelWindow();
     HWND main = shell.MainWindow();
     if (main && IsWindow(main)) {

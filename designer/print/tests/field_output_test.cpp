@@ -15,6 +15,7 @@
 #include "oracle.h"
 #include "pixels.h"
 #include "print_labels.h"
+#include "tg_kind_layout.h"
 #include "tg_label_doc.h"
 #include "tg_model.h"
 #include "tg_print_output.h"
@@ -234,9 +235,10 @@ TEST_F(FieldOutputTest, ADatabaseParagraphIsVariableAndItsLongDataPrintsWhenItHa
     AddMultiText(RECT{100, 50, 500, 250}, "AB\rCD", 1561, 101, 40);
     tg::FieldRecord* para = &tg::Model().tablePtr[tg::Model().lastAdded];
     para->kd.multi.marker = tg::kSourceDatabase;
-    // In a run, whose database links are not open, the field is left out
-    // after its name and colour; a variable mark would stay with the driver
-    // for the next field's text.
+    // In a run whose database links are not open (the field names none),
+    // the field is left out after its name and colour; a variable mark
+    // would stay with the driver for the next field's text.
+    para->kd.raw[tg::kMultiDbLink] = 255;
     Print();
     std::vector<std::string> after;  // the queries after its name, to the label's end
     bool named = false;
@@ -245,7 +247,7 @@ TEST_F(FieldOutputTest, ADatabaseParagraphIsVariableAndItsLongDataPrintsWhenItHa
         if (named && line.find("GetPrinterName") != std::string::npos) after.push_back(line);
         named = named || line.find("text=\"PARA\"") != std::string::npos;
     }
-    ASSERT_EQ(after.size(), 1u) << after.back();
+    ASSERT_EQ(after.size(), 1u) << (after.empty() ? std::string() : after.back());
     EXPECT_NE(after[0].find("code=93 "), std::string::npos) << after[0];
     EXPECT_EQ(drvtest::CountLinesWith({"code=76 "}), 0);
     EXPECT_EQ(drvtest::CountLinesWith({"pText"}), 0);

@@ -238,6 +238,12 @@ int RefreshQrCodeFromDb(char* buffer, int index, int redraw, int dx, int dy, REC
 int RefreshMaxiCodeFromDb(char* postalCodeOut, int* countryOut, int* classOut, char* buffer, int index, int redraw,
                           int dx, int dy, RECT* out);
 int RefreshMagstripeFromDb(char* buffer, int index, int redraw, int dx, int dy, RECT* out);
+// The current record's picture of a database bitmap field and the current
+// record's text of a database multi-line text (measured to it): 1 when the
+// field took them, 0 when the record gave none to take, -1 when the request
+// failed (it was shown).
+int RefreshBitmapFromDb(int index);
+int RefreshMultiTextFromDb(int index);
 int RefreshDataMatrixField(const char* templateText, int index, int redraw, int dx, int dy, RECT* out);
 int RefreshQrField(const char* templateText, int index, int redraw, int dx, int dy, RECT* out);
 int RefreshCodablockField(const char* templateText, int index, int redraw, int dx, int dy, RECT* out);

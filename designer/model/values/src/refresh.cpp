@@ -229,24 +229,26 @@ void CounterBarcodeField(int index) {
 
 // A picture whose file name comes from a database; the name must stay in
 // the picture and label directories, as for pictures set from outside.
-void BitmapFromDatabase(int index) {
+// 1 taken, 0 nothing to take, -1 the request failed (shown).
+int BitmapFromDatabase(int index) {
     FieldRecord* r = FieldAt(index);
-    if (r->kd.picture.marker != static_cast<std::uint16_t>(kSourceDatabase)) return;
+    if (r->kd.picture.marker != static_cast<std::uint16_t>(kSourceDatabase)) return 0;
     const std::string source = SourceNameOf(*r);
     const int link = r->kd.picture.dbLink;
     std::string name;
-    if (!FetchDbItem(link, source, name, kDbValueMax) || name.empty()) return;
+    if (!FetchDbItem(link, source, name, kDbValueMax)) return -1;
+    if (name.empty()) return 0;
     if (!HasFileExtension(name)) name += ".BMP";
     std::string path;
     if (!ResolvePicturePath(name, path)) {
         RefreshShellServices().FieldProblem(index, "the picture \"" + name + "\" lies outside the picture directories");
-        return;
+        return 0;
     }
     ModelState& m = Model();
     const bool changed = m.labelChanged;
     HBITMAP bitmap = ModelPrintServices().LoadFieldPicture(path.c_str(), FieldAt(index)->rotation, index);
     m.labelChanged = changed;
-    if (!bitmap) return;
+    if (!bitmap) return 0;
     r = FieldAt(index);
     if (r->longData) DeleteObject(SlotToHandle(r->longData));
     r->longData = HandleToSlot(bitmap);
@@ -254,23 +256,25 @@ void BitmapFromDatabase(int index) {
     std::memset(r->kd.picture.fileName, 0, sizeof r->kd.picture.fileName);
     std::memcpy(r->kd.picture.fileName, bare.data(), bare.size());
     InvalidateFieldOf(*r);
+    return 1;
 }
 
-void MultiTextFromDatabase(int index, const std::string& fontName) {
+int MultiTextFromDatabase(int index, const std::string& fontName) {
     FieldRecord* r = FieldAt(index);
-    if (r->kd.multi.marker != kSourceDatabase) return;
+    if (r->kd.multi.marker != kSourceDatabase) return 0;
     const std::string source = SourceNameOf(*r);
     const int link = r->kd.raw[kMultiDbLink];
     std::string value;
-    if (!FetchDbItem(link, source, value, kDbTextMax)) return;
+    if (!FetchDbItem(link, source, value, kDbTextMax)) return -1;
     const ParagraphSettings settings = MultiParagraphs(r->kd);
     std::string text;
-    if (!ParagraphTextOf(index, value, settings, RefreshPrintServices().FieldCodePage(*r), text)) return;
-    if (!ReplaceLongData(index, text)) return;
+    if (!ParagraphTextOf(index, value, settings, RefreshPrintServices().FieldCodePage(*r), text)) return 0;
+    if (!ReplaceLongData(index, text)) return 0;
     r = FieldAt(index);
     if (!(settings.flags & kTextInSource)) StoreFileName(r->kd.raw + kMultiFileName, 20, value);
     PutU16LE(r->kd.raw + kMultiDataLength, static_cast<std::uint16_t>(text.size() + 1));
     SizeMultiText(index, text, fontName);
+    return 1;
 }
 
 std::uint32_t ExpressionKeyOf(const FieldRecord& r) {
@@ -412,6 +416,20 @@ void RefreshVariableFieldsForced(int printing) {
     st.forceFetch = fetch;
     st.forceRecalc = recalc;
     m.labelChanged = changed;
+}
+
+int RefreshBitmapFromDb(int index) {
+    PlainTableLock lock;
+    const FieldRecord* r = FieldAt(index);
+    if (!r || !r->inUse || r->kind != kKindBitmap) return 0;
+    return BitmapFromDatabase(index);
+}
+
+int RefreshMultiTextFromDb(int index) {
+    PlainTableLock lock;
+    const FieldRecord* r = FieldAt(index);
+    if (!r || !r->inUse || r->kind != kKindMultiText) return 0;
+    return MultiTextFromDatabase(index, BarcodeLayoutServices().FieldFontName(*r));
 }
 
 void RefreshAfterOpen() { RefreshVariableFieldsForced(1); }
