@@ -314,6 +314,38 @@ TEST_F(TagdeskSymbolDatabase, DatabaseSetupMakesAColumnTheSymbolsSource) {
     for (std::size_t k = 0; k < kCopies; ++k) EXPECT_EQ(printed[k], Expected(kProducts[k], true, true)) << k;
 }
 
+// On the MaxiCode page a part from the database lists the server's columns
+// and shows the chosen column's current value: the postal code of a
+// country without letters as digits, the message as it is.
+TEST_F(TagdeskSymbolDatabase, AMaxiCodePartFromTheDatabaseShowsTheCurrentRecord) {
+    Start("symdb_maxi_page");
+    Open(WriteLabel("PAGE.LBL", {}));
+    HWND page = nullptr;
+    HWND sheet = NewMaxiCode(program_.Id(), main_, &page);
+    ASSERT_NE(sheet, nullptr);
+    tgui::SetItemText(page, IDC_MAXI_COUNTRY, "840");
+    struct Case {
+        int source, name, edit;
+        int column;  // its place in the server's list
+        std::string shown;
+    };
+    constexpr int kDatabaseSource = 2, kNameColumn = 0, kPostalColumn = 3;
+    for (const Case& c : {Case{IDC_MAXI_POSTAL_SOURCE, IDC_MAXI_POSTAL_NAME, IDC_MAXI_POSTAL, kPostalColumn, "12345"},
+                          Case{IDC_MAXI_MESSAGE_SOURCE, IDC_MAXI_MESSAGE_NAME, IDC_MAXI_MESSAGE, kNameColumn,
+                               kProducts[0].name}}) {
+        SCOPED_TRACE(c.shown);
+        HWND source = GetDlgItem(page, c.source), name = GetDlgItem(page, c.name);
+        SendMessageA(source, CB_SETCURSEL, kDatabaseSource, 0);
+        tgui::Send(page, WM_COMMAND, MAKEWPARAM(c.source, CBN_SELCHANGE), reinterpret_cast<LPARAM>(source));
+        ASSERT_EQ(SendMessageA(name, CB_GETCOUNT, 0, 0), 5);
+        SendMessageA(name, CB_SETCURSEL, static_cast<WPARAM>(c.column), 0);
+        tgui::Send(page, WM_COMMAND, MAKEWPARAM(c.name, CBN_SELCHANGE), reinterpret_cast<LPARAM>(name));
+        EXPECT_TRUE(tgui::WaitForItemText(page, c.edit, c.shown, kLongWait)) << tgui::ItemText(page, c.edit);
+    }
+    tgui::Press(sheet, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(sheet, kLongWait));
+}
+
 // A record the symbol cannot take as it is: a postal code with a blank,
 // which would end the postal code inside the MaxiCode encoder's text, or a
 // QR Code's hex data that is no pairs of hex digits. The run prints the
