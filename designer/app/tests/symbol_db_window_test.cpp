@@ -22,6 +22,7 @@
 #include "remote_tagdesk.h"
 #include "symbol_dialogs_drive.h"
 #include "tg_kind_layout.h"
+#include "tg_pipe.h"
 #include "tg_shell_res.h"
 #include "tg_symbol_res.h"
 #include "ui_driver.h"
@@ -134,6 +135,7 @@ protected:
         DeleteFileA(port_.c_str());
     }
     void TearDown() override {
+        if (held_) tgcmd::PipeClose(held_);
         RemoteTagdesk::TearDown();
         if (server_.empty()) return;
         cmdtest::RunClient("tgpipe.exe", {"-p", server_ + "_DATA", "-x", "QUIT"});
@@ -155,9 +157,12 @@ protected:
         return label;
     }
     // Tagdesk in edit mode on the label, once its pipe answers and the
-    // label is open.
+    // label is open. A pipe client stays connected, so that the database
+    // links go over the data server's pipe.
     void Open(const std::string& label) {
         StartAndWaitForPipe(dir_);
+        held_ = tgcmd::PipeConnect(service_ + "_" + topic_, kLongWait);
+        ASSERT_NE(held_, nullptr);
         ASSERT_EQ(Pipe({"-x", "LABEL " + label}).output, "1\n");
         const DWORD start = GetTickCount();
         while (Pipe({"-r", "PRNSTAT", "-r", "GETLABELNAME"}).output != "READY\n" + label + "\n") {
@@ -186,11 +191,14 @@ protected:
     }
 
     std::string server_, dataIni_, dir_, port_;
+    tgcmd::PipeClient* held_ = nullptr;
 };
 
-std::vector<std::string> Expected(const Product& p, bool qr, bool dm) {
+// As Found sorts them.
+std::vector<std::string> Expected(const Product& p, bool qr, bool dm, bool pdf = false) {
     std::vector<std::string> out;
     if (dm) out.push_back(std::string("DataMatrix:") + p.sku);
+    if (pdf) out.push_back(std::string("PDF417:") + p.name);
     if (qr) out.push_back(std::string("QRCode:") + p.url);
     return out;
 }
@@ -252,7 +260,7 @@ HWND OpenDbSetup(DWORD pid, HWND dialog, std::vector<std::string>* columns) {
     return setup;
 }
 
-// In the QR Code and Data Matrix dialogs of a new field, Database Setup...
+// In the QR Code, Data Matrix and PDF417 dialogs of a new field, Database Setup...
 // lists the server's columns; Cancel leaves the dialog as it was, OK on a
 // chosen column shows its current value as the data and makes the column
 // the source: the fields made so show the current record in the view and
@@ -268,7 +276,8 @@ TEST_F(TagdeskSymbolDatabase, DatabaseSetupMakesAColumnTheSymbolsSource) {
         const char* value;
     };
     for (const Case& c : {Case{CMD_NEW_QRCODE, IDC_QR_INFO, "URL", kProducts[0].url},
-                          Case{CMD_NEW_DATAMATRIX, IDC_DM_INFO, "SKU", kProducts[0].sku}}) {
+                          Case{CMD_NEW_DATAMATRIX, IDC_DM_INFO, "SKU", kProducts[0].sku},
+                          Case{CMD_NEW_PDF417, IDC_PDF_INFO, "NAME", kProducts[0].name}}) {
         SCOPED_TRACE(c.column);
         PostMessageA(main_, WM_COMMAND, c.command, 0);
         HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), c.item, kLongWait);
@@ -305,13 +314,14 @@ TEST_F(TagdeskSymbolDatabase, DatabaseSetupMakesAColumnTheSymbolsSource) {
     }
     // The new fields stand at one spot: set apart before printing.
     ASSERT_EQ(Pipe({"-r", "SETXPOS SKU 500"}).output, "1\n");
+    ASSERT_EQ(Pipe({"-r", "SETYPOS NAME 300"}).output, "1\n");
     // Redrawn, the view shows the first record the server gives again.
     ASSERT_EQ(Pipe({"-x", "REFRESH"}).output, "1\n");
-    EXPECT_EQ(ShownSymbols(), Expected(kProducts[0], true, true));
+    EXPECT_EQ(ShownSymbols(), Expected(kProducts[0], true, true, true));
     ASSERT_EQ(Pipe({"-x", "PRINT 3"}).output, "1\n");
     const std::vector<std::vector<std::string>> printed = PrintedSymbols(kCopies);
     ASSERT_EQ(printed.size(), kCopies);
-    for (std::size_t k = 0; k < kCopies; ++k) EXPECT_EQ(printed[k], Expected(kProducts[k], true, true)) << k;
+    for (std::size_t k = 0; k < kCopies; ++k) EXPECT_EQ(printed[k], Expected(kProducts[k], true, true, true)) << k;
 }
 
 // On the MaxiCode page a part from the database lists the server's columns
