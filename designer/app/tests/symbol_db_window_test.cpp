@@ -23,6 +23,7 @@
 #include "symbol_dialogs_drive.h"
 #include "tg_kind_layout.h"
 #include "tg_pipe.h"
+#include "tg_router.h"
 #include "tg_shell_res.h"
 #include "tg_symbol_res.h"
 #include "ui_driver.h"
@@ -181,6 +182,20 @@ protected:
         }
         return out;
     }
+    // The symbol inside units (0.1 mm) of printed label k, read alone.
+    std::vector<std::string> ReadAlone(std::size_t k, const RECT& units) {
+        const tgtest::Pixels page = PixelsOfPng(dir_ + "\\label" + std::to_string(k) + ".png");
+        const RECT r = UnitsToDots(units, kDotsPerMm);
+        tgtest::Pixels part;
+        part.width = r.right - r.left;
+        part.height = r.bottom - r.top;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                part.rgb.push_back(x < page.width && y < page.height ? page.Rgb(x, y) : 0xFFFFFFu);
+        const std::string bmp = dir_ + "\\alone" + std::to_string(k) + ".bmp";
+        EXPECT_TRUE(tgtest::SaveFramed(part, 30, bmp));
+        return Found(bmp);
+    }
     // What the view shows, decoded.
     std::vector<std::string> ShownSymbols() {
         const tgtest::Pixels view = ViewOverPipe(service_ + "_" + topic_, kLabelWidth / 10 * kDotsPerMm,
@@ -203,11 +218,21 @@ std::vector<std::string> Expected(const Product& p, bool qr, bool dm, bool pdf =
     return out;
 }
 
+// A typed MaxiCode's field, the size of its symbol (0.1 mm).
+constexpr RECT kTypedMaxiCode{500, 200, 781, 469};
+
 // PRINT 3 prints the three records, one a label, each symbol at its own
-// record's size.
+// record's size; a typed MaxiCode standing first keeps none of the links
+// behind it from opening. The QR Code's dialog then shows its database
+// settings: the column, and the record's value the column holds.
 TEST_F(TagdeskSymbolDatabase, EachLabelsSymbolsCarryItsRecord) {
     Start("symdb_print");
     const std::string label = WriteLabel("SYMBOLS.LBL", [] {
+        tg::KindData maxi = MaxiCodeFromPostalColumn();
+        maxi.maxi.markers[1] = 127;
+        std::memcpy(maxi.maxi.postalCode, "12345", 5);
+        tg::AddField(kTypedMaxiCode.left, kTypedMaxiCode.top, kTypedMaxiCode.right, kTypedMaxiCode.bottom, &maxi,
+                     tg::kKindMaxiCode, 0, TextBlock("Typed"), 0, 0);
         tg::KindData qr = SymbolFromColumn(tg::kKindQrCode, "URL", "URL");
         tg::AddField(40, 40, 100, 100, &qr, tg::kKindQrCode, 0, TextBlock(kStale), 0, 0);
         tg::KindData dm = SymbolFromColumn(tg::kKindDataMatrix, "SKU", "SKU");
@@ -217,7 +242,36 @@ TEST_F(TagdeskSymbolDatabase, EachLabelsSymbolsCarryItsRecord) {
     ASSERT_EQ(Pipe({"-x", "PRINT 3"}).output, "1\n");
     const std::vector<std::vector<std::string>> printed = PrintedSymbols(kCopies);
     ASSERT_EQ(printed.size(), kCopies);
-    for (std::size_t k = 0; k < kCopies; ++k) EXPECT_EQ(printed[k], Expected(kProducts[k], true, true)) << k;
+    for (std::size_t k = 0; k < kCopies; ++k) {
+        // The page reader may miss the MaxiCode; it is read alone.
+        std::vector<std::string> got = printed[k];
+        got.erase(std::remove_if(got.begin(), got.end(),
+                                 [](const std::string& read) { return read.rfind("MaxiCode:", 0) == 0; }),
+                  got.end());
+        EXPECT_EQ(got, Expected(kProducts[k], true, true)) << k;
+    }
+    // The fixed MaxiCode's graphic goes to the printer with the first label
+    // only; the others recall it.
+    EXPECT_EQ(ReadAlone(0, kTypedMaxiCode), std::vector<std::string>{"MaxiCode:12345\x1d" "840\x1d" "001\x1d" "Typed"});
+
+    PostMessageA(main_, WM_COMMAND, tg::kEditFieldCommand, 1);
+    HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_QR_INFO, kLongWait);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_SYM_DATABASE), BST_CHECKED);
+    const std::string data = tgui::ItemText(dialog, IDC_SYM_DATA);
+    PostMessageA(dialog, WM_COMMAND, IDC_SYM_DBSETUP, 0);
+    HWND setup = tgui::WaitForDialogWithItem(program_.Id(), IDC_SDB_IS_DATA, kLongWait);
+    ASSERT_NE(setup, nullptr);
+    EXPECT_EQ(tgui::ItemText(setup, IDC_SYM_SOURCE_LIST), "URL");
+    EXPECT_EQ(tgui::ItemText(setup, IDC_SDB_LINK), "1");
+    EXPECT_EQ(IsDlgButtonChecked(setup, IDC_SDB_IS_DATA), BST_CHECKED);
+    EXPECT_EQ(tgui::ItemText(setup, IDC_SDB_TEXT).rfind("https://example.com/", 0), 0u)
+        << tgui::ItemText(setup, IDC_SDB_TEXT);
+    tgui::Press(setup, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(setup, kLongWait));
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_SYM_DATA), data);
+    tgui::Press(dialog, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(dialog, kLongWait));
 }
 
 // The button is there only while a link slot names a server.
