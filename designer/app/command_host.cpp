@@ -186,8 +186,20 @@ void ShellCommandShell::ShowMainWindow(int state) {
 void ShellCommandShell::DestroyPrintModeWindows() { tg::DestroyPrintModeWindows(); }
 void ShellCommandShell::SetMainCaption(const std::string& path) { tg::SetMainCaption(path.c_str()); }
 std::string ShellCommandShell::MessageText(int number) {
-    const char* text = tg::MessageText(number);
-    return text ? text : "";
+    if (number >= 0 && number < tg::kMessageCount) {
+        const char* text = tg::MessageText(number);
+        return text ? text : "";
+    }
+    // Beyond the message table (the server links' messages, say) the text
+    // comes from the language file itself.
+    constexpr int kLanguageTextRoom = 1024;
+    char text[kLanguageTextRoom] = {};
+    if (tg::LoadDisplayString(nullptr, number, text, sizeof text) <= 0) return {};
+    return text;
+}
+
+bool ServerSheetDatabase::CurrentValue(int link, const std::string& column, std::string& out, int max) {
+    return tgcmd::RequestServerItemOnce(link, column.c_str(), out, max) != 0;
 }
 
 // ---- The print engine ----

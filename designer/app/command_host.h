@@ -11,6 +11,7 @@
 #include "tg_command_host.h"
 #include "command_switches.h"
 #include "tg_shell_ports.h"
+#include "tg_stripe_rfid_sheets.h"
 
 namespace tagdesk {
 
@@ -135,6 +136,13 @@ public:
     void SetFieldFontOverride(int index, const std::string& face) override;
     std::string FieldFontName(int index) override;
     void FitDriverFontSizes(int font, std::uint16_t& widthWord, std::uint16_t& heightWord) override;
+};
+
+// The stripe and RFID pages' preview of a database column: one request
+// over the command server's link, which reports a link that fails.
+class ServerSheetDatabase : public tg::SheetDatabase {
+public:
+    bool CurrentValue(int link, const std::string& column, std::string& out, int max) override;
 };
 
 // The shell's port to the command server: the server's start and stop, the

@@ -249,6 +249,7 @@ Composition::Composition() {
     tg::SetModelShell(&modelShell_);
     tg::SetFilesShell(&filesShell_);
     tg::SetDialogShell(&dialogShell_);
+    tg::SetSheetDatabase(&sheetDatabase_);
     tg::SetDateSettingsSource({"", "", &languageTexts_});
     tg::SetValueSettings(&valueSettings_);
     tg::SetLogFieldSource(&logFields_);
@@ -344,6 +345,7 @@ Composition::~Composition() {
     tg::SetLogFieldSource(nullptr);
     tg::SetValueSettings(nullptr);
     tg::SetDateSettingsSource({});
+    tg::SetSheetDatabase(nullptr);
     tg::SetDialogShell(nullptr);
     tg::SetFilesShell(nullptr);
     tg::SetModelShell(nullptr);

@@ -197,6 +197,7 @@ private:
     BarcodeFieldDialogs barcodeDialogs_{&symbolFieldDialogs_};  // passes other kinds on
     SymbolFieldDialogs symbolFieldDialogs_{&sheetDialogs_};
     FieldSheetDialogs sheetDialogs_{&textFieldDialogs_};
+    ServerSheetDatabase sheetDatabase_;
     tgview::PictureFieldDialogs pictureDialogs_{&barcodeDialogs_};
     ShellBarcodeDialogHost barcodeDialogHost_;
     EnginePrintRun printRun_;

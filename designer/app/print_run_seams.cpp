@@ -122,7 +122,7 @@ void ShellPrintRunShell::ReportSsccOverflow() {
 }
 
 void ShellPrintRunShell::ReportUnprintableFields(const std::string& names) {
-    const std::string text = "These fields cannot be printed yet and are left out of the labels: " + names + ".";
+    const std::string text = "These fields cannot be written by this printer and are left out of the labels: " + names + ".";
     MessageBoxA(tg::App().mainWindow, text.c_str(), tg::MessageText(tg::IDS_NOTE), MB_OK | MB_ICONEXCLAMATION);
 }
 

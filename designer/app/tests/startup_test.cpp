@@ -519,7 +519,8 @@ TEST(TagdeskReadmeRun, MenuBarShowsTheEnglishTexts) {
 TEST(TagdeskReadmeRun, TheRunFolderHoldsNoTestFilesAndAFirstRunShowsTheToolbars) {
     const std::vector<std::string> files = FilesIn(RunDir());
     ASSERT_NE(std::find(files.begin(), files.end(), "Tagdesk.exe"), files.end()) << "no run folder";
-    for (const char* needed : {"Portmanz.exe", "LKORMIN.D32", "Strikod.dll", "eng.lng", "label.ini", "Tagdesk.CFG"})
+    for (const char* needed : {"Portmanz.exe", "LKORMIN.D32", "Strikod.dll", "eng.lng", "label.ini", "Tagdesk.CFG",
+                            "Zumo_UI.dll", "ZumoSrv.dll", "tgdata.exe"})
         EXPECT_NE(std::find(files.begin(), files.end(), needed), files.end()) << needed;
     for (std::string file : files) {
         CharUpperA(&file[0]);

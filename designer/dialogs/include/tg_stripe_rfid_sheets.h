@@ -6,7 +6,24 @@
 #pragma once
 #include <windows.h>
 
+#include <string>
+
 namespace tg {
+
+// The current record of a database server, as the pages preview a column.
+class SheetDatabase {
+public:
+    virtual ~SheetDatabase() = default;
+    // The column's value over link (1 to 4), at most max characters; false
+    // when none came (the operator has been told why). The default has no
+    // servers.
+    virtual bool CurrentValue(int /*link*/, const std::string& /*column*/, std::string& out, int /*max*/) {
+        out.clear();
+        return false;
+    }
+};
+// Null restores the default; not owned.
+void SetSheetDatabase(SheetDatabase* database);
 
 // Run the sheet of field index (-1: a new field); 1 when the field table
 // changed. A sheet accepted with no track enabled, or with no RFID data,

@@ -18,6 +18,8 @@
 #include "tg_formula.h"
 #include "tg_model.h"
 #include "tg_references.h"
+#include "tg_refresh.h"
+#include "tg_seam.h"
 #include "tg_stripe_rfid_res.h"
 #include "tg_stripe_rfid_rules.h"
 #include "tg_text_dialogs.h"
@@ -35,6 +37,11 @@ constexpr int kServerLink = 0;
 enum SourceChoice { kChoiceFixed = 0, kChoiceFields = 1, kChoiceDatabase = 2 };
 const int kSourceTexts[] = {20200, 20201, 20202};
 const char* const kSourceDefaults[] = {"Fixed", "From other field", "Database"};
+
+// The pages' database link byte 0 stands for link 1.
+constexpr int kPreviewLink = 1;
+constexpr int kPreviewValueMax = 32766;
+Seam<SheetDatabase> g_database;
 
 PrintServices& Driver() { return DialogPrintServices(); }
 TextDialogShell& Shell() { return TextDialogShellServices(); }
@@ -368,14 +375,41 @@ bool FieldsPreview(HWND page, int nameBox, int kind, int code, std::size_t room,
     return true;
 }
 
-// A track taken from other fields shows what the run will write for it.
+// The current record's value of the column a name box names, cut to room.
+bool DatabasePreview(HWND page, int nameBox, int code, std::size_t room, std::string& out) {
+    const std::string column = ChosenName(page, nameBox, code);
+    if (column.empty() || !g_database.Get().CurrentValue(kPreviewLink, column, out, kPreviewValueMax)) return false;
+    if (out.size() > room) out.resize(room);
+    return true;
+}
+
+// A track taken from a database column shows the current record's value
+// as the run writes it: in capitals unless in hex, cut to the track's room.
+void PreviewDatabaseTrack(HWND page, int t, int code) {
+    const TrackControls& c = kTrackControls[t];
+    const bool hex = Checked(page, c.hex);
+    std::string value;
+    if (SourceChoiceOf(page, c.source) != kChoiceDatabase ||
+        !DatabasePreview(page, c.name, code, static_cast<std::size_t>(MagstripeTrackLimit(t + 1, hex)), value))
+        return;
+    if (!hex) CharUpperBuffA(&value[0], static_cast<DWORD>(value.size()));
+    SetDlgItemTextA(page, c.text, value.c_str());
+}
+
+// A track taken from other fields shows what the run will write for it,
+// when its name box names a field, begins with a quoted literal or holds a
+// valid formula.
 void PreviewFieldsTrack(HWND page, int t, int code) {
     const TrackControls& c = kTrackControls[t];
-    std::string value;
-    if (SourceChoiceOf(page, c.source) != kChoiceFields ||
-        !FieldsPreview(page, c.name, kKindMagstripe, code,
-                       static_cast<std::size_t>(MagstripeTrackLimit(t + 1, Checked(page, c.hex))), value))
+    if (SourceChoiceOf(page, c.source) != kChoiceFields) return;
+    const std::string name = ChosenName(page, c.name, code);
+    const std::string expr = SourceExpressionOf(name);
+    SymbolFields& symbols = SymbolFieldServices();
+    if (expr.empty() || (FindFieldInExpression(expr) < 0 && !symbols.IsQuotedLiteral(expr) &&
+                         !FormulaIsValid(kKindMagstripe, expr)))
         return;
+    std::string value = symbols.ResolveMagstripeSource(FindFieldInExpression(expr), name);
+    value.resize(std::min(value.size(), static_cast<std::size_t>(MagstripeTrackLimit(t + 1, Checked(page, c.hex)))));
     SetDlgItemTextA(page, c.text, value.c_str());
 }
 
@@ -387,7 +421,10 @@ void StripeCommand(HWND page, int id, int code) {
             const int choice = SourceChoiceOf(page, c.source);
             FillNameBox(page, c.name, choice, {});
         }
-        if (id == c.name && (code == CBN_SELCHANGE || code == CBN_EDITCHANGE)) PreviewFieldsTrack(page, t, code);
+        if (id == c.name && (code == CBN_SELCHANGE || code == CBN_EDITCHANGE)) {
+            PreviewFieldsTrack(page, t, code);
+            PreviewDatabaseTrack(page, t, code);
+        }
     }
     if (code == BN_CLICKED || code == EN_CHANGE || code == CBN_SELCHANGE || code == CBN_EDITCHANGE) StripeChanged(page);
 }
@@ -598,11 +635,14 @@ void RfidCommand(HWND page, int id, int code) {
     }
     if (id == IDC_RFID_READ_TEST && code == BN_CLICKED) RfidReadTest(page);
     std::string value;
-    if (id == IDC_RFID_NAME && (code == CBN_SELCHANGE || code == CBN_EDITCHANGE) &&
-        SourceChoiceOf(page, IDC_RFID_SOURCE) == kChoiceFields &&
-        FieldsPreview(page, IDC_RFID_NAME, kKindRfid, code,
-                      static_cast<std::size_t>(SendDlgItemMessageA(page, IDC_RFID_DATA, EM_GETLIMITTEXT, 0, 0)), value))
-        SetDlgItemTextA(page, IDC_RFID_DATA, value.c_str());
+    if (id == IDC_RFID_NAME && (code == CBN_SELCHANGE || code == CBN_EDITCHANGE)) {
+        const int choice = SourceChoiceOf(page, IDC_RFID_SOURCE);
+        // The data as the run writes it, cut to what the transponder takes.
+        const auto room = static_cast<std::size_t>(SendDlgItemMessageA(page, IDC_RFID_DATA, EM_GETLIMITTEXT, 0, 0));
+        if ((choice == kChoiceFields && FieldsPreview(page, IDC_RFID_NAME, kKindRfid, code, room, value)) ||
+            (choice == kChoiceDatabase && DatabasePreview(page, IDC_RFID_NAME, code, room, value)))
+            SetDlgItemTextA(page, IDC_RFID_DATA, value.c_str());
+    }
     if (code == BN_CLICKED || code == EN_CHANGE || code == CBN_SELCHANGE || code == CBN_EDITCHANGE) RfidChanged(page);
 }
 
@@ -647,6 +687,8 @@ void ApplyFlags(std::uint8_t& options, std::uint8_t& flags, bool hadKept) {
 }
 
 }  // namespace
+
+void SetSheetDatabase(SheetDatabase* database) { g_database.Install(database); }
 
 int FindMagstripeField() { return FindFieldOfKind(kKindMagstripe); }
 int FindRfidField() { return FindFieldOfKind(kKindRfid); }

@@ -196,6 +196,9 @@ std::string GetMagstripeTrack(std::uint32_t block, int track);
 // Stores a track, making the block when the record has none; false when
 // no memory is left or the track number is not 1 to 3.
 bool SetMagstripeTrack(FieldRecord& rec, const std::string& text, int track);
+// The same on a block key, which a new block replaces when it is not a
+// track block.
+bool SetMagstripeTrackBlock(std::uint32_t& block, const std::string& text, int track);
 // After a change of a field's data: repaints the field and the main window.
 void ShowChangedField(int index);
 // The text of a movable text block held under a key; empty for none.

@@ -320,23 +320,28 @@ std::string GetMagstripeTrack(std::uint32_t block, int track) {
     return text;
 }
 
-bool SetMagstripeTrack(FieldRecord& rec, const std::string& text, int track) {
+bool SetMagstripeTrackBlock(std::uint32_t& block, const std::string& text, int track) {
     if (track < 1 || track > 3) return false;
-    HGLOBAL mem = GlobalFromKey(rec.longData);
+    HGLOBAL mem = GlobalFromKey(block);
     if (!mem || GlobalSize(mem) < kMagstripeBlockSize) {
         HGLOBAL fresh = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kMagstripeBlockSize);
         if (!fresh) return false;
-        if (mem) detail::FreeBlock(rec.longData);
-        rec.longData = KeyFromGlobal(fresh);
+        if (mem) detail::FreeBlock(block);
+        block = KeyFromGlobal(fresh);
         mem = fresh;
     }
     char* p = static_cast<char*>(GlobalLock(mem));
     if (!p) return false;
+    // Each track keeps to its own room: a longer text never reaches the next.
     const TrackPlace& t = kTracks[track - 1];
     std::memset(p + t.offset, 0, t.room + 1);
     std::memcpy(p + t.offset, text.data(), std::min(text.size(), t.room));
     GlobalUnlock(mem);
     return true;
+}
+
+bool SetMagstripeTrack(FieldRecord& rec, const std::string& text, int track) {
+    return SetMagstripeTrackBlock(rec.longData, text, track);
 }
 
 int StoreFieldData(int index, const char* value) {

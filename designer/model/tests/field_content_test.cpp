@@ -177,4 +177,30 @@ TEST_F(FieldContent, WorkingBlockSourceBytes) {
     EXPECT_STREQ(tg::GetWorkingSourceName(tg::kKindCircle), "");
 }
 
+// Each track of a stripe keeps to its room of the 455-byte block: a longer
+// text is cut there and the next track is left as it was.
+TEST_F(FieldContent, StripeTracksKeepToTheirRoom) {
+    struct Case {
+        int track;
+        std::size_t length, kept;
+    } cases[] = {{1, 300, 158}, {2, 100, 80}, {3, 300, 214}, {1, 12, 12}};
+    for (const Case& c : cases) {
+        std::uint32_t block = 0;
+        for (int t = 1; t <= 3; ++t) ASSERT_TRUE(tg::SetMagstripeTrackBlock(block, "T" + std::to_string(t), t));
+        ASSERT_TRUE(tg::SetMagstripeTrackBlock(block, std::string(c.length, '7'), c.track));
+        EXPECT_EQ(GlobalSize(tg::GlobalFromKey(block)), tg::kMagstripeBlockSize);
+        for (int t = 1; t <= 3; ++t) {
+            const std::string expected = t == c.track ? std::string(c.kept, '7') : "T" + std::to_string(t);
+            EXPECT_EQ(tg::GetMagstripeTrack(block, t), expected) << c.track << "/" << t;
+        }
+        tg::FreeKeyedGlobal(block);
+    }
+    // A block of another size is replaced by a track block.
+    std::uint32_t small = tg::KeyFromGlobal(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 16));
+    ASSERT_TRUE(tg::SetMagstripeTrackBlock(small, "42", 2));
+    EXPECT_EQ(tg::GetMagstripeTrack(small, 2), "42");
+    tg::FreeKeyedGlobal(small);
+    EXPECT_FALSE(tg::SetMagstripeTrackBlock(small, "42", 4));
+}
+
 }  // namespace

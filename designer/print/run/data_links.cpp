@@ -39,8 +39,9 @@ std::uint8_t DatabaseLinkByte(const tg::FieldRecord& f) {
     case tg::kKindPdf417:
     case tg::kKindDataMatrix:
     case tg::kKindCodablock:
-    case tg::kKindQrCode:
-    case tg::kKindRfid: return ReadU16(f.kd.raw + tg::kSymbolMarker) == db ? f.kd.raw[tg::kSymbolDbLink] : kNoLink;
+    case tg::kKindQrCode: return ReadU16(f.kd.raw + tg::kSymbolMarker) == db ? f.kd.raw[tg::kSymbolDbLink] : kNoLink;
+    // Its marker word lies after its flags, not where the symbols keep theirs.
+    case tg::kKindRfid: return f.kd.rfid.marker == db ? f.kd.raw[tg::kRfidDbLink] : kNoLink;
     default: return kNoLink;
     }
 }
@@ -209,6 +210,7 @@ bool LabelUsesDataLinks() {
         // The kinds this run prints from the links; the others are left out.
         if (TextOrBarcode(f.kind) && DatabaseLinkByte(f) != kNoLink) return true;
         if (!IsDisabled(f) && SymbolFedByLinks(f)) return true;
+        if (!IsDisabled(f) && StripeOrRfidFromDatabase(f)) return true;
         if (!IsDisabled(f) && TextOrBarcode(f.kind) && ParseNamedLink(f.kd.common.name, sizeof f.kd.common.name, link, item))
             return true;
     }

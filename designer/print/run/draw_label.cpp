@@ -9,8 +9,10 @@
 #include "tg_data_links.h"
 #include "tg_date_macros.h"
 #include "tg_format_chars.h"
+#include "tg_kind_layout.h"
 #include "tg_print_host.h"
 #include "tg_print_output.h"
+#include "tg_stripe_rfid_rules.h"
 #include "tg_text_style.h"
 
 namespace tgprint {
@@ -364,9 +366,13 @@ void OutputKind(tg::FieldRecord& f, int index) {
     }
     case tg::kKindMagstripe:
     case tg::kKindRfid:
-        // Database data is not fetched by this run: the field was named to
-        // the operator and is left out.
-        if (IsDisabled(f) || StripeOrRfidFromDatabase(f)) return;
+        if (IsDisabled(f)) return;
+        if (StripeOrRfidFromDatabase(f)) {
+            FieldCall(0, DQ_FIELD_VARIABLE, f);
+            // Without the job's links, or without this record's value, the
+            // field is left out.
+            if (!RunState().jobUsesLinks || !FetchStripeOrRfidData(f)) return;
+        }
         Output().Other(f, index, rect);
         return;
     default:
@@ -378,6 +384,51 @@ void OutputKind(tg::FieldRecord& f, int index) {
 }
 
 }  // namespace
+
+namespace {
+
+// The current record's value of a column over a link byte (0 is link 1);
+// false when it cannot be fetched (the operator is told).
+bool FetchColumnValue(std::uint8_t linkByte, const std::string& column, std::string& value) {
+    const int link = linkByte == 0 ? 1 : linkByte;
+    const int n = tg::GetDbFieldValue(link, column.c_str(), value, tg::kDbTextMax, "", 0);
+    if (n >= 0) return true;
+    tg::ShowDbError(link, n, column.c_str());
+    return false;
+}
+
+}  // namespace
+
+bool FetchStripeOrRfidData(tg::FieldRecord& f) {
+    std::string value;
+    if (f.kind == tg::kKindRfid) {
+        const tg::RfidKindData& k = f.kd.rfid;
+        // A record whose column is empty has nothing to write into the tag.
+        if (!FetchColumnValue(f.kd.raw[tg::kRfidDbLink], Slot(k.source), value) || value.empty()) return false;
+        // No more than the transponder takes from the start block.
+        const int blocks = Query(k.transponder, DQ_RFID_BLOCK_COUNT);
+        const int blockSize = Query(k.transponder, DQ_RFID_BLOCK_SIZE);
+        if (blockSize > 0) {
+            const int room = tg::RfidMaxDataLength((blocks >> 16) & 0xFFFF, blockSize, k.startBlock, k.hexData != 0);
+            if (static_cast<int>(value.size()) > room) value.resize(static_cast<std::size_t>(room));
+        }
+        if (!tg::StoreFieldDataBlock(f, value.c_str())) return false;
+        tg::PutU16LE(f.kd.raw + tg::kRfidDataLength, static_cast<std::uint16_t>(value.size()));
+        return true;
+    }
+    const tg::MagstripeKindData& k = f.kd.stripe;
+    const std::string sources[tg::kMagstripeTrackCount] = {Slot(k.track1), Slot(k.track2), Slot(k.track3)};
+    for (int t = 0; t < tg::kMagstripeTrackCount; ++t) {
+        if (!k.trackOn[t] || !IsPlainAsciiChar(k.markers[t])) continue;
+        if (!FetchColumnValue(k.markers[t], sources[t], value)) return false;
+        // A track writes capitals only, and no more than its room.
+        const bool hex = k.binary[t] != 0;
+        if (!hex) CharUpperBuffA(&value[0], static_cast<DWORD>(value.size()));
+        value.resize(std::min(value.size(), static_cast<std::size_t>(tg::MagstripeTrackLimit(t + 1, hex))));
+        if (!tg::SetMagstripeTrack(f, value, t + 1)) return false;
+    }
+    return true;
+}
 
 POINT CurrentLabelOrigin() { return POINT{g_origin.x, g_origin.y}; }
 

@@ -6,6 +6,7 @@
 
 #include "run_internal.h"
 #include "tg_label_doc.h"
+#include "tg_stripe_rfid_rules.h"
 
 namespace tgprint {
 
@@ -44,19 +45,16 @@ char FieldMarker(const tg::FieldRecord& f) {
 bool IsDisabled(const tg::FieldRecord& f) { return f.noPrint != 0; }
 
 bool StripeOrRfidFromDatabase(const tg::FieldRecord& f) {
-    constexpr std::uint8_t kTrackFromFields = 126;
     if (f.kind == tg::kKindRfid) return f.kd.rfid.marker == static_cast<std::uint8_t>(tg::kSourceDatabase);
     if (f.kind != tg::kKindMagstripe) return false;
-    for (int t = 0; t < 3; ++t) {
-        const std::uint8_t marker = f.kd.stripe.markers[t];
-        if (f.kd.stripe.trackOn[t] && marker != tg::kMarkerNoSource && marker != kTrackFromFields) return true;
-    }
+    for (int t = 0; t < tg::kMagstripeTrackCount; ++t)
+        if (f.kd.stripe.trackOn[t] && IsPlainAsciiChar(f.kd.stripe.markers[t])) return true;
     return false;
 }
 
 bool StripeOrRfidUnprintable(const tg::FieldRecord& f) {
-    if (f.kind == tg::kKindMagstripe) return Query(0, DQ_MAGSTRIPE_SUPPORT) == 0 || StripeOrRfidFromDatabase(f);
-    if (f.kind == tg::kKindRfid) return Query(0, DQ_RFID_SUPPORT) == 0 || StripeOrRfidFromDatabase(f);
+    if (f.kind == tg::kKindMagstripe) return Query(0, DQ_MAGSTRIPE_SUPPORT) == 0;
+    if (f.kind == tg::kKindRfid) return Query(0, DQ_RFID_SUPPORT) == 0;
     return false;
 }
 

@@ -555,10 +555,16 @@ void PreparePrintBatch(const RunArgs& a, JobSize job, int flag) {
 
 // The names of the printable fields no output routine of this run prints,
 // joined by ", ".
-std::string UnprintableFieldNames() {
+std::string UnprintableFieldNames(const std::string& options) {
     const tg::ModelState& m = tg::Model();
     std::string names;
     if (!m.tablePtr) return names;
+    const auto stripeOrRfid = [](const tg::FieldRecord& f) {
+        return f.inUse && !IsDisabled(f) && (f.kind == tg::kKindMagstripe || f.kind == tg::kKindRfid);
+    };
+    // The driver learns the slot's options (its model, an RFID encoder say)
+    // before it is asked whether it writes them.
+    if (std::any_of(m.tablePtr, m.tablePtr + m.slotCount, stripeOrRfid)) QueryPtr(options.c_str(), DQ_SET_OPTIONS);
     for (int i = 0; i < m.slotCount; ++i) {
         const tg::FieldRecord& f = m.tablePtr[i];
         if (!f.inUse || IsDisabled(f) || !StripeOrRfidUnprintable(f)) continue;
@@ -572,7 +578,7 @@ void PrintLabelBatches(const RunArgs& a) {
     PrintRunState& s = g_state;
     PrintRunSettings set = RunShell().Settings();
     if (!set.remoteRequest) {
-        const std::string unprintable = UnprintableFieldNames();
+        const std::string unprintable = UnprintableFieldNames(a.options);
         if (!unprintable.empty()) RunShell().ReportUnprintableFields(unprintable);
     }
     if (!set.appendToFile && a.output != s.previousOutput) {

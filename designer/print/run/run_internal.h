@@ -164,11 +164,15 @@ std::string WindowsFace(const tg::FieldRecord& f);
 char FieldMarker(const tg::FieldRecord& f);
 bool IsDisabled(const tg::FieldRecord& f);
 // A magnetic stripe with an enabled track from a database, or an RFID field
-// fed from one: the run fetches no database data for them.
+// fed from one (a frozen track or marker is not).
 bool StripeOrRfidFromDatabase(const tg::FieldRecord& f);
-// A magnetic stripe or RFID field this run cannot print: its data is from a
-// database, or the driver writes no stripes, or no transponders.
+// A magnetic stripe or RFID field this run cannot print: the driver writes
+// no stripes, or no transponders.
 bool StripeOrRfidUnprintable(const tg::FieldRecord& f);
+// The current record's data of a database-fed stripe or RFID field put into
+// its data block, each value cut to what its track or transponder takes;
+// false when a value could not be fetched (the operator was told).
+bool FetchStripeOrRfidData(tg::FieldRecord& f);
 
 // A field whose data comes from other fields: its value made for this
 // label, with the variable, mask and check digit queries its link asks

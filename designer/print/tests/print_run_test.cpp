@@ -16,6 +16,8 @@
 #include "pixels.h"
 #include "print_labels.h"
 #include "strikod.h"
+#include "tg_data_links.h"
+#include "tg_kind_layout.h"
 #include "tg_label_doc.h"
 #include "tg_model.h"
 #include "tg_print_output.h"
@@ -1009,6 +1011,45 @@ TEST_F(PrintRun, DatabaseFieldsKeepLabelsIdenticalOnlyWithinTheNoSameCount) {
     shell.settings.noSameCount = 0;
     shell.settings.quantity = 1;
     EXPECT_EQ(AllLabelsIdentical(), 0);
+}
+
+// A stripe track or an RFID field fed from a database makes the run open
+// its links, unless it does not print or its data is fixed or frozen.
+TEST_F(PrintRun, DatabaseStripesAndRfidFieldsUseTheLinks) {
+    struct Case {
+        const char* what;
+        int kind;
+        std::uint8_t marker;  // RFID marker word, or the stripe's track 1 byte
+        std::uint8_t trackOn, noPrint;
+        bool uses;
+    } cases[] = {
+        {"RFID from a column", tg::kKindRfid, '#', 0, 0, true},
+        {"RFID not printed", tg::kKindRfid, '#', 0, 1, false},
+        {"RFID fixed", tg::kKindRfid, ' ', 0, 0, false},
+        {"RFID from fields", tg::kKindRfid, '"', 0, 0, false},
+        {"track over link byte 0", tg::kKindMagstripe, 0, 1, 0, true},
+        {"track over link 3", tg::kKindMagstripe, 3, 1, 0, true},
+        {"track fixed", tg::kKindMagstripe, tg::kMarkerNoSource, 1, 0, false},
+        {"track from fields", tg::kKindMagstripe, tg::kMarkerTrackRefers, 1, 0, false},
+        {"track frozen", tg::kKindMagstripe, 0x80, 1, 0, false},
+        {"track off", tg::kKindMagstripe, 0, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        tg::ResetModel();
+        tg::NewLabel();
+        tg::KindData kd{};
+        if (c.kind == tg::kKindRfid) {
+            kd.rfid.marker = c.marker;
+            // Where the symbols keep their marker word: not the RFID field's.
+            kd.raw[tg::kSymbolMarker] = '#';
+        } else {
+            kd.stripe.markers[0] = c.marker;
+            kd.stripe.markers[1] = kd.stripe.markers[2] = tg::kMarkerNoSource;
+            kd.stripe.trackOn[0] = c.trackOn;
+        }
+        tg::AddField(10, 10, 200, 90, &kd, static_cast<std::uint16_t>(c.kind), 0, 0, c.noPrint, 0);
+        EXPECT_EQ(LabelUsesDataLinks(), c.uses) << c.what;
+    }
 }
 
 TEST_F(PrintRun, AnalysisFindsCounterObstacles) {

@@ -21,6 +21,17 @@ struct IniCopy {
 };
 IniCopy g_ini;
 
+// Another program reading the file (or the system's own profile calls in
+// another process) holds it open for a moment: such a clash is waited out,
+// never taken for a missing or unwritable file.
+constexpr int kBusyTries = 100;
+constexpr DWORD kBusyPauseMs = 20;
+
+bool FileBusy() {
+    const DWORD e = GetLastError();
+    return e == ERROR_SHARING_VIOLATION || e == ERROR_LOCK_VIOLATION || e == ERROR_ACCESS_DENIED;
+}
+
 bool SameText(const std::string& a, const char* b) { return lstrcmpiA(a.c_str(), b) == 0; }
 
 // Section name of a header line ("[" first), else false.
@@ -66,8 +77,13 @@ int IniMemSplitKeyValue(const std::string& line, std::string& key, std::string& 
 
 int IniMemLoad(const char* path) {
     g_ini = IniCopy{};
-    HANDLE h = CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return 0;
+    HANDLE h = INVALID_HANDLE_VALUE;
+    for (int tries = 0; h == INVALID_HANDLE_VALUE; ++tries) {
+        h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE && (!FileBusy() || tries + 1 >= kBusyTries)) return 0;
+        if (h == INVALID_HANDLE_VALUE) Sleep(kBusyPauseMs);
+    }
     LARGE_INTEGER size{};
     bool ok = GetFileSizeEx(h, &size) && size.QuadPart < 0x40000000;
     std::string text;
@@ -160,8 +176,17 @@ int IniMemSetString(const char* section, const char* key, const char* value) {
 int IniMemSave(const char* path) {
     if (!g_ini.loaded) return 0;
     int r = 1;
-    if (g_ini.modified && !g_ini.text.empty() && !WriteFileReplacing(path, g_ini.text.data(), g_ini.text.size()))
-        r = 0;
+    if (g_ini.modified && !g_ini.text.empty()) {
+        bool written = WriteFileReplacing(path, g_ini.text.data(), g_ini.text.size());
+        for (int tries = 1; !written && FileBusy() && tries < kBusyTries; ++tries) {
+            Sleep(kBusyPauseMs);
+            written = WriteFileReplacing(path, g_ini.text.data(), g_ini.text.size());
+        }
+        if (!written) r = 0;
+        // The system's profile calls keep a parsed copy of the file; drop it
+        // so that their next write starts from what was written here.
+        WritePrivateProfileStringA(nullptr, nullptr, nullptr, path);
+    }
     IniMemRelease();
     return r;
 }

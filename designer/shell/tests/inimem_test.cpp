@@ -1,9 +1,12 @@
 // The ini file held in memory.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "oracle.h"
 #include "tg_inimem.h"
@@ -126,6 +129,30 @@ TEST(IniMem, NextLineAndSplit) {
     EXPECT_EQ(v, "v ");
     EXPECT_EQ(tg::IniMemSplitKeyValue("  = v", k, v), 0);
     EXPECT_EQ(tg::IniMemSplitKeyValue("novalue", k, v), 0);
+}
+
+// Another program reading label.ini holds it open for a moment, as the
+// system's profile calls do: the copy is still read and written, once the
+// reader lets go, and nothing of it is lost.
+TEST(IniMem, AReaderHoldingTheFileOpenIsWaitedFor) {
+    const std::string p = Path("held.ini");
+    WriteText(p, "[VIEW]\r\nMetric=1\r\n");
+    auto holdFor = [&p](DWORD ms) {
+        HANDLE h = CreateFileA(p.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        EXPECT_NE(h, INVALID_HANDLE_VALUE);
+        return std::thread([h, ms] {
+            Sleep(ms);
+            CloseHandle(h);
+        });
+    };
+    std::thread reader = holdFor(300);
+    ASSERT_EQ(tg::IniMemLoad(p.c_str()), 1);
+    EXPECT_EQ(Get("VIEW", "Metric"), "1");
+    ASSERT_EQ(tg::IniMemSetString("Options", "DefaultBarcode", "108"), 1);
+    EXPECT_EQ(tg::IniMemSave(p.c_str()), 1);
+    reader.join();
+    EXPECT_EQ(ReadText(p), "[VIEW]\r\nMetric=1\r\n[Options]\r\nDefaultBarcode=108\r\n");
 }
 
 }  // namespace

@@ -163,11 +163,13 @@ public:
     virtual bool ExpandFieldReferences(const std::string& templateText, std::string& out);
     virtual void ApplyAiCheckDigits(std::string& /*text*/) {}
     virtual bool IsQuotedLiteral(const std::string& text);
-    // The text of a track that refers to other fields (at most 400 bytes).
-    virtual std::string ResolveMagstripeSource(int /*index*/, const std::string& /*source*/) { return {}; }
-    virtual std::string GetMagstripeTrack(std::uint32_t /*block*/, int /*track*/) { return {}; }
-    // Stores a track in the field's track block (created when needed).
-    virtual void SetMagstripeTrack(std::uint32_t& /*block*/, const std::string& /*text*/, int /*track*/) {}
+    // The text of a track that refers to other fields (at most 400 bytes),
+    // as an expression over fields or a formula gives it.
+    virtual std::string ResolveMagstripeSource(int index, const std::string& source);
+    virtual std::string GetMagstripeTrack(std::uint32_t block, int track);
+    // Stores a track in the field's track block (created when needed), cut
+    // to the track's room.
+    virtual void SetMagstripeTrack(std::uint32_t& block, const std::string& text, int track);
 };
 
 // Null restores a default; none is owned.

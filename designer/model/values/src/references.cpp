@@ -11,6 +11,7 @@
 #include "tg_format_chars.h"
 #include "tg_formula.h"
 #include "tg_model.h"
+#include "tg_refresh.h"
 #include "tg_seam.h"
 
 namespace tg {
@@ -130,8 +131,11 @@ bool DependsOn(const std::string& expr, const std::string& changedName) {
 // the new data merged over its current text, one '*' per new character.
 void RecalcPart(int index, int part, const FieldView::Part& p, int mode, int changedIndex, const FieldView* changed) {
     int isCounter = 0, isVariable = 0;
-    const std::string data = EvaluateFieldExpression(mode, kEvaluatedMax, FindFieldInExpression(p.expression),
-                                                     p.expression, &isCounter, &isVariable);
+    // A stripe track takes quoted literals too, as the refresh writes it.
+    const std::string data = mode == kKindMagstripe
+                                 ? SymbolFieldServices().ResolveMagstripeSource(index, p.expression)
+                                 : EvaluateFieldExpression(mode, kEvaluatedMax, FindFieldInExpression(p.expression),
+                                                           p.expression, &isCounter, &isVariable);
     std::string value = p.text;
     MergeLinkedData(value, std::string(data.size(), '*'), data, changedIndex, 1);
     if (changed && SkipCode128FncWhenCopy() && IsFncBarcode(*changed, true)) value = StripFnc(value);

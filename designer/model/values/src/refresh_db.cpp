@@ -2,10 +2,12 @@
 // defaults of the refresh's neighbours.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "refresh_internal.h"
 #include "tg_counters.h"
 #include "tg_date_macros.h"
+#include "tg_formula.h"
 #include "tg_kind_layout.h"
 #include "tg_model.h"
 #include "tg_references.h"
@@ -209,6 +211,69 @@ bool SymbolFields::ExpandFieldReferences(const std::string& templateText, std::s
         pos = plus == std::string::npos ? templateText.size() : plus + 1;
     } while (pos < templateText.size());
     return !out.empty();
+}
+
+namespace {
+
+constexpr std::size_t kTrackTextMax = 400;
+constexpr int kStripeMode = kKindMagstripe;
+
+// The parts of a track's source joined by "+"; a "+" inside a quoted
+// literal belongs to it.
+std::vector<std::string> TrackSourceParts(const std::string& expression) {
+    std::vector<std::string> parts(1);
+    bool quoted = false;
+    for (char c : expression) {
+        if (c == '"') quoted = !quoted;
+        if (c == '+' && !quoted) parts.emplace_back();
+        else parts.back() += c;
+    }
+    return parts;
+}
+
+// A quoted literal of a track's source, leading blanks skipped and a
+// doubled quote inside standing for one; false for any other part.
+bool TrackLiteral(const std::string& part, std::string& out) {
+    const std::size_t a = part.find_first_not_of(' ');
+    if (a == std::string::npos || part[a] != '"') return false;
+    out.clear();
+    for (std::size_t i = a + 1; i < part.size(); ++i) {
+        if (part[i] != '"') {
+            out += part[i];
+        } else if (i + 1 < part.size() && part[i + 1] == '"') {
+            out += '"';
+            ++i;
+        } else {
+            break;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string SymbolFields::ResolveMagstripeSource(int /*index*/, const std::string& source) {
+    const std::string expression = SourceExpressionOf(source);
+    if (FormulaIsValid(kStripeMode, expression))
+        return EvaluateFieldExpression(kStripeMode, kTrackTextMax, -1, source, nullptr, nullptr);
+    // Literals and the values of the fields named; unknown names add nothing.
+    std::string out, literal;
+    for (const std::string& part : TrackSourceParts(expression)) {
+        if (TrackLiteral(part, literal)) {
+            out += literal;
+        } else {
+            const int k = FindFieldInExpression(part);
+            if (k >= 0) out += GetFieldValue(kStripeMode, kTrackTextMax, k, nullptr, nullptr);
+        }
+        if (out.size() >= kTrackTextMax) break;
+    }
+    return out.substr(0, kTrackTextMax);
+}
+
+std::string SymbolFields::GetMagstripeTrack(std::uint32_t block, int track) { return tg::GetMagstripeTrack(block, track); }
+
+void SymbolFields::SetMagstripeTrack(std::uint32_t& block, const std::string& text, int track) {
+    SetMagstripeTrackBlock(block, text, track);
 }
 
 // ---- Database values ----

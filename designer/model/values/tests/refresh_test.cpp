@@ -432,6 +432,59 @@ TEST_F(WholeLabel, AMaxiCodeMessageFromARecordTakesAtMostItsRoom) {
     }
 }
 
+// Without a neighbour of its own, the refresh keeps a track's current
+// record in the stripe's block, within the track's room, and a track over
+// other fields takes their value.
+TEST_F(WholeLabel, StripeTracksTakeTheirRecordIntoTheBlockWithinTheirRoom) {
+    KindData number{};
+    std::memcpy(number.common.name, "NUMBER", 6);
+    number.text.marker = kSourceFixed;
+    std::strcpy(number.text.value, "4711");
+    Add(kKindText, number);
+    KindData kd{};
+    std::memcpy(kd.common.name, "MAG", 3);
+    kd.stripe.trackOn[0] = kd.stripe.trackOn[1] = kd.stripe.trackOn[2] = 1;
+    kd.stripe.markers[0] = 0;  // link byte 0: link 1
+    kd.stripe.markers[1] = 2;
+    kd.stripe.markers[2] = kMarkerTrackRefers;
+    std::strcpy(kd.stripe.track1, "NAME");
+    std::strcpy(kd.stripe.track2, "DIGITS");
+    std::strcpy(kd.stripe.track3, "NUMBER");
+    const int i = Add(kKindMagstripe, kd, RECT{0, 0, 10, 10});
+    links.Set("NAME", "HEX BOLT M4");
+    links.Set("DIGITS", std::string(100, '7'));
+    RefreshVariableFields(1);
+    EXPECT_EQ(links.requests, (std::vector<std::string>{"1:NAME", "2:DIGITS"}));
+    EXPECT_EQ(GetMagstripeTrack(Record(i).longData, 1), "HEX BOLT M4");
+    EXPECT_EQ(GetMagstripeTrack(Record(i).longData, 2), std::string(80, '7')) << "track 2 holds 80 bytes";
+    EXPECT_EQ(GetMagstripeTrack(Record(i).longData, 3), "4711");
+}
+
+// A track over other fields joins quoted literals (a doubled quote in one
+// stands for a quote) and the values of the fields it names.
+TEST_F(WholeLabel, AStripeTrackJoinsItsLiteralsAndFields) {
+    for (const auto& f : {std::pair<const char*, const char*>{"NUMBER", "4711"}, {"SUFFIX", "08"}}) {
+        KindData kd{};
+        std::memcpy(kd.common.name, f.first, std::strlen(f.first));
+        kd.text.marker = kSourceFixed;
+        std::strcpy(kd.text.value, f.second);
+        Add(kKindText, kd);
+    }
+    struct Case {
+        const char* source;
+        const char* track;
+    } cases[] = {
+        {"NUMBER", "4711"},
+        {"NUMBER+SUFFIX", "471108"},
+        {"\"ID\"+NUMBER", "ID4711"},
+        {" \"A+B\"+SUFFIX", "A+B08"},
+        {"\"SAY \"\"HI\"\"\"", "SAY \"HI\""},
+        {"NUMBER+NOSUCH+SUFFIX", "471108"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SymbolFieldServices().ResolveMagstripeSource(-1, c.source), c.track) << c.source;
+}
+
 TEST_F(WholeLabel, ADetachedMaxiCodePartIsNotFetched) {
     KindData kd{};
     std::memcpy(kd.common.name, "MAXI", 4);

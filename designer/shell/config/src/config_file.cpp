@@ -93,7 +93,12 @@ bool WriteFileReplacing(const std::string& path, const void* data, std::size_t s
     ok = FlushFileBuffers(h) && ok;
     CloseHandle(h);
     if (ok) ok = MoveFileExA(tmp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-    if (!ok) DeleteFileA(tmp.c_str());
+    if (!ok) {
+        // The caller learns why the write failed, not how the clean-up went.
+        const DWORD why = GetLastError();
+        DeleteFileA(tmp.c_str());
+        SetLastError(why);
+    }
     return ok;
 }
 
