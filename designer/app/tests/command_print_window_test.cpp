@@ -656,7 +656,8 @@ TEST_P(TagdeskDataServerEnds, AServerThatEndsMidRunStopsTheRunOnWholeLabels) {
     EXPECT_EQ(Pipe({"-r", "ISCANCELLED"}).output, "1\n");
     const std::string zpl = ReadText(port_);
     const std::vector<std::string> labels = printtest::ZplLabels(zpl);
-    ASSERT_GE(labels.size(), 3u);
+    // The window counts the label being drawn: the two before it are out.
+    ASSERT_GE(labels.size(), 2u);
     ASSERT_LT(labels.size(), static_cast<std::size_t>(kRecords));
     // Every format the file opens it also closes.
     const auto count = [&zpl](const char* what) {

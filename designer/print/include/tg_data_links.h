@@ -51,8 +51,11 @@ PrintDataLinks& JobDataLinks();
 std::uint8_t DatabaseLinkByte(const tg::FieldRecord& f);
 // A field name "@" [1-4] item: the link (1 without a digit) and the item.
 bool ParseNamedLink(const char* name, std::size_t size, int& link, std::string& item);
-// Whether a text or barcode field of the label takes its data from a link
-// at print time.
+// Whether a text, barcode or symbol field of the label takes its data from
+// a link at print time.
 bool LabelUsesDataLinks();
+// A PDF417, Data Matrix or QR Code field fed by a database, or a MaxiCode
+// field with a part from one: each label prints its record.
+bool SymbolFedByLinks(const tg::FieldRecord& f);
 
 }  // namespace tgprint

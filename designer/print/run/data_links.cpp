@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "tg_kind_layout.h"
 #include "tg_model.h"
@@ -44,6 +45,26 @@ std::uint8_t DatabaseLinkByte(const tg::FieldRecord& f) {
     // Its marker word lies after its flags, not where the symbols keep theirs.
     case tg::kKindRfid: return f.kd.rfid.marker == db ? f.kd.raw[tg::kRfidDbLink] : kNoLink;
     default: return kNoLink;
+    }
+}
+
+bool SymbolFedByLinks(const tg::FieldRecord& f) {
+    switch (f.kind) {
+    case tg::kKindPdf417:
+    case tg::kKindDataMatrix:
+    case tg::kKindQrCode: return DatabaseLinkByte(f) != kNoLink;
+    case tg::kKindMaxiCode: {
+        // A part counts when it names a column: the message always, the
+        // other three with a primary message only.
+        const tg::MaxiCodeKindData& m = f.kd.maxi;
+        for (int part = 0; part < static_cast<int>(std::size(m.markers)); ++part) {
+            const std::uint8_t b = m.markers[part];
+            if ((part == 0 || m.primary) && b != kNoElementData && IsPlainAsciiChar(b) && m.parts[part][0])
+                return true;
+        }
+        return false;
+    }
+    default: return false;
     }
 }
 
@@ -191,6 +212,7 @@ bool LabelUsesDataLinks() {
         if (!f.inUse) continue;
         // The kinds this run prints from the links; the others are left out.
         if (TextOrBarcode(f.kind) && DatabaseLinkByte(f) != kNoLink) return true;
+        if (!IsDisabled(f) && SymbolFedByLinks(f)) return true;
         if (!IsDisabled(f) && StripeOrRfidFromDatabase(f)) return true;
         if ((f.kind == tg::kKindMultiText || f.kind == tg::kKindBitmap) && !IsDisabled(f) &&
             DatabaseLinkByte(f) != kNoLink)

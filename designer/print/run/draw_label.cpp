@@ -143,6 +143,20 @@ void FilterPromptedText(tg::FieldRecord& f, std::string& text) {
     f.bottom = r.bottom;
 }
 
+// The current record of a symbol fed by the job's links into the field,
+// its rectangle following the new symbol; false: not printed.
+bool FetchSymbolRecord(int kind, int index) {
+    RECT unused{};
+    switch (kind) {
+    case tg::kKindPdf417: return tg::RefreshPdf417FromDb(nullptr, index, 0, 0, 0, &unused) != 0;
+    case tg::kKindDataMatrix: return tg::RefreshDataMatrixFromDb(nullptr, index, 0, 0, 0, &unused) != 0;
+    case tg::kKindQrCode: return tg::RefreshQrCodeFromDb(nullptr, index, 0, 0, 0, &unused) != 0;
+    case tg::kKindMaxiCode:
+        return tg::RefreshMaxiCodeFromDb(nullptr, nullptr, nullptr, nullptr, index, 0, 0, 0, &unused) != 0;
+    default: return true;
+    }
+}
+
 // Fixed, prompted, linked or database data of a text or barcode; the
 // data printed comes back in text; linked is set for a field resolved as
 // linked, whose own mask is then not sent. false: the field is not printed.
@@ -334,6 +348,22 @@ void OutputKind(tg::FieldRecord& f, int index) {
             FieldCall(0, DQ_FIELD_VARIABLE, f);
         Output().Other(f, index, rect);
         return;
+    case tg::kKindPdf417:
+    case tg::kKindDataMatrix:
+    case tg::kKindQrCode:
+    case tg::kKindMaxiCode: {
+        if (IsDisabled(f)) return;
+        // A symbol fed by the job's links takes this label's record first;
+        // a record that cannot be fetched has told the operator.
+        if (RunState().jobUsesLinks && SymbolFedByLinks(f)) {
+            FieldCall(0, DQ_FIELD_VARIABLE, f);
+            if (!FetchSymbolRecord(f.kind, index)) return;
+        }
+        tg::FieldRecord& g = tg::Model().tablePtr[index];
+        SendColour(g);
+        Output().Other(g, index, DeviceRect(g));
+        return;
+    }
     case tg::kKindMagstripe:
     case tg::kKindRfid:
         if (IsDisabled(f)) return;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "symbol_db_setup.h"
 #include "symbol_dialog_common.h"
 #include "tg_colour_choice.h"
 #include "tg_field_dialogs.h"
@@ -18,6 +19,7 @@
 #include "tg_model.h"
 #include "tg_print_driver.h"
 #include "tg_references.h"
+#include "tg_server_links.h"
 #include "tg_symbol_calls.h"
 #include "tg_symbol_dialogs.h"
 #include "tg_symbol_res.h"
@@ -43,6 +45,7 @@ const PartControls kParts[kPartCount] = {
     {IDC_MAXI_CLASS_SOURCE, IDC_MAXI_CLASS_NAME, IDC_MAXI_CLASS}};
 constexpr std::uint8_t kMarkerTyped = 127, kMarkerOtherFields = 126, kMarkerDatabaseColumn = 0;
 constexpr int kSourceTyped = 0, kSourceOther = 1, kSourceDatabase = 2;
+constexpr int kPartLink = 1;  // the page fetches its parts over database link 0, which is link 1
 constexpr int kMessageStored = 299;
 constexpr int kNativeAlways = 2, kNativeWithGraphic = 1;
 constexpr std::size_t kMaxiColour = 17;  // KindData offset
@@ -95,7 +98,7 @@ void FillPartNames(HWND page, int part, int source, const char* current) {
     const PartControls& c = kParts[part];
     SendDlgItemMessageA(page, c.name, CB_RESETCONTENT, 0, 0);
     if (source == kSourceOther) FillSourceNameList(page, c.name, '"', current, 0);
-    if (source == kSourceDatabase) FillSourceNameList(page, c.name, '#', current, 0);
+    if (source == kSourceDatabase) FillServerColumns(page, c.name, kPartLink, current ? current : "");
     if (current && *current) SetItemString(page, c.name, current);
     EnableItem(page, c.name, source != kSourceTyped);
 }
@@ -126,13 +129,24 @@ void LimitPostalCode(HWND page) {
 // digit for every other character (the postal code keeps letters where the
 // typed country allows them).
 void ShowPartValue(HWND page, int part) {
-    if (PartSource(page, part) != kSourceOther) return;
+    const int source = PartSource(page, part);
+    if (source != kSourceOther && source != kSourceDatabase) return;
     const PartControls& c = kParts[part];
     const std::string name = ItemString(page, c.name, 24);
     if (name.empty()) return;
     constexpr std::size_t kPartValueMax = 399;
-    std::string value =
-        EvaluateFieldExpression(1, kPartValueMax, FindFieldInExpression(name), name, nullptr, nullptr);
+    std::string value;
+    if (source == kSourceOther) {
+        value = EvaluateFieldExpression(1, kPartValueMax, FindFieldInExpression(name), name, nullptr, nullptr);
+    } else {
+        // The column's current value, fetched once; one request at a time.
+        static bool fetching = false;
+        if (fetching) return;
+        fetching = true;
+        const int got = tgcmd::RequestServerItemOnce(kPartLink, name.c_str(), value, kPartValueMax + 1);
+        fetching = false;
+        if (!got) return;
+    }
     bool letters = false;
     if (part == kPartPostal)
         if (const MaxiCodeCountry* row = FindMaxiCodeCountry(ItemString(page, IDC_MAXI_COUNTRY).c_str()))

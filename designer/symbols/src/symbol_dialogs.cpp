@@ -10,6 +10,7 @@
 
 #include "squarel.h"
 #include "stackel.h"
+#include "symbol_db_setup.h"
 #include "symbol_dialog_common.h"
 #include "tg_dialog_services.h"
 #include "tg_codablock.h"
@@ -73,6 +74,13 @@ void ShowLength(HWND dialog, int id, int unitId, int labelUnits) {
     FormatLength(text, UnitToDisplay(labelUnits));
     SetItemString(dialog, id, text);
     if (unitId) SetItemString(dialog, unitId, GetUnitName());
+}
+
+// After the database settings' OK the symbol's data come from the column.
+bool SetUpDatabaseSource(HWND dialog, int kind, Working& w, std::uint16_t& marker) {
+    if (!RunSymbolDbSetup(g_instance, dialog, kind, w.kd)) return false;
+    marker = kMarkerDatabase;
+    return true;
 }
 
 void SelectMarkerRadio(HWND dialog, std::uint16_t marker, bool otherFields) {
@@ -258,6 +266,7 @@ void InitPdf417Dlg(HWND dialog) {
     Check(dialog, IDC_SYM_STRUCTURED, p.structured != 0);
     if (p.marker != kMarkerDatabase) p.marker = kMarkerFixed;
     SelectMarkerRadio(dialog, p.marker, false);
+    EnableItem(dialog, IDC_SYM_DBSETUP, DataLinkConfigured());
     SetDlgItemInt(dialog, IDC_PDF_MODULE_WIDTH, p.moduleWidth, FALSE);
     SetDlgItemInt(dialog, IDC_PDF_MODULE_HEIGHT, p.moduleHeight, FALSE);
     SetDlgItemInt(dialog, IDC_PDF_ROWS, p.rows, FALSE);
@@ -355,6 +364,12 @@ INT_PTR CALLBACK Pdf417DlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
             return TRUE;
         case IDC_SYM_PREPRINTED: CommonCheckBox(dialog, id); return TRUE;
         case IDC_SYM_ASBITMAP: ShowInverseMirror(dialog, Checked(dialog, IDC_SYM_ASBITMAP)); return TRUE;
+        case IDC_SYM_DBSETUP:
+            if (SetUpDatabaseSource(dialog, kKindPdf417, g_pdf, g_pdf.kd.pdf417.marker)) {
+                SelectMarkerRadio(dialog, kMarkerDatabase, false);
+                UpdatePdfLayout(dialog);
+            }
+            return TRUE;
         case IDC_PDF_FIXED_COLUMNS: {
             EnablePdfRowsOrColumns(dialog);
             bool ok = false;
@@ -514,6 +529,7 @@ void InitDataMatrixDlg(HWND dialog) {
     if (d.marker == kMarkerOtherFields) FillSourceNameListEx(dialog, IDC_SYM_SOURCE_LIST, '"', "", 0, 100, 0);
     Check(dialog, IDC_SYM_STRUCTURED, d.structured != 0);
     SelectMarkerRadio(dialog, d.marker, true);
+    EnableItem(dialog, IDC_SYM_DBSETUP, DataLinkConfigured());
     if (d.marker == kMarkerOtherFields) SetItemString(dialog, IDC_SYM_SOURCE_LIST, expression);
     SetDlgItemInt(dialog, IDC_DM_MODULE, d.moduleWidth, FALSE);
     ShowInverseMirror(dialog, d.asBitmap != 0);
@@ -616,6 +632,14 @@ INT_PTR CALLBACK DataMatrixDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) 
         case IDC_SYM_ASBITMAP: ShowInverseMirror(dialog, Checked(dialog, IDC_SYM_ASBITMAP)); return TRUE;
         case IDC_SYM_IMPORT:
             if (ImportTextFile(dialog, kKindDataMatrix, g_dm.kd)) ImportedDataPresent(dialog);
+            return TRUE;
+        case IDC_SYM_DBSETUP:
+            if (SetUpDatabaseSource(dialog, kKindDataMatrix, g_dm, g_dm.kd.dataMatrix.marker)) {
+                char source[101] = {};
+                GetFieldSourceName(kKindDataMatrix, g_dm.kd, source);
+                SelectMarkerRadio(dialog, kMarkerDatabase, true);
+                SetItemString(dialog, IDC_SYM_SOURCE_LIST, source);
+            }
             return TRUE;
         case IDC_DM_INFO: {
             int module = 0;
@@ -770,6 +794,7 @@ void InitQrCodeDlg(HWND dialog) {
     Check(dialog, IDC_SYM_INVERSE, (q.options & kOptInverse) != 0);
     if (q.marker != kMarkerDatabase) q.marker = kMarkerFixed;
     SelectMarkerRadio(dialog, q.marker, false);
+    EnableItem(dialog, IDC_SYM_DBSETUP, DataLinkConfigured());
     SetDlgItemInt(dialog, IDC_QR_MODULE, q.moduleSize, FALSE);
     Check(dialog, IDC_QR_HEX, q.hexData != 0);
     UpdateQrOkState(dialog);
@@ -851,6 +876,12 @@ INT_PTR CALLBACK QrCodeDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
             }
             return TRUE;
         case IDC_QR_HEX: UpdateQrOkState(dialog); return TRUE;
+        case IDC_SYM_DBSETUP:
+            if (SetUpDatabaseSource(dialog, kKindQrCode, g_qr, g_qr.kd.qr.marker)) {
+                SelectMarkerRadio(dialog, kMarkerDatabase, false);
+                UpdateQrOkState(dialog);
+            }
+            return TRUE;
         case IDC_SYM_IMPORT: {
             QrCodeKindData q = g_qr.kd.qr;
             if (ImportTextFile(dialog, kKindQrCode, g_qr.kd) && ReadQrControls(dialog, q)) ImportedDataPresent(dialog);

@@ -40,6 +40,16 @@ constexpr std::size_t kSymbolWholeParagraph = 69;
 constexpr std::size_t kSymbolLineLength = 70;   // u16
 constexpr std::size_t kSymbolAnsi = 72;
 
+// The most data a symbol field takes from a database record: what the
+// kind's dialog encodes at most (PDF417, Data Matrix) or what the largest
+// symbol holds (QR Code: version 40-L, numeric); the MaxiCode message as
+// its page limits it.
+constexpr std::size_t kPdf417DataRoom = 1999;
+constexpr std::size_t kDataMatrixDataRoom = 3120;
+constexpr std::size_t kQrCodeDataRoom = 7089;
+constexpr std::size_t kCodablockDataRoom = 2727;
+constexpr std::size_t kMaxiMessageRoomWithPrimary = 84, kMaxiMessageRoomWithout = 94;
+
 // RFID (17).
 constexpr std::size_t kRfidDataLength = 15;     // u16
 constexpr std::size_t kRfidDbLink = 20;

@@ -79,6 +79,15 @@ bool IsSymbolKind(int kind) {
     return kind == kKindPdf417 || kind == kKindDataMatrix || kind == kKindCodablock || kind == kKindQrCode;
 }
 
+std::size_t SymbolDataRoom(int kind) {
+    switch (kind) {
+    case kKindPdf417: return kPdf417DataRoom;
+    case kKindDataMatrix: return kDataMatrixDataRoom;
+    case kKindCodablock: return kCodablockDataRoom;
+    default: return kQrCodeDataRoom;
+    }
+}
+
 }  // namespace
 
 SIZE MultiTextSize(int index, const std::string& text, const std::string& fontName, HDC pitchDc) {
@@ -131,6 +140,8 @@ bool SymbolFromDatabase(int index, bool printing, bool takeWidth, bool redraw) {
     settings.utf8 = false;
     std::string data;
     if (!ParagraphTextOf(index, value, settings, 0, data)) return false;
+    // A record longer than the symbol takes is cut to its room.
+    if (data.size() > SymbolDataRoom(r->kind)) data.resize(SymbolDataRoom(r->kind));
     if (!ReplaceLongData(index, data)) return false;
     r = FieldAt(index);
     if (!(settings.flags & kTextInSource)) StoreFileName(r->kd.raw + kSymbolFileName, 20, value);
@@ -192,13 +203,14 @@ int RefreshTextField(HDC dc, const char* fontName, const char* templateText, int
 
 namespace {
 
-// The print run's database refresher of one symbol: the Data Matrix symbol
-// takes its width too, the QR Code symbol keeps it.
+// The print run's database refresher of one symbol: it takes the symbol's
+// whole size, so that a record that needs another symbol size (a QR Code
+// of another version) is not stretched into the old one.
 int SymbolFromDbWhilePrinting(int kind, int index, int redraw, int dx, int dy, RECT* out) {
     PlainTableLock lock;
     FieldRecord* r = FieldAt(index);
     if (!r || r->kind != kind) return 0;
-    if (!SymbolFromDatabase(index, true, kind == kKindDataMatrix, redraw != 0)) return 0;
+    if (!SymbolFromDatabase(index, true, true, redraw != 0)) return 0;
     ToPrinter(index, dx, dy, out);
     return 1;
 }
@@ -211,6 +223,10 @@ int RefreshDataMatrixFromDb(char* /*buffer*/, int index, int redraw, int dx, int
 
 int RefreshQrCodeFromDb(char* /*buffer*/, int index, int redraw, int dx, int dy, RECT* out) {
     return SymbolFromDbWhilePrinting(kKindQrCode, index, redraw, dx, dy, out);
+}
+
+int RefreshPdf417FromDb(char* /*buffer*/, int index, int redraw, int dx, int dy, RECT* out) {
+    return SymbolFromDbWhilePrinting(kKindPdf417, index, redraw, dx, dy, out);
 }
 
 int MaxiCodeFromDatabase(int index, char* postalCodeOut, int* countryOut, int* classOut, int redraw, int dx, int dy,
@@ -233,7 +249,8 @@ int MaxiCodeFromDatabase(int index, char* postalCodeOut, int* countryOut, int* c
         MaxiCodeKindData& m = r->kd.maxi;
         switch (part) {
         case kPartData:
-            data = value;
+            // Bounded as the page bounds a typed message.
+            data = value.substr(0, m.primary ? kMaxiMessageRoomWithPrimary : kMaxiMessageRoomWithout);
             dataFetched = true;
             break;
         case kPartPostalCode:

@@ -376,6 +376,62 @@ TEST_F(WholeLabel, StripeTracksFromADatabaseThatComeBackEmptyLoseTheirBlock) {
     EXPECT_NE(Record(i).longData, 0u);
 }
 
+// A record longer than the symbol takes is cut to the kind's room, and the
+// print run's refresher gives the field the whole size of its new symbol.
+TEST_F(WholeLabel, ADatabaseSymbolTakesAtMostItsRoomAndItsWholeSizeWhenPrinted) {
+    SquareSymbols symbols;
+    SetSymbolFields(&symbols);
+    using Refresher = int (*)(char*, int, int, int, int, RECT*);
+    struct Case {
+        int kind;
+        std::size_t room;
+        Refresher refresh;
+    };
+    const Case cases[] = {{kKindPdf417, kPdf417DataRoom, RefreshPdf417FromDb},
+                          {kKindDataMatrix, kDataMatrixDataRoom, RefreshDataMatrixFromDb},
+                          {kKindQrCode, kQrCodeDataRoom, RefreshQrCodeFromDb}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        KindData kd{};
+        std::memcpy(kd.common.name, "SYM", 3);
+        PutU16LE(kd.raw + kSymbolMarker, kSourceDatabase);
+        kd.raw[kSymbolFlags] = kTextInSource;
+        kd.raw[kSymbolDbLink] = 1;
+        SetFieldSourceName(c.kind, kd, "LONG", 1);
+        const int i = Add(c.kind, kd, RECT{0, 0, 30, 30});
+        links.Set("LONG", std::string(c.room + 100, '7'));
+        RECT out{};
+        ASSERT_EQ(c.refresh(nullptr, i, 0, 0, 0, &out), 1);
+        EXPECT_GT(LongText(i).size(), 0u);
+        EXPECT_LE(LongText(i).size(), c.room);
+        links.Set("LONG", "12345");
+        ASSERT_EQ(c.refresh(nullptr, i, 0, 0, 0, &out), 1);
+        EXPECT_EQ(LongText(i), "12345\r\n");
+        // Seven units a character, both ways.
+        EXPECT_EQ(Record(i).right - Record(i).left, 49);
+        EXPECT_EQ(Record(i).bottom - Record(i).top, 49);
+    }
+}
+
+// A MaxiCode message from a record is bounded as the page bounds a typed
+// one: 84 characters beside a primary message, 94 without.
+TEST_F(WholeLabel, AMaxiCodeMessageFromARecordTakesAtMostItsRoom) {
+    for (const bool primary : {true, false}) {
+        SCOPED_TRACE(primary);
+        KindData kd{};
+        std::memcpy(kd.common.name, "MAXI", 4);
+        kd.maxi.markers[0] = 0;  // the message from link 1
+        for (int part = 1; part < 4; ++part) kd.maxi.markers[part] = kMarkerNoSource;
+        std::strcpy(kd.maxi.parts[0], "MSG");
+        kd.maxi.primary = primary ? 1 : 0;
+        const int i = Add(kKindMaxiCode, kd);
+        links.Set("MSG", std::string(200, 'M'));
+        RECT out{};
+        ASSERT_EQ(RefreshMaxiCodeFromDb(nullptr, nullptr, nullptr, nullptr, i, 0, 0, 0, &out), 1);
+        EXPECT_EQ(LongText(i), std::string(primary ? kMaxiMessageRoomWithPrimary : kMaxiMessageRoomWithout, 'M'));
+    }
+}
+
 // Stripe tracks in the model's own block and over the value engine's
 // expressions, as Tagdesk answers them.
 class ModelTracks : public NoProgramSymbolFields {

@@ -1,0 +1,468 @@
+// Two-dimensional symbols fed by a database link in Tagdesk.exe, over the
+// label data server tgdata.exe on a SQLite file the test makes: the view
+// shows the current record's symbols, PRINT prints one record a label
+// through Kormin (each label's symbols, drawn by an outside ZPL renderer,
+// decode to their record's values), the symbol dialogs' Database Setup...
+// makes a server column the symbol's source, and a MaxiCode whose postal
+// code from the database holds a blank is refused with a message.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "field_positions.h"
+#include "host_process.h"
+#include "kormin_print.h"
+#include "oracle.h"
+#include "remote_tagdesk.h"
+#include "symbol_dialogs_drive.h"
+#include "tg_kind_layout.h"
+#include "tg_pipe.h"
+#include "tg_router.h"
+#include "tg_shell_res.h"
+#include "tg_symbol_res.h"
+#include "ui_driver.h"
+
+namespace tgtest_app {
+namespace {
+
+constexpr int kLongWait = 30000;
+constexpr int kLabelWidth = 800, kLabelLength = 500;  // 0.1 mm
+constexpr int kDotsPerMm = 8;
+constexpr std::size_t kCopies = 3;
+constexpr int kMessageBoxText = 0xFFFF;  // the static of a message box
+constexpr char kStale[] = "stale";
+
+// Three products; the URLs differ in length, so that the QR Code of the
+// last needs another version than the first two.
+// The second record's postal code holds a blank and its HEX no pairs of
+// hex digits.
+struct Product {
+    const char* name;
+    const char* sku;
+    const char* url;
+    const char* postal;
+    const char* hex;
+};
+const Product kProducts[] = {
+    {"Hex bolt M4", "SKU-401", "https://example.com/p/401", "12345", "414243"},
+    {"Hex nut M4", "SKU-402", "https://example.com/p/402", "123 45", "41 42"},
+    {"Washer 4.3", "SKU-403", "https://example.com/catalogue/fasteners/washers/403?size=4.3", "54321", "313233"},
+};
+constexpr char kColumns[] = "NAME, SKU, URL, POSTAL, HEX";
+
+std::uint32_t TextBlock(const std::string& text) {
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, text.size() + 1);
+    std::memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
+    GlobalUnlock(block);
+    return tg::KeyFromGlobal(block);
+}
+
+void PutName(char* slot, const char* name) { std::memcpy(slot, name, std::strlen(name)); }
+
+// A QR Code (Model 2) or Data Matrix of module 4 whose data come from the
+// column over link 1, printed as a bitmap.
+tg::KindData SymbolFromColumn(int kind, const char* name, const char* column) {
+    tg::KindData kd{};
+    PutName(kd.common.name, name);
+    kd.raw[tg::kSymbolFlags] = tg::kTextInSource;
+    kd.raw[tg::kSymbolDbLink] = 1;
+    kd.raw[tg::kSymbolCount] = 1;
+    if (kind == tg::kKindQrCode) {
+        kd.qr.marker = tg::kSourceDatabase;
+        kd.qr.moduleSize = kd.qr.moduleSize2 = 4;
+        kd.qr.model = 1;
+        kd.qr.asBitmap = 1;
+    } else {
+        kd.dataMatrix.marker = tg::kSourceDatabase;
+        kd.dataMatrix.moduleWidth = kd.dataMatrix.moduleHeight = 4;
+        kd.dataMatrix.asBitmap = 1;
+        kd.dataMatrix.paramsMarker = 0x55AA;
+        kd.dataMatrix.eccIndex = 13;
+    }
+    tg::SetFieldSourceName(kind, kd, column, 1);
+    return kd;
+}
+
+// A MaxiCode of mode 2 to the United States whose postal code comes from
+// the column POSTAL over link 1 and whose message is typed.
+tg::KindData MaxiCodeFromPostalColumn() {
+    tg::KindData kd{};
+    tg::MaxiCodeKindData& m = kd.maxi;
+    PutName(m.name, "MAXI");
+    for (std::uint8_t& marker : m.markers) marker = 127;
+    m.markers[1] = 0;
+    std::memcpy(m.parts[1], "POSTAL", 6);
+    m.primary = 1;
+    m.symbolNumber = m.symbolCount = 1;
+    m.mode = 2;
+    std::memcpy(m.postalCode, "00000", 5);
+    m.country = 840;
+    m.serviceClass = 1;
+    m.asBitmap = 1;
+    return kd;
+}
+
+class TagdeskSymbolDatabase : public RemoteTagdesk {
+protected:
+    // The products' SQLite file, the data server's settings and a Kormin
+    // folder whose [Database] ServerProgram starts it.
+    void Start(const std::string& folder) {
+        server_ = cmdtest::UniqueName("sdb");
+        const std::string db = tgtest::TempDir(server_) + "\\products.db";
+        std::string rows;
+        for (const Product& p : kProducts)
+            rows += std::string(rows.empty() ? "" : ",") + "('" + p.name + "','" + p.sku + "','" + p.url + "','" +
+                    p.postal + "','" + p.hex + "')";
+        ASSERT_TRUE(tgtest::MakeSqliteFile(db,
+                                           "CREATE TABLE products(NAME TEXT, SKU TEXT, URL TEXT, POSTAL TEXT, HEX TEXT); "
+                                           "INSERT INTO products VALUES " + rows + ";"));
+        dataIni_ = "C:\\" + server_ + ".ini";
+        std::ofstream(dataIni_, std::ios::binary)
+            << "[tgdata]\r\nConnection=" << tgtest::SqliteConnection(db) << "\r\nQuery=SELECT " << kColumns
+            << " FROM products ORDER BY rowid\r\nService=" << server_ << "\r\nTopic=DATA\r\n";
+        service_ = cmdtest::UniqueName("tgs");
+        topic_ = "SYM";
+        dir_ = KorminPrintFolder(folder, "[DDEserver]\r\nServerName=" + service_ + "\r\nServerTopic=" + topic_ +
+                                             "\r\n[Database]\r\nServerProgram=" + BinDir() + "\\tgdata.exe -i " +
+                                             dataIni_ + "\r\n");
+        CharUpperA(&service_[0]);
+        port_ = dir_ + "\\out.prn";
+        DeleteFileA(port_.c_str());
+    }
+    void TearDown() override {
+        if (held_) tgcmd::PipeClose(held_);
+        RemoteTagdesk::TearDown();
+        if (server_.empty()) return;
+        cmdtest::RunClient("tgpipe.exe", {"-p", server_ + "_DATA", "-x", "QUIT"});
+        DeleteFileA(dataIni_.c_str());
+    }
+    // A label whose link slot 1 names the data server (none when linked is
+    // false), with the fields add makes.
+    std::string WriteLabel(const std::string& name, const std::function<void()>& add, bool linked = true) {
+        const std::string label = dir_ + "\\" + name;
+        BeginModelLabel();
+        tg::ServerLinkSlot* slots = tg::Model().links.links;
+        std::memset(slots, 0, sizeof tg::Model().links.links);
+        if (linked) {
+            std::memcpy(slots[0].service, server_.c_str(), std::min(server_.size(), sizeof slots[0].service - 1));
+            std::memcpy(slots[0].topic, "DATA", 4);
+        }
+        if (add) add();
+        EXPECT_TRUE(EndModelLabel(label, kLabelWidth, kLabelLength));
+        return label;
+    }
+    // Tagdesk in edit mode on the label, once its pipe answers and the
+    // label is open. A pipe client stays connected, so that the database
+    // links go over the data server's pipe.
+    void Open(const std::string& label) {
+        StartAndWaitForPipe(dir_);
+        held_ = tgcmd::PipeConnect(service_ + "_" + topic_, kLongWait);
+        ASSERT_NE(held_, nullptr);
+        ASSERT_EQ(Pipe({"-x", "LABEL " + label}).output, "1\n");
+        const DWORD start = GetTickCount();
+        while (Pipe({"-r", "PRNSTAT", "-r", "GETLABELNAME"}).output != "READY\n" + label + "\n") {
+            ASSERT_LT(GetTickCount() - start, static_cast<DWORD>(kLongWait)) << "the label was not opened";
+            Sleep(kRemotePoll);
+        }
+    }
+    // The symbols each printed label holds, as Found gives them.
+    std::vector<std::vector<std::string>> PrintedSymbols(std::size_t labels) {
+        std::vector<std::vector<std::string>> out;
+        const std::vector<std::string> zpl = printtest::ZplLabels(WaitForZplLabels(port_, labels));
+        for (std::size_t k = 0; k < zpl.size(); ++k) {
+            const std::string png = dir_ + "\\label" + std::to_string(k) + ".png";
+            EXPECT_TRUE(tgtest::RenderZpl(printtest::ZplForRenderer(zpl[k]), kLabelWidth / 10.0, kLabelLength / 10.0, kDotsPerMm, png));
+            out.push_back(Found(png));
+        }
+        return out;
+    }
+    // The symbol inside units (0.1 mm) of printed label k, read alone.
+    std::vector<std::string> ReadAlone(std::size_t k, const RECT& units) {
+        const tgtest::Pixels page = PixelsOfPng(dir_ + "\\label" + std::to_string(k) + ".png");
+        const RECT r = UnitsToDots(units, kDotsPerMm);
+        tgtest::Pixels part;
+        part.width = r.right - r.left;
+        part.height = r.bottom - r.top;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                part.rgb.push_back(x < page.width && y < page.height ? page.Rgb(x, y) : 0xFFFFFFu);
+        const std::string bmp = dir_ + "\\alone" + std::to_string(k) + ".bmp";
+        EXPECT_TRUE(tgtest::SaveFramed(part, 30, bmp));
+        return Found(bmp);
+    }
+    // What the view shows, decoded.
+    std::vector<std::string> ShownSymbols() {
+        const tgtest::Pixels view = ViewOverPipe(service_ + "_" + topic_, kLabelWidth / 10 * kDotsPerMm,
+                                                 kLabelLength / 10 * kDotsPerMm, dir_ + "\\view.dib");
+        const std::string bmp = dir_ + "\\view.bmp";
+        EXPECT_TRUE(tgtest::SaveFramed(view, 20, bmp));
+        return Found(bmp);
+    }
+
+    std::string server_, dataIni_, dir_, port_;
+    tgcmd::PipeClient* held_ = nullptr;
+};
+
+// As Found sorts them.
+std::vector<std::string> Expected(const Product& p, bool qr, bool dm, bool pdf = false) {
+    std::vector<std::string> out;
+    if (dm) out.push_back(std::string("DataMatrix:") + p.sku);
+    if (pdf) out.push_back(std::string("PDF417:") + p.name);
+    if (qr) out.push_back(std::string("QRCode:") + p.url);
+    return out;
+}
+
+// A typed MaxiCode's field, the size of its symbol (0.1 mm).
+constexpr RECT kTypedMaxiCode{500, 200, 781, 469};
+
+// PRINT 3 prints the three records, one a label, each symbol at its own
+// record's size; a typed MaxiCode standing first keeps none of the links
+// behind it from opening. The QR Code's dialog then shows its database
+// settings: the column, and the record's value the column holds.
+TEST_F(TagdeskSymbolDatabase, EachLabelsSymbolsCarryItsRecord) {
+    Start("symdb_print");
+    const std::string label = WriteLabel("SYMBOLS.LBL", [] {
+        tg::KindData maxi = MaxiCodeFromPostalColumn();
+        maxi.maxi.markers[1] = 127;
+        std::memcpy(maxi.maxi.postalCode, "12345", 5);
+        tg::AddField(kTypedMaxiCode.left, kTypedMaxiCode.top, kTypedMaxiCode.right, kTypedMaxiCode.bottom, &maxi,
+                     tg::kKindMaxiCode, 0, TextBlock("Typed"), 0, 0);
+        tg::KindData qr = SymbolFromColumn(tg::kKindQrCode, "URL", "URL");
+        tg::AddField(40, 40, 100, 100, &qr, tg::kKindQrCode, 0, TextBlock(kStale), 0, 0);
+        tg::KindData dm = SymbolFromColumn(tg::kKindDataMatrix, "SKU", "SKU");
+        tg::AddField(500, 40, 560, 100, &dm, tg::kKindDataMatrix, 0, TextBlock(kStale), 0, 0);
+    });
+    Open(label);
+    ASSERT_EQ(Pipe({"-x", "PRINT 3"}).output, "1\n");
+    const std::vector<std::vector<std::string>> printed = PrintedSymbols(kCopies);
+    ASSERT_EQ(printed.size(), kCopies);
+    for (std::size_t k = 0; k < kCopies; ++k) {
+        // The page reader may miss the MaxiCode; it is read alone.
+        std::vector<std::string> got = printed[k];
+        got.erase(std::remove_if(got.begin(), got.end(),
+                                 [](const std::string& read) { return read.rfind("MaxiCode:", 0) == 0; }),
+                  got.end());
+        EXPECT_EQ(got, Expected(kProducts[k], true, true)) << k;
+    }
+    // The fixed MaxiCode's graphic goes to the printer with the first label
+    // only; the others recall it.
+    EXPECT_EQ(ReadAlone(0, kTypedMaxiCode), std::vector<std::string>{"MaxiCode:12345\x1d" "840\x1d" "001\x1d" "Typed"});
+
+    PostMessageA(main_, WM_COMMAND, tg::kEditFieldCommand, 1);
+    HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_QR_INFO, kLongWait);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_SYM_DATABASE), BST_CHECKED);
+    const std::string data = tgui::ItemText(dialog, IDC_SYM_DATA);
+    PostMessageA(dialog, WM_COMMAND, IDC_SYM_DBSETUP, 0);
+    HWND setup = tgui::WaitForDialogWithItem(program_.Id(), IDC_SDB_IS_DATA, kLongWait);
+    ASSERT_NE(setup, nullptr);
+    EXPECT_EQ(tgui::ItemText(setup, IDC_SYM_SOURCE_LIST), "URL");
+    EXPECT_EQ(tgui::ItemText(setup, IDC_SDB_LINK), "1");
+    EXPECT_EQ(IsDlgButtonChecked(setup, IDC_SDB_IS_DATA), BST_CHECKED);
+    EXPECT_EQ(tgui::ItemText(setup, IDC_SDB_TEXT).rfind("https://example.com/", 0), 0u)
+        << tgui::ItemText(setup, IDC_SDB_TEXT);
+    tgui::Press(setup, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(setup, kLongWait));
+    EXPECT_EQ(tgui::ItemText(dialog, IDC_SYM_DATA), data);
+    tgui::Press(dialog, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(dialog, kLongWait));
+}
+
+// The button is there only while a link slot names a server.
+TEST_F(TagdeskSymbolDatabase, DatabaseSetupNeedsADataLink) {
+    Start("symdb_nolink");
+    Open(WriteLabel("NOLINK.LBL", {}, false));
+    struct Case {
+        UINT command;
+        int item;  // an item only that dialog has
+    };
+    for (const Case& c : {Case{CMD_NEW_PDF417, IDC_PDF_INFO}, Case{CMD_NEW_DATAMATRIX, IDC_DM_INFO},
+                          Case{CMD_NEW_QRCODE, IDC_QR_INFO}}) {
+        SCOPED_TRACE(c.command);
+        PostMessageA(main_, WM_COMMAND, c.command, 0);
+        HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), c.item, kLongWait);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_SYM_DBSETUP)));
+        tgui::Press(dialog, IDCANCEL);
+        ASSERT_TRUE(tgui::WaitGone(dialog, kLongWait));
+    }
+}
+
+// The list of the link's columns, in the settings dialog over dialog.
+HWND OpenDbSetup(DWORD pid, HWND dialog, std::vector<std::string>* columns) {
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_SYM_DBSETUP)));
+    PostMessageA(dialog, WM_COMMAND, IDC_SYM_DBSETUP, 0);
+    HWND setup = tgui::WaitForDialogWithItem(pid, IDC_SDB_IS_DATA, kLongWait);
+    if (!setup) return nullptr;
+    HWND list = GetDlgItem(setup, IDC_SYM_SOURCE_LIST);
+    columns->clear();
+    const int n = static_cast<int>(SendMessageA(list, CB_GETCOUNT, 0, 0));
+    // The wide form: another process's list is read as it stores its items.
+    for (int i = 0; i < n; ++i) {
+        wchar_t text[128] = {};
+        SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        char narrow[128] = {};
+        WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, sizeof narrow, nullptr, nullptr);
+        columns->push_back(narrow);
+    }
+    return setup;
+}
+
+// In the QR Code, Data Matrix and PDF417 dialogs of a new field, Database Setup...
+// lists the server's columns; Cancel leaves the dialog as it was, OK on a
+// chosen column shows its current value as the data and makes the column
+// the source: the fields made so show the current record in the view and
+// print each record's value.
+TEST_F(TagdeskSymbolDatabase, DatabaseSetupMakesAColumnTheSymbolsSource) {
+    Start("symdb_dialog");
+    Open(WriteLabel("MADE.LBL", {}));
+    const std::vector<std::string> all = {"NAME", "SKU", "URL", "POSTAL", "HEX"};
+    struct Case {
+        UINT command;
+        int item;
+        const char* column;
+        const char* value;
+    };
+    for (const Case& c : {Case{CMD_NEW_QRCODE, IDC_QR_INFO, "URL", kProducts[0].url},
+                          Case{CMD_NEW_DATAMATRIX, IDC_DM_INFO, "SKU", kProducts[0].sku},
+                          Case{CMD_NEW_PDF417, IDC_PDF_INFO, "NAME", kProducts[0].name}}) {
+        SCOPED_TRACE(c.column);
+        PostMessageA(main_, WM_COMMAND, c.command, 0);
+        HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), c.item, kLongWait);
+        ASSERT_NE(dialog, nullptr);
+        tgui::SetItemText(dialog, IDC_SYM_NAME, c.column);
+        tgui::SetItemText(dialog, IDC_SYM_DATA, "typed");
+        std::vector<std::string> columns;
+        HWND setup = OpenDbSetup(program_.Id(), dialog, &columns);
+        ASSERT_NE(setup, nullptr);
+        EXPECT_EQ(columns, all);
+        SendMessageA(GetDlgItem(setup, IDC_SYM_SOURCE_LIST), CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                     reinterpret_cast<LPARAM>(c.column));
+        tgui::Press(setup, IDCANCEL);
+        ASSERT_TRUE(tgui::WaitGone(setup, kLongWait));
+        EXPECT_EQ(tgui::ItemText(dialog, IDC_SYM_DATA), "typed");
+        EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_SYM_FIXED), BST_CHECKED);
+
+        setup = OpenDbSetup(program_.Id(), dialog, &columns);
+        ASSERT_NE(setup, nullptr);
+        EXPECT_EQ(columns, all);
+        ASSERT_NE(SendMessageA(GetDlgItem(setup, IDC_SYM_SOURCE_LIST), CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                               reinterpret_cast<LPARAM>(c.column)),
+                  CB_ERR);
+        EXPECT_EQ(IsDlgButtonChecked(setup, IDC_SDB_IS_DATA), BST_CHECKED);
+        tgui::Press(setup, IDOK);
+        ASSERT_TRUE(tgui::WaitGone(setup, kLongWait));
+        // The column's current value is fetched after the settings close.
+        // The paragraph the value makes ends in its line break.
+        EXPECT_TRUE(tgui::WaitForItemText(dialog, IDC_SYM_DATA, std::string(c.value) + "\r\n", kLongWait))
+            << tgui::ItemText(dialog, IDC_SYM_DATA);
+        EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_SYM_DATABASE), BST_CHECKED);
+        tgui::Press(dialog, IDOK);
+        ASSERT_TRUE(tgui::WaitGone(dialog, kLongWait));
+    }
+    // The new fields stand at one spot: set apart before printing.
+    ASSERT_EQ(Pipe({"-r", "SETXPOS SKU 500"}).output, "1\n");
+    ASSERT_EQ(Pipe({"-r", "SETYPOS NAME 300"}).output, "1\n");
+    // Redrawn, the view shows the first record the server gives again.
+    ASSERT_EQ(Pipe({"-x", "REFRESH"}).output, "1\n");
+    EXPECT_EQ(ShownSymbols(), Expected(kProducts[0], true, true, true));
+    ASSERT_EQ(Pipe({"-x", "PRINT 3"}).output, "1\n");
+    const std::vector<std::vector<std::string>> printed = PrintedSymbols(kCopies);
+    ASSERT_EQ(printed.size(), kCopies);
+    for (std::size_t k = 0; k < kCopies; ++k) EXPECT_EQ(printed[k], Expected(kProducts[k], true, true, true)) << k;
+}
+
+// On the MaxiCode page a part from the database lists the server's columns
+// and shows the chosen column's current value: the postal code of a
+// country without letters as digits, the message as it is.
+TEST_F(TagdeskSymbolDatabase, AMaxiCodePartFromTheDatabaseShowsTheCurrentRecord) {
+    Start("symdb_maxi_page");
+    Open(WriteLabel("PAGE.LBL", {}));
+    HWND page = nullptr;
+    HWND sheet = NewMaxiCode(program_.Id(), main_, &page);
+    ASSERT_NE(sheet, nullptr);
+    tgui::SetItemText(page, IDC_MAXI_COUNTRY, "840");
+    struct Case {
+        int source, name, edit;
+        int column;  // its place in the server's list
+        std::string shown;
+    };
+    constexpr int kDatabaseSource = 2, kNameColumn = 0, kPostalColumn = 3;
+    for (const Case& c : {Case{IDC_MAXI_POSTAL_SOURCE, IDC_MAXI_POSTAL_NAME, IDC_MAXI_POSTAL, kPostalColumn, "12345"},
+                          Case{IDC_MAXI_MESSAGE_SOURCE, IDC_MAXI_MESSAGE_NAME, IDC_MAXI_MESSAGE, kNameColumn,
+                               kProducts[0].name}}) {
+        SCOPED_TRACE(c.shown);
+        HWND source = GetDlgItem(page, c.source), name = GetDlgItem(page, c.name);
+        SendMessageA(source, CB_SETCURSEL, kDatabaseSource, 0);
+        tgui::Send(page, WM_COMMAND, MAKEWPARAM(c.source, CBN_SELCHANGE), reinterpret_cast<LPARAM>(source));
+        ASSERT_EQ(SendMessageA(name, CB_GETCOUNT, 0, 0), 5);
+        SendMessageA(name, CB_SETCURSEL, static_cast<WPARAM>(c.column), 0);
+        tgui::Send(page, WM_COMMAND, MAKEWPARAM(c.name, CBN_SELCHANGE), reinterpret_cast<LPARAM>(name));
+        EXPECT_TRUE(tgui::WaitForItemText(page, c.edit, c.shown, kLongWait)) << tgui::ItemText(page, c.edit);
+    }
+    tgui::Press(sheet, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(sheet, kLongWait));
+}
+
+// A record the symbol cannot take as it is: a postal code with a blank,
+// which would end the postal code inside the MaxiCode encoder's text, or a
+// QR Code's hex data that is no pairs of hex digits. The run prints the
+// first label, then names the field and prints nothing more.
+struct RefusedCase {
+    const char* label;
+    const char* field;
+    std::string firstRead;  // the first label's symbol as Found gives it, up to its length
+    void (*add)();
+};
+const RefusedCase kRefused[] = {
+    {"MAXI.LBL", "MAXI", std::string("MaxiCode:") + kProducts[0].postal + "\x1d" "840\x1d" "001\x1d",
+     [] {
+         tg::KindData maxi = MaxiCodeFromPostalColumn();
+         tg::AddField(40, 40, 300, 300, &maxi, tg::kKindMaxiCode, 0, TextBlock("Tagmaro"), 0, 0);
+     }},
+    {"HEX.LBL", "HEXQR", "QRCode:ABC",
+     [] {
+         tg::KindData qr = SymbolFromColumn(tg::kKindQrCode, "HEXQR", "HEX");
+         qr.qr.charMode = 3;
+         qr.qr.hexData = 1;
+         tg::AddField(40, 40, 100, 100, &qr, tg::kKindQrCode, 0, TextBlock(kStale), 0, 0);
+     }},
+};
+
+class TagdeskRefusedRecord : public TagdeskSymbolDatabase, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(TagdeskRefusedRecord, IsNamedAndEndsTheRun) {
+    const RefusedCase& c = GetParam();
+    Start(std::string("symdb_refused_") + c.field);
+    Open(WriteLabel(c.label, c.add));
+    // The run shows its message on the program's own thread: the request
+    // may wait for it.
+    std::thread print([this] { Pipe({"-x", "PRINT 3"}); });
+    HWND box = tgui::WaitForDialogWithItem(program_.Id(), kMessageBoxText, kLongWait);
+    if (!box) print.join();
+    ASSERT_NE(box, nullptr);
+    const std::string text = tgui::MessageBoxText(box);
+    EXPECT_NE(text.find(c.field), std::string::npos) << text;
+    tgui::Press(box, IDOK);
+    print.join();
+    const DWORD start = GetTickCount();
+    while (Pipe({"-r", "PRNSTAT"}).output != "READY\n") {
+        ASSERT_LT(GetTickCount() - start, static_cast<DWORD>(kLongWait)) << "the run did not end";
+        Sleep(kRemotePoll);
+    }
+    const std::vector<std::vector<std::string>> printed = PrintedSymbols(1);
+    ASSERT_EQ(printed.size(), 1u);
+    ASSERT_EQ(printed[0].size(), 1u);
+    EXPECT_EQ(printed[0][0].substr(0, c.firstRead.size()), c.firstRead);
+}
+INSTANTIATE_TEST_SUITE_P(MaxiCodeAndQrHex, TagdeskRefusedRecord, ::testing::ValuesIn(kRefused),
+                         [](const ::testing::TestParamInfo<RefusedCase>& i) { return std::string(i.param.field); });
+
+}  // namespace
+}  // namespace tgtest_app
