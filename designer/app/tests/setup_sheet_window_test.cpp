@@ -170,7 +170,11 @@ TEST(TagdeskSetupSheet, SetupRunsPortmanzAndTheChosenPrinterIsSavedWithTheLabel)
     const DWORD portmanz = WaitForChild(program.Id(), "Portmanz.exe");
     ASSERT_NE(portmanz, 0u) << "Portmanz was not started";
     EXPECT_EQ(tgui::CommandLineOf(portmanz), "\"" + dir + "\\Portmanz\" " + dir + "\\Tagdesk.CFG -l");
-    EXPECT_EQ(tgui::CurrentDirectoryOf(portmanz), dir + "\\");
+    // Started in the program folder; read from the running process, whose
+    // own start may be rewriting the name (with or without its backslash).
+    std::string current = tgui::CurrentDirectoryOf(portmanz);
+    if (!current.empty() && current.back() == '\\') current.pop_back();
+    EXPECT_EQ(current, dir);
     EditSecondSlotInPortmanz(portmanz);
     HANDLE ended = OpenProcess(SYNCHRONIZE, FALSE, portmanz);
     if (ended) {

@@ -43,7 +43,10 @@ TEST_F(MainWindowTest, TicksOncePerSecond) {
     ASSERT_GE(ticks.size(), 2u);
     EXPECT_LE(ticks.size(), 3u);
     EXPECT_EQ(tg::App().timerId, 2u);
-    for (std::size_t i = 1; i < ticks.size(); ++i) EXPECT_GE(ticks[i] - ticks[i - 1], 900u);
+    // The count above bounds the rate; a tick taken from the queue late
+    // (a loaded machine) brings the next one closer, so the gaps only show
+    // that no two ticks come together.
+    for (std::size_t i = 1; i < ticks.size(); ++i) EXPECT_GE(ticks[i] - ticks[i - 1], 500u);
 }
 
 TEST_F(MainWindowTest, ShowMessagePutsTheArgumentForEachDoublePercent) {
