@@ -13,8 +13,10 @@
 #include "oracle.h"
 #include "program_folder.h"
 #include "tg_common.h"
+#include "tg_config.h"
 #include "tg_label_doc.h"
 #include "tg_model.h"
+#include "tg_paragraph_file_res.h"
 #include "tg_router.h"
 #include "tg_shell_res.h"
 #include "tg_text_dialog_res.h"
@@ -717,6 +719,39 @@ TEST_F(TagdeskTextDialogs, TheMultiLineColourButtonsStoreTheChosenColours) {
     ASSERT_EQ(fields.size(), 1u);
     EXPECT_EQ(fields[0].kd.raw[kMultiTextColourByte], 1) << "the red text";
     EXPECT_EQ(fields[0].kd.multi.colourIndex, 2) << "the blue background";
+}
+
+// Import textfile... in the multi-line dialog takes the chosen paragraphs
+// of a text file as the text, with the paragraph settings (its UTF-8 box
+// shown) beside the file dialog; the field saves them.
+TEST_F(TagdeskTextDialogs, TheMultiLineImportTakesTheChosenParagraphsOfATextFile) {
+    HWND dialog = EditMultiLine("text_multi_import", 0, "OLD");
+    ASSERT_NE(dialog, nullptr);
+    const std::string file = dir_ + "\\PARAS.TXT";
+    const std::string text = "First paragraph.\r\n\r\nSecond one\r\nwith two lines.\r\n\r\nThird.\r\n";
+    ASSERT_TRUE(tg::WriteFileReplacing(file, text.data(), text.size()));
+    ASSERT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_TXT_IMPORT)));
+    tgui::Press(dialog, IDC_TXT_IMPORT);
+    HWND settings = tgui::WaitForDialogWithItem(program_.Id(), IDC_PAR_SKIP, kLongWait);
+    ASSERT_NE(settings, nullptr);
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(settings, IDC_PAR_UNICODE))) << "a multi-line text may be UTF-8";
+    tgui::SetItemText(settings, IDC_PAR_SKIP, "1");
+    tgui::SetItemText(settings, IDC_PAR_COUNT, "1");
+    HWND open = tgui::WaitForDialog(program_.Id(), "Open", kLongWait);
+    ASSERT_NE(open, nullptr);
+    constexpr int kFileNameCombo = 1148, kFileNameEdit = 1152;
+    tgui::SetItemText(open, kFileNameCombo, file);
+    tgui::SetItemText(open, kFileNameEdit, file);
+    tgui::Press(open, IDOK);
+    const std::string second = "Second one\r\nwith two lines.\r\n";
+    EXPECT_TRUE(tgui::WaitForItemText(dialog, IDC_TXT_DATA, second, kLongWait)) << tgui::ItemText(dialog, IDC_TXT_DATA);
+    ASSERT_TRUE(tgui::WaitGone(settings, kLongWait));
+    tgui::Press(dialog, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
+    const auto fields = SaveAndClose(main_);
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_EQ(tg::FieldTextBlock(fields[0].longData).rfind("Second one\r\nwith two lines.", 0), 0u)
+        << tg::FieldTextBlock(fields[0].longData);
 }
 
 // A printer font changed to a Windows face through the TrueType chooser:

@@ -25,6 +25,7 @@
 #include "tg_dialogs_no_program.h"
 #include "tg_seam.h"
 #include "tg_text_dialog_res.h"
+#include "tg_paragraph_file.h"
 #include "tg_text_style.h"
 #include "tg_values_model.h"
 
@@ -1127,6 +1128,14 @@ void MultiLineTextDlgCommand(HWND dialog, int id, int code) {
     case IDC_TXT_RIGHT: m.alignment = static_cast<std::uint16_t>(id); return;
     case IDC_TXT_DBSETUP:
         if (code == BN_CLICKED && RunDbMultiTextSetup(dialog, kKindMultiText) == 1) ShowDatabaseText(dialog);
+        return;
+    case IDC_TXT_IMPORT:
+        // The chosen paragraphs of a text file become the text, read in the
+        // code page of the font the data box shows.
+        if (code == BN_CLICKED) {
+            const auto shown = reinterpret_cast<HFONT>(SendDlgItemMessageA(dialog, IDC_TXT_DATA, WM_GETFONT, 0, 0));
+            SelectParagraphFile(dialog, kKindMultiText, CodePageOfFont(shown));
+        }
         return;
     case IDC_TXT_INVERSE:
         Toggle(kDlgInverse);
