@@ -203,6 +203,9 @@ TEST_F(TagdeskRemotePrint, APokedHibcTextReachesTheElementBoxesOfThePanel) {
     HWND setup = tgui::WaitForDialogWithItem(program_.Id(), IDC_PS_PRINTERS, kLongWait);
     ASSERT_NE(setup, nullptr) << "Enter in the box did not print";
     tgui::Press(setup, IDOK);
+    // The driver opens the port file for itself alone: a read while it
+    // opens it would stop the run, so the file is read once the run is over.
+    ASSERT_NO_FATAL_FAILURE(WaitUntilReady());
     const std::vector<std::string> labels = printtest::ZplLabels(WaitForZplLabels(port_, 2));
     ASSERT_EQ(labels.size(), 2u);
     for (std::size_t i = 0; i < labels.size(); ++i) {
