@@ -79,8 +79,7 @@ int IniMemLoad(const char* path) {
     g_ini = IniCopy{};
     HANDLE h = INVALID_HANDLE_VALUE;
     for (int tries = 0; h == INVALID_HANDLE_VALUE; ++tries) {
-        h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        h = CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h == INVALID_HANDLE_VALUE && (!FileBusy() || tries + 1 >= kBusyTries)) return 0;
         if (h == INVALID_HANDLE_VALUE) Sleep(kBusyPauseMs);
     }
