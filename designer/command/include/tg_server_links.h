@@ -18,6 +18,7 @@ constexpr DWORD kLinkPipeTimeoutMs = 5000;
 constexpr DWORD kLinkExecuteWaitMs = 5000;
 constexpr int kLinkRequestTries = 10;           // steps of 100, 200, ... 1,000 ms: 5,500 ms to answer
 constexpr DWORD kLinkRequestStepMs = 100;
+constexpr DWORD kLinkAckPollMs = 50;            // a look for an answer's acknowledgement
 constexpr std::size_t kLinkWorkBlock = 32768;   // a request's answer, its NUL included
 constexpr std::size_t kServerProgramMax = 148;  // label.ini [Database] ServerProgram
 constexpr DWORD kServerStartWaitMs = 10000;     // a started server program's time to serve

@@ -2,6 +2,8 @@
 // by the client half of the pipe transport.
 #include "tg_server_links.h"
 
+#include <dde.h>
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -25,6 +27,12 @@ struct LinkEntry {
     HSZ service = nullptr;
     HSZ topic = nullptr;
     PipeClient* pipe = nullptr;
+    // The conversation's own window, where its server's messages arrive;
+    // whether the server follows each answer with an acknowledgement, and
+    // whether the last answer's is still to come (see TakeTrailingAck).
+    HWND window = nullptr;
+    bool trailsAcks = false;
+    bool ackOwed = false;
     // A hold on each requested item's global atom, let go when the link
     // ends (see RequestServerItem).
     std::vector<ATOM> itemHolds;
@@ -95,6 +103,11 @@ HDDEDATA CALLBACK DdeClientCallback(UINT type, UINT, HCONV conversation, HSZ, HS
     return (type & XCLASS_BOOL) == XCLASS_BOOL ? reinterpret_cast<HDDEDATA>(1) : nullptr;
 }
 
+bool RunsOnWine() {
+    static const bool wine = GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+    return wine;
+}
+
 int ConnectServerLink(int link) {
     LinksState& s = L();
     if (s.entries.size() >= kServerLinkEntriesMax) return kLinkErrNoEntry;
@@ -129,6 +142,10 @@ int ConnectServerLink(int link) {
             FreeDdeNames(e);
             return kLinkErrNoEntry;
         }
+        CONVINFO info{};
+        info.cb = sizeof info;
+        if (DdeQueryConvInfo(e.conversation, QID_SYNC, &info)) e.window = info.hwnd;
+        e.trailsAcks = RunsOnWine();
     }
     s.entries.push_back(e);
     return 0;
@@ -163,6 +180,44 @@ int ConnectToStartedServer(int link, HANDLE process) {
         tg::PumpWait(kServerRetryMs);
     }
     return result;
+}
+
+// Wine's DDE servers follow each answer with a positive acknowledgement.
+// One still on its way when the next transaction starts is taken for that
+// transaction's reply: a request is then refused, and its answer, coming
+// after, is dropped although the server acted on it (and stepped its name
+// cursor). The acknowledgement is let go here once it is queued, waiting
+// for it at most ms; true when it came.
+bool TakeTrailingAck(LinkEntry& e, DWORD ms) {
+    if (!e.window) return false;
+    const DWORD start = GetTickCount();
+    for (;;) {
+        MSG m;
+        if (PeekMessageW(&m, e.window, WM_DDE_ACK, WM_DDE_ACK, PM_REMOVE)) {
+            DispatchMessageW(&m);
+            return true;
+        }
+        const DWORD spent = GetTickCount() - start;
+        if (spent >= ms) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, std::min(ms - spent, kLinkAckPollMs), QS_ALLPOSTMESSAGE);
+    }
+}
+
+// After an answer: its acknowledgement, awaited while the server is taken
+// to send them (from the start under Wine, whose DDE servers all do), else
+// noted as owed and looked for before the next exchange. A server that let
+// an awaited one pass is taken to send none.
+void SettleAnswer(LinkEntry& e, DWORD ms) {
+    const bool came = TakeTrailingAck(e, e.trailsAcks ? ms : 0);
+    e.trailsAcks = came;
+    e.ackOwed = !came;
+}
+
+// Before an exchange: a server whose last answer's acknowledgement is
+// queued by now is one that sends them.
+void SettleOwedAck(LinkEntry& e) {
+    if (e.ackOwed && TakeTrailingAck(e, 0)) e.trailsAcks = true;
+    e.ackOwed = false;
 }
 
 // The text cut at max characters, the end-of-data marker turned into no data.
@@ -264,6 +319,7 @@ int SendServerExecute(int link, const char* text) {
     // Synchronous, waiting at most 5 s: the library dispatches messages
     // meanwhile, and Wine's conversations take no synchronous request after
     // an asynchronous transaction.
+    SettleOwedAck(*e);
     std::vector<char> bytes(text, text + std::strlen(text) + 1);
     DWORD status = 0;
     if (!DdeClientTransaction(reinterpret_cast<LPBYTE>(bytes.data()), static_cast<DWORD>(bytes.size()), e->conversation,
@@ -296,6 +352,7 @@ int RequestServerItem(int link, const char* item, std::string& out, int max) {
         if (const ATOM atom = GlobalAddAtomA(item)) e->itemHolds.push_back(atom);
     HDDEDATA data = nullptr;
     const HCONV conversation = e->conversation;
+    SettleOwedAck(*e);
     // A request that timed out is not asked again: its answer may still come
     // and would then be taken for the answer to the next request (another
     // item's value). It waits once for all the steps' time together; only a
@@ -313,9 +370,13 @@ int RequestServerItem(int link, const char* item, std::string& out, int max) {
         // dropped, before the request is asked again.
         if (!data) tg::PumpWait(kLinkRequestStepMs * static_cast<DWORD>(i));
     }
+    // Both holds let go: the one taken above and the one it was made with.
     DdeFreeStringHandle(s.instance, name);
     DdeFreeStringHandle(s.instance, name);
     if (!data) return kLinkErrRefused;
+    // The server may have ended the conversation meanwhile.
+    e = FindEntry(LinkNumber(link));
+    if (e && e->conversation == conversation) SettleAnswer(*e, patience);
     DdeGetData(data, reinterpret_cast<LPBYTE>(work.data()), static_cast<DWORD>(work.size() - 1), 0);
     DdeFreeDataHandle(data);
     return FinishAnswer(std::string(work.data()), max, out);

@@ -3,7 +3,8 @@
 // its atoms, and Wine then lets an item's name go while the server reads it.
 //   tg_dde_answerer service topic ready-event stop-event log ITEM=VALUE...
 // A value "@EOF" is the end-of-data marker. Once the stop event is set the
-// executes it was sent are written to the log, one a line.
+// executes it was sent are written to the log, one a line, and the number
+// of item requests it answered to the log's name with ".requests".
 #include <windows.h>
 
 #include <cstdio>
@@ -35,6 +36,10 @@ int main(int argc, char** argv) {
     if (!log) return 5;
     for (const std::string& e : dde.Executes()) std::fprintf(log, "%s\n", e.c_str());
     std::fclose(log);
+    FILE* requests = std::fopen((std::string(argv[5]) + ".requests").c_str(), "w");
+    if (!requests) return 5;
+    std::fprintf(requests, "%d\n", dde.Requests());
+    std::fclose(requests);
     CloseHandle(ready);
     CloseHandle(stop);
     return 0;

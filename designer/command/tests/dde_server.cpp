@@ -48,6 +48,11 @@ std::vector<std::string> DdeServerThread::Executes() {
     return executes_;
 }
 
+int DdeServerThread::Requests() {
+    std::lock_guard<std::mutex> lock(lock_);
+    return requests_;
+}
+
 std::vector<std::string> DdeServerThread::WaitForExecutes(std::size_t count, DWORD ms) {
     const DWORD start = GetTickCount();
     for (;;) {
@@ -75,6 +80,10 @@ HDDEDATA CALLBACK DdeServerThread::Callback(UINT type, UINT format, HCONV, HSZ s
         DdeQueryStringA(d->instance_, s2, item, sizeof item, CP_WINANSI);
         auto at = d->answers_.find(item);
         const std::string answer = at == d->answers_.end() ? "unknown" : at->second;
+        {
+            std::lock_guard<std::mutex> lock(d->lock_);
+            ++d->requests_;
+        }
         return DdeCreateDataHandle(d->instance_, reinterpret_cast<LPBYTE>(const_cast<char*>(answer.c_str())),
                                    static_cast<DWORD>(answer.size() + 1), 0, s2, format, 0);
     }

@@ -25,6 +25,8 @@ public:
                const std::map<std::string, std::string>& answers = {});
     void Stop();
     std::vector<std::string> Executes();
+    // The item requests it answered.
+    int Requests();
     // The executes once at least count came, or after ms.
     std::vector<std::string> WaitForExecutes(std::size_t count, DWORD ms = 30000);
 
@@ -43,6 +45,7 @@ private:
     std::thread thread_;
     std::mutex lock_;
     std::vector<std::string> executes_;
+    int requests_ = 0;
 };
 
 }  // namespace cmdtest

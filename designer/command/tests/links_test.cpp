@@ -156,6 +156,21 @@ protected:
         ASSERT_TRUE(PumpUntil([] { return LinksUseDde() == 0; }));
     }
 
+    // tg_dde_answerer serving db, topic DATA, with its answers ("ITEM=VALUE"
+    // arguments); its events made here, its executes written to log.
+    void StartAnswerer(const std::string& log, const std::string& answers, HANDLE& readyEvent, HANDLE& stopEvent,
+                       PROCESS_INFORMATION& pi) {
+        const std::string ready = db + "_READY", stop = db + "_STOP";
+        readyEvent = CreateEventA(nullptr, TRUE, FALSE, ready.c_str());
+        stopEvent = CreateEventA(nullptr, TRUE, FALSE, stop.c_str());
+        std::string command = "\"" + cmdtest::BinDir() + "\\tg_dde_answerer.exe\" " + db + " DATA " + ready + " " +
+                              stop + " \"" + log + "\"" + answers;
+        STARTUPINFOA si{};
+        si.cb = sizeof si;
+        ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+        CloseHandle(pi.hThread);
+    }
+
     cmdtest::FakeHost host;
     HWND window = nullptr;
     bool started = false;
@@ -286,17 +301,10 @@ TEST_F(LinksTest, CloseAllEndsEveryLink) {
 // The DDE server runs in a process of its own, as a database server does.
 TEST_F(LinksTest, WithoutPipeClientsALinkIsADdeConversation) {
     ASSERT_EQ(LinksUseDde(), 1);
-    const std::string ready = db + "_READY", stop = db + "_STOP";
-    const std::string log = tgtest::TempDir(own) + "\\executes.txt";
-    HANDLE readyEvent = CreateEventA(nullptr, TRUE, FALSE, ready.c_str());
-    HANDLE stopEvent = CreateEventA(nullptr, TRUE, FALSE, stop.c_str());
-    std::string command = "\"" + cmdtest::BinDir() + "\\tg_dde_answerer.exe\" " + db + " DATA " + ready + " " + stop +
-                          " \"" + log + "\" \"COL=dde value  \" OTHER=@EOF";
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
+    HANDLE readyEvent = nullptr, stopEvent = nullptr;
     PROCESS_INFORMATION pi{};
-    ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-    CloseHandle(pi.hThread);
+    const std::string log = tgtest::TempDir(own) + "\\executes.txt";
+    StartAnswerer(log, " \"COL=dde value  \" OTHER=@EOF", readyEvent, stopEvent, pi);
     ASSERT_EQ(WaitForSingleObject(readyEvent, 30000), WAIT_OBJECT_0);
     SetSlot(1, db, "DATA");
     EXPECT_EQ(OpenServerLink(1), 0);
@@ -325,6 +333,46 @@ TEST_F(LinksTest, WithoutPipeClientsALinkIsADdeConversation) {
     std::vector<std::string> got;
     for (std::string line; std::getline(executes, line);) got.push_back(line);
     EXPECT_EQ(got, (std::vector<std::string>{"GOTO TOP", "PRINTFINISHED"}));
+}
+
+// Many requests in a row on one DDE conversation, each item asked for
+// again and again: every one is answered with its own item's value, so no
+// request lets go of a name it still needs or takes another's answer.
+TEST_F(LinksTest, ManyDdeRequestsInARowAreEachAnswered) {
+    constexpr int kRequests = 1500;
+    ASSERT_EQ(LinksUseDde(), 1);
+    const std::vector<std::pair<std::string, std::string>> items = {
+        {"NAME", "Bolt M4"}, {"SKU", "SKU-001"}, {"PRICE", "0.25"}};
+    std::string answers;
+    for (const auto& item : items) answers += " \"" + item.first + "=" + item.second + "\"";
+    HANDLE readyEvent = nullptr, stopEvent = nullptr;
+    PROCESS_INFORMATION pi{};
+    const std::string log = tgtest::TempDir(own) + "\\executes.txt";
+    StartAnswerer(log, answers, readyEvent, stopEvent, pi);
+    ASSERT_EQ(WaitForSingleObject(readyEvent, 30000), WAIT_OBJECT_0);
+    SetSlot(1, db, "DATA");
+    ASSERT_EQ(OpenServerLink(1), 0);
+    int wrong = 0;
+    for (int i = 0; i < kRequests && wrong < 5; ++i) {
+        const auto& item = items[static_cast<std::size_t>(i) % items.size()];
+        std::string out;
+        const int r = RequestServerItem(1, item.first.c_str(), out, 77);
+        if (r != static_cast<int>(item.second.size()) || out != item.second) {
+            ++wrong;
+            ADD_FAILURE() << "request " << i << " of " << item.first << ": " << r << " '" << out << "'";
+        }
+    }
+    EXPECT_EQ(CloseServerLink(1), 0);
+    SetEvent(stopEvent);
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 30000), WAIT_OBJECT_0);
+    CloseHandle(pi.hProcess);
+    CloseHandle(readyEvent);
+    CloseHandle(stopEvent);
+    // Each asked once: a name let go too early makes the server's answer
+    // miss its request, which is then asked again.
+    int answered = -1;
+    std::ifstream(log + ".requests") >> answered;
+    EXPECT_EQ(answered, kRequests);
 }
 
 }  // namespace
