@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "oracle.h"
 #include "pixels.h"
 #include "program_folder.h"
 #include "tg_barcode_res.h"
@@ -219,6 +220,19 @@ protected:
     std::string Save(HWND main) {
         Send(main, WM_COMMAND, CMD_SAVE, 0);
         return FileBytes(label_);
+    }
+    // Saves after the commands already queued (a menu's choice among them):
+    // a sent save would come before them. Back once the label is written
+    // and the save command has returned.
+    void SaveAfterQueued(HWND main) {
+        ASSERT_TRUE(tgtest::SetWriteTimeBack(label_));
+        const std::uint64_t before = LastWrite(label_);
+        ASSERT_TRUE(PostMessageA(main, WM_COMMAND, CMD_SAVE, 0));
+        for (const DWORD until = GetTickCount() + kLongWait; LastWrite(label_) == before && GetTickCount() < until;)
+            Sleep(50);
+        ASSERT_NE(LastWrite(label_), before) << "the label was not saved";
+        ASSERT_TRUE(tgtest::WaitForClosedFile(label_, kLongWait));
+        Send(main, WM_NULL, 0, 0);  // the save command has returned
     }
     // The fields as Tagdesk laid them out when it opened the label: saved
     // at once and read back.
@@ -750,7 +764,8 @@ TEST_F(TagdeskFieldMouse, ARightClickOnALockedFieldOffersItsUnlock) {
     PostMessageA(popup, WM_KEYDOWN, VK_DOWN, 1);
     PostMessageA(popup, WM_KEYDOWN, VK_RETURN, 1);
     ASSERT_TRUE(tgui::WaitGone(popup, kLongWait));
-    Save(main);
+    // The chosen item's command was posted before the menu closed.
+    SaveAfterQueued(main);
     tg::ResetModel();
     tg::ResetDoc();
     ASSERT_EQ(tg::ReadLabelFile(label_.c_str(), "MOUSE.LBL"), 1);

@@ -2,6 +2,7 @@
 // files, logo library, a recording driver, a configuration file and a
 // label.ini as the test wants them.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ struct FolderOptions {
 // The folder of this test program: the build's program directory.
 std::string BinDir();
 std::string ReadText(const std::string& path);
+// The file's last-write time; 0 when it is not there.
+std::uint64_t LastWrite(const std::string& path);
 // How often piece occurs in text (overlaps counted).
 int Count(const std::string& text, const std::string& piece);
 void WriteText(const std::string& path, const std::string& text);

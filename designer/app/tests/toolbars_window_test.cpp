@@ -7,11 +7,13 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "oracle.h"
+#include "process_windows.h"
 #include "program_folder.h"
 #include "tg_barcode_res.h"
 #include "tg_bytes.h"
@@ -79,12 +81,6 @@ SIZE ToolbarSize(int columns, int rows) {
 
 LPARAM CellCentre(int index, int columns) {
     return MAKELPARAM((index % columns) * kButtonSize + kButtonSize / 2, (index / columns) * kButtonSize + kButtonSize / 2);
-}
-
-ULONGLONG LastWrite(const std::string& path) {
-    WIN32_FILE_ATTRIBUTE_DATA a{};
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &a)) return 0;
-    return (static_cast<ULONGLONG>(a.ftLastWriteTime.dwHighDateTime) << 32) | a.ftLastWriteTime.dwLowDateTime;
 }
 
 // The model and document of this process, fresh for the time it lives.
@@ -210,7 +206,7 @@ protected:
     // asks for one with its save dialog. The file written, or "".
     std::string SaveAs(HWND main, const std::string& path) {
         tgtest::SetWriteTimeBack(label_);
-        const ULONGLONG before = LastWrite(label_);
+        const std::uint64_t before = LastWrite(label_);
         DeleteFileA(path.c_str());
         PostMessageA(main, WM_COMMAND, CMD_SAVE, 0);
         for (int waited = 0; waited < kLongWait; waited += 100) {
@@ -404,11 +400,17 @@ TEST_F(TagdeskToolbars, HelpOfTheGermanLanguageFile) {
     // A stand-in for the help program records the command it is started with.
     ASSERT_TRUE(CopyFileA((BinDir() + "\\..\\teststubs\\WinHlp32.exe").c_str(), (dir_ + "\\WinHlp32.exe").c_str(), FALSE));
     const std::string record = dir_ + "\\help.txt";
-    PostMessageA(main, WM_COMMAND, CMD_HELP, 0);
+    // Under load Wine may refuse to start a process at all (as the tests'
+    // own starts see); the command, which starts it once, is given again
+    // then. The command is back once its start has returned; the stand-in,
+    // when it runs, has ended then or ends soon after, its record written.
+    constexpr int kHelpAttempts = 3;
     std::string line;
-    for (int waited = 0; waited < kLongWait && line.empty(); waited += 100) {
-        Sleep(100);
+    for (int attempt = 0; attempt < kHelpAttempts && line.empty(); ++attempt) {
+        tgui::Send(main, WM_COMMAND, CMD_HELP, 0);
+        EXPECT_TRUE(tgtest::EndProcessesNamed("WinHlp32.exe", false, kLongWait)) << "the help program did not end";
         line = ReadText(record);
+        if (line.empty()) std::fprintf(stderr, "the help program left no record (attempt %d)\n", attempt + 1);
     }
     EXPECT_EQ(line, "WinHlp32 " + dir_ + "\\labeldem.hlp");
     EXPECT_EQ(Close(main), 0u);
