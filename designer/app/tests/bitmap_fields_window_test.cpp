@@ -2,12 +2,14 @@
 // by a real drag on its handle and turned by the menu command is saved as a
 // bitmap field of the new size, turned; a mirrored transparent text over a
 // box shows the box through its background on the screen, an opaque one
-// does not.
+// does not; a colour picture shows in grey where the printer has no colour
+// bitmaps, and a database picture keeps its own aspect in its field.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kormin_print.h"
@@ -264,6 +266,66 @@ TEST(TagdeskBitmapFields, AMirroredTransparentTextShowsTheBoxBeneathThroughItsBa
     if (HasFailure()) tgui::SavePixels(shown, tgtest::TempDir("bitmap_fields_mirror") + "\\shown.bmp");
     PostMessageA(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(program.Wait(kLongWait), 0u);
+}
+
+
+// A 24-bit picture of 40 x 20 pixels, red in its left half, blue in its right.
+void AddColourPicture() {
+    std::uint32_t* bits = nullptr;
+    HBITMAP picture = tgtest::CreateWhiteDib(40, 20, &bits);
+    for (int i = 0; i < 40 * 20; ++i) bits[i] = (i % 40) < 20 ? 0xFF0000u : 0x0000FFu;
+    tg::KindData kd{};
+    std::memcpy(kd.common.name, "PIC", 3);
+    kd.picture.marker = ' ';
+    tg::AddField(kPicture.left, kPicture.top, kPicture.right, kPicture.bottom, &kd, tg::kKindBitmap, 0,
+                 tg::HandleToSlot(picture), 0, 0);
+}
+
+// The mean colour inside a rectangle of label units, a margin in.
+COLORREF MeanIn(const tgui::Pixels& p, const RECT& units) {
+    long long r = 0, g = 0, b = 0, n = 0;
+    for (int y = Px(units.top) + 3; y < Px(units.bottom) - 3 && y < p.height; ++y)
+        for (int x = Px(units.left) + 3; x < Px(units.right) - 3 && x < p.width; ++x, ++n) {
+            r += GetRValue(p.At(x, y));
+            g += GetGValue(p.At(x, y));
+            b += GetBValue(p.At(x, y));
+        }
+    return n ? RGB(r / n, g / n, b / n) : RGB(255, 255, 255);
+}
+
+// On a printer without colour bitmaps the view shows the picture as it will
+// print, in grey (red 76, blue 29); with colour bitmaps in its colours.
+TEST(TagdeskBitmapFields, AColourPictureShowsInGreyUnlessThePrinterPrintsColourBitmaps) {
+    const std::string dir = MakeProgramFolder("bitmap_fields_grey");
+    const std::string label = dir + "\\COLOUR.LBL";
+    ASSERT_TRUE(WriteLabel(label, AddColourPicture));
+    const RECT redHalf{kPicture.left, kPicture.top, 200, kPicture.bottom};
+    const RECT blueHalf{200, kPicture.top, kPicture.right, kPicture.bottom};
+    struct Case {
+        const char* answers;
+        COLORREF red, blue;
+    };
+    for (const Case& c : {Case{nullptr, RGB(76, 76, 76), RGB(29, 29, 29)},
+                          Case{kColourBitmaps, RGB(255, 0, 0), RGB(0, 0, 255)}}) {
+        SCOPED_TRACE(c.answers ? c.answers : "no colour bitmaps");
+        SetEnvironmentVariableA("TAGMARO_TESTDRV_ANSWERS", c.answers);
+        tgui::Process program;
+        HWND main = StartTagdesk(program, dir, label);
+        SetEnvironmentVariableA("TAGMARO_TESTDRV_ANSWERS", nullptr);
+        ASSERT_NE(main, nullptr);
+        const tgui::Pixels shown = Settled(main, [&](const tgui::Pixels& p) {
+            return MeanIn(p, redHalf) != RGB(255, 255, 255) && MeanIn(p, blueHalf) != RGB(255, 255, 255);
+        });
+        for (const auto& [half, want] : {std::pair{redHalf, c.red}, std::pair{blueHalf, c.blue}}) {
+            const COLORREF got = MeanIn(shown, half);
+            EXPECT_NEAR(GetRValue(got), GetRValue(want), 3) << std::hex << got;
+            EXPECT_NEAR(GetGValue(got), GetGValue(want), 3) << std::hex << got;
+            EXPECT_NEAR(GetBValue(got), GetBValue(want), 3) << std::hex << got;
+        }
+        if (HasFailure()) tgui::SavePixels(shown, tgtest::TempDir("bitmap_fields_grey") + "\\shown.bmp");
+        PostMessageA(main, WM_CLOSE, 0, 0);
+        EXPECT_EQ(program.Wait(kLongWait), 0u);
+    }
 }
 
 }  // namespace

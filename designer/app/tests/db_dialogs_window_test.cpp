@@ -3,7 +3,8 @@
 // picked column shows the current record's value, SHOWDBDATA lists the
 // whole record (an empty value as one blank), the multi-line database
 // set-up names a column whose value is the text, and a picture's column
-// gives its file name. Without a server the operator is asked first.
+// gives its file name, and the view shows that picture in its own aspect.
+// Without a server the operator is asked first.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -15,6 +16,7 @@
 
 #include "host_process.h"
 #include "oracle.h"
+#include "pixels.h"
 #include "program_folder.h"
 #include "tg_common.h"
 #include "tg_db_dialogs_res.h"
@@ -420,6 +422,44 @@ TEST_F(TagdeskDbDialogs, APictureFromTheDatabaseShowsTheFileNameOfItsColumn) {
     EXPECT_TRUE(tgui::WaitForItemText(dialog, kPictureFile, kFirstSku));
     tgui::Press(dialog, IDCANCEL);
     EXPECT_TRUE(tgui::WaitGone(dialog, kLongWait));
+}
+
+// PIC, a picture field of 200 x 100 units whose file the column PICTURE
+// names.
+constexpr RECT kDbPicture{100, 100, 300, 200};
+void AddDatabasePicture() {
+    tg::KindData kd{};
+    std::memcpy(kd.common.name, "PIC", 3);
+    kd.picture.marker = static_cast<std::uint16_t>(tg::kSourceDatabase);
+    kd.picture.dbLink = 1;
+    tg::SetFieldSourceName(tg::kKindBitmap, kd, "PICTURE", 0);
+    HBITMAP white = tgtest::CreateWhiteDib(40, 20);
+    tg::AddField(kDbPicture.left, kDbPicture.top, kDbPicture.right, kDbPicture.bottom, &kd, tg::kKindBitmap, 0,
+                 tg::HandleToSlot(white), 0, 0);
+}
+
+// The record's picture, black and four times as wide as tall, is shown in
+// its own aspect in the field of twice its height: a white band of a
+// quarter above it, and below.
+TEST_F(TagdeskDbDialogs, ADatabasePictureIsShownInItsOwnAspect) {
+    Start("dbd_picture_aspect", AddDatabasePicture);
+    ASSERT_TRUE(tgtest::SavePixels(40, 10, [](int, int) { return true; }, dir_ + "\\" + kFirstPicture));
+    SetWindowPos(main_, HWND_TOPMOST, 0, 0, 900, 600, SWP_SHOWWINDOW);
+    tgui::Send(main_, WM_COMMAND, CMD_REDRAW, 0);
+    auto px = [](int units) { return tgtest::RealSizePixels(units); };
+    const RECT above{px(kDbPicture.left) + 3, px(kDbPicture.top) + 3, px(kDbPicture.right) - 3, px(kDbPicture.top + 20)};
+    const RECT below{px(kDbPicture.left) + 3, px(kDbPicture.bottom - 20), px(kDbPicture.right) - 3,
+                     px(kDbPicture.bottom) - 3};
+    const RECT middle{px(kDbPicture.left) + 3, px(kDbPicture.top + 30), px(kDbPicture.right) - 3,
+                      px(kDbPicture.bottom - 30)};
+    const int middleArea = (middle.right - middle.left) * (middle.bottom - middle.top);
+    const tgui::Pixels shown = tgui::SettledPixels(
+        main_, [this] { return tgui::CaptureClient(main_); },
+        [&](const tgui::Pixels& p) { return tgui::DarkIn(p, middle) > middleArea * 9 / 10; }, kLongWait);
+    EXPECT_GT(tgui::DarkIn(shown, middle), middleArea * 9 / 10) << "the picture";
+    EXPECT_EQ(tgui::DarkIn(shown, above), 0) << "the band above it";
+    EXPECT_EQ(tgui::DarkIn(shown, below), 0) << "the band below it";
+    if (HasFailure()) tgui::SavePixels(shown, tgtest::TempDir("dbd_picture_aspect") + "\\shown.bmp");
 }
 
 // A text in points above a multi-line text, both Windows-font fields.

@@ -9,6 +9,7 @@
 #include "tg_common.h"
 #include "tg_date_macros.h"
 #include "tg_dib.h"
+#include "tg_dither.h"
 #include "tg_field_record.h"
 #include "tg_model.h"
 #include "tg_refresh.h"
@@ -365,25 +366,85 @@ void BlitMirroredFieldBitmap(HDC dc, const RECT& rect, HBITMAP bitmap, int disab
     DeleteObject(mirrored);
 }
 
+namespace {
+
+// What a printer without colour bitmaps prints of a colour picture: at the
+// field's size on the device, its brightness changed, in grey; null when it
+// cannot be made.
+HBITMAP PrintedLook(HDC dc, HBITMAP bitmap, const RECT& field, HPALETTE palette, int adjustFlags, int brightness) {
+    POINT corners[2] = {{field.left, field.top}, {field.right, field.bottom}};
+    LPtoDP(dc, corners, 2);
+    const int w = std::max(1, static_cast<int>(std::abs(corners[1].x - corners[0].x)));
+    const int h = std::max(1, static_cast<int>(std::abs(corners[1].y - corners[0].y)));
+    HBITMAP resized = ResizeBitmap(bitmap, w, h, palette);
+    if (!resized) return nullptr;
+    if (brightness) {
+        const int signedBrightness = (adjustFlags & kDitherPositive) ? brightness : -brightness;
+        HBITMAP adjusted = AdjustBrightness(resized, signedBrightness);
+        DeleteObject(resized);
+        if (!adjusted) return nullptr;
+        resized = adjusted;
+    }
+    HBITMAP grey = ToGreyscale(resized);
+    DeleteObject(resized);
+    return grey;
+}
+
+// A picture from a database keeps its own aspect inside its field: a copy
+// of the field's aspect with the picture fitted in its middle; null when the
+// picture already has it or no copy can be made.
+HBITMAP InFieldAspect(HBITMAP bitmap, const FieldRecord& r, HPALETTE palette) {
+    BITMAP bm{};
+    const int fw = std::abs(r.right - r.left), fh = std::abs(r.bottom - r.top);
+    if (!GetObjectA(bitmap, sizeof bm, &bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0 || fw <= 0 || fh <= 0)
+        return nullptr;
+    const SIZE target = bm.bmWidth > bm.bmHeight ? SIZE{bm.bmWidth, MulDiv(bm.bmWidth, fh, fw)}
+                                                 : SIZE{MulDiv(bm.bmHeight, fw, fh), bm.bmHeight};
+    if (target.cx <= 0 || target.cy <= 0 || (target.cx == bm.bmWidth && target.cy == bm.bmHeight)) return nullptr;
+    HBITMAP copy = CreateBitmap(target.cx, target.cy, bm.bmPlanes, bm.bmBitsPixel, nullptr);
+    HDC to = copy ? CreateCompatibleDC(nullptr) : nullptr;
+    if (!to) {
+        if (copy) DeleteObject(copy);
+        return nullptr;
+    }
+    HGDIOBJ old = SelectObject(to, copy);
+    PatBlt(to, 0, 0, target.cx, target.cy, WHITENESS);
+    DrawBitmapFitted(to, RECT{0, 0, target.cx, target.cy}, bitmap, bm.bmWidth, bm.bmHeight, palette);
+    SelectObject(to, old);
+    DeleteDC(to);
+    return copy;
+}
+
+}  // namespace
+
 void PaintBitmapField(HDC dc, HBITMAP bitmap, int left, int top, int right, int bottom, int paletteFlag,
-                      HPALETTE palette, int disable, int mirrored, int /*adjustFlags*/, int /*brightness*/) {
+                      HPALETTE palette, int disable, int mirrored, int adjustFlags, int brightness) {
     BITMAP bm{};
     if (!bitmap || !GetObjectA(bitmap, sizeof bm, &bm)) return;
     const bool mono = bm.bmBitsPixel * bm.bmPlanes == 1;
     SetFieldTextColour(dc, disable);
     SetBkColor(dc, RGB(255, 255, 255));
+    const RECT field{left, top, right, bottom};
+    // A mirrored field is drawn from a mirrored copy.
+    HBITMAP copy = mirrored ? MirrorBitmap(bitmap, paletteFlag ? palette : nullptr) : nullptr;
+    HBITMAP shown = copy ? copy : bitmap;
+    // The view shows what a printer without colour bitmaps will print.
+    HBITMAP grey = !mono && ViewDriverServices().QueryInt(0, DQ_COLOR_BITMAPS) == 0
+                       ? PrintedLook(dc, shown, field, paletteFlag ? palette : nullptr, adjustFlags, brightness)
+                       : nullptr;
+    if (grey) shown = grey;
     HPALETTE oldPalette = nullptr;
     int oldStretch = 0;
-    if (!mono && paletteFlag && palette) {
+    if (!mono && !grey && paletteFlag && palette) {
         oldPalette = SelectPalette(dc, palette, FALSE);
         RealizePalette(dc);
         oldStretch = SetStretchBltMode(dc, COLORONCOLOR);
     }
-    // A mirrored field is drawn from a mirrored copy.
-    HBITMAP copy = mirrored ? MirrorBitmap(bitmap, paletteFlag ? palette : nullptr) : nullptr;
-    Blit(dc, copy ? copy : bitmap, RECT{left, top, right, bottom}, RECT{0, 0, bm.bmWidth, bm.bmHeight},
-         mirrored && !copy, RasterOpForBitmap(bm));
+    BITMAP drawn = bm;
+    if (grey) GetObjectA(grey, sizeof drawn, &drawn);
+    Blit(dc, shown, field, RECT{0, 0, drawn.bmWidth, drawn.bmHeight}, mirrored && !copy, RasterOpForBitmap(drawn));
     if (copy) DeleteObject(copy);
+    if (grey) DeleteObject(grey);
     if (oldPalette) {
         SelectPalette(dc, oldPalette, FALSE);
         RealizePalette(dc);
@@ -397,10 +458,14 @@ void PaintBitmapFieldRecord(HDC dc, FieldRecord& r) {
     if (!bitmap) return;
     const int saved = SaveDC(dc);
     const PictureKindData& p = r.kd.picture;
+    HPALETTE palette = static_cast<HPALETTE>(SlotToHandle(p.palette));
+    HBITMAP fitted = p.marker == static_cast<std::uint16_t>(kSourceDatabase)
+                         ? InFieldAspect(bitmap, r, p.paletteValid ? palette : nullptr)
+                         : nullptr;
     const bool mirrored = IsFieldMirrored(r.kd, kKindBitmap) != 0;
-    PaintBitmapField(dc, bitmap, r.left, r.top, r.right, r.bottom, p.paletteValid,
-                     static_cast<HPALETTE>(SlotToHandle(p.palette)), r.noPrint, mirrored, p.ditherOptions,
-                     p.ditherValue);
+    PaintBitmapField(dc, fitted ? fitted : bitmap, r.left, r.top, r.right, r.bottom, p.paletteValid, palette,
+                     r.noPrint, mirrored, p.ditherOptions, p.ditherValue);
+    if (fitted) DeleteObject(fitted);
     RestoreDC(dc, saved);
 }
 
