@@ -476,6 +476,9 @@ TEST_F(TagdeskSymbolDatabase, ACodablockFFromAColumnPrintsEachRecordAndKeepsItsS
     EXPECT_EQ(f.kd.codablock.marker, static_cast<std::uint16_t>(tg::kSourceDatabase));
     EXPECT_EQ(f.kd.raw[tg::kSymbolDbLink], 1);
     EXPECT_EQ(f.kd.raw[tg::kSymbolFlags] & tg::kTextInSource, tg::kTextInSource);
+    EXPECT_EQ(f.kd.raw[tg::kSymbolCount], 1) << "one paragraph of the value";
+    EXPECT_EQ(f.kd.raw[tg::kSymbolSkip], 0);
+    EXPECT_EQ(f.kd.raw[tg::kSymbolLineLimit], 0);
     char source[64] = {};
     tg::GetFieldSourceName(tg::kKindCodablock, f.kd, source);
     EXPECT_STREQ(source, "NAME");

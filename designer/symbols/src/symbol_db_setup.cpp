@@ -11,8 +11,8 @@
 #include <string>
 
 #include "symbol_dialog_common.h"
-#include "tg_db_sources.h"
 #include "tg_bytes.h"
+#include "tg_db_sources.h"
 #include "tg_kind_layout.h"
 #include "tg_lang.h"
 #include "tg_model.h"
