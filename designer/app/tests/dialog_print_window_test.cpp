@@ -556,15 +556,16 @@ std::uint8_t SymbolOptions(const tg::FieldRecord& r) {
     switch (r.kind) {
     case tg::kKindPdf417: return r.kd.pdf417.options;
     case tg::kKindDataMatrix: return r.kd.dataMatrix.options;
+    case tg::kKindCodablock: return r.kd.codablock.options;
     default: return r.kd.qr.options;
     }
 }
 
-// "Import Textfile..." in the PDF417, Data Matrix and QR Code dialogs: the
-// paragraph settings stand beside the file dialog, the chosen paragraph
-// fills the content, and OK makes the field of it, new or edited; the
-// file's coding goes to the field: its ANSI box, and no UTF-8 (the box for
-// it is the multi-line text's).
+// "Import Textfile..." in the PDF417, Data Matrix, QR Code and Codablock F
+// dialogs (a new Codablock F here): the paragraph settings stand beside the
+// file dialog, the chosen paragraph fills the content, and OK makes the
+// field of it, new or edited; the file's coding goes to the field: its ANSI
+// box, and no UTF-8 (the box for it is the multi-line text's).
 TEST_F(TagdeskDialogPrint, ATextFilesParagraphBecomesASymbolsContent) {
     HWND main = Start("sym_import_text", [] {
         int top = 20;
@@ -590,6 +591,7 @@ TEST_F(TagdeskDialogPrint, ATextFilesParagraphBecomesASymbolsContent) {
     } dialogs[] = {{CMD_NEW_PDF417, IDC_PDF_INFO, tg::kKindPdf417, kNew, false},
                    {CMD_NEW_DATAMATRIX, IDC_DM_INFO, tg::kKindDataMatrix, kNew, false},
                    {CMD_NEW_QRCODE, IDC_QR_INFO, tg::kKindQrCode, kNew, false},
+                   {CMD_NEW_CODABLOCK, IDC_CB_INFO, tg::kKindCodablock, kNew, false},
                    {tg::kEditFieldCommand, IDC_PDF_INFO, tg::kKindPdf417, 0, true},
                    {tg::kEditFieldCommand, IDC_DM_INFO, tg::kKindDataMatrix, 1, true},
                    {tg::kEditFieldCommand, IDC_QR_INFO, tg::kKindQrCode, 2, true}};
@@ -630,7 +632,9 @@ TEST_F(TagdeskDialogPrint, ATextFilesParagraphBecomesASymbolsContent) {
         tgui::SetItemText(open, kFileNameCombo, file);
         tgui::SetItemText(open, kFileNameEdit, file);
         tgui::Press(open, IDOK);
-        EXPECT_TRUE(tgui::WaitForItemText(dialog, IDC_SYM_DATA, second, kShortWait)) << tgui::ItemText(dialog, IDC_SYM_DATA);
+        // Codablock F reads the text back as OK does: without its closing break.
+        const std::string shown = d.kind == tg::kKindCodablock ? second.substr(0, second.size() - 2) : second;
+        EXPECT_TRUE(tgui::WaitForItemText(dialog, IDC_SYM_DATA, shown, kShortWait)) << tgui::ItemText(dialog, IDC_SYM_DATA);
         ASSERT_TRUE(tgui::WaitGone(settings, kShortWait));
         EXPECT_TRUE(IsWindowEnabled(dialog));
         if (first) {
@@ -664,7 +668,7 @@ TEST_F(TagdeskDialogPrint, ATextFilesParagraphBecomesASymbolsContent) {
         EXPECT_EQ(SymbolOptions(r) & kUtf8Coded, 0) << r.kind;
     });
     EXPECT_EQ(kinds, (std::vector<int>{tg::kKindPdf417, tg::kKindDataMatrix, tg::kKindQrCode, tg::kKindPdf417,
-                                       tg::kKindDataMatrix, tg::kKindQrCode}));
+                                       tg::kKindDataMatrix, tg::kKindQrCode, tg::kKindCodablock}));
 }
 
 // A MaxiCode part taken from another field shows that field's value in its

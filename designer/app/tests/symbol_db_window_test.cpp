@@ -3,8 +3,10 @@
 // shows the current record's symbols, PRINT prints one record a label
 // through Kormin (each label's symbols, drawn by an outside ZPL renderer,
 // decode to their record's values), the symbol dialogs' Database Setup...
-// makes a server column the symbol's source, and a MaxiCode whose postal
-// code from the database holds a blank is refused with a message.
+// makes a server column the symbol's source (its Get data... picks one from
+// the current record), a Codablock F so made prints each record and keeps
+// its source in the label file, and a MaxiCode whose postal code from the
+// database holds a blank is refused with a message.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -21,6 +23,7 @@
 #include "oracle.h"
 #include "remote_tagdesk.h"
 #include "symbol_dialogs_drive.h"
+#include "tg_db_dialogs_res.h"
 #include "tg_kind_layout.h"
 #include "tg_pipe.h"
 #include "tg_router.h"
@@ -283,7 +286,7 @@ TEST_F(TagdeskSymbolDatabase, DatabaseSetupNeedsADataLink) {
         int item;  // an item only that dialog has
     };
     for (const Case& c : {Case{CMD_NEW_PDF417, IDC_PDF_INFO}, Case{CMD_NEW_DATAMATRIX, IDC_DM_INFO},
-                          Case{CMD_NEW_QRCODE, IDC_QR_INFO}}) {
+                          Case{CMD_NEW_QRCODE, IDC_QR_INFO}, Case{CMD_NEW_CODABLOCK, IDC_CB_INFO}}) {
         SCOPED_TRACE(c.command);
         PostMessageA(main_, WM_COMMAND, c.command, 0);
         HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), c.item, kLongWait);
@@ -294,24 +297,40 @@ TEST_F(TagdeskSymbolDatabase, DatabaseSetupNeedsADataLink) {
     }
 }
 
+// The items of a list box or combo box of another process, read in the wide
+// form, as it stores them.
+std::vector<std::string> ListItems(HWND list, UINT countMsg, UINT textMsg) {
+    std::vector<std::string> items;
+    const int n = static_cast<int>(SendMessageA(list, countMsg, 0, 0));
+    for (int i = 0; i < n; ++i) {
+        wchar_t text[256] = {};
+        SendMessageW(list, textMsg, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        char narrow[256] = {};
+        WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, sizeof narrow, nullptr, nullptr);
+        items.push_back(narrow);
+    }
+    return items;
+}
+
 // The list of the link's columns, in the settings dialog over dialog.
 HWND OpenDbSetup(DWORD pid, HWND dialog, std::vector<std::string>* columns) {
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_SYM_DBSETUP)));
     PostMessageA(dialog, WM_COMMAND, IDC_SYM_DBSETUP, 0);
     HWND setup = tgui::WaitForDialogWithItem(pid, IDC_SDB_IS_DATA, kLongWait);
     if (!setup) return nullptr;
-    HWND list = GetDlgItem(setup, IDC_SYM_SOURCE_LIST);
-    columns->clear();
-    const int n = static_cast<int>(SendMessageA(list, CB_GETCOUNT, 0, 0));
-    // The wide form: another process's list is read as it stores its items.
-    for (int i = 0; i < n; ++i) {
-        wchar_t text[128] = {};
-        SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-        char narrow[128] = {};
-        WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, sizeof narrow, nullptr, nullptr);
-        columns->push_back(narrow);
-    }
+    *columns = ListItems(GetDlgItem(setup, IDC_SYM_SOURCE_LIST), CB_GETCOUNT, CB_GETLBTEXT);
     return setup;
+}
+
+// OK in the settings over dialog: the column's current value is fetched
+// after they close and becomes the data, from the database (the paragraph
+// the value makes ends in its line break).
+void AcceptDbSetup(HWND setup, HWND dialog, const std::string& value) {
+    tgui::Press(setup, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(setup, kLongWait));
+    EXPECT_TRUE(tgui::WaitForItemText(dialog, IDC_SYM_DATA, value + "\r\n", kLongWait))
+        << tgui::ItemText(dialog, IDC_SYM_DATA);
+    EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_SYM_DATABASE), BST_CHECKED);
 }
 
 // In the QR Code, Data Matrix and PDF417 dialogs of a new field, Database Setup...
@@ -356,13 +375,7 @@ TEST_F(TagdeskSymbolDatabase, DatabaseSetupMakesAColumnTheSymbolsSource) {
                                reinterpret_cast<LPARAM>(c.column)),
                   CB_ERR);
         EXPECT_EQ(IsDlgButtonChecked(setup, IDC_SDB_IS_DATA), BST_CHECKED);
-        tgui::Press(setup, IDOK);
-        ASSERT_TRUE(tgui::WaitGone(setup, kLongWait));
-        // The column's current value is fetched after the settings close.
-        // The paragraph the value makes ends in its line break.
-        EXPECT_TRUE(tgui::WaitForItemText(dialog, IDC_SYM_DATA, std::string(c.value) + "\r\n", kLongWait))
-            << tgui::ItemText(dialog, IDC_SYM_DATA);
-        EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_SYM_DATABASE), BST_CHECKED);
+        ASSERT_NO_FATAL_FAILURE(AcceptDbSetup(setup, dialog, c.value));
         tgui::Press(dialog, IDOK);
         ASSERT_TRUE(tgui::WaitGone(dialog, kLongWait));
     }
@@ -376,6 +389,163 @@ TEST_F(TagdeskSymbolDatabase, DatabaseSetupMakesAColumnTheSymbolsSource) {
     const std::vector<std::vector<std::string>> printed = PrintedSymbols(kCopies);
     ASSERT_EQ(printed.size(), kCopies);
     for (std::size_t k = 0; k < kCopies; ++k) EXPECT_EQ(printed[k], Expected(kProducts[k], true, true, true)) << k;
+}
+
+// The Codablock F field's place (0.1 mm) and its module width, as the
+// printed rows are read.
+constexpr int kCodablockLeft = 100, kCodablockTop = 100;
+
+// A Codablock F made in its dialog: Database Setup... lists the server's
+// columns, its Get data... opens SHOWDBDATA with every column's current
+// value and Select takes one (its value into the settings' data box, its
+// column into the list); OK shows the current record as the field's data.
+// PRINT 3 then prints each record's symbol (its rows, read as Code 128,
+// carry the record's name), and the label saved and opened again keeps the
+// column as the field's source.
+TEST_F(TagdeskSymbolDatabase, ACodablockFFromAColumnPrintsEachRecordAndKeepsItsSource) {
+    Start("symdb_codablock");
+    Open(WriteLabel("CBF.LBL", {}));
+    PostMessageA(main_, WM_COMMAND, CMD_NEW_CODABLOCK, 0);
+    HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_CB_INFO, kLongWait);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_SYM_FIXED), BST_CHECKED);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_SYM_IMPORT)));
+    tgui::SetItemText(dialog, IDC_SYM_NAME, "CBNAME");
+    tgui::SetItemText(dialog, IDC_CB_MODULE, "2");
+    std::vector<std::string> columns;
+    HWND setup = OpenDbSetup(program_.Id(), dialog, &columns);
+    ASSERT_NE(setup, nullptr);
+    EXPECT_EQ(columns, (std::vector<std::string>{"NAME", "SKU", "URL", "POSTAL", "HEX"}));
+    ASSERT_NE(SendMessageA(GetDlgItem(setup, IDC_SYM_SOURCE_LIST), CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                           reinterpret_cast<LPARAM>("SKU")),
+              CB_ERR);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(setup, IDC_SDB_GETDATA)));
+    PostMessageA(setup, WM_COMMAND, MAKEWPARAM(IDC_SDB_GETDATA, BN_CLICKED), 0);
+    HWND record = tgui::WaitForDialogWithItem(program_.Id(), IDC_DBDATA_LIST, kLongWait);
+    ASSERT_NE(record, nullptr);
+    HWND lines = GetDlgItem(record, IDC_DBDATA_LIST);
+    const Product& first = kProducts[0];
+    EXPECT_EQ(ListItems(lines, LB_GETCOUNT, LB_GETTEXT),
+              (std::vector<std::string>{std::string("NAME \t") + first.name, std::string("SKU \t") + first.sku,
+                                        std::string("URL \t") + first.url, std::string("POSTAL \t") + first.postal,
+                                        std::string("HEX \t") + first.hex}));
+    // The settings' column is the line chosen at first.
+    EXPECT_EQ(SendMessageA(lines, LB_GETCURSEL, 0, 0), 1);
+    SendMessageA(lines, LB_SETCURSEL, 0, 0);
+    tgui::Send(record, WM_COMMAND, MAKEWPARAM(IDC_DBDATA_LIST, LBN_SELCHANGE), reinterpret_cast<LPARAM>(lines));
+    tgui::Press(record, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(record, kLongWait));
+    EXPECT_EQ(tgui::ItemText(setup, IDC_SDB_TEXT), first.name);
+    EXPECT_EQ(tgui::ItemText(setup, IDC_SYM_SOURCE_LIST), "NAME");
+    EXPECT_EQ(IsDlgButtonChecked(setup, IDC_SDB_IS_DATA), BST_CHECKED);
+    ASSERT_NO_FATAL_FAILURE(AcceptDbSetup(setup, dialog, first.name));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_SYM_IMPORT)));
+    tgui::Press(dialog, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dialog, kLongWait));
+    ASSERT_EQ(Pipe({"-r", "SETXPOS CBNAME " + std::to_string(kCodablockLeft)}).output, "1\n");
+    ASSERT_EQ(Pipe({"-r", "SETYPOS CBNAME " + std::to_string(kCodablockTop)}).output, "1\n");
+
+    ASSERT_EQ(Pipe({"-x", "PRINT 3"}).output, "1\n");
+    const std::vector<std::string> zpl = printtest::ZplLabels(WaitForZplLabels(port_, kCopies));
+    ASSERT_EQ(zpl.size(), kCopies);
+    std::vector<std::string> rows;
+    for (std::size_t k = 0; k < kCopies; ++k) {
+        rows.push_back(PrintedCodablockRows(zpl[k], kLabelWidth / 10.0, kLabelLength / 10.0, kDotsPerMm,
+                                            dir_ + "\\codablock" + std::to_string(k) + ".png", kCodablockLeft,
+                                            kCodablockTop));
+        EXPECT_EQ(rows[k].rfind(kProducts[k].name, 0), 0u) << "label " << k << ": " << rows[k];
+    }
+    EXPECT_NE(rows[0], rows[1]);
+    EXPECT_NE(rows[1], rows[2]);
+
+    const std::string saved = dir_ + "\\CBFSAVED.LBL";
+    ASSERT_EQ(Pipe({"-x", "SAVE 0 " + saved}).output, "1\n");
+    const DWORD start = GetTickCount();
+    while (GetFileAttributesA(saved.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        ASSERT_LT(GetTickCount() - start, static_cast<DWORD>(kLongWait)) << "the label was not saved";
+        Sleep(kRemotePoll);
+    }
+    ASSERT_TRUE(tgtest::WaitForClosedFile(saved, kLongWait));
+    tg::ResetModel();
+    tg::ResetDoc();
+    ASSERT_EQ(tg::ReadLabelFile(saved.c_str(), "CBFSAVED.LBL"), 1);
+    const std::vector<tg::FieldRecord> table = tg::TableCopy();
+    ASSERT_EQ(table.size(), 1u);
+    const tg::FieldRecord& f = table[0];
+    ASSERT_EQ(f.kind, tg::kKindCodablock);
+    EXPECT_EQ(f.kd.codablock.marker, static_cast<std::uint16_t>(tg::kSourceDatabase));
+    EXPECT_EQ(f.kd.raw[tg::kSymbolDbLink], 1);
+    EXPECT_EQ(f.kd.raw[tg::kSymbolFlags] & tg::kTextInSource, tg::kTextInSource);
+    EXPECT_EQ(f.kd.raw[tg::kSymbolCount], 1) << "one paragraph of the value";
+    EXPECT_EQ(f.kd.raw[tg::kSymbolSkip], 0);
+    EXPECT_EQ(f.kd.raw[tg::kSymbolLineLimit], 0);
+    char source[64] = {};
+    tg::GetFieldSourceName(tg::kKindCodablock, f.kd, source);
+    EXPECT_STREQ(source, "NAME");
+    EXPECT_EQ(f.kd.codablock.moduleWidth, 2);
+    tg::ResetModel();
+    tg::ResetDoc();
+
+    // Opened again, its dialog shows the database source and its settings
+    // the column.
+    ASSERT_EQ(Pipe({"-x", "LABEL " + saved}).output, "1\n");
+    for (const DWORD opened = GetTickCount();
+         Pipe({"-r", "PRNSTAT", "-r", "GETLABELNAME"}).output != "READY\n" + saved + "\n";) {
+        ASSERT_LT(GetTickCount() - opened, static_cast<DWORD>(kLongWait)) << "the saved label was not opened";
+        Sleep(kRemotePoll);
+    }
+    PostMessageA(main_, WM_COMMAND, tg::kEditFieldCommand, 0);
+    dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_CB_INFO, kLongWait);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_SYM_DATABASE), BST_CHECKED);
+    const std::string shown = tgui::ItemText(dialog, IDC_SYM_DATA);
+    EXPECT_TRUE(std::any_of(std::begin(kProducts), std::end(kProducts),
+                            [&](const Product& p) { return shown == p.name; }))
+        << shown;
+    setup = OpenDbSetup(program_.Id(), dialog, &columns);
+    ASSERT_NE(setup, nullptr);
+    EXPECT_EQ(tgui::ItemText(setup, IDC_SYM_SOURCE_LIST), "NAME");
+    tgui::Press(setup, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(setup, kLongWait));
+    tgui::Press(dialog, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(dialog, kLongWait));
+}
+
+// A Codablock F from a column whose label holds a stale text takes the
+// current record when the label is opened, and again after Redraw.
+TEST_F(TagdeskSymbolDatabase, ACodablockFFromAColumnShowsTheCurrentRecord) {
+    Start("symdb_codablock_refresh");
+    const std::string label = WriteLabel("CBFSTALE.LBL", [] {
+        tg::KindData kd{};
+        tg::CodablockKindData& c = kd.codablock;
+        PutName(c.name, "CBSKU");
+        c.marker = tg::kSourceDatabase;
+        c.flags = tg::kTextInSource;
+        c.moduleWidth = 2;
+        c.rowHeight = 40;
+        c.columns = 10;
+        c.rowSeparatorHeight = 5;
+        c.ignoreLineBreaks = 1;
+        c.asBitmap = 1;
+        kd.raw[tg::kSymbolDbLink] = 1;
+        kd.raw[tg::kSymbolCount] = 1;
+        tg::SetFieldSourceName(tg::kKindCodablock, kd, "SKU", 1);
+        tg::AddField(40, 40, 300, 200, &kd, tg::kKindCodablock, 0, TextBlock(kStale), 0, 0);
+    });
+    Open(label);
+    for (const char* when : {"opened", "redrawn"}) {
+        SCOPED_TRACE(when);
+        if (std::string(when) == "redrawn") {
+            ASSERT_EQ(Pipe({"-x", "REFRESH"}).output, "1\n");
+        }
+        PostMessageA(main_, WM_COMMAND, tg::kEditFieldCommand, 0);
+        HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_CB_INFO, kLongWait);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(tgui::ItemText(dialog, IDC_SYM_DATA), kProducts[0].sku);
+        EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_SYM_DATABASE), BST_CHECKED);
+        tgui::Press(dialog, IDCANCEL);
+        ASSERT_TRUE(tgui::WaitGone(dialog, kLongWait));
+    }
 }
 
 // On the MaxiCode page a part from the database lists the server's columns

@@ -54,7 +54,7 @@ bool ParseNamedLink(const char* name, std::size_t size, int& link, std::string& 
 // Whether a text, barcode or symbol field of the label takes its data from
 // a link at print time.
 bool LabelUsesDataLinks();
-// A PDF417, Data Matrix or QR Code field fed by a database, or a MaxiCode
+// A PDF417, Data Matrix, Codablock F or QR Code field fed by a database, or a MaxiCode
 // field with a part from one: each label prints its record.
 bool SymbolFedByLinks(const tg::FieldRecord& f);
 

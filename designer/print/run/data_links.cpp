@@ -52,6 +52,7 @@ bool SymbolFedByLinks(const tg::FieldRecord& f) {
     switch (f.kind) {
     case tg::kKindPdf417:
     case tg::kKindDataMatrix:
+    case tg::kKindCodablock:
     case tg::kKindQrCode: return DatabaseLinkByte(f) != kNoLink;
     case tg::kKindMaxiCode: {
         // A part counts when it names a column: the message always, the

@@ -151,6 +151,7 @@ bool FetchSymbolRecord(int kind, int index) {
     case tg::kKindPdf417: return tg::RefreshPdf417FromDb(nullptr, index, 0, 0, 0, &unused) != 0;
     case tg::kKindDataMatrix: return tg::RefreshDataMatrixFromDb(nullptr, index, 0, 0, 0, &unused) != 0;
     case tg::kKindQrCode: return tg::RefreshQrCodeFromDb(nullptr, index, 0, 0, 0, &unused) != 0;
+    case tg::kKindCodablock: return tg::RefreshCodablockFromDb(nullptr, index, 0, 0, 0, &unused) != 0;
     case tg::kKindMaxiCode:
         return tg::RefreshMaxiCodeFromDb(nullptr, nullptr, nullptr, nullptr, index, 0, 0, 0, &unused) != 0;
     default: return true;
@@ -350,6 +351,7 @@ void OutputKind(tg::FieldRecord& f, int index) {
         return;
     case tg::kKindPdf417:
     case tg::kKindDataMatrix:
+    case tg::kKindCodablock:
     case tg::kKindQrCode:
     case tg::kKindMaxiCode: {
         if (IsDisabled(f)) return;

@@ -196,6 +196,70 @@ TEST_F(DataLinksTest, KeptOpenLinksAreNotClosedByTheJob) {
     EXPECT_EQ(links.disconnected, std::vector<int>{1});
 }
 
+// Symbols of ten label units a data character, as tall as wide.
+class CharacterWideSymbols : public tg::NoProgramSymbolFields {
+public:
+    bool SymbolSize(const tg::FieldRecord&, const std::string& data, SIZE& size) override {
+        size.cx = size.cy = 10 * static_cast<LONG>(data.size());
+        return !data.empty();
+    }
+};
+
+// A Codablock F from a column is fed by its link: each fetch takes the
+// current record, without its closing line breaks, cut to the 2,727
+// characters the symbol holds, its length counted without the zero, its
+// rectangle the new symbol's; a job of one record freezes it as the others.
+TEST_F(DataLinksTest, ACodablockFFromAColumnTakesEachRecordCutToItsRoom) {
+    CharacterWideSymbols sizes;
+    tg::SetSymbolFields(&sizes);
+    tg::KindData kd{};
+    tg::PutU16LE(kd.raw + tg::kSymbolMarker, static_cast<std::uint16_t>(tg::kSourceDatabase));
+    kd.raw[tg::kSymbolFlags] = tg::kTextInSource;
+    kd.raw[tg::kSymbolDbLink] = 2;
+    kd.raw[tg::kSymbolCount] = 1;
+    kd.codablock.moduleWidth = 4;
+    kd.codablock.columns = 10;
+    tg::SetFieldSourceName(tg::kKindCodablock, kd, "NOTE", 1);
+    const int index = Add(kd, tg::kKindCodablock);
+    ASSERT_TRUE(tg::StoreFieldDataBlock(Field(index), "stale"));
+    ASSERT_TRUE(SymbolFedByLinks(Field(index)));
+    ASSERT_TRUE(links.OpenPrintLinks());
+    EXPECT_EQ(links.connected, std::vector<int>{2});
+    struct Case {
+        std::string record, kept;
+    };
+    // The paragraph reader breaks a long line into lines of 250.
+    std::string longKept;
+    while (longKept.size() < tg::kCodablockDataRoom) longKept += std::string(250, 'L') + "\r\n";
+    longKept.resize(tg::kCodablockDataRoom);
+    for (const Case& c : {Case{"Hex bolt M4", "Hex bolt M4"}, Case{"two\r\nlines\r\n", "two\r\nlines"},
+                          Case{std::string(3000, 'L'), longKept}}) {
+        SCOPED_TRACE(c.kept.substr(0, 20));
+        links.answers[{2, "NOTE"}] = c.record;
+        RECT printer{};
+        ASSERT_EQ(tg::RefreshCodablockFromDb(nullptr, index, 0, 0, 0, &printer), 1);
+        EXPECT_EQ(tg::FieldTextBlock(Field(index).longData), c.kept);
+        EXPECT_EQ(tg::GetU16LE(Field(index).kd.raw + tg::kSymbolDataLength), c.kept.size());
+        EXPECT_EQ(Field(index).right - Field(index).left, static_cast<LONG>(10 * c.kept.size()));
+        EXPECT_EQ(Field(index).bottom - Field(index).top, static_cast<LONG>(10 * c.kept.size()));
+    }
+    EXPECT_EQ(links.asked.back(), (std::pair<int, std::string>{2, "NOTE"}));
+    links.ClosePrintLinks();
+    // A field of another kind is no Codablock F to this refresher.
+    const int text = AddText("NAME", tg::kSourceDatabase, 1);
+    RECT unused{};
+    EXPECT_EQ(tg::RefreshCodablockFromDb(nullptr, text, 0, 0, 0, &unused), 0);
+
+    FreezeDatabaseFields();
+    EXPECT_EQ(FieldHasVariableData(index), 1);
+    EXPECT_EQ(tg::GetU16LE(Field(index).kd.raw + tg::kSymbolMarker), static_cast<std::uint16_t>(tg::kSourceFixed));
+    EXPECT_FALSE(SymbolFedByLinks(Field(index)));
+    RestoreDatabaseFields();
+    EXPECT_EQ(FieldHasVariableData(index), 0);
+    EXPECT_TRUE(SymbolFedByLinks(Field(index)));
+    tg::SetSymbolFields(nullptr);
+}
+
 // A picture service that hands out a new bitmap per load and remembers the
 // paths asked for.
 class PictureServices : public tg::NoDriverServices {

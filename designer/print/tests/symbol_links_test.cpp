@@ -1,7 +1,7 @@
 // Which symbol fields a print job feeds from its database links: PDF417,
-// Data Matrix and QR Code fields whose source is a database, and MaxiCode
-// fields with a part that names a column (the postal code, country and
-// class only beside a primary message).
+// Data Matrix, Codablock F and QR Code fields whose source is a database,
+// and MaxiCode fields with a part that names a column (the postal code,
+// country and class only beside a primary message).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -45,7 +45,9 @@ TEST(SymbolLinks, TheSymbolsADatabaseFeeds) {
         {"PDF417 from a database", Symbol(tg::kKindPdf417, tg::kSourceDatabase), true},
         {"QR Code fixed", Symbol(tg::kKindQrCode, ' '), false},
         {"Data Matrix from other fields", Symbol(tg::kKindDataMatrix, '"'), false},
-        {"Codablock F from a database: printed as it stands", Symbol(tg::kKindCodablock, tg::kSourceDatabase), false},
+        {"Codablock F from a database", Symbol(tg::kKindCodablock, tg::kSourceDatabase), true},
+        {"Codablock F fixed", Symbol(tg::kKindCodablock, ' '), false},
+        {"Codablock F from other fields", Symbol(tg::kKindCodablock, '"'), false},
         {"MaxiCode all typed", MaxiCode(0, kTyped, "", true), false},
         {"MaxiCode message from link 1", MaxiCode(0, 0, "NOTE", false), true},
         {"MaxiCode message from link 3", MaxiCode(0, 3, "NOTE", false), true},

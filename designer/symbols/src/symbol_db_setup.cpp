@@ -1,6 +1,7 @@
-// The database settings dialog of the PDF417, Data Matrix and QR Code
-// fields: which server link and column feed the symbol, whether the column
-// holds the data or the name of a text file, and the paragraphs taken.
+// The database settings dialog of the PDF417, Data Matrix, Codablock F and
+// QR Code fields: which server link and column feed the symbol, whether the
+// column holds the data or the name of a text file, and the paragraphs
+// taken. "Get data..." picks the column from the current record's values.
 #include "symbol_db_setup.h"
 
 #include <commctrl.h>
@@ -11,6 +12,7 @@
 
 #include "symbol_dialog_common.h"
 #include "tg_bytes.h"
+#include "tg_db_sources.h"
 #include "tg_kind_layout.h"
 #include "tg_lang.h"
 #include "tg_model.h"
@@ -34,7 +36,7 @@ const DialogTextPair kDbSetupTexts[] = {
     {0, 5400},          {IDC_SDB_ANSI, 5401},         {IDC_SDB_IS_DATA, 5402},    {IDC_SDB_LIMIT, 5403},
     {IDC_SDB_WHOLE, 5404}, {IDC_SDB_LINK_LABEL, 5107}, {IDC_SDB_COLUMN_LABEL, 5111}, {IDC_SDB_COUNT_LABEL, 5405},
     {IDC_SDB_SKIP_LABEL, 5406}, {IDC_SDB_PARAGRAPH_GROUP, 5409}, {IDC_SDB_DB_GROUP, 5410},
-    {IDC_SDB_LINE_LENGTH_LABEL, 5411}, {IDOK, 20040}, {IDCANCEL, 20041}, {0, 0}};
+    {IDC_SDB_LINE_LENGTH_LABEL, 5411}, {IDC_SDB_GETDATA, 5114}, {IDOK, 20040}, {IDCANCEL, 20041}, {0, 0}};
 const Spin kDbSetupSpins[] = {{IDC_SDB_LINK_SPIN, IDC_SDB_LINK, kLinkFirst, kLinkLast},
                               {IDC_SDB_COUNT_SPIN, IDC_SDB_COUNT, 0, kCountShownMax},
                               {IDC_SDB_SKIP_SPIN, IDC_SDB_SKIP, 0, kCountShownMax},
@@ -162,6 +164,10 @@ INT_PTR CALLBACK SymbolDbSetupDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM l
             return TRUE;
         }
         case IDC_SDB_IS_DATA: ShowTextLabel(dialog); return TRUE;
+        case IDC_SDB_GETDATA:
+            // SHOWDBDATA reads this dialog's column list and link number.
+            if (HIWORD(wp) == BN_CLICKED) RunShowDbData(dialog, IDC_SDB_TEXT);
+            return TRUE;
         case IDC_SDB_LIMIT: {
             const bool on = Checked(dialog, IDC_SDB_LIMIT);
             Check(dialog, IDC_SDB_WHOLE, on);

@@ -1,6 +1,6 @@
-// The database settings of a PDF417, Data Matrix or QR Code field: the
-// server link, the column whose value is the symbol's data (or names the
-// text file that holds it) and the paragraph settings.
+// The database settings of a PDF417, Data Matrix, Codablock F or QR Code
+// field: the server link, the column whose value is the symbol's data (or
+// names the text file that holds it) and the paragraph settings.
 #pragma once
 #include <windows.h>
 

@@ -1,5 +1,5 @@
-// The PDF417, Data Matrix and QR Code field dialogs and their information
-// dialogs.
+// The PDF417, Data Matrix, QR Code and Codablock F field dialogs and their
+// information dialogs.
 #include "tg_symbol_dialogs.h"
 
 #include <commctrl.h>
@@ -1034,6 +1034,7 @@ void InitCodablockDlg(HWND dialog) {
     ShowFlags(dialog, w);
     if (c.marker != kMarkerDatabase) c.marker = kMarkerFixed;
     SelectMarkerRadio(dialog, c.marker, false);
+    EnableItem(dialog, IDC_SYM_DBSETUP, DataLinkConfigured());
     Check(dialog, IDC_SYM_STRUCTURED, c.structured != 0);
     ShowCodablockData(dialog, c, w.data);
     UpdateHibcControls(dialog);
@@ -1099,6 +1100,22 @@ void ComposeCodablockHibc(HWND dialog) {
     SetItemString(dialog, IDC_SYM_DATA, out.twoLine);
 }
 
+// The text without its closing line breaks; an empty one is said.
+bool CodablockTextPresent(HWND dialog, std::string& text) {
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
+    if (!text.empty()) return true;
+    DialogShellServices().ShowMessage(dialog, kMessageNoText, kTextNoData, nullptr);
+    return false;
+}
+
+// A text file's paragraphs as the data, read back as OK reads them.
+void ImportCodablockText(HWND dialog) {
+    CodablockKindData c = g_cb.kd.codablock;
+    std::string text;
+    if (!ImportTextFile(dialog, kKindCodablock, g_cb.kd) || !ReadCodablockControls(dialog, c, &text)) return;
+    if (CodablockTextPresent(dialog, text)) ShowCodablockData(dialog, c, text);
+}
+
 bool CodablockOk(HWND dialog) {
     Working& w = g_cb;
     CodablockKindData& c = w.kd.codablock;
@@ -1108,11 +1125,7 @@ bool CodablockOk(HWND dialog) {
     c.options = OptionsFrom(dialog, c.options, false) | static_cast<std::uint8_t>(c.options & (kOptInverse | kOptMirror));
     PutName(c.name, ItemString(dialog, IDC_SYM_NAME, kNameChars));
     c.structured = Checked(dialog, IDC_SYM_STRUCTURED) ? 1 : 0;
-    while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
-    if (text.empty()) {
-        DialogShellServices().ShowMessage(dialog, kMessageNoText, kTextNoData, nullptr);
-        return false;
-    }
+    if (!CodablockTextPresent(dialog, text)) return false;
     const SIZE size = CodablockSize(c, text);
     if (size.cx == 0 || size.cy == 0) {
         MessageBeep(MB_ICONEXCLAMATION);
@@ -1162,6 +1175,11 @@ INT_PTR CALLBACK CodablockDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
             UpdateHibcControls(dialog);
             return TRUE;
         case IDC_CB_HIBC_DIALOG: ComposeCodablockHibc(dialog); return TRUE;
+        case IDC_SYM_DBSETUP:
+            if (SetUpDatabaseSource(dialog, kKindCodablock, g_cb, g_cb.kd.codablock.marker))
+                SelectMarkerRadio(dialog, kMarkerDatabase, false);
+            return TRUE;
+        case IDC_SYM_IMPORT: ImportCodablockText(dialog); return TRUE;
         case IDC_CB_INFO: CodablockInfo(dialog); return TRUE;
         case IDOK:
             if (CodablockOk(dialog)) EndDialog(dialog, 1);

@@ -236,6 +236,7 @@ std::string DbErrorText(int link, int textNumber, const char* extra);
 int RefreshDataMatrixFromDb(char* buffer, int index, int redraw, int dx, int dy, RECT* out);
 int RefreshQrCodeFromDb(char* buffer, int index, int redraw, int dx, int dy, RECT* out);
 int RefreshPdf417FromDb(char* buffer, int index, int redraw, int dx, int dy, RECT* out);
+int RefreshCodablockFromDb(char* buffer, int index, int redraw, int dx, int dy, RECT* out);
 int RefreshMaxiCodeFromDb(char* postalCodeOut, int* countryOut, int* classOut, char* buffer, int index, int redraw,
                           int dx, int dy, RECT* out);
 int RefreshMagstripeFromDb(char* buffer, int index, int redraw, int dx, int dy, RECT* out);

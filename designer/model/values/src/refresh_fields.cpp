@@ -88,6 +88,12 @@ std::size_t SymbolDataRoom(int kind) {
     }
 }
 
+// The data length word: Codablock F counts the text without its zero, the
+// other symbols the block with it.
+std::uint16_t SymbolDataLength(int kind, std::size_t textLength) {
+    return static_cast<std::uint16_t>(kind == kKindCodablock ? textLength : textLength + 1);
+}
+
 }  // namespace
 
 SIZE MultiTextSize(int index, const std::string& text, const std::string& fontName, HDC pitchDc) {
@@ -142,10 +148,12 @@ bool SymbolFromDatabase(int index, bool printing, bool takeWidth, bool redraw) {
     if (!ParagraphTextOf(index, value, settings, 0, data)) return false;
     // A record longer than the symbol takes is cut to its room.
     if (data.size() > SymbolDataRoom(r->kind)) data.resize(SymbolDataRoom(r->kind));
+    // A Codablock F keeps its text as its dialog stores a typed one.
+    if (r->kind == kKindCodablock) data.erase(data.find_last_not_of("\r\n") + 1);
     if (!ReplaceLongData(index, data)) return false;
     r = FieldAt(index);
     if (!(settings.flags & kTextInSource)) StoreFileName(r->kd.raw + kSymbolFileName, 20, value);
-    PutU16LE(r->kd.raw + kSymbolDataLength, static_cast<std::uint16_t>(data.size() + 1));
+    PutU16LE(r->kd.raw + kSymbolDataLength, SymbolDataLength(r->kind, data.size()));
     SIZE size{};
     if (SymbolFieldServices().SymbolSize(*r, data, size))
         ResizeField(index, takeWidth ? size.cx : WidthAlongRotation(*r), size.cy, redraw);
@@ -227,6 +235,10 @@ int RefreshQrCodeFromDb(char* /*buffer*/, int index, int redraw, int dx, int dy,
 
 int RefreshPdf417FromDb(char* /*buffer*/, int index, int redraw, int dx, int dy, RECT* out) {
     return SymbolFromDbWhilePrinting(kKindPdf417, index, redraw, dx, dy, out);
+}
+
+int RefreshCodablockFromDb(char* /*buffer*/, int index, int redraw, int dx, int dy, RECT* out) {
+    return SymbolFromDbWhilePrinting(kKindCodablock, index, redraw, dx, dy, out);
 }
 
 int MaxiCodeFromDatabase(int index, char* postalCodeOut, int* countryOut, int* classOut, int redraw, int dx, int dy,
