@@ -146,39 +146,8 @@ const std::uint8_t* BoundViewDriver::AnnouncedField() { return tgprint::Binding(
 int BoundViewDriver::DrawingType(int type) { return tgprint::BarTypeToDriverType(type); }
 void BoundViewDriver::SendFieldPrintSide(int index) { tgprint::SetFieldPrintSide(index); }
 
-namespace {
-constexpr int kDegreesPerTurn = 90;
-int QuarterDegrees(std::int16_t rotation) { return tg::IsFreeAngle(rotation) ? 0 : (rotation & 3) * kDegreesPerTurn; }
-}  // namespace
-
 bool EncoderSymbolSizes::SymbolSize(const tg::FieldRecord& r, const std::string& data, SIZE& size) {
-    size = SIZE{0, 0};
-    const tg::KindData& kd = r.kd;
-    const int inverse = tg::IsFieldInverse(kd, r.kind) ? 1 : 0;
-    switch (r.kind) {
-    case tg::kKindPdf417:
-        tg::GetPdf417Size(&size, kd.pdf417.moduleWidth, kd.pdf417.moduleHeight, kd.pdf417.rows, kd.pdf417.ecLevel,
-                          kd.pdf417.fixedColumns, kd.pdf417.dataColumns, data.c_str(), kd.pdf417.structured, inverse, 1);
-        break;
-    case tg::kKindDataMatrix:
-        tg::GetDataMatrixSize(&size, QuarterDegrees(r.rotation), kd.dataMatrix.moduleWidth, kd.dataMatrix.moduleHeight,
-                              kd.dataMatrix.eccIndex, kd.dataMatrix.rows, kd.dataMatrix.columns, data.c_str(),
-                              kd.dataMatrix.structured, inverse, 1);
-        break;
-    case tg::kKindQrCode:
-        tg::GetQrCodeSize(&size, kd.qr.moduleSize, kd.qr.moduleSize2, kd.qr.model, kd.qr.ecLevel, kd.qr.charMode,
-                          data.c_str(), kd.qr.structured, kd.qr.hexData);
-        break;
-    case tg::kKindCodablock: {
-        const tg::CodablockKindData& c = kd.codablock;
-        tg::GetCodablockSize(&size, 0, 0, 0, c.gs1, c.moduleWidth, c.rowHeight, c.structured, c.columns,
-                             c.rowSeparatorHeight, c.ignoreLineBreaks, data.c_str());
-        break;
-    }
-    default:
-        return false;
-    }
-    return size.cx > 0 && size.cy > 0;
+    return EncodedSymbolSize(r, data, size);
 }
 
 bool EncoderSymbolSizes::MaxiCodeSize(const tg::FieldRecord& r, const std::string& postalCode, int country,

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "tg_codablock.h"
 #include "tg_date_macros.h"
 #include "tg_dither.h"
 #include "tg_driver_contract.h"
@@ -13,7 +14,9 @@
 #include "tg_paragraphs.h"
 #include "tg_print_output.h"
 #include "tg_symbol_bitmaps.h"
+#include "tg_symbol_calls.h"
 #include "tg_symbol_libs.h"
+#include "tg_symbol_rules.h"
 #include "tg_text_bitmap.h"
 #include "tg_text_dialogs.h"
 #include "tg_text_style.h"
@@ -39,6 +42,38 @@ std::string Data(const tg::FieldRecord& f) {
 RECT AtOrigin(const RECT& r) { return RECT{0, 0, r.right - r.left, r.bottom - r.top}; }
 
 int Turns(const tg::FieldRecord& f) { return f.rotation >= 0 ? (f.rotation & 3) : 0; }
+
+constexpr int kDegreesPerTurn = 90;
+int QuarterDegrees(std::int16_t rotation) { return tg::IsFreeAngle(rotation) ? 0 : (rotation & 3) * kDegreesPerTurn; }
+
+std::string MaxiPostalCode(const tg::MaxiCodeKindData& m) {
+    return std::string(m.postalCode, strnlen(m.postalCode, sizeof m.postalCode));
+}
+
+// The field as the driver's own symbol is made: of the settings, it is
+// given only what its call carries, and it takes the data as it is.
+tg::FieldRecord AsTheDriverGetsIt(const tg::FieldRecord& f) {
+    tg::FieldRecord sent = f;
+    switch (f.kind) {
+    case tg::kKindPdf417:
+        // The call carries the columns the encoder chooses for the rows.
+        sent.kd.pdf417.fixedColumns = 0;
+        sent.kd.pdf417.dataColumns = 0;
+        break;
+    case tg::kKindDataMatrix:
+        // No size and no level: the printer takes the smallest ECC 200 size.
+        sent.kd.dataMatrix.rows = 0;
+        sent.kd.dataMatrix.columns = 0;
+        sent.kd.dataMatrix.eccIndex = tg::kDataMatrixEcc200Index;
+        break;
+    case tg::kKindQrCode:
+        sent.kd.qr.hexData = 0;
+        break;
+    default:
+        break;
+    }
+    return sent;
+}
 
 // The bitmap of a multi-line text is a little larger than its field, so
 // that slanted and overhanging glyphs are not cut.
@@ -153,6 +188,46 @@ HBITMAP ViewPrintBitmaps::BarcodeBitmap(const tgprint::BarcodeOutputRequest& r) 
                                          f.kd.barcode.dialogColour, 1);
 }
 
+bool EncodedSymbolSize(const tg::FieldRecord& r, const std::string& data, SIZE& size) {
+    size = SIZE{0, 0};
+    const tg::KindData& kd = r.kd;
+    const int inverse = tg::IsFieldInverse(kd, r.kind) ? 1 : 0;
+    switch (r.kind) {
+    case tg::kKindPdf417:
+        tg::GetPdf417Size(&size, kd.pdf417.moduleWidth, kd.pdf417.moduleHeight, kd.pdf417.rows, kd.pdf417.ecLevel,
+                          kd.pdf417.fixedColumns, kd.pdf417.dataColumns, data.c_str(), kd.pdf417.structured, inverse, 1);
+        break;
+    case tg::kKindDataMatrix:
+        tg::GetDataMatrixSize(&size, QuarterDegrees(r.rotation), kd.dataMatrix.moduleWidth, kd.dataMatrix.moduleHeight,
+                              kd.dataMatrix.eccIndex, kd.dataMatrix.rows, kd.dataMatrix.columns, data.c_str(),
+                              kd.dataMatrix.structured, inverse, 1);
+        break;
+    case tg::kKindQrCode:
+        tg::GetQrCodeSize(&size, kd.qr.moduleSize, kd.qr.moduleSize2, kd.qr.model, kd.qr.ecLevel, kd.qr.charMode,
+                          data.c_str(), kd.qr.structured, kd.qr.hexData);
+        break;
+    case tg::kKindCodablock: {
+        const tg::CodablockKindData& c = kd.codablock;
+        tg::GetCodablockSize(&size, 0, 0, 0, c.gs1, c.moduleWidth, c.rowHeight, c.structured, c.columns,
+                             c.rowSeparatorHeight, c.ignoreLineBreaks, data.c_str());
+        break;
+    }
+    default:
+        return false;
+    }
+    return size.cx > 0 && size.cy > 0;
+}
+
+bool ViewPrintBitmaps::SymbolFits(const tg::FieldRecord& f, const std::string& data, bool asBitmap) {
+    const tg::FieldRecord made = asBitmap ? f : AsTheDriverGetsIt(f);
+    SIZE size{0, 0};
+    if (f.kind != tg::kKindMaxiCode) return EncodedSymbolSize(made, data, size);
+    const tg::MaxiCodeKindData& m = made.kd.maxi;
+    tg::GetMaxiCodeSize(&size, m.symbolNumber, m.symbolCount, m.mode, MaxiPostalCode(m).c_str(), m.country,
+                        m.serviceClass, data.c_str(), m.primary);
+    return size.cx > 0 && size.cy > 0;
+}
+
 HBITMAP ViewPrintBitmaps::SymbolBitmap(const tg::FieldRecord& f, const RECT& r) {
     // The encoders' modules are device dots: the bitmap is made at the
     // device's size of the field, which the driver fits onto the field.
@@ -175,9 +250,8 @@ HBITMAP ViewPrintBitmaps::SymbolBitmap(const tg::FieldRecord& f, const RECT& r) 
                                       Word(f, 77), Word(f, 79), f.kd.pdf417.fixedColumns, f.kd.pdf417.dataColumns,
                                       f.kd.pdf417.structured);
     case tg::kKindMaxiCode: {
-        const std::string postal(f.kd.maxi.postalCode, strnlen(f.kd.maxi.postalCode, sizeof f.kd.maxi.postalCode));
         return tg::RenderMaxiCodeBitmap(at, Turns(f), f.kd.maxi.symbolNumber, f.kd.maxi.symbolCount, f.kd.maxi.mode,
-                                        postal.c_str(), f.kd.maxi.country, f.kd.maxi.serviceClass, data.c_str(),
+                                        MaxiPostalCode(f.kd.maxi).c_str(), f.kd.maxi.country, f.kd.maxi.serviceClass, data.c_str(),
                                         f.kd.maxi.primary);
     }
     case tg::kKindCodablock: {

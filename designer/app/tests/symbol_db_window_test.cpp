@@ -6,13 +6,15 @@
 // makes a server column the symbol's source (its Get data... picks one from
 // the current record), a Codablock F so made prints each record and keeps
 // its source in the label file, and a MaxiCode whose postal code from the
-// database holds a blank is refused with a message.
+// database holds a blank, or a symbol whose record it cannot hold, is
+// refused with a message.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,6 +61,20 @@ const Product kProducts[] = {
 };
 constexpr char kColumns[] = "NAME, SKU, URL, POSTAL, HEX";
 
+// The column LONG of the capacity tests: short in the first and last
+// records, and in the second longer than any symbol takes (each field cuts
+// it to its room on the way in, and that is still more than the symbol
+// holds at its settings).
+constexpr std::size_t kLongRecord = 1, kLongLength = 2500;  // characters, at least
+std::string LongValue(std::size_t record) {
+    if (record != kLongRecord) return "Tagmaro " + std::to_string(401 + record);
+    std::string text;
+    // Lines shorter than a paragraph line, as a text file's would be.
+    for (int i = 0; text.size() < kLongLength; ++i)
+        text += "label line " + std::to_string(i) + " of many;" + (i % 8 == 7 ? "\r\n" : " ");
+    return text;
+}
+
 std::uint32_t TextBlock(const std::string& text) {
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, text.size() + 1);
     std::memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
@@ -69,14 +85,20 @@ std::uint32_t TextBlock(const std::string& text) {
 void PutName(char* slot, const char* name) { std::memcpy(slot, name, std::strlen(name)); }
 
 // A QR Code (Model 2) or Data Matrix of module 4 whose data come from the
-// column over link 1, printed as a bitmap.
+// column over link 1, printed as a bitmap; a PDF417 printed natively.
 tg::KindData SymbolFromColumn(int kind, const char* name, const char* column) {
     tg::KindData kd{};
     PutName(kd.common.name, name);
     kd.raw[tg::kSymbolFlags] = tg::kTextInSource;
     kd.raw[tg::kSymbolDbLink] = 1;
     kd.raw[tg::kSymbolCount] = 1;
-    if (kind == tg::kKindQrCode) {
+    if (kind == tg::kKindPdf417) {
+        // Printed by Kormin itself (^B7).
+        kd.pdf417.marker = tg::kSourceDatabase;
+        kd.pdf417.moduleWidth = 3;
+        kd.pdf417.moduleHeight = 9;
+        kd.pdf417.ecLevel = 2;
+    } else if (kind == tg::kKindQrCode) {
         kd.qr.marker = tg::kSourceDatabase;
         kd.qr.moduleSize = kd.qr.moduleSize2 = 4;
         kd.qr.model = 1;
@@ -89,6 +111,26 @@ tg::KindData SymbolFromColumn(int kind, const char* name, const char* column) {
         kd.dataMatrix.eccIndex = 13;
     }
     tg::SetFieldSourceName(kind, kd, column, 1);
+    return kd;
+}
+
+// A Codablock F of ten columns at module width 2 whose data come from the
+// column over link 1.
+tg::KindData CodablockFromColumn(const char* name, const char* column) {
+    tg::KindData kd{};
+    tg::CodablockKindData& c = kd.codablock;
+    PutName(c.name, name);
+    c.marker = tg::kSourceDatabase;
+    c.flags = tg::kTextInSource;
+    c.moduleWidth = 2;
+    c.rowHeight = 40;
+    c.columns = 10;
+    c.rowSeparatorHeight = 5;
+    c.ignoreLineBreaks = 1;
+    c.asBitmap = 1;
+    kd.raw[tg::kSymbolDbLink] = 1;
+    kd.raw[tg::kSymbolCount] = 1;
+    tg::SetFieldSourceName(tg::kKindCodablock, kd, column, 1);
     return kd;
 }
 
@@ -115,20 +157,25 @@ class TagdeskSymbolDatabase : public RemoteTagdesk {
 protected:
     // The products' SQLite file, the data server's settings and a Kormin
     // folder whose [Database] ServerProgram starts it.
-    void Start(const std::string& folder) {
+    // With withLong the server also serves the column LONG.
+    void Start(const std::string& folder, bool withLong = false) {
         server_ = cmdtest::UniqueName("sdb");
         const std::string db = tgtest::TempDir(server_) + "\\products.db";
         std::string rows;
-        for (const Product& p : kProducts)
+        for (std::size_t k = 0; k < std::size(kProducts); ++k) {
+            const Product& p = kProducts[k];
             rows += std::string(rows.empty() ? "" : ",") + "('" + p.name + "','" + p.sku + "','" + p.url + "','" +
-                    p.postal + "','" + p.hex + "')";
-        ASSERT_TRUE(tgtest::MakeSqliteFile(db,
-                                           "CREATE TABLE products(NAME TEXT, SKU TEXT, URL TEXT, POSTAL TEXT, HEX TEXT); "
-                                           "INSERT INTO products VALUES " + rows + ";"));
+                    p.postal + "','" + p.hex + "'" + (withLong ? ",'" + LongValue(k) + "'" : "") + ")";
+        }
+        ASSERT_TRUE(tgtest::MakeSqliteFile(db, std::string("CREATE TABLE products(NAME TEXT, SKU TEXT, URL TEXT, "
+                                                           "POSTAL TEXT, HEX TEXT") +
+                                                   (withLong ? ", LONG TEXT" : "") +
+                                                   "); INSERT INTO products VALUES " + rows + ";"));
         dataIni_ = "C:\\" + server_ + ".ini";
         std::ofstream(dataIni_, std::ios::binary)
             << "[tgdata]\r\nConnection=" << tgtest::SqliteConnection(db) << "\r\nQuery=SELECT " << kColumns
-            << " FROM products ORDER BY rowid\r\nService=" << server_ << "\r\nTopic=DATA\r\n";
+            << (withLong ? ", LONG" : "") << " FROM products ORDER BY rowid\r\nService=" << server_
+            << "\r\nTopic=DATA\r\n";
         service_ = cmdtest::UniqueName("tgs");
         topic_ = "SYM";
         dir_ = KorminPrintFolder(folder, "[DDEserver]\r\nServerName=" + service_ + "\r\nServerTopic=" + topic_ +
@@ -516,20 +563,7 @@ TEST_F(TagdeskSymbolDatabase, ACodablockFFromAColumnPrintsEachRecordAndKeepsItsS
 TEST_F(TagdeskSymbolDatabase, ACodablockFFromAColumnShowsTheCurrentRecord) {
     Start("symdb_codablock_refresh");
     const std::string label = WriteLabel("CBFSTALE.LBL", [] {
-        tg::KindData kd{};
-        tg::CodablockKindData& c = kd.codablock;
-        PutName(c.name, "CBSKU");
-        c.marker = tg::kSourceDatabase;
-        c.flags = tg::kTextInSource;
-        c.moduleWidth = 2;
-        c.rowHeight = 40;
-        c.columns = 10;
-        c.rowSeparatorHeight = 5;
-        c.ignoreLineBreaks = 1;
-        c.asBitmap = 1;
-        kd.raw[tg::kSymbolDbLink] = 1;
-        kd.raw[tg::kSymbolCount] = 1;
-        tg::SetFieldSourceName(tg::kKindCodablock, kd, "SKU", 1);
+        tg::KindData kd = CodablockFromColumn("CBSKU", "SKU");
         tg::AddField(40, 40, 300, 200, &kd, tg::kKindCodablock, 0, TextBlock(kStale), 0, 0);
     });
     Open(label);
@@ -582,14 +616,37 @@ TEST_F(TagdeskSymbolDatabase, AMaxiCodePartFromTheDatabaseShowsTheCurrentRecord)
 
 // A record the symbol cannot take as it is: a postal code with a blank,
 // which would end the postal code inside the MaxiCode encoder's text, or a
-// QR Code's hex data that is no pairs of hex digits. The run prints the
-// first label, then names the field and prints nothing more.
+// QR Code's hex data that is no pairs of hex digits; or a record longer
+// than the symbol holds at its settings (the column LONG's second record):
+// a QR Code at level H as a bitmap, one set to print natively (Kormin has
+// no QR Code command, so it goes as a bitmap too), a PDF417 that Kormin
+// prints itself, a Data Matrix, and a Codablock F of more than 44 rows.
+// The run prints the first label whole, then names the field and prints
+// nothing more.
 struct RefusedCase {
     const char* label;
     const char* field;
     std::string firstRead;  // the first label's symbol as Found gives it, up to its length
     void (*add)();
+    bool longColumn = false;  // the server serves the column LONG
+    bool codablock = false;   // the first label's symbol is read as Codablock F rows
+    const char* command = nullptr;  // a command the first label is printed with
 };
+
+constexpr std::uint8_t kQrLevelH = 3;  // the highest error correction level
+
+void AddLongSymbol(int kind, const char* name, void (*set)(tg::KindData&)) {
+    tg::KindData kd = SymbolFromColumn(kind, name, "LONG");
+    if (set) set(kd);
+    tg::AddField(40, 40, 100, 100, &kd, static_cast<std::uint16_t>(kind), 0, TextBlock(kStale), 0, 0);
+}
+
+// A Codablock F of ten columns whose data come from the column LONG.
+void AddLongCodablock() {
+    tg::KindData kd = CodablockFromColumn("LONGCB", "LONG");
+    tg::AddField(kCodablockLeft, kCodablockTop, 400, 300, &kd, tg::kKindCodablock, 0, TextBlock(kStale), 0, 0);
+}
+
 const RefusedCase kRefused[] = {
     {"MAXI.LBL", "MAXI", std::string("MaxiCode:") + kProducts[0].postal + "\x1d" "840\x1d" "001\x1d",
      [] {
@@ -603,13 +660,28 @@ const RefusedCase kRefused[] = {
          qr.qr.hexData = 1;
          tg::AddField(40, 40, 100, 100, &qr, tg::kKindQrCode, 0, TextBlock(kStale), 0, 0);
      }},
+    {"LONGQR.LBL", "LONGQR", "QRCode:" + LongValue(0),
+     [] { AddLongSymbol(tg::kKindQrCode, "LONGQR", [](tg::KindData& kd) { kd.qr.ecLevel = kQrLevelH; }); }, true},
+    {"NATIVEQR.LBL", "NATIVEQR", "QRCode:" + LongValue(0),
+     [] {
+         AddLongSymbol(tg::kKindQrCode, "NATIVEQR", [](tg::KindData& kd) {
+             kd.qr.ecLevel = kQrLevelH;
+             kd.qr.asBitmap = 0;
+         });
+     },
+     true},
+    {"LONGPDF.LBL", "LONGPDF", "PDF417:" + LongValue(0), [] { AddLongSymbol(tg::kKindPdf417, "LONGPDF", nullptr); },
+     true, false, "^B7"},
+    {"LONGDM.LBL", "LONGDM", "DataMatrix:" + LongValue(0),
+     [] { AddLongSymbol(tg::kKindDataMatrix, "LONGDM", nullptr); }, true},
+    {"LONGCB.LBL", "LONGCB", LongValue(0), AddLongCodablock, true, true},
 };
 
 class TagdeskRefusedRecord : public TagdeskSymbolDatabase, public ::testing::WithParamInterface<RefusedCase> {};
 
 TEST_P(TagdeskRefusedRecord, IsNamedAndEndsTheRun) {
     const RefusedCase& c = GetParam();
-    Start(std::string("symdb_refused_") + c.field);
+    Start(std::string("symdb_refused_") + c.field, c.longColumn);
     Open(WriteLabel(c.label, c.add));
     // The run shows its message on the program's own thread: the request
     // may wait for it.
@@ -626,12 +698,23 @@ TEST_P(TagdeskRefusedRecord, IsNamedAndEndsTheRun) {
         ASSERT_LT(GetTickCount() - start, static_cast<DWORD>(kLongWait)) << "the run did not end";
         Sleep(kRemotePoll);
     }
+    const std::vector<std::string> zpl = printtest::ZplLabels(WaitForZplLabels(port_, 1));
+    ASSERT_EQ(zpl.size(), 1u);
+    if (c.command) {
+        EXPECT_NE(zpl[0].find(c.command), std::string::npos) << zpl[0].substr(0, 400);
+    }
+    if (c.codablock) {
+        const std::string rows = PrintedCodablockRows(zpl[0], kLabelWidth / 10.0, kLabelLength / 10.0, kDotsPerMm,
+                                                      dir_ + "\\codablock0.png", kCodablockLeft, kCodablockTop);
+        EXPECT_EQ(rows.rfind(c.firstRead, 0), 0u) << rows;
+        return;
+    }
     const std::vector<std::vector<std::string>> printed = PrintedSymbols(1);
     ASSERT_EQ(printed.size(), 1u);
     ASSERT_EQ(printed[0].size(), 1u);
     EXPECT_EQ(printed[0][0].substr(0, c.firstRead.size()), c.firstRead);
 }
-INSTANTIATE_TEST_SUITE_P(MaxiCodeAndQrHex, TagdeskRefusedRecord, ::testing::ValuesIn(kRefused),
+INSTANTIATE_TEST_SUITE_P(RecordsTheSymbolCannotTake, TagdeskRefusedRecord, ::testing::ValuesIn(kRefused),
                          [](const ::testing::TestParamInfo<RefusedCase>& i) { return std::string(i.param.field); });
 
 }  // namespace

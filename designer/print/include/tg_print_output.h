@@ -67,6 +67,10 @@ public:
     // The colour a transparent text's bitmap is printed without (red in the
     // low byte), for the driver's colour index; -1 without one.
     virtual int SeparationColour(int /*colourIndex*/) = 0;
+    // Whether the encoder of the field's symbology makes a symbol of the
+    // data at the field's settings: as the bitmap is drawn, or for the
+    // driver's own symbol at the settings the driver is given.
+    virtual bool SymbolFits(const tg::FieldRecord& /*field*/, const std::string& /*data*/, bool /*asBitmap*/) = 0;
     // The data columns the PDF417 encoder lays the data out in; 0 without it.
     virtual int Pdf417DataColumns(const char* /*data*/, int /*moduleWidth*/, int /*moduleHeight*/, int /*rows*/,
                                   int /*level*/, int /*degrees*/) = 0;

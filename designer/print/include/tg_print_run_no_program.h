@@ -19,6 +19,8 @@ public:
     HBITMAP SymbolBitmap(const tg::FieldRecord&, const RECT&) override { return nullptr; }
     HBITMAP MultiTextBitmap(tg::FieldRecord&, const RECT&) override { return nullptr; }
     int SeparationColour(int) override { return -1; }
+    // Without encoders every symbol's data is taken as it is.
+    bool SymbolFits(const tg::FieldRecord&, const std::string&, bool) override { return true; }
     int Pdf417DataColumns(const char*, int, int, int, int, int) override { return 0; }
 };
 

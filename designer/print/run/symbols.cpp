@@ -83,19 +83,22 @@ std::string MaxiCodeText(const tg::MaxiCodeKindData& m, const std::string& data)
 
 // Whether the symbol's data is read as given: hex data the encoder turns
 // into bytes is pairs of hex digits, a MaxiCode's message holds no quote and
-// its postal code no blank.
+// its postal code no blank; and whether the symbol holds the data at the
+// field's settings. Empty data prints no symbol and is no fault.
 bool SymbolDataPrintable(const tg::FieldRecord& f, const std::string& data) {
-    if (f.kind == tg::kKindQrCode && f.kd.qr.hexData && !f.kd.qr.structured && SymbolPrintsAsBitmap(f))
-        return tg::CheckHexText(data);
-    if (f.kind == tg::kKindMaxiCode)
-        return tg::MaxiCodeMessageSafe(data) && (!f.kd.maxi.primary || tg::MaxiCodePostalSafe(Slot(f.kd.maxi.postalCode)));
-    return true;
+    const bool asBitmap = SymbolPrintsAsBitmap(f);
+    if (f.kind == tg::kKindQrCode && f.kd.qr.hexData && !f.kd.qr.structured && asBitmap && !tg::CheckHexText(data))
+        return false;
+    if (f.kind == tg::kKindMaxiCode &&
+        (!tg::MaxiCodeMessageSafe(data) || (f.kd.maxi.primary && !tg::MaxiCodePostalSafe(Slot(f.kd.maxi.postalCode)))))
+        return false;
+    return data.empty() || Bitmaps().SymbolFits(f, data, asBitmap);
 }
 
 void PrintSymbolField(const tg::FieldRecord& f, const RECT& r) {
     if (!f.longData && f.kind != tg::kKindMaxiCode) return;
     // Data from a file, another field or a database that would make another
-    // symbol is named, and nothing more of the job is printed.
+    // symbol, or none, is named, and nothing more of the job is printed.
     if (!SymbolDataPrintable(f, SymbolData(f))) {
         RunShell().ReportRefusedBarcode(Slot(f.kd.common.name));
         InterlockedExchange(&RunState().cancel, 1);
