@@ -1,6 +1,7 @@
 // Field output against the recording driver: multi-line texts line by line
 // or as one bitmap, typed values the driver converts under their mask, EAN
-// add-ons printed with their main code, and the readable line of GS1-128.
+// add-ons printed with their main code, the readable line of GS1-128, and
+// 2-D symbols whose data their encoder cannot hold.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -496,3 +497,75 @@ TEST_F(FieldOutputTest, AColourPictureReachesAOneColourPrinterDitheredByItsGrey)
 }
 
 }  // namespace
+
+// A symbol whose data the encoder says it cannot hold: the first label
+// prints it, the second names the field and ends the run.
+struct RefusalShell : NoProgramRunShell {
+    PrintRunSettings settings;
+    std::vector<std::string> refused;
+    PrintRunSettings Settings() override { return settings; }
+    void ReportRefusedBarcode(const std::string& name) override { refused.push_back(name); }
+};
+
+// The first answer of SymbolFits is yes, every later one no.
+struct FirstFitBitmaps : NoProgramBitmaps {
+    std::vector<bool> asked;  // asBitmap of each question
+    int made = 0;
+    bool SymbolFits(const tg::FieldRecord&, const std::string& data, bool asBitmap) override {
+        EXPECT_FALSE(data.empty());
+        asked.push_back(asBitmap);
+        return asked.size() == 1;
+    }
+    HBITMAP SymbolBitmap(const tg::FieldRecord&, const RECT&) override {
+        ++made;
+        return CreateBitmap(8, 8, 1, 1, nullptr);
+    }
+};
+
+TEST_F(FieldOutputTest, ASymbolWhoseDataItCannotHoldIsNamedAndEndsTheRun) {
+    struct Case {
+        int kind;
+        bool asBitmap;
+        const char* data;  // null: none
+        int sent;          // bitmaps or native symbols sent
+        int asked;
+    };
+    const Case cases[] = {
+        {tg::kKindQrCode, true, "TAGMARO", 1, 2},
+        {tg::kKindDataMatrix, true, "TAGMARO", 1, 2},
+        {tg::kKindCodablock, true, "TAGMARO", 1, 2},
+        {tg::kKindPdf417, false, "TAGMARO", 1, 2},
+        // No data: no symbol, and no fault.
+        {tg::kKindQrCode, true, nullptr, 0, 0},
+    };
+    RefusalShell shell;
+    shell.settings.quantity = 3;
+    SetPrintRunShell(&shell);
+    // PDF417 printed by the driver itself.
+    drvtest::SetEnv("TAGMARO_TESTDRV_ANSWERS", (std::to_string(DQ_NATIVE_PDF417) + "=1").c_str());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        tg::ResetModel();
+        tg::NewLabel();
+        ResetRunState();
+        shell.refused.clear();
+        FirstFitBitmaps bitmaps;
+        SetBitmapSource(&bitmaps);
+        tg::KindData kd{};
+        std::memcpy(kd.common.name, "SYM", 3);
+        if (c.kind == tg::kKindQrCode) kd.qr.asBitmap = c.asBitmap;
+        if (c.kind == tg::kKindDataMatrix) kd.dataMatrix.asBitmap = c.asBitmap;
+        if (c.kind == tg::kKindCodablock) kd.codablock.asBitmap = c.asBitmap;
+        if (c.kind == tg::kKindPdf417) kd.pdf417.asBitmap = c.asBitmap;
+        tg::AddField(100, 50, 300, 250, &kd, static_cast<std::uint16_t>(c.kind), 0, 0, 0, 0);
+        if (c.data) {
+            ASSERT_TRUE(tg::StoreFieldDataBlock(tg::Model().tablePtr[tg::Model().lastAdded], c.data));
+        }
+        Print();
+        EXPECT_EQ(bitmaps.asked, std::vector<bool>(static_cast<std::size_t>(c.asked), c.asBitmap));
+        EXPECT_EQ(bitmaps.made + drvtest::CountLinesWith({"pBarCode"}), c.sent);
+        EXPECT_EQ(drvtest::CountLinesWith({"pBitBlt"}), c.asBitmap ? c.sent : 0);
+        EXPECT_EQ(shell.refused, c.data ? std::vector<std::string>{"SYM"} : std::vector<std::string>{});
+    }
+    SetPrintRunShell(nullptr);
+}
