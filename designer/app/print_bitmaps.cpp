@@ -51,7 +51,8 @@ std::string MaxiPostalCode(const tg::MaxiCodeKindData& m) {
 }
 
 // The field as the driver's own symbol is made: of the settings, it is
-// given only what its call carries, and it takes the data as it is.
+// given only what its call carries, and it takes the data as it is (no
+// structured-append header read, no hex turned into bytes).
 tg::FieldRecord AsTheDriverGetsIt(const tg::FieldRecord& f) {
     tg::FieldRecord sent = f;
     switch (f.kind) {
@@ -59,15 +60,18 @@ tg::FieldRecord AsTheDriverGetsIt(const tg::FieldRecord& f) {
         // The call carries the columns the encoder chooses for the rows.
         sent.kd.pdf417.fixedColumns = 0;
         sent.kd.pdf417.dataColumns = 0;
+        sent.kd.pdf417.structured = 0;
         break;
     case tg::kKindDataMatrix:
         // No size and no level: the printer takes the smallest ECC 200 size.
         sent.kd.dataMatrix.rows = 0;
         sent.kd.dataMatrix.columns = 0;
         sent.kd.dataMatrix.eccIndex = tg::kDataMatrixEcc200Index;
+        sent.kd.dataMatrix.structured = 0;
         break;
     case tg::kKindQrCode:
         sent.kd.qr.hexData = 0;
+        sent.kd.qr.structured = 0;
         break;
     default:
         break;
