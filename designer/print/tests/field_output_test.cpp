@@ -496,8 +496,6 @@ TEST_F(FieldOutputTest, AColourPictureReachesAOneColourPrinterDitheredByItsGrey)
     drvtest::SetEnv("TAGMARO_TESTDRV_BITMAPS", nullptr);
 }
 
-}  // namespace
-
 // A symbol whose data the encoder says it cannot hold: the first label
 // prints it, the second names the field and ends the run.
 struct RefusalShell : NoProgramRunShell {
@@ -569,3 +567,5 @@ TEST_F(FieldOutputTest, ASymbolWhoseDataItCannotHoldIsNamedAndEndsTheRun) {
     }
     SetPrintRunShell(nullptr);
 }
+
+}  // namespace
