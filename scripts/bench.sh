@@ -37,7 +37,10 @@ cmake --build "$dir" -j "$jobs" --target "${names[@]}"
 failed=()
 for i in "${!names[@]}"; do
   echo "== ${names[$i]}"
-  "$dir/wine-run" "${files[$i]}" || failed+=("${names[$i]}")
+  # Each on a display and prefix of its own, as the tests run: on the
+  # shared prefix Wine waits two seconds for a window manager to withdraw
+  # each window it hides (the print-cancel window), which is no cost of ours.
+  TAGMARO_ISOLATE="${names[$i]}" "$dir/wine-run" "${files[$i]}" || failed+=("${names[$i]}")
 done
 if [ ${#failed[@]} -gt 0 ]; then
   echo "Failed: ${failed[*]}" >&2

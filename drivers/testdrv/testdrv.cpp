@@ -142,7 +142,17 @@ std::string Rect(const RECT* r) {
 // unloaded driver.
 thread_local char g_via[40] = "ORD";
 
-void Record(const std::string& op, const std::string& args) { Log(std::string(g_via) + " " + op + " " + args); }
+// TAGMARO_TESTDRV_UNLOGGED names calls left out of the log ("a,b"): a test
+// of a long job that counts only some calls need not wait for every line.
+bool Unlogged(const std::string& op) {
+    const std::string list = "," + Env("TAGMARO_TESTDRV_UNLOGGED") + ",";
+    return list.find("," + op + ",") != std::string::npos;
+}
+
+void Record(const std::string& op, const std::string& args) {
+    if (Unlogged(op)) return;
+    Log(std::string(g_via) + " " + op + " " + args);
+}
 
 // The size list of a printer font, kept until the next size query.
 int SizeList(tg::PtrWord value) {

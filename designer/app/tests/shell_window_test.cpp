@@ -31,7 +31,11 @@ TEST_F(MainWindowTest, TicksOncePerSecond) {
     HWND main = MainWindow();
     ASSERT_NE(main, nullptr);
     std::vector<DWORD> ticks;
-    const DWORD end = GetTickCount() + 2600;
+    // A timer's ticks can come late, never early: in 5.5 s a one-second
+    // timer ticks at most 6 times, one of 780 ms or less at least 7 times
+    // when the queue is read at once.
+    constexpr DWORD kWatchMs = 5500;
+    const DWORD end = GetTickCount() + kWatchMs;
     MSG m;
     while (static_cast<LONG>(end - GetTickCount()) > 0) {
         while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
@@ -41,11 +45,10 @@ TEST_F(MainWindowTest, TicksOncePerSecond) {
         Sleep(10);
     }
     ASSERT_GE(ticks.size(), 2u);
-    EXPECT_LE(ticks.size(), 3u);
+    EXPECT_LE(ticks.size(), 6u);
     EXPECT_EQ(tg::App().timerId, 2u);
-    // The count above bounds the rate; a tick taken from the queue late
-    // (a loaded machine) brings the next one closer, so the gaps only show
-    // that no two ticks come together.
+    // A tick taken from the queue late brings the next one closer, so the
+    // gaps only show that no two ticks come together.
     for (std::size_t i = 1; i < ticks.size(); ++i) EXPECT_GE(ticks[i] - ticks[i - 1], 500u);
 }
 

@@ -1,5 +1,10 @@
 // Two-dimensional symbols: natively with pBarCode when the field is not
 // printed as a bitmap, else as the view's bitmap of the symbol.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "run_internal.h"
 #include "tg_symbol_rules.h"
 #include "tg_print_output.h"
@@ -81,6 +86,36 @@ std::string MaxiCodeText(const tg::MaxiCodeKindData& m, const std::string& data)
                             m.serviceClass, data.c_str(), m.primary);
 }
 
+// The encoder's verdict on a field's data, kept while the field and its
+// data stay the same: a symbol whose data no label changes is judged once
+// per run, not encoded again for every label.
+struct FitVerdict {
+    const tg::FieldRecord* field;
+    tg::KindData kd;
+    std::int16_t rotation;
+    bool asBitmap;
+    std::string data;
+    bool fits;
+};
+constexpr std::size_t kFitVerdictsKept = 64;
+
+bool Fits(const tg::FieldRecord& f, const std::string& data, bool asBitmap) {
+    static std::vector<FitVerdict> verdicts;
+    auto v = std::find_if(verdicts.begin(), verdicts.end(), [&](const FitVerdict& k) { return k.field == &f; });
+    if (v != verdicts.end() && v->rotation == f.rotation && v->asBitmap == asBitmap && v->data == data &&
+        std::memcmp(&v->kd, &f.kd, sizeof f.kd) == 0)
+        return v->fits;
+    const bool fits = Bitmaps().SymbolFits(f, data, asBitmap);
+    const FitVerdict now{&f, f.kd, f.rotation, asBitmap, data, fits};
+    if (v != verdicts.end()) {
+        *v = now;
+    } else {
+        if (verdicts.size() >= kFitVerdictsKept) verdicts.clear();
+        verdicts.push_back(now);
+    }
+    return fits;
+}
+
 // Whether the symbol's data is read as given: hex data the encoder turns
 // into bytes is pairs of hex digits, a MaxiCode's message holds no quote and
 // its postal code no blank; and whether the symbol holds the data at the
@@ -92,7 +127,7 @@ bool SymbolDataPrintable(const tg::FieldRecord& f, const std::string& data) {
     if (f.kind == tg::kKindMaxiCode &&
         (!tg::MaxiCodeMessageSafe(data) || (f.kd.maxi.primary && !tg::MaxiCodePostalSafe(Slot(f.kd.maxi.postalCode)))))
         return false;
-    return data.empty() || Bitmaps().SymbolFits(f, data, asBitmap);
+    return data.empty() || Fits(f, data, asBitmap);
 }
 
 void PrintSymbolField(const tg::FieldRecord& f, const RECT& r) {

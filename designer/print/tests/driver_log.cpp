@@ -69,7 +69,7 @@ void DriverTest::SetUp() {
     tgprint::SetPrintHost(nullptr);
     tgprint::ClearLoadFailed();
     for (const char* v : {"TAGMARO_TESTDRV_CAPS", "TAGMARO_TESTDRV_ASIS", "TAGMARO_TESTDRV_INIT",
-                          "TAGMARO_TESTDRV_WIDTH"})
+                          "TAGMARO_TESTDRV_WIDTH", "TAGMARO_TESTDRV_UNLOGGED"})
         SetEnv(v, nullptr);
     StartLog(::testing::UnitTest::GetInstance()->current_test_info()->name());
 }

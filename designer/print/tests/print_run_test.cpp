@@ -272,6 +272,9 @@ TEST_F(PrintRun, AnAllFixedJobLongerThanTheDriversStepDrawsEveryPageOnce) {
     tg::KindData t = PrinterText("T1", "HELLO");
     tg::AddField(10, 10, 200, 60, &t, tg::kKindText, 0, 0, 0, 0);
     struct Case { const char* answers; int quantity; } cases[] = {{"120=2", 5}, {"120=1000000", 65537}};
+    // Only the labels are counted: the queries and conversions of 65,537
+    // labels stay out of the log.
+    drvtest::SetEnv("TAGMARO_TESTDRV_UNLOGGED", "GetPrinterName,ActualToPrinter");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answers);
         drvtest::SetEnv("TAGMARO_TESTDRV_ANSWERS", c.answers);
@@ -280,6 +283,7 @@ TEST_F(PrintRun, AnAllFixedJobLongerThanTheDriversStepDrawsEveryPageOnce) {
         EXPECT_EQ(drvtest::CountLinesWith({"pText"}), c.quantity);
         EXPECT_EQ(drvtest::CountLinesWith({"NextLabel"}), c.quantity - 1);
     }
+    drvtest::SetEnv("TAGMARO_TESTDRV_UNLOGGED", nullptr);
 }
 
 TEST_F(PrintRun, CountersAdvanceOnEveryLabel) {
