@@ -765,6 +765,7 @@ void PrintLabels(const char* output, const char* labelName, tg::LabelSettings se
     s.pendingRemainder = false;
     InterlockedExchange(&s.cancel, 0);
     s.jobCounter = 0;
+    ForgetSymbolFits();
     PrintLabelBatches(a);
     s.printing = false;
     s.labelsPrinted = 0;

@@ -116,6 +116,8 @@ void PumpMessagesSoon();
 
 // Symbols: natively or as bitmaps; the MaxiCode text of pBarCode.
 void PrintSymbolField(const tg::FieldRecord& f, const RECT& rect);
+// Forgets the encoder's verdicts on symbol data: each run judges afresh.
+void ForgetSymbolFits();
 // A two-dimensional symbol goes as Tagdesk's bitmap: so marked, or the
 // driver has no command of its own for it.
 bool SymbolPrintsAsBitmap(const tg::FieldRecord& f);

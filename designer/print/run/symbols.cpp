@@ -86,11 +86,14 @@ std::string MaxiCodeText(const tg::MaxiCodeKindData& m, const std::string& data)
                             m.serviceClass, data.c_str(), m.primary);
 }
 
-// The encoder's verdict on a field's data, kept while the field and its
-// data stay the same: a symbol whose data no label changes is judged once
-// per run, not encoded again for every label.
+namespace {
+
+// The encoder's verdict on a field's data, kept within a run while the
+// field and its data stay the same: a symbol whose data no label changes is
+// judged once, not encoded again for every label.
 struct FitVerdict {
     const tg::FieldRecord* field;
+    std::uint16_t kind;
     tg::KindData kd;
     std::int16_t rotation;
     bool asBitmap;
@@ -98,23 +101,28 @@ struct FitVerdict {
     bool fits;
 };
 constexpr std::size_t kFitVerdictsKept = 64;
+std::vector<FitVerdict> g_fitVerdicts;
 
 bool Fits(const tg::FieldRecord& f, const std::string& data, bool asBitmap) {
-    static std::vector<FitVerdict> verdicts;
-    auto v = std::find_if(verdicts.begin(), verdicts.end(), [&](const FitVerdict& k) { return k.field == &f; });
-    if (v != verdicts.end() && v->rotation == f.rotation && v->asBitmap == asBitmap && v->data == data &&
-        std::memcmp(&v->kd, &f.kd, sizeof f.kd) == 0)
+    auto v = std::find_if(g_fitVerdicts.begin(), g_fitVerdicts.end(),
+                          [&](const FitVerdict& k) { return k.field == &f; });
+    if (v != g_fitVerdicts.end() && v->kind == f.kind && v->rotation == f.rotation && v->asBitmap == asBitmap &&
+        v->data == data && std::memcmp(&v->kd, &f.kd, sizeof f.kd) == 0)
         return v->fits;
     const bool fits = Bitmaps().SymbolFits(f, data, asBitmap);
-    const FitVerdict now{&f, f.kd, f.rotation, asBitmap, data, fits};
-    if (v != verdicts.end()) {
+    const FitVerdict now{&f, f.kind, f.kd, f.rotation, asBitmap, data, fits};
+    if (v != g_fitVerdicts.end()) {
         *v = now;
     } else {
-        if (verdicts.size() >= kFitVerdictsKept) verdicts.clear();
-        verdicts.push_back(now);
+        if (g_fitVerdicts.size() >= kFitVerdictsKept) g_fitVerdicts.clear();
+        g_fitVerdicts.push_back(now);
     }
     return fits;
 }
+
+}  // namespace
+
+void ForgetSymbolFits() { g_fitVerdicts.clear(); }
 
 // Whether the symbol's data is read as given: hex data the encoder turns
 // into bytes is pairs of hex digits, a MaxiCode's message holds no quote and

@@ -496,8 +496,8 @@ TEST_F(FieldOutputTest, AColourPictureReachesAOneColourPrinterDitheredByItsGrey)
     drvtest::SetEnv("TAGMARO_TESTDRV_BITMAPS", nullptr);
 }
 
-// A symbol whose data the encoder says it cannot hold: the first label
-// prints it, the second names the field and ends the run.
+// A symbol whose data the encoder says it cannot hold is named and ends the
+// run; data the encoder took once is not encoded again for the next label.
 struct RefusalShell : NoProgramRunShell {
     PrintRunSettings settings;
     std::vector<std::string> refused;
@@ -505,14 +505,15 @@ struct RefusalShell : NoProgramRunShell {
     void ReportRefusedBarcode(const std::string& name) override { refused.push_back(name); }
 };
 
-// The first answer of SymbolFits is yes, every later one no.
-struct FirstFitBitmaps : NoProgramBitmaps {
+// SymbolFits answers with fits, and counts the questions.
+struct FitBitmaps : NoProgramBitmaps {
+    bool fits = true;
     std::vector<bool> asked;  // asBitmap of each question
     int made = 0;
     bool SymbolFits(const tg::FieldRecord&, const std::string& data, bool asBitmap) override {
         EXPECT_FALSE(data.empty());
         asked.push_back(asBitmap);
-        return asked.size() == 1;
+        return fits;
     }
     HBITMAP SymbolBitmap(const tg::FieldRecord&, const RECT&) override {
         ++made;
@@ -525,16 +526,20 @@ TEST_F(FieldOutputTest, ASymbolWhoseDataItCannotHoldIsNamedAndEndsTheRun) {
         int kind;
         bool asBitmap;
         const char* data;  // null: none
-        int sent;          // bitmaps or native symbols sent
+        bool fits;
+        int sent;  // bitmaps or native symbols sent
         int asked;
     };
     const Case cases[] = {
-        {tg::kKindQrCode, true, "TAGMARO", 1, 2},
-        {tg::kKindDataMatrix, true, "TAGMARO", 1, 2},
-        {tg::kKindCodablock, true, "TAGMARO", 1, 2},
-        {tg::kKindPdf417, false, "TAGMARO", 1, 2},
+        {tg::kKindQrCode, true, "TAGMARO", false, 0, 1},
+        {tg::kKindDataMatrix, true, "TAGMARO", false, 0, 1},
+        {tg::kKindCodablock, true, "TAGMARO", false, 0, 1},
+        {tg::kKindPdf417, false, "TAGMARO", false, 0, 1},
+        // Taken: every label carries it, and the same data is asked about once.
+        {tg::kKindQrCode, true, "TAGMARO", true, 3, 1},
+        {tg::kKindPdf417, false, "TAGMARO", true, 3, 1},
         // No data: no symbol, and no fault.
-        {tg::kKindQrCode, true, nullptr, 0, 0},
+        {tg::kKindQrCode, true, nullptr, false, 0, 0},
     };
     RefusalShell shell;
     shell.settings.quantity = 3;
@@ -542,12 +547,14 @@ TEST_F(FieldOutputTest, ASymbolWhoseDataItCannotHoldIsNamedAndEndsTheRun) {
     // PDF417 printed by the driver itself.
     drvtest::SetEnv("TAGMARO_TESTDRV_ANSWERS", (std::to_string(DQ_NATIVE_PDF417) + "=1").c_str());
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.kind);
+        SCOPED_TRACE(std::to_string(c.kind) + (c.fits ? " fits" : " refused"));
         tg::ResetModel();
         tg::NewLabel();
         ResetRunState();
         shell.refused.clear();
-        FirstFitBitmaps bitmaps;
+        drvtest::StartLog(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        FitBitmaps bitmaps;
+        bitmaps.fits = c.fits;
         SetBitmapSource(&bitmaps);
         tg::KindData kd{};
         std::memcpy(kd.common.name, "SYM", 3);
@@ -563,7 +570,7 @@ TEST_F(FieldOutputTest, ASymbolWhoseDataItCannotHoldIsNamedAndEndsTheRun) {
         EXPECT_EQ(bitmaps.asked, std::vector<bool>(static_cast<std::size_t>(c.asked), c.asBitmap));
         EXPECT_EQ(bitmaps.made + drvtest::CountLinesWith({"pBarCode"}), c.sent);
         EXPECT_EQ(drvtest::CountLinesWith({"pBitBlt"}), c.asBitmap ? c.sent : 0);
-        EXPECT_EQ(shell.refused, c.data ? std::vector<std::string>{"SYM"} : std::vector<std::string>{});
+        EXPECT_EQ(shell.refused, c.data && !c.fits ? std::vector<std::string>{"SYM"} : std::vector<std::string>{});
     }
     SetPrintRunShell(nullptr);
 }
