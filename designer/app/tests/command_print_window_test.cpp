@@ -1115,6 +1115,7 @@ struct ExitCase {
     bool allowed;
     UINT message;  // 0: QUIT over the pipe
     WPARAM wp;
+    bool changed = false;  // the label was changed first: the exit asks to save it
 };
 
 void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
@@ -1130,12 +1131,24 @@ TEST_P(TagdeskExitDuringRun, CancelsTheJobAndEndsOrIsRefused) {
     Begin(std::string("cmd_exit_run_") + c.name,
           std::string("[Options]\r\nAlwaysAllowProgramExit=") + (c.allowed ? "1" : "0") + "\r\n");
     Open();
+    const std::string stored = ReadText(label_);
+    if (c.changed) {
+        ASSERT_TRUE(tgui::AcceptNewFieldSheet(program_.Id(), main_, CMD_NEW_RECTANGLE, tgui::kRectangleWidthField));
+    }
     WriteText(hold_, "");
     EXPECT_EQ(Pipe({"-x", "PRINT " + std::to_string(kCopies)}).output, "1\n");
     WaitFor("BUSY\n", {"-r", "PRNSTAT"});
     if (c.message) ASSERT_TRUE(PostMessageA(main_, c.message, c.wp, 0));
     else EXPECT_EQ(Pipe({"-x", "QUIT"}).output, "1\n");
     DeleteFileA(hold_.c_str());
+    if (c.changed) {
+        // Once the run has unwound, the exit asks as it always does; No
+        // leaves the stored label as it was.
+        HWND box = tgui::WaitForMessageBox(program_.Id(), "Tagmaro", kRemoteWait);
+        ASSERT_NE(box, nullptr) << "the exit did not ask to save the changed label";
+        EXPECT_NE(tgui::MessageBoxText(box).find("REMOTE.LBL"), std::string::npos) << tgui::MessageBoxText(box);
+        tgui::Press(box, IDNO);
+    }
     if (!c.allowed) {
         WaitFor("READY\n" + std::to_string(kCopies) + "\n", {"-r", "PRNSTAT", "-r", "GETPRINTCOUNT"});
         EXPECT_EQ(program_.Wait(0), static_cast<DWORD>(STILL_ACTIVE));
@@ -1148,12 +1161,14 @@ TEST_P(TagdeskExitDuringRun, CancelsTheJobAndEndsOrIsRefused) {
     // The job was cancelled, not printed to its end, and was ended.
     EXPECT_LT(tgtest_app::Count(jobs[0], " pText "), kCopies) << jobs[0];
     EXPECT_NE(jobs[0].find(" EndPrintLabel "), std::string::npos) << jobs[0];
+    EXPECT_EQ(ReadText(label_), stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, TagdeskExitDuringRun,
                          ::testing::Values(ExitCase{"close_box", true, WM_SYSCOMMAND, SC_CLOSE},
                                            ExitCase{"wm_close", true, WM_CLOSE, 0}, ExitCase{"quit", true, 0, 0},
-                                           ExitCase{"refused", false, WM_CLOSE, 0}),
+                                           ExitCase{"refused", false, WM_CLOSE, 0},
+                                           ExitCase{"changed_close_box", true, WM_SYSCOMMAND, SC_CLOSE, true}),
                          [](const ::testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
@@ -1418,5 +1433,62 @@ TEST_F(TagdeskSheets, ColumnOffsetsStartOffsetAndSkipCountPlaceTheLabels) {
     EXPECT_EQ(skip[2].x, plain[3].x);
 }
 
+
+// DISABLEPAGEFLUSHEJECT: a sheet page flushed by ENDJOB ends after its last
+// printed row, with no blank labels fed after it; without it the whole page
+// is fed.
+class TagdeskTrimmedFlush : public TagdeskRemoteRuns {
+protected:
+    void SetUp() override {}
+    // The page length and the trailer of the last job the driver was given.
+    std::pair<int, std::string> LastPage() {
+        const std::vector<std::string> jobs = Jobs();
+        if (jobs.empty()) return {-1, ""};
+        const std::string& job = jobs.back();
+        const std::size_t start = job.find("StartPrintLabel");
+        const std::size_t length = job.find(" length=", start);
+        const std::size_t end = job.find("EndPrintLabel");
+        if (start == std::string::npos || length == std::string::npos || end == std::string::npos) return {-1, job};
+        const std::size_t trailer = job.find("trailer=", end);
+        return {std::atoi(job.c_str() + length + 8),
+                trailer == std::string::npos ? std::string() : job.substr(trailer, job.find_first_of(" \r\n", trailer) - trailer)};
+    }
+    // Two labels on the page of six positions, which ENDJOB then flushes.
+    std::pair<int, std::string> FlushTwo() {
+        const std::size_t before = Jobs().size();
+        EXPECT_EQ(Pipe({"-x", "PRINT 2"}).output, "1\n");
+        WaitFor("READY\n", {"-r", "PRNSTAT"});
+        EXPECT_EQ(Pipe({"-x", "ENDJOB"}).output, "1\n");
+        const DWORD start = GetTickCount();
+        while (Jobs().size() == before || LastPage().first < 0) {
+            if (GetTickCount() - start > static_cast<DWORD>(kRemoteWait)) break;
+            Sleep(kRemotePoll);
+        }
+        WaitFor("READY\n", {"-r", "PRNSTAT"});
+        return LastPage();
+    }
+};
+
+TEST_F(TagdeskTrimmedFlush, AFlushedPageEndsAfterItsLastRowWhilePageFlushEjectIsOff) {
+    Begin("cmd_trimmed_flush");
+    ASSERT_TRUE(WriteSheetLabel(label_));
+    Open();
+    ASSERT_EQ(Pipe({"-x", "NOSAME 100"}).output, "1\n");
+    const auto whole = FlushTwo();
+    ASSERT_GT(whole.first, 0) << whole.second;
+    ASSERT_EQ(Pipe({"-r", "DISABLEPAGEFLUSHEJECT 1"}).output, "1\n");
+    const auto trimmed = FlushTwo();
+    // One row of three: about a third of the page.
+    EXPECT_GT(trimmed.first, 0);
+    EXPECT_LT(trimmed.first, whole.first * 2 / 3) << trimmed.first << " of " << whole.first;
+    EXPECT_EQ(trimmed.second, "trailer=0");
+    ASSERT_EQ(Pipe({"-r", "DISABLEPAGEFLUSHEJECT 0"}).output, "1\n");
+    // The page after a trimmed one makes up for the stock the trim did not
+    // feed; then whole pages again.
+    const auto after = FlushTwo();
+    EXPECT_LT(after.first, whole.first);
+    EXPECT_GT(after.first, trimmed.first);
+    EXPECT_EQ(FlushTwo(), whole);
+}
 }  // namespace
 }  // namespace tgtest_app

@@ -336,6 +336,14 @@ void PrintPendingSheet() {
         } printing;
         RunPageJob(s.placed * s.fieldCount, 1, 1);
         s.pageLayout = saved;
+        if (!s.trimFlushed) {
+            // An untrimmed page feeds to the stock's next page: what earlier
+            // trimmed pages left of this one is used up, and the next page
+            // is a whole one again.
+            s.printedLengthSum = 0;
+            s.pageLayout.height = static_cast<std::uint16_t>(std::max(1, s.fullPageLength));
+            s.pageLayout.pitchY = static_cast<std::int16_t>(std::max(1, s.pagePitch));
+        }
     }
     s.skipCount = 0;
     s.startOffset = 0;
