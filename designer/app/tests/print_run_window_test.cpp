@@ -607,9 +607,9 @@ TEST(TagdeskPrint, ACounterCountsPastSixteenBits) {
     EXPECT_NE(zpl.find("N065541,"), std::string::npos) << zpl;
 }
 
-// A Code 128 of the text drawn by the barcode library, bars 3 dots a module
-// with quiet zones, recorded as a metafile of one black rectangle a bar in
-// a window of width x height; null when it cannot be drawn.
+// A Code 128 of the text with its quiet zones, drawn by the barcode library
+// across width x height pixels and recorded as a metafile of one black
+// rectangle a bar in a window of that size; null when it cannot be drawn.
 HMETAFILE Code128Picture(const char* text, int width, int height) {
     char data[32] = {};
     std::strncpy(data, text, sizeof data - 1);
@@ -641,11 +641,13 @@ HMETAFILE Code128Picture(const char* text, int width, int height) {
 TEST(TagdeskPrint, APicturePrintsAsABitmapAndAFieldThatCannotPrintIsNamed) {
     const std::string dir = KorminPrintFolder("print_picture");
     const std::string label = dir + "\\PICTURE.LBL";
-    // 420 x 120 units: the 336 x 96 dots the metafile's window holds.
+    // The metafile's window is the field's size in dots: its 110 modules
+    // print 3 dots each.
     constexpr RECT kPicture{40, 40, 460, 160};
     constexpr char kPictureText[] = "WMF-4";
     BeginModelLabel();
-    HMETAFILE metafile = Code128Picture(kPictureText, 336, 96);
+    HMETAFILE metafile = Code128Picture(kPictureText, (kPicture.right - kPicture.left) * kDotsPerMm / 10,
+                                        (kPicture.bottom - kPicture.top) * kDotsPerMm / 10);
     ASSERT_NE(metafile, nullptr);
     tg::KindData pic{};
     std::memcpy(pic.common.name, "PIC", 3);
