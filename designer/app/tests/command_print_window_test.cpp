@@ -2,7 +2,8 @@
 // field by its name and asks for three copies; the ZPL driver's port file
 // then holds three labels with that value, each drawn by an outside ZPL
 // renderer with a Code 128 an outside decoder reads as the value. A
-// client's printer command reaches Kormin and Vostel and their port.
+// client's printer command reaches Kormin and Vostel and their port; a
+// stripe Kormin cannot write is named to the operator for a client's run.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dde_server.h"
@@ -38,13 +40,21 @@ constexpr int kDotsPerMm = 8;
 constexpr std::size_t kCopies = 3;
 constexpr char kOldValue[] = "OLD";
 
-// NAME, a printer-font text, and CODE, a Code 128, both "OLD".
-bool WriteNamedLabel(const std::string& path) {
+// NAME, a printer-font text, and CODE, a Code 128, both "OLD"; with stripe
+// also STRIPE, a magnetic stripe, which Kormin does not write.
+bool WriteNamedLabel(const std::string& path, bool stripe = false) {
     BeginModelLabel();
     tg::KindData name = printtest::PrinterText("NAME", kOldValue, "", 102);
     tg::AddField(20, 20, 250, 60, &name, tg::kKindText, 0, 0, 0, 0);
     tg::KindData code = printtest::Code128("CODE", kOldValue, "", 302);
     tg::AddField(40, 90, 400, 190, &code, tg::kKindBarcode, 0, 0, 0, 0);
+    if (stripe) {
+        tg::KindData kd{};
+        std::memcpy(kd.common.name, "STRIPE", 6);
+        tg::AddField(20, 260, 480, 290, &kd, tg::kKindMagstripe, 0, 0, 0, 0);
+        tg::ModelState& m = tg::Model();
+        if (!tg::StoreFieldDataBlock(m.tablePtr[m.lastAdded], "TRACK 1")) return false;
+    }
     return EndModelLabel(path, kLabelWidth, kLabelLength);
 }
 
@@ -279,6 +289,35 @@ TEST_F(TagdeskRemotePrint, ADdeClientsPokedValueIsPrintedOnThreeLabelsAndItHears
     ExpectThreeLabels("Batch 77");
 }
 
+// A magnetic stripe Kormin cannot write, on a label another program
+// prints: the run names it to the operator, as it does on the operator's
+// own run, and prints the rest of every label. While the note waits for
+// the operator the program still answers: the caller hears it is busy.
+class TagdeskRemoteUnprintable : public TagdeskRemotePrint, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TagdeskRemoteUnprintable, AStripeTheDriverCannotWriteIsNamedAndTheRestPrints) {
+    const bool pipe = std::string(GetParam()) == "pipe";
+    Start(std::string("cmd_unprintable_") + GetParam());
+    ASSERT_TRUE(WriteNamedLabel(label_, true));
+    const auto send = [this, pipe](const std::vector<std::string>& args) { return pipe ? Pipe(args) : Dde(args); };
+    ASSERT_EQ(send({"-x", "LABEL " + label_}).exitCode, 0u);
+    WaitUntilOpen();
+    // The note is shown on the program's own thread: the request may wait
+    // for it.
+    std::thread print([&send] { send({"-x", "PRINT 3"}); });
+    HWND box = tgui::WaitForMessageBox(program_.Id(), "Tagmaro", kLongWait);
+    if (!box) print.join();
+    ASSERT_NE(box, nullptr) << "the magnetic stripe was left out without a word";
+    const std::string shown = tgui::MessageBoxText(box);
+    EXPECT_NE(shown.find("STRIPE"), std::string::npos) << shown;
+    EXPECT_EQ(Pipe({"-r", "PRNSTAT"}).output, "BUSY\n");
+    tgui::Press(box, IDOK);
+    print.join();
+    ExpectThreeLabels(kOldValue);
+    WaitUntilReady();
+}
+INSTANTIATE_TEST_SUITE_P(BothTransports, TagdeskRemoteUnprintable, ::testing::Values("dde", "pipe"));
+
 // ---- Database links ----
 
 // A text that follows its content, given a Windows font by another
@@ -333,10 +372,12 @@ TEST_F(TagdeskRemotePrint, ATurnedTextGrowsFromTheCornerItsTurnFixes) {
 struct Product {
     const char* name;
     const char* sku;
+    const char* url;
 };
 const Product kProducts[] = {
-    {"Hex bolt M4", "SKU-401"}, {"Hex nut M4", "SKU-402"}, {"Washer 4.3", "SKU-403"},
-    {"Wood screw", "SKU-404"},  {"Wall plug 6", "SKU-405"},
+    {"Hex bolt M4", "SKU-401", "https://example.com/p/401"}, {"Hex nut M4", "SKU-402", "https://example.com/p/402"},
+    {"Washer 4.3", "SKU-403", "https://example.com/p/403"},  {"Wood screw", "SKU-404", "https://example.com/p/404"},
+    {"Wall plug 6", "SKU-405", "https://example.com/p/405"},
 };
 
 // Link slot 1 of the label being made names the server, topic DATA.
@@ -348,9 +389,11 @@ void NameDataServer(const std::string& service) {
 }
 
 // NAME, a printer-font text from the column NAME over link 1, and CODE, a
-// Code 128 from the column SKU over link byte 0 (link 1); link slot 1
-// names the server.
-bool WriteDatabaseLabel(const std::string& path, const std::string& service) {
+// Code 128 from the column SKU over link byte 0 (link 1); with url also
+// URL, a QR Code (Model 2, module 3, printed as a bitmap) from the column
+// URL over link 1, right of the Code 128's bars; link slot 1 names the
+// server.
+bool WriteDatabaseLabel(const std::string& path, const std::string& service, bool url = false) {
     BeginModelLabel();
     NameDataServer(service);
     tg::KindData name = printtest::PrinterText("NAME", "stale", "", 102);
@@ -363,6 +406,21 @@ bool WriteDatabaseLabel(const std::string& path, const std::string& service) {
     code.barcode.dbLink = 0;
     tg::SetFieldSourceName(tg::kKindBarcode, code, "SKU", 0);
     tg::AddField(40, 90, 400, 190, &code, tg::kKindBarcode, 0, 0, 0, 0);
+    if (url) {
+        tg::KindData qr{};
+        std::memcpy(qr.common.name, "URL", 3);
+        qr.raw[tg::kSymbolFlags] = tg::kTextInSource;
+        qr.raw[tg::kSymbolDbLink] = 1;
+        qr.raw[tg::kSymbolCount] = 1;
+        qr.qr.marker = tg::kSourceDatabase;
+        qr.qr.moduleSize = qr.qr.moduleSize2 = 3;
+        qr.qr.model = 1;
+        qr.qr.asBitmap = 1;
+        tg::SetFieldSourceName(tg::kKindQrCode, qr, "URL", 1);
+        tg::AddField(360, 20, 460, 120, &qr, tg::kKindQrCode, 0, 0, 0, 0);
+        tg::ModelState& m = tg::Model();
+        if (!tg::StoreFieldDataBlock(m.tablePtr[m.lastAdded], "stale")) return false;
+    }
     return EndModelLabel(path, kLabelWidth, kLabelLength);
 }
 
@@ -428,17 +486,17 @@ TEST_P(TagdeskDatabasePrint, FiveLabelsCarryTheFiveRecords) {
     const bool pipe = std::string(GetParam()) == "pipe";
     std::string rows;
     for (const Product& p : kProducts)
-        rows += std::string(rows.empty() ? "" : ",") + "('" + p.name + "','" + p.sku + "')";
+        rows += std::string(rows.empty() ? "" : ",") + "('" + p.name + "','" + p.sku + "','" + p.url + "')";
     StartWithData(std::string("cmd_db_") + GetParam(),
-                  "CREATE TABLE products(NAME TEXT, SKU TEXT); INSERT INTO products VALUES " + rows + ";",
-                  "SELECT NAME, SKU FROM products ORDER BY rowid");
+                  "CREATE TABLE products(NAME TEXT, SKU TEXT, URL TEXT); INSERT INTO products VALUES " + rows + ";",
+                  "SELECT NAME, SKU, URL FROM products ORDER BY rowid");
     tgcmd::PipeClient* held = nullptr;
     if (pipe) {
         held = tgcmd::PipeConnect(service_ + "_" + topic_, 5000);
         ASSERT_NE(held, nullptr);
     }
     const std::string label = dir_ + "\\DATABASE.LBL";
-    ASSERT_TRUE(WriteDatabaseLabel(label, server_));
+    ASSERT_TRUE(WriteDatabaseLabel(label, server_, true));
     Open(label);
     // The label shows the current record.
     const std::string fields = Pipe({"-r", "ENUMFIELDS 1 0"}).output;
@@ -448,12 +506,17 @@ TEST_P(TagdeskDatabasePrint, FiveLabelsCarryTheFiveRecords) {
     const std::vector<std::string> labels = printtest::ZplLabels(WaitForZplLabels(port_, 5));
     ASSERT_EQ(labels.size(), 5u);
     for (std::size_t k = 0; k < labels.size(); ++k) {
+        SCOPED_TRACE(k);
         EXPECT_NE(labels[k].find(std::string("^FV") + kProducts[k].name + "^FS"), std::string::npos) << labels[k];
         const std::string png = dir_ + "\\db" + std::to_string(k) + ".png";
-        ASSERT_TRUE(tgtest::RenderZpl(labels[k], kLabelWidth / 10.0, kLabelLength / 10.0, kDotsPerMm, png));
-        const std::vector<tgtest::Decoded> found = tgtest::ZXingRead(png, "-noscale");
-        ASSERT_EQ(found.size(), 1u) << labels[k];
-        EXPECT_EQ(found[0].text, kProducts[k].sku);
+        ASSERT_TRUE(tgtest::RenderZpl(printtest::ZplForRenderer(labels[k]), kLabelWidth / 10.0, kLabelLength / 10.0,
+                                      kDotsPerMm, png));
+        std::vector<std::string> found;
+        for (const tgtest::Decoded& d : tgtest::ZXingRead(png, "-noscale")) found.push_back(d.format + ":" + d.text);
+        std::sort(found.begin(), found.end());
+        const std::vector<std::string> expected = {std::string("Code128:") + kProducts[k].sku,
+                                                   std::string("QRCode:") + kProducts[k].url};
+        EXPECT_EQ(found, expected) << labels[k].substr(0, 400);
     }
     if (held) tgcmd::PipeClose(held);
 }

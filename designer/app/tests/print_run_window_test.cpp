@@ -15,8 +15,10 @@
 #include "field_positions.h"
 #include "kormin_print.h"
 #include "oracle.h"
+#include "pixels.h"
 #include "print_labels.h"
 #include "program_folder.h"
+#include "strikod.h"
 #include "tg_driver_contract.h"
 #include "tg_label_doc.h"
 #include "tg_model.h"
@@ -605,24 +607,52 @@ TEST(TagdeskPrint, ACounterCountsPastSixteenBits) {
     EXPECT_NE(zpl.find("N065541,"), std::string::npos) << zpl;
 }
 
-// A picture (metafile) prints as the bitmap it plays into; a magnetic
-// stripe, which no output prints yet, is named to the operator before the
-// rest of the label prints.
+// A Code 128 of the text with its quiet zones, drawn by the barcode library
+// across width x height pixels and recorded as a metafile of one black
+// rectangle a bar in a window of that size; null when it cannot be drawn.
+HMETAFILE Code128Picture(const char* text, int width, int height) {
+    char data[32] = {};
+    std::strncpy(data, text, sizeof data - 1);
+    HBITMAP drawn = Bar_BarToBitmap(TGBAR_CODE128, nullptr, width, height, 30, height, 0, 0, data, 0, 0, 10, 10);
+    if (!drawn) return nullptr;
+    const tgtest::Pixels bars = tgtest::ReadPixels(drawn);
+    DeleteObject(drawn);
+    if (bars.Empty()) return nullptr;
+    HDC recorder = CreateMetaFileA(nullptr);
+    if (!recorder) return nullptr;
+    SetWindowExtEx(recorder, width, height, nullptr);
+    SelectObject(recorder, GetStockObject(BLACK_BRUSH));
+    SelectObject(recorder, GetStockObject(NULL_PEN));
+    // Every bar runs the whole height: the middle row holds them all.
+    const int row = bars.height / 2;
+    for (int x = 0, start = -1; x <= bars.width; ++x) {
+        const bool dark = x < bars.width && bars.At(x, row);
+        if (dark && start < 0) start = x;
+        if (dark || start < 0) continue;
+        Rectangle(recorder, start, 0, x + 1, height + 1);  // a null pen leaves out the right and bottom edges
+        start = -1;
+    }
+    return CloseMetaFile(recorder);
+}
+
+// A picture (metafile) of a Code 128 prints as the bitmap it plays into,
+// which decodes; a magnetic stripe, which no output prints yet, is named to
+// the operator before the rest of the label prints.
 TEST(TagdeskPrint, APicturePrintsAsABitmapAndAFieldThatCannotPrintIsNamed) {
     const std::string dir = KorminPrintFolder("print_picture");
     const std::string label = dir + "\\PICTURE.LBL";
+    // The metafile's window is the field's size in dots: its 110 modules
+    // print 3 dots each.
+    constexpr RECT kPicture{40, 40, 460, 160};
+    constexpr char kPictureText[] = "WMF-4";
     BeginModelLabel();
-    HDC recorder = CreateMetaFileA(nullptr);
-    ASSERT_NE(recorder, nullptr);
-    SetWindowExtEx(recorder, 100, 100, nullptr);
-    SelectObject(recorder, GetStockObject(BLACK_BRUSH));
-    Rectangle(recorder, 0, 0, 100, 100);
-    HMETAFILE metafile = CloseMetaFile(recorder);
+    HMETAFILE metafile = Code128Picture(kPictureText, (kPicture.right - kPicture.left) * kDotsPerMm / 10,
+                                        (kPicture.bottom - kPicture.top) * kDotsPerMm / 10);
     ASSERT_NE(metafile, nullptr);
     tg::KindData pic{};
     std::memcpy(pic.common.name, "PIC", 3);
     pic.picture.mapModeOrBitmap2 = MM_ANISOTROPIC;
-    tg::AddField(100, 50, 300, 250, &pic, tg::kKindPicture, 0, 0, 0, 0);
+    tg::AddField(kPicture.left, kPicture.top, kPicture.right, kPicture.bottom, &pic, tg::kKindPicture, 0, 0, 0, 0);
     tg::Model().tablePtr[tg::Model().lastAdded].longData = tg::HandleToSlot(metafile);
     AddSymbol(tg::kKindMagstripe, tg::KindData{}, "STRIPE", "TRACK 1", RECT{20, 260, 480, 290});
     ASSERT_TRUE(EndModelLabel(label, kLabelWidth, kLabelLength));
@@ -637,8 +667,13 @@ TEST(TagdeskPrint, APicturePrintsAsABitmapAndAFieldThatCannotPrintIsNamed) {
     const std::string png = dir + "\\picture.png";
     ASSERT_TRUE(tgtest::RenderZpl(printtest::ZplForRenderer(labels[0]), kLabelWidth / 10.0, kLabelLength / 10.0,
                                   kDotsPerMm, png));
-    EXPECT_GT(DarkShare(png, UnitsToDots(RECT{110, 60, 290, 240}, kDotsPerMm)), 0.9) << labels[0].substr(0, 300);
-    EXPECT_EQ(DarkShare(png, RECT{0, 0, 60, 30}), 0.0);
+    const std::vector<tgtest::Decoded> found = tgtest::ZXingRead(png, "-noscale");
+    ASSERT_EQ(found.size(), 1u) << labels[0].substr(0, 300);
+    EXPECT_EQ(found[0].format, "Code128");
+    EXPECT_EQ(found[0].text, kPictureText);
+    // The bars lie in the field, nothing above it.
+    EXPECT_GT(DarkShare(png, UnitsToDots(kPicture, kDotsPerMm)), 0.2);
+    EXPECT_EQ(DarkShare(png, RECT{0, 0, 400, 30}), 0.0);
 }
 
 // A text Kormin cannot send safely (it holds every prefix the printer could

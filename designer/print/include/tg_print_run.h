@@ -90,7 +90,8 @@ public:
     // table full): the job stopped and its labels are not counted.
     virtual void ReportDriverRefusal(const std::string& /*output*/) = 0;
     // Fields of the label that this run cannot print (magnetic stripes,
-    // RFID), by name, before an operator's run prints the rest.
+    // RFID), by name, before the run prints the rest, the operator's or
+    // another program's.
     virtual void ReportUnprintableFields(const std::string& /*names*/) = 0;
     // The SSCC serial grew beyond its length: the run stopped before the
     // first label it could not number.

@@ -606,10 +606,10 @@ std::string UnprintableFieldNames(const std::string& options) {
 void PrintLabelBatches(const RunArgs& a) {
     PrintRunState& s = g_state;
     PrintRunSettings set = RunShell().Settings();
-    if (!set.remoteRequest) {
-        const std::string unprintable = UnprintableFieldNames(a.options);
-        if (!unprintable.empty()) RunShell().ReportUnprintableFields(unprintable);
-    }
+    // Named for another program's run too, as a refused record is: its
+    // requests are still answered while the note is up.
+    const std::string unprintable = UnprintableFieldNames(a.options);
+    if (!unprintable.empty()) RunShell().ReportUnprintableFields(unprintable);
     if (!set.appendToFile && a.output != s.previousOutput) {
         s.previousOutput = a.output;
         // Another program's run on a port other than its last one starts

@@ -1,7 +1,8 @@
 // Field output against the recording driver: multi-line texts line by line
 // or as one bitmap, typed values the driver converts under their mask, EAN
-// add-ons printed with their main code, the readable line of GS1-128, and
-// 2-D symbols whose data their encoder cannot hold.
+// add-ons printed with their main code, the readable line of GS1-128, 2-D
+// symbols whose data their encoder cannot hold, and stripes and
+// transponders the driver cannot write.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -572,6 +573,62 @@ TEST_F(FieldOutputTest, ASymbolWhoseDataItCannotHoldIsNamedAndEndsTheRun) {
         EXPECT_EQ(drvtest::CountLinesWith({"pBitBlt"}), c.asBitmap ? c.sent : 0);
         EXPECT_EQ(shell.refused, c.data && !c.fits ? std::vector<std::string>{"SYM"} : std::vector<std::string>{});
     }
+    SetPrintRunShell(nullptr);
+}
+
+struct UnprintableShell : NoProgramRunShell {
+    PrintRunSettings settings;
+    std::vector<std::string> named;
+    PrintRunSettings Settings() override { return settings; }
+    void ReportUnprintableFields(const std::string& names) override { named.push_back(names); }
+};
+
+// A stripe or transponder the driver cannot write is named once before the
+// run, the operator's and another program's alike, and the text beside it
+// prints on every label; what the driver writes is not named.
+TEST_F(FieldOutputTest, AStripeOrTransponderTheDriverCannotWriteIsNamedForEveryRun) {
+    const std::string stripe = std::to_string(DQ_MAGSTRIPE_SUPPORT) + "=1";
+    const std::string rfid = std::to_string(DQ_RFID_SUPPORT) + "=1";
+    struct Case {
+        bool remote;
+        std::string answers;
+        std::vector<std::string> named;
+    };
+    const Case cases[] = {
+        {false, "", {"STRIPE, TAG"}},
+        {true, "", {"STRIPE, TAG"}},
+        {true, stripe, {"TAG"}},
+        {false, rfid, {"STRIPE"}},
+        {true, stripe + ";" + rfid, {}},
+    };
+    UnprintableShell shell;
+    shell.settings.quantity = 2;
+    SetPrintRunShell(&shell);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.remote ? "remote " : "operator ") + c.answers);
+        tg::ResetModel();
+        tg::NewLabel();
+        ResetRunState();
+        shell.named.clear();
+        shell.settings.remoteRequest = c.remote;
+        drvtest::SetEnv("TAGMARO_TESTDRV_ANSWERS", c.answers.empty() ? nullptr : c.answers.c_str());
+        tg::KindData text = printtest::PrinterText("TXT", "ABC");
+        tg::AddField(20, 20, 300, 60, &text, tg::kKindText, 0, 0, 0, 0);
+        const struct {
+            const char* name;
+            int kind;
+        } unprintable[] = {{"STRIPE", tg::kKindMagstripe}, {"TAG", tg::kKindRfid}};
+        for (const auto& u : unprintable) {
+            tg::KindData kd{};
+            std::memcpy(kd.common.name, u.name, std::strlen(u.name));
+            tg::AddField(20, 100, 300, 140, &kd, static_cast<std::uint16_t>(u.kind), 0, 0, 0, 0);
+            ASSERT_TRUE(tg::StoreFieldDataBlock(tg::Model().tablePtr[tg::Model().lastAdded], "DATA"));
+        }
+        Print();
+        EXPECT_EQ(shell.named, c.named);
+        EXPECT_EQ(drvtest::CountLinesWith({"pText", "ABC"}), 2);
+    }
+    drvtest::SetEnv("TAGMARO_TESTDRV_ANSWERS", nullptr);
     SetPrintRunShell(nullptr);
 }
 
