@@ -1009,7 +1009,7 @@ TEST_F(TagdeskDialogPrint, ADateComposedInDatesPrintsItsShiftAndChangedDay) {
     ASSERT_TRUE(tgui::WaitGone(dates, kShortWait));
     EXPECT_EQ(tgui::ItemText(dialog, IDC_TXT_DATA), macro);
     ASSERT_TRUE(OkAndSave(main, dialog));
-    EXPECT_EQ(Ini(dir_, "Shifts", "ShiftName2"), "DAY");
+    EXPECT_EQ(Ini(dir_, "Shifts", "ShiftName2"), "DAY") << ReadText(dir_ + "\\label.ini");
     EXPECT_EQ(Ini(dir_, "DateChange", "ChangeMode"), "1");
     EXPECT_EQ(Ini(dir_, "DateChange", "ChangeWeekday"), "1");
 

@@ -998,6 +998,15 @@ bool SetOneShift(DWORD program, HWND dates, const char* code, const char* start)
     return tgui::WaitGone(shifts, 10000);
 }
 
+// The captions and texts of the program's open dialogs, for a failure's
+// message.
+std::string OpenDialogs(DWORD program) {
+    std::string all;
+    for (HWND w : tgui::TopWindows(program, "#32770"))
+        all += "[" + tgui::TextOf(w) + ": " + tgui::MessageBoxText(w) + "]";
+    return all;
+}
+
 // A key another program writes into label.ini while DATES is open.
 constexpr char kOtherSection[] = "OtherProgram", kOtherKey[] = "WrittenWhileDatesWasOpen";
 void WriteOtherProgramsKey(const std::string& dir) {
@@ -1099,7 +1108,12 @@ TEST_F(TagdeskDatesShift, DatesOkOnALabelIniHeldElsewhereSaysSoAndLosesNothing) 
     ASSERT_NE(dates, nullptr);
     const std::string ini = dir_ + "\\label.ini";
     const std::string before = ReadText(ini);
-    HANDLE held = CreateFileA(ini.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Tagdesk may be reading label.ini for a moment: the hold waits for it.
+    HANDLE held = INVALID_HANDLE_VALUE;
+    for (int waited = 0; held == INVALID_HANDLE_VALUE && waited < 10000; waited += 20) {
+        held = CreateFileA(ini.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (held == INVALID_HANDLE_VALUE) Sleep(20);
+    }
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     tgui::Press(dates, IDOK);
     HWND box = tgui::WaitForMessageBox(program_.Id(), "Tagmaro", kLongWait);
@@ -1110,10 +1124,10 @@ TEST_F(TagdeskDatesShift, DatesOkOnALabelIniHeldElsewhereSaysSoAndLosesNothing) 
     ASSERT_TRUE(tgui::WaitGone(box, 10000));
     EXPECT_TRUE(IsWindow(dates)) << "DATES stays open";
     EXPECT_EQ(ReadText(ini), before);
-    EXPECT_EQ(tgui::ItemText(dates, kExample), "C") << "the pending shift is kept";
+    EXPECT_EQ(tgui::ItemText(dates, kExample), "C") << "the pending shift is kept; open: " << OpenDialogs(program_.Id());
 
     tgui::Press(dates, IDOK);
-    ASSERT_TRUE(tgui::WaitGone(dates, 10000));
+    ASSERT_TRUE(tgui::WaitGone(dates, 10000)) << "open: " << OpenDialogs(program_.Id());
     EXPECT_EQ(Ini(dir_, "Shifts", "ShiftName1"), "C");
     EXPECT_EQ(Ini(dir_, "Shifts", "ShiftStart1"), "2200");
     EXPECT_EQ(tgui::ItemText(dialog_, kData), "<<dS>>");
