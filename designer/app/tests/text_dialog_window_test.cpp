@@ -1084,19 +1084,32 @@ protected:
     HWND dialog_ = nullptr;
 };
 
-// OK on DATES writes the shift set up from its menu beside what another
-// program wrote into label.ini while DATES was open, and puts it in force.
+// OK on DATES writes the shift set up from its menu (a code of the full
+// eight characters) beside what another program wrote into label.ini while
+// DATES was open, and puts it in force; SHIFTSETUP shows the whole code again.
 TEST_F(TagdeskDatesShift, DatesOkWritesTheShiftAndKeepsAnotherProgramsKey) {
-    HWND dates = DatesWithShift("text_dates_ok", "D5", "B", "14:00");
+    constexpr char kCode[] = "LATESHFT";
+    HWND dates = DatesWithShift("text_dates_ok", "D5", kCode, "14:00");
     ASSERT_NE(dates, nullptr);
     WriteOtherProgramsKey(dir_);
     tgui::Press(dates, IDOK);
     ASSERT_TRUE(tgui::WaitGone(dates, 10000));
     EXPECT_EQ(Ini(dir_, "Shifts", "NumberOfShiftCodes"), "1");
-    EXPECT_EQ(Ini(dir_, "Shifts", "ShiftName1"), "B");
+    EXPECT_EQ(Ini(dir_, "Shifts", "ShiftName1"), kCode);
     EXPECT_EQ(Ini(dir_, "Shifts", "ShiftStart1"), "1400");
     EXPECT_EQ(Ini(dir_, kOtherSection, kOtherKey), "kept");
-    EXPECT_EQ(ExampleOfDatesAgain(program_.Id(), dialog_), "B") << "the shift is in force after OK";
+
+    dates = OpenDates(program_.Id(), dialog_);
+    ASSERT_NE(dates, nullptr);
+    EXPECT_EQ(tgui::ItemText(dates, kExample), kCode) << "the shift is in force after OK";
+    PostMessageA(dates, WM_COMMAND, kMenuShifts, 0);
+    HWND shifts = tgui::WaitForDialogWithItem(program_.Id(), kShiftCount, 10000);
+    ASSERT_NE(shifts, nullptr);
+    EXPECT_EQ(tgui::ItemText(shifts, kShiftCode), kCode);
+    tgui::Press(shifts, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(shifts, 10000));
+    tgui::Press(dates, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(dates, 10000));
     EXPECT_TRUE(CancelAndClose());
 }
 

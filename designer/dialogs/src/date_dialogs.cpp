@@ -864,7 +864,7 @@ INT_PTR CALLBACK ShiftSetupProc(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
             SendDlgItemMessageA(d, IDC_SHIFT_CODE_FIRST + i, EM_LIMITTEXT, kShiftCodeChars, 0);
             SendDlgItemMessageA(d, IDC_SHIFT_START_FIRST + i, EM_LIMITTEXT, 5, 0);
             const std::string n = std::to_string(i + 1);
-            SetDlgItemTextA(d, IDC_SHIFT_CODE_FIRST + i, Pending().Read("Shifts", "ShiftName" + n, "", kShiftCodeChars).c_str());
+            SetDlgItemTextA(d, IDC_SHIFT_CODE_FIRST + i, Pending().Read("Shifts", "ShiftName" + n, "", kShiftCodeChars + 1).c_str());
             SetDlgItemTextA(d, IDC_SHIFT_START_FIRST + i,
                             TimeText(FromHhmm(Pending().ReadInt("Shifts", "ShiftStart" + n, 0))).c_str());
         }

@@ -174,8 +174,9 @@ int IniMemSetString(const char* section, const char* key, const char* value) {
 
 namespace {
 
-// Rewrites the copy without the lines `drop` picks (header name, or empty
-// for a key line; the line itself); false when memory runs out.
+// Rewrites the copy without the lines `drop` picks; it is told whether a
+// section has begun, the name of the section the line lies in (a header
+// its own) and the line. False when memory runs out.
 template <class Drop>
 bool RewriteWithout(Drop drop) {
     if (!g_ini.loaded) return true;
