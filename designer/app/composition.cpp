@@ -4,11 +4,13 @@
 
 #include "tg_symbol_dialogs.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "tg_app_state.h"
 #include "tg_barcode_rules.h"
 #include "tg_barcode_render.h"
+#include "tg_clock.h"
 #include "tg_codablock.h"
 #include "tg_gs1.h"
 #include "tg_structured_data.h"
@@ -49,6 +51,20 @@ std::string BoundDriverModule() {
     if (!b.module) return {};
     std::string file = b.boundPath.substr(b.boundPath.find_last_of("\\/") + 1);
     return tg::DriverModuleName(file.substr(0, file.find('.')));
+}
+
+// For tests only: TAGMARO_FIXED_CLOCK=YYYY-MM-DDTHH:MM:SS pins the clock
+// that dates, shifts and counters read to that moment. Without it (or
+// with a moment that does not read) the system clock serves.
+void PinClockForTests() {
+    char text[32] = {};
+    const DWORD n = GetEnvironmentVariableA("TAGMARO_FIXED_CLOCK", text, sizeof text);
+    if (n == 0 || n >= sizeof text) return;
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    char end = 0;
+    if (std::sscanf(text, "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &end) != 6) return;
+    if (y < 1980 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59) return;
+    tg::SetFixedClock(y, mo, d, h, mi, s);
 }
 
 }  // namespace
@@ -193,6 +209,7 @@ void TagdeskViewPort::UnloadPictureLibraries() {
 }
 
 Composition::Composition() {
+    PinClockForTests();
     tgprint::SetPrintHost(&printHost_);
     // One print seam for everyone who asks the driver.
     tg::SetModelPrint(&print_);
@@ -327,6 +344,7 @@ Composition::~Composition() {
     tg::SetUnitsPrintServices(nullptr);
     tg::SetModelPrint(nullptr);
     tgprint::SetPrintHost(nullptr);
+    tg::SetClock(nullptr);
 }
 
 }  // namespace tagdesk

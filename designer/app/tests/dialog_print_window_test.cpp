@@ -933,6 +933,7 @@ namespace {
 
 // DATES' controls, menu commands and elements used here.
 constexpr int kDatesAvailable = 6200, kDatesAppend = 6201, kDatesSelected = 6205, kDatesFormat = 6207;
+constexpr int kDatesExample = 6204;
 constexpr int kDatesRollover = 6940, kMenuShifts = 350, kMenuWeekly = 361;
 constexpr int kShiftCount = 6700, kShiftCode = 6720, kShiftStart = 6730;
 constexpr int kChangeTime = 6800, kChangeKeepOff = 6801, kChangeSunday = 6820;
@@ -945,10 +946,29 @@ void AppendElement(HWND dates, int element) {
     tgui::Click(dates, kDatesAppend);
 }
 
-// A shift set up in DATES (one shift "A" from 00:00, so the whole day) and a
-// weekly date change to tomorrow's weekday: the text composed of the shift,
-// the day and the hyphen prints "A", tomorrow's day and a hyphen.
+// An environment variable for the programs a test starts, gone again at
+// the test's end.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : name_(name) { SetEnvironmentVariableA(name, value); }
+    ~ScopedVariable() { SetEnvironmentVariableA(name_, nullptr); }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name_;
+};
+
+// Both Tagdesk runs of the test see Thursday 26 February 2026, 10:30.
+constexpr char kFixedMoment[] = "2026-02-26T10:30:00";
+constexpr int kChangeMonday = kChangeSunday + 1;
+
+// Two shifts set up in DATES ("NIGHT" from 22:00, "DAY" from 06:00) and a
+// weekly date change on Monday at 06:00, on a Thursday at 10:30: the text
+// composed of the shift, the day and the hyphen prints the day shift and
+// the day of the next Monday, 2 March, past the month's end.
 TEST_F(TagdeskDialogPrint, ADateComposedInDatesPrintsItsShiftAndChangedDay) {
+    const ScopedVariable clock("TAGMARO_FIXED_CLOCK", kFixedMoment);
     HWND main = Start("print_dates");
     ASSERT_NE(main, nullptr);
     HWND dialog = NewText(main, "WHEN");
@@ -961,21 +981,20 @@ TEST_F(TagdeskDialogPrint, ADateComposedInDatesPrintsItsShiftAndChangedDay) {
     PostMessageA(dates, WM_COMMAND, kMenuShifts, 0);
     HWND shifts = tgui::WaitForDialogWithItem(program_.Id(), kShiftCount, kShortWait);
     ASSERT_NE(shifts, nullptr);
-    tgui::SetItemText(shifts, kShiftCount, "1");
-    tgui::SetItemText(shifts, kShiftCode, "A");
-    tgui::SetItemText(shifts, kShiftStart, "00:00");
+    tgui::SetItemText(shifts, kShiftCount, "2");
+    tgui::SetItemText(shifts, kShiftCode, "NIGHT");
+    tgui::SetItemText(shifts, kShiftStart, "22:00");
+    tgui::SetItemText(shifts, kShiftCode + 1, "DAY");
+    tgui::SetItemText(shifts, kShiftStart + 1, "06:00");
     tgui::Press(shifts, IDOK);
     ASSERT_TRUE(tgui::WaitGone(shifts, kShortWait));
 
-    SYSTEMTIME now{};
-    GetLocalTime(&now);
-    const int tomorrow = (now.wDayOfWeek + 1) % 7;  // 0 = Sunday
     PostMessageA(dates, WM_COMMAND, kMenuWeekly, 0);
     HWND weekly = tgui::WaitForDialogWithItem(program_.Id(), kChangeSunday, kShortWait);
     ASSERT_NE(weekly, nullptr);
-    tgui::SetItemText(weekly, kChangeTime, "00:00");
+    tgui::SetItemText(weekly, kChangeTime, "06:00");
     tgui::Send(GetDlgItem(weekly, kChangeKeepOff), BM_CLICK, 0, 0);
-    tgui::Send(GetDlgItem(weekly, kChangeSunday + tomorrow), BM_CLICK, 0, 0);
+    tgui::Send(GetDlgItem(weekly, kChangeMonday), BM_CLICK, 0, 0);
     tgui::Press(weekly, IDOK);
     ASSERT_TRUE(tgui::WaitGone(weekly, kShortWait));
 
@@ -983,33 +1002,20 @@ TEST_F(TagdeskDialogPrint, ADateComposedInDatesPrintsItsShiftAndChangedDay) {
     AppendElement(dates, kElementShift);
     AppendElement(dates, kElementDD);
     AppendElement(dates, kElementHyphen);
-    const std::string weekday = std::to_string(tomorrow == 0 ? 7 : tomorrow);  // 1 = Monday
-    const std::string macro = "<<dRW0" + weekday + "0000SDD\"-\">>";
+    const std::string macro = "<<dRW010600SDD\"-\">>";
     EXPECT_EQ(tgui::ItemText(dates, kDatesFormat), macro);
+    EXPECT_EQ(tgui::ItemText(dates, kDatesExample), "DAY02-");
     tgui::Press(dates, IDOK);
     ASSERT_TRUE(tgui::WaitGone(dates, kShortWait));
     EXPECT_EQ(tgui::ItemText(dialog, IDC_TXT_DATA), macro);
     ASSERT_TRUE(OkAndSave(main, dialog));
-    EXPECT_EQ(Ini(dir_, "Shifts", "ShiftName1"), "A");
+    EXPECT_EQ(Ini(dir_, "Shifts", "ShiftName2"), "DAY") << ReadText(dir_ + "\\label.ini");
     EXPECT_EQ(Ini(dir_, "DateChange", "ChangeMode"), "1");
-
-    // Tomorrow's day of the month.
-    FILETIME ft{};
-    SystemTimeToFileTime(&now, &ft);
-    ULARGE_INTEGER t{};
-    t.LowPart = ft.dwLowDateTime;
-    t.HighPart = ft.dwHighDateTime;
-    t.QuadPart += 24ULL * 3600 * 10000000;
-    ft.dwLowDateTime = t.LowPart;
-    ft.dwHighDateTime = t.HighPart;
-    SYSTEMTIME next{};
-    FileTimeToSystemTime(&ft, &next);
-    char day[4];
-    std::snprintf(day, sizeof day, "%02u", static_cast<unsigned>(next.wDay));
+    EXPECT_EQ(Ini(dir_, "DateChange", "ChangeWeekday"), "1");
 
     const ShownAndPrinted got = ShowAndPrint(dir_, label_, kLabelWidth, kLabelLength, kDotsPerMm);
     ASSERT_FALSE(got.zpl.empty());
-    EXPECT_NE(got.zpl.find(std::string("^FDA") + day + "-^FS"), std::string::npos) << got.zpl;
+    EXPECT_NE(got.zpl.find("^FDDAY02-^FS"), std::string::npos) << got.zpl;
     const std::optional<RECT> ink = InkBounds(got.print, RECT{0, 0, got.print.width, got.print.height});
     EXPECT_TRUE(ink.has_value()) << "the rendered label shows the text";
 }

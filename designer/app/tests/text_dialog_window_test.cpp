@@ -985,33 +985,166 @@ TEST_F(TagdeskTextDialogs, DatesOwnSpellingsAndDayCodesAreUsedAndStored) {
     EXPECT_EQ(Close(main_), 0u);
 }
 
-// A shift set up from DATES' menu and DATES then cancelled: label.ini and
-// the data stay as they were.
+// SHIFTSETUP from DATES' menu: one shift of that code from that time (one
+// shift holds the whole day), taken with OK.
+bool SetOneShift(DWORD program, HWND dates, const char* code, const char* start) {
+    PostMessageA(dates, WM_COMMAND, kMenuShifts, 0);
+    HWND shifts = tgui::WaitForDialogWithItem(program, kShiftCount, 10000);
+    if (!shifts) return false;
+    tgui::SetItemText(shifts, kShiftCount, "1");
+    tgui::SetItemText(shifts, kShiftCode, code);
+    tgui::SetItemText(shifts, kShiftStart, start);
+    tgui::Press(shifts, IDOK);
+    return tgui::WaitGone(shifts, 10000);
+}
+
+// The captions and texts of the program's open dialogs, for a failure's
+// message.
+std::string OpenDialogs(DWORD program) {
+    std::string all;
+    for (HWND w : tgui::TopWindows(program, "#32770"))
+        all += "[" + tgui::TextOf(w) + ": " + tgui::MessageBoxText(w) + "]";
+    return all;
+}
+
+// A key another program writes into label.ini while DATES is open.
+constexpr char kOtherSection[] = "OtherProgram", kOtherKey[] = "WrittenWhileDatesWasOpen";
+void WriteOtherProgramsKey(const std::string& dir) {
+    const std::string ini = dir + "\\label.ini";
+    WritePrivateProfileStringA(kOtherSection, kOtherKey, "kept", ini.c_str());
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini.c_str());
+}
+
+constexpr int kExample = 6204;
+constexpr char kNoShift[] = "??????????";
+
+// DATES over the data, in the text dialog of a new text; its example shows
+// the data's macro with the settings in force.
+HWND DatesOver(DWORD program, HWND textDialog, const char* data) {
+    tgui::SetItemText(textDialog, kData, data);
+    return OpenDates(program, textDialog);
+}
+
+// The example of DATES opened again over the data, closed with Cancel.
+std::string ExampleOfDatesAgain(DWORD program, HWND textDialog) {
+    HWND dates = OpenDates(program, textDialog);
+    if (!dates) return "(no DATES)";
+    const std::string example = tgui::ItemText(dates, kExample);
+    tgui::Press(dates, IDCANCEL);
+    return tgui::WaitGone(dates, 10000) ? example : "(DATES stayed open)";
+}
+
+// A shift set up from DATES' menu and DATES then cancelled: the example
+// showed the shift while DATES was open, but label.ini was not written, not
+// even over what another program wrote meanwhile, and the shift is not in
+// force afterwards.
 TEST_F(TagdeskTextDialogs, CancellingDatesKeepsTheDateSettingsAsTheyWere) {
     HWND dialog = NewTextWithDriver("text_dates_cancel", "TAGMARO_TESTDRV_ANSWERS", "", "D2");
     ASSERT_NE(dialog, nullptr);
-    tgui::SetItemText(dialog, kData, "<<dDD>>");
-    HWND dates = OpenDates(program_.Id(), dialog);
+    HWND dates = DatesOver(program_.Id(), dialog, "<<dS>>");
     ASSERT_NE(dates, nullptr);
-    PostMessageA(dates, WM_COMMAND, kMenuShifts, 0);
-    HWND shifts = tgui::WaitForDialogWithItem(program_.Id(), kShiftCount, 10000);
-    ASSERT_NE(shifts, nullptr);
-    tgui::SetItemText(shifts, kShiftCount, "1");
-    tgui::SetItemText(shifts, kShiftCode, "A");
-    tgui::SetItemText(shifts, kShiftStart, "06:00");
-    tgui::Press(shifts, IDOK);
-    ASSERT_TRUE(tgui::WaitGone(shifts, 10000));
-    EXPECT_EQ(Ini(dir_, "Shifts", "ShiftName1"), "A") << "the shift is in force while DATES is open";
+    EXPECT_EQ(tgui::ItemText(dates, kExample), kNoShift) << "no shift yet";
+    const std::string before = ReadText(dir_ + "\\label.ini");
+    ASSERT_TRUE(SetOneShift(program_.Id(), dates, "A", "06:00"));
+    EXPECT_TRUE(tgui::WaitForItemText(dates, kExample, "A")) << "the example shows the pending shift: "
+                                                              << tgui::ItemText(dates, kExample);
+    EXPECT_EQ(ReadText(dir_ + "\\label.ini"), before) << "label.ini is not written while DATES is open";
+    WriteOtherProgramsKey(dir_);
+    const std::string written = ReadText(dir_ + "\\label.ini");
+    ASSERT_NE(written, before);
     ChooseListItem(dates, kAvailable, kElementDD);
     tgui::Click(dates, kAppend);
     tgui::Press(dates, IDCANCEL);
     ASSERT_TRUE(tgui::WaitGone(dates, 10000));
-    EXPECT_EQ(tgui::ItemText(dialog, kData), "<<dDD>>");
-    EXPECT_EQ(Ini(dir_, "Shifts", "NumberOfShiftCodes"), "");
+    EXPECT_EQ(tgui::ItemText(dialog, kData), "<<dS>>");
+    EXPECT_EQ(ReadText(dir_ + "\\label.ini"), written) << "Cancel writes nothing";
+    EXPECT_EQ(Ini(dir_, kOtherSection, kOtherKey), "kept");
     EXPECT_EQ(Ini(dir_, "Shifts", "ShiftName1"), "");
+    EXPECT_EQ(ExampleOfDatesAgain(program_.Id(), dialog), kNoShift) << "the shift is not in force after Cancel";
     tgui::Press(dialog, IDCANCEL);
     ASSERT_TRUE(tgui::WaitGone(dialog, 10000));
     EXPECT_EQ(Close(main_), 0u);
+}
+
+class TagdeskDatesShift : public TagdeskTextDialogs {
+protected:
+    // Tagdesk on the dialog of a new text (dialog_) over "<<dS>>", and DATES
+    // over it with one shift set up from its menu.
+    HWND DatesWithShift(const std::string& folder, const char* name, const char* code, const char* start) {
+        dialog_ = NewTextWithDriver(folder, "TAGMARO_TESTDRV_ANSWERS", "", name);
+        if (!dialog_) return nullptr;
+        HWND dates = DatesOver(program_.Id(), dialog_, "<<dS>>");
+        return dates && SetOneShift(program_.Id(), dates, code, start) ? dates : nullptr;
+    }
+    // Cancel on the text dialog and the program's end.
+    bool CancelAndClose() {
+        tgui::Press(dialog_, IDCANCEL);
+        return tgui::WaitGone(dialog_, 10000) && Close(main_) == 0;
+    }
+    HWND dialog_ = nullptr;
+};
+
+// OK on DATES writes the shift set up from its menu (a code of the full
+// eight characters) beside what another program wrote into label.ini while
+// DATES was open, and puts it in force; SHIFTSETUP shows the whole code again.
+TEST_F(TagdeskDatesShift, DatesOkWritesTheShiftAndKeepsAnotherProgramsKey) {
+    constexpr char kCode[] = "LATESHFT";
+    HWND dates = DatesWithShift("text_dates_ok", "D5", kCode, "14:00");
+    ASSERT_NE(dates, nullptr);
+    WriteOtherProgramsKey(dir_);
+    tgui::Press(dates, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dates, 10000));
+    EXPECT_EQ(Ini(dir_, "Shifts", "NumberOfShiftCodes"), "1");
+    EXPECT_EQ(Ini(dir_, "Shifts", "ShiftName1"), kCode);
+    EXPECT_EQ(Ini(dir_, "Shifts", "ShiftStart1"), "1400");
+    EXPECT_EQ(Ini(dir_, kOtherSection, kOtherKey), "kept");
+
+    dates = OpenDates(program_.Id(), dialog_);
+    ASSERT_NE(dates, nullptr);
+    EXPECT_EQ(tgui::ItemText(dates, kExample), kCode) << "the shift is in force after OK";
+    PostMessageA(dates, WM_COMMAND, kMenuShifts, 0);
+    HWND shifts = tgui::WaitForDialogWithItem(program_.Id(), kShiftCount, 10000);
+    ASSERT_NE(shifts, nullptr);
+    EXPECT_EQ(tgui::ItemText(shifts, kShiftCode), kCode);
+    tgui::Press(shifts, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(shifts, 10000));
+    tgui::Press(dates, IDCANCEL);
+    ASSERT_TRUE(tgui::WaitGone(dates, 10000));
+    EXPECT_TRUE(CancelAndClose());
+}
+
+// While another program holds label.ini past the writer's wait, OK on DATES
+// names the failed write and DATES stays open with its settings; once the
+// file is free, OK writes them.
+TEST_F(TagdeskDatesShift, DatesOkOnALabelIniHeldElsewhereSaysSoAndLosesNothing) {
+    HWND dates = DatesWithShift("text_dates_held", "D6", "C", "22:00");
+    ASSERT_NE(dates, nullptr);
+    const std::string ini = dir_ + "\\label.ini";
+    const std::string before = ReadText(ini);
+    // Tagdesk may be reading label.ini for a moment: the hold waits for it.
+    HANDLE held = INVALID_HANDLE_VALUE;
+    for (int waited = 0; held == INVALID_HANDLE_VALUE && waited < 10000; waited += 20) {
+        held = CreateFileA(ini.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (held == INVALID_HANDLE_VALUE) Sleep(20);
+    }
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    tgui::Press(dates, IDOK);
+    HWND box = tgui::WaitForMessageBox(program_.Id(), "Tagmaro", kLongWait);
+    CloseHandle(held);
+    ASSERT_NE(box, nullptr) << "no message about the failed write";
+    EXPECT_EQ(tgui::MessageBoxText(box), "File error (write:label.ini).");
+    tgui::Press(box, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(box, 10000));
+    EXPECT_TRUE(IsWindow(dates)) << "DATES stays open";
+    EXPECT_EQ(ReadText(ini), before);
+    EXPECT_EQ(tgui::ItemText(dates, kExample), "C") << "the pending shift is kept; open: " << OpenDialogs(program_.Id());
+
+    tgui::Press(dates, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(dates, 10000)) << "open: " << OpenDialogs(program_.Id());
+    EXPECT_EQ(Ini(dir_, "Shifts", "ShiftName1"), "C");
+    EXPECT_EQ(Ini(dir_, "Shifts", "ShiftStart1"), "2200");
+    EXPECT_EQ(tgui::ItemText(dialog_, kData), "<<dS>>");
+    EXPECT_TRUE(CancelAndClose());
 }
 
 }  // namespace

@@ -11,9 +11,10 @@
 namespace tg {
 
 // DATES over a field's text: true on OK with the composed text in `text`
-// (the text around the first macro is kept). The date settings the dialog
-// changed are kept in label.ini only on OK; Cancel puts label.ini and the
-// settings back as they were.
+// (the text around the first macro is kept). The date settings its dialogs
+// changed are held apart until OK writes them to label.ini and puts them in
+// force; Cancel writes nothing and leaves the settings as they were. When
+// label.ini cannot be written, OK says so and DATES stays open.
 bool RunDatesDialog(HWND owner, std::string& text);
 INT_PTR CALLBACK DatesDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
 // A field dialog's "Dates...": DATES over the text of its data control (at

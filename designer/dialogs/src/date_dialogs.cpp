@@ -5,10 +5,9 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
+#include "date_pending.h"
 #include "dialog_common.h"
 #include "tg_calendar.h"
 #include "tg_date_macros.h"
@@ -58,6 +57,7 @@ constexpr int kNameChars = 18;
 constexpr int kDqDateFormat = 143;      // can the printer write this date format itself
 constexpr int kDqDateChange = 177;      // the date-change rule to the printer
 constexpr int kKeepFlagBit = 8;
+constexpr int kMessageFileError = 2;    // a file step failed; the argument names it
 
 // Ids of the code words (the date macros' table).
 enum WordId : int {
@@ -267,81 +267,16 @@ bool SendDateChangeToPrinter(HWND dialog, int mode, int weekdayOrDay, int hour, 
 
 namespace {
 
-// ---- label.ini while DATES is open ----
-
-// What DATES found: label.ini's bytes and the settings in memory, put back
-// when it is cancelled.
-struct Snapshot {
-    bool existed = false;
-    std::string bytes;
-    DateChangeRule rule;
-    int julianMode = 0, julianAddMode = 0;
-    bool mondayFirst = false;
-    bool written = false;
-};
-
-const std::string& IniPath() { return DateSettingsIniPath(); }
-
-void WriteKey(Snapshot& snap, const char* section, const char* key, const std::string& value) {
-    snap.written = true;
-    WritePrivateProfileStringA(section, key, value.c_str(), IniPath().c_str());
-}
-void WriteKey(Snapshot& snap, const char* section, const char* key, int value) {
-    WriteKey(snap, section, key, std::to_string(value));
-}
-void DeleteSection(Snapshot& snap, const std::string& section) {
-    snap.written = true;
-    WritePrivateProfileStringA(section.c_str(), nullptr, nullptr, IniPath().c_str());
-}
-std::string ReadKey(const std::string& section, const std::string& key, const char* def = "", int size = 260) {
-    std::string out(static_cast<size_t>(size) + 1, '\0');
-    const DWORD n = GetPrivateProfileStringA(section.c_str(), key.c_str(), def, out.data(), static_cast<DWORD>(size),
-                                             IniPath().c_str());
-    out.resize(n);
-    return out;
-}
-int ReadInt(const char* section, const char* key, int def) {
-    return static_cast<int>(GetPrivateProfileIntA(section, key, def, IniPath().c_str()));
-}
-
-Snapshot TakeSnapshot() {
-    Snapshot s;
-    WritePrivateProfileStringA(nullptr, nullptr, nullptr, IniPath().c_str());  // flush the cache
-    std::ifstream in(IniPath(), std::ios::binary);
-    s.existed = static_cast<bool>(in);
-    if (in) s.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    s.rule = GetDateChangeRuleState();
-    s.julianMode = GetJulianMode();
-    s.julianAddMode = GetJulianAddMode();
-    s.mondayFirst = IsMondayFirst();
-    return s;
-}
-
-void RestoreSnapshot(const Snapshot& s) {
-    if (s.written) {
-        WritePrivateProfileStringA(nullptr, nullptr, nullptr, IniPath().c_str());
-        if (s.existed) {
-            std::ofstream out(IniPath(), std::ios::binary | std::ios::trunc);
-            out.write(s.bytes.data(), static_cast<std::streamsize>(s.bytes.size()));
-        } else {
-            DeleteFileA(IniPath().c_str());
-        }
-        WritePrivateProfileStringA(nullptr, nullptr, nullptr, IniPath().c_str());
-        ReloadShiftList();
-        ReloadNameLists();
-    }
-    GetDateChangeRuleState() = s.rule;
-    SetJulianModes(s.julianMode, s.julianAddMode);
-    SetFirstDayOfWeek(s.mondayFirst ? 1 : 0);
-}
-
 // ---- The state of the open DATES ----
 struct DatesState {
     std::string* text = nullptr;
     DateComposition c;
-    Snapshot snapshot;
+    // The date settings its dialogs changed, in force only from its OK.
+    PendingDateSettings pending;
 };
 DatesState g_dates;
+
+PendingDateSettings& Pending() { return g_dates.pending; }
 
 int Selected(HWND d, int list) { return static_cast<int>(SendDlgItemMessageA(d, list, LB_GETCURSEL, 0, 0)); }
 
@@ -355,7 +290,15 @@ const DialogWord* SelectedWord(HWND d, int* at) {
     return WordInfo(g_dates.c.entries[static_cast<size_t>(*at)].code);
 }
 
+// The composed text and its example, with the date settings as DATES'
+// dialogs left them.
+std::string ComposedText() {
+    PendingInForce pending(Pending());
+    return ComposeDateText(g_dates.c);
+}
+
 void ShowComposition(HWND d) {
+    PendingInForce pending(Pending());
     const std::string text = ComposeDateText(g_dates.c);
     *g_dates.text = text;
     SetDlgItemTextA(d, IDC_DATES_FORMAT, text.c_str());
@@ -412,7 +355,7 @@ void Changed(HWND d, int select) {
 // A new element or offset the printer refuses, and the operator too, goes
 // again.
 void OfferToPrinter(HWND d, size_t at) {
-    if (PrinterSupportsDateChange(ComposeDateText(g_dates.c)) || AskPrinterDateChangeFailed(d)) return;
+    if (PrinterSupportsDateChange(ComposedText()) || AskPrinterDateChangeFailed(d)) return;
     g_dates.c.entries.erase(g_dates.c.entries.begin() + static_cast<long>(at));
 }
 
@@ -426,7 +369,7 @@ void AddElement(HWND d, bool insert) {
     if (el.word) {
         e.text = el.word;
         if (insert && IsJulianDefault(el.word))
-            e.text = JulianWord(static_cast<int>(std::strlen(el.word)), GetJulianMode(), GetJulianAddMode());
+            e.text = JulianWord(static_cast<int>(std::strlen(el.word)), Pending().julianMode, Pending().julianAddMode);
         size_t consumed = 0;
         e.code = ParseDateCodeWord(e.text, 0, &consumed);
     } else {
@@ -496,7 +439,7 @@ void LocaliseMenu(HMENU menu) {
 }
 
 void CheckChangeMode(HWND d) {
-    DateChangeRule& r = GetDateChangeRuleState();
+    DateChangeRule& r = Pending().rule;
     if (r.mode < 0 || r.mode > 2) r.mode = 0;
     const int items[] = {IDM_DATES_DAILY, IDM_DATES_WEEKLY, IDM_DATES_MONTHLY};
     HMENU menu = GetMenu(d);
@@ -609,9 +552,9 @@ std::vector<Spelling> Spellings(bool months) {
     }
     const char* countKey = months ? "NumberOfOwnSpelledMonths" : "NumberOfOwnSpelledDays";
     const char* aliasKey = months ? "OwnSpelledMonth" : "OwnSpelledDay";
-    const int count = ReadInt("OwnSpelling", countKey, 0);
+    const int count = Pending().ReadInt("OwnSpelling", countKey, 0);
     for (int n = 1; n <= count; ++n)
-        out.push_back({ReadKey("OwnSpelling", aliasKey + std::to_string(n)), "ini" + std::to_string(n), true});
+        out.push_back({Pending().Read("OwnSpelling", aliasKey + std::to_string(n)), "ini" + std::to_string(n), true});
     return out;
 }
 
@@ -633,9 +576,11 @@ INT_PTR CALLBACK OwnSpellingProc(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
     const char* aliasKey = months ? "OwnSpelledMonth" : "OwnSpelledDay";
     switch (msg) {
     case WM_INITDIALOG: {
+        // The labels name the months and days as DATES' settings stand.
+        PendingInForce pending(Pending());
         LocaliseSub(d, months ? 0 : 2220);
         std::string alias;
-        if (g_language.ownNumber) alias = ReadKey("OwnSpelling", aliasKey + std::to_string(g_language.ownNumber));
+        if (g_language.ownNumber) alias = Pending().Read("OwnSpelling", aliasKey + std::to_string(g_language.ownNumber));
         SetDlgItemTextA(d, IDC_OWN_ALIAS, alias.c_str());
         for (int i = 0; i < kOwnRows; ++i) {
             const bool shown = i < rows;
@@ -647,7 +592,7 @@ INT_PTR CALLBACK OwnSpellingProc(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
             if (label.find('?') == std::string::npos) SetDlgItemTextA(d, IDC_OWN_LABEL_FIRST + 2 * i, label.c_str());
             if (!alias.empty())
                 SetDlgItemTextA(d, IDC_OWN_EDIT_FIRST + 2 * i,
-                                ReadKey(MonthOrDaySection(alias, months), (months ? "Month" : "Day") + std::to_string(i + 1))
+                                Pending().Read(MonthOrDaySection(alias, months), (months ? "Month" : "Day") + std::to_string(i + 1))
                                     .c_str());
         }
         return TRUE;
@@ -663,21 +608,20 @@ INT_PTR CALLBACK OwnSpellingProc(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
             }
             int n = g_language.ownNumber;
             if (!n) {
-                n = ReadInt("OwnSpelling", countKey, 0) + 1;
-                WriteKey(g_dates.snapshot, "OwnSpelling", countKey, n);
-                WriteKey(g_dates.snapshot, "OwnSpelling", (aliasKey + std::to_string(n)).c_str(), alias);
+                n = Pending().ReadInt("OwnSpelling", countKey, 0) + 1;
+                Pending().Write("OwnSpelling", countKey, n);
+                Pending().Write("OwnSpelling", aliasKey + std::to_string(n), alias);
             } else {
-                const std::string old = ReadKey("OwnSpelling", aliasKey + std::to_string(n));
+                const std::string old = Pending().Read("OwnSpelling", aliasKey + std::to_string(n));
                 if (old != alias) {
-                    DeleteSection(g_dates.snapshot, MonthOrDaySection(old, months));
-                    WriteKey(g_dates.snapshot, "OwnSpelling", (aliasKey + std::to_string(n)).c_str(), alias);
+                    Pending().DeleteSection(MonthOrDaySection(old, months));
+                    Pending().Write("OwnSpelling", aliasKey + std::to_string(n), alias);
                 }
             }
             const std::string section = MonthOrDaySection(alias, months);
             for (int i = 0; i < rows; ++i)
-                WriteKey(g_dates.snapshot, section.c_str(), ((months ? "Month" : "Day") + std::to_string(i + 1)).c_str(),
-                         DlgText(d, IDC_OWN_EDIT_FIRST + 2 * i, kNameChars));
-            ReloadNameLists();
+                Pending().Write(section, (months ? "Month" : "Day") + std::to_string(i + 1),
+                                DlgText(d, IDC_OWN_EDIT_FIRST + 2 * i, kNameChars));
             g_language.ownNumber = n;
             EndDialog(d, 1);
         }
@@ -711,15 +655,13 @@ void DeleteOwnSpelling(HWND d) {
     const bool months = g_language.months;
     const char* countKey = months ? "NumberOfOwnSpelledMonths" : "NumberOfOwnSpelledDays";
     const std::string aliasKey = months ? "OwnSpelledMonth" : "OwnSpelledDay";
-    const int n = std::atoi(s.name.c_str() + 3), count = ReadInt("OwnSpelling", countKey, 0);
-    DeleteSection(g_dates.snapshot, MonthOrDaySection(s.shown, months));
+    const int n = std::atoi(s.name.c_str() + 3), count = Pending().ReadInt("OwnSpelling", countKey, 0);
+    Pending().DeleteSection(MonthOrDaySection(s.shown, months));
     for (int i = n; i < count; ++i)
-        WriteKey(g_dates.snapshot, "OwnSpelling", (aliasKey + std::to_string(i)).c_str(),
-                 ReadKey("OwnSpelling", aliasKey + std::to_string(i + 1)));
-    g_dates.snapshot.written = true;
-    WritePrivateProfileStringA("OwnSpelling", (aliasKey + std::to_string(count)).c_str(), nullptr, IniPath().c_str());
-    WriteKey(g_dates.snapshot, "OwnSpelling", countKey, count - 1);
-    ReloadNameLists();
+        Pending().Write("OwnSpelling", aliasKey + std::to_string(i),
+                        Pending().Read("OwnSpelling", aliasKey + std::to_string(i + 1)));
+    Pending().DeleteKey("OwnSpelling", aliasKey + std::to_string(count));
+    Pending().Write("OwnSpelling", countKey, count - 1);
     g_language.chosen.clear();
     FillSpellings(d);
 }
@@ -817,16 +759,19 @@ INT_PTR CALLBACK JulianProc(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_INITDIALOG:
         LocaliseSub(d, 0);
-        CheckRadioButton(d, IDC_JULIAN_NORMAL, IDC_JULIAN_SPECIAL, GetJulianMode() ? IDC_JULIAN_SPECIAL : IDC_JULIAN_NORMAL);
-        CheckRadioButton(d, IDC_JULIAN_MODULO, IDC_JULIAN_ADD, GetJulianAddMode() ? IDC_JULIAN_ADD : IDC_JULIAN_MODULO);
+        CheckRadioButton(d, IDC_JULIAN_NORMAL, IDC_JULIAN_SPECIAL,
+                         Pending().julianMode ? IDC_JULIAN_SPECIAL : IDC_JULIAN_NORMAL);
+        CheckRadioButton(d, IDC_JULIAN_MODULO, IDC_JULIAN_ADD,
+                         Pending().julianAddMode ? IDC_JULIAN_ADD : IDC_JULIAN_MODULO);
         return TRUE;
     case WM_COMMAND:
         if (LOWORD(wp) == IDOK) {
             const int mode = IsDlgButtonChecked(d, IDC_JULIAN_SPECIAL) == BST_CHECKED ? 1 : 0;
             const int add = IsDlgButtonChecked(d, IDC_JULIAN_ADD) == BST_CHECKED ? 1 : 0;
-            if (mode != GetJulianMode()) WriteKey(g_dates.snapshot, "Julian", "JulianMode", mode);
-            if (add != GetJulianAddMode()) WriteKey(g_dates.snapshot, "Julian", "JulianAddMode", add);
-            SetJulianModes(mode, add);
+            if (mode != Pending().julianMode) Pending().Write("Julian", "JulianMode", mode);
+            if (add != Pending().julianAddMode) Pending().Write("Julian", "JulianAddMode", add);
+            Pending().julianMode = mode;
+            Pending().julianAddMode = add;
             const std::string word = JulianWord(static_cast<int>(std::strlen(TableWord(g_property.code))), mode, add);
             size_t consumed = 0;
             g_property.code = ParseDateCodeWord(word, 0, &consumed);
@@ -841,15 +786,17 @@ INT_PTR CALLBACK JulianProc(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 // The Monday-first number of row i counted from the first day of the week.
-int DayCodeNumber(int row) { return IsMondayFirst() ? row + 1 : (row == 0 ? 7 : row); }
+int DayCodeNumber(int row) { return Pending().mondayFirst ? row + 1 : (row == 0 ? 7 : row); }
 
 INT_PTR CALLBACK DayCodesProc(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
     INT_PTR colour = 0;
     if (ColourMessage(d, msg, wp, lp, &colour)) return colour;
     switch (msg) {
-    case WM_INITDIALOG:
+    case WM_INITDIALOG: {
         LocaliseSub(d, 2238);
         for (int id : {IDC_OWN_ALIAS, IDC_OWN_ALIAS_LABEL}) ShowWindow(GetDlgItem(d, id), SW_HIDE);
+        // The day names and codes as DATES' settings stand.
+        PendingInForce pending(Pending());
         for (int i = 0; i < kOwnRows; ++i) {
             const bool shown = i < kWeekDays;
             ShowWindow(GetDlgItem(d, IDC_OWN_LABEL_FIRST + 2 * i), shown ? SW_SHOW : SW_HIDE);
@@ -861,11 +808,12 @@ INT_PTR CALLBACK DayCodesProc(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
             SetDlgItemTextA(d, IDC_OWN_EDIT_FIRST + 2 * i, code);
         }
         return TRUE;
+    }
     case WM_COMMAND:
         if (LOWORD(wp) == IDOK) {
             for (int i = 0; i < kWeekDays; ++i)
-                WriteKey(g_dates.snapshot, "Daycodes", ("Day" + std::to_string(DayCodeNumber(i))).c_str(),
-                         DlgText(d, IDC_OWN_EDIT_FIRST + 2 * i, 1));
+                Pending().Write("Daycodes", "Day" + std::to_string(DayCodeNumber(i)),
+                                DlgText(d, IDC_OWN_EDIT_FIRST + 2 * i, 1));
             EndDialog(d, 1);
         } else if (LOWORD(wp) == IDCANCEL) {
             EndDialog(d, 0);
@@ -909,16 +857,16 @@ INT_PTR CALLBACK ShiftSetupProc(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_INITDIALOG: {
         LocaliseSub(d, 0);
-        g_shiftRows = std::clamp(ReadInt("Shifts", "NumberOfShiftCodes", 0), 0, kShiftRows);
+        g_shiftRows = std::clamp(Pending().ReadInt("Shifts", "NumberOfShiftCodes", 0), 0, kShiftRows);
         SendDlgItemMessageA(d, IDC_SHIFT_COUNT, EM_LIMITTEXT, 1, 0);
         SetDlgItemTextA(d, IDC_SHIFT_COUNT, std::to_string(g_shiftRows).c_str());
         for (int i = 0; i < kShiftRows; ++i) {
             SendDlgItemMessageA(d, IDC_SHIFT_CODE_FIRST + i, EM_LIMITTEXT, kShiftCodeChars, 0);
             SendDlgItemMessageA(d, IDC_SHIFT_START_FIRST + i, EM_LIMITTEXT, 5, 0);
             const std::string n = std::to_string(i + 1);
-            SetDlgItemTextA(d, IDC_SHIFT_CODE_FIRST + i, ReadKey("Shifts", "ShiftName" + n, "", kShiftCodeChars).c_str());
+            SetDlgItemTextA(d, IDC_SHIFT_CODE_FIRST + i, Pending().Read("Shifts", "ShiftName" + n, "", kShiftCodeChars + 1).c_str());
             SetDlgItemTextA(d, IDC_SHIFT_START_FIRST + i,
-                            TimeText(FromHhmm(ReadInt("Shifts", ("ShiftStart" + n).c_str(), 0))).c_str());
+                            TimeText(FromHhmm(Pending().ReadInt("Shifts", "ShiftStart" + n, 0))).c_str());
         }
         ShowShiftRows(d);
         return TRUE;
@@ -929,18 +877,17 @@ INT_PTR CALLBACK ShiftSetupProc(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
         if (LOWORD(wp) != IDOK) return TRUE;
         ShowShiftRows(d);
         if (!IsWindowEnabled(GetDlgItem(d, IDOK))) return TRUE;
-        DeleteSection(g_dates.snapshot, "Shifts");
+        Pending().DeleteSection("Shifts");
         if (g_shiftRows > 0) {
-            WriteKey(g_dates.snapshot, "Shifts", "NumberOfShiftCodes", g_shiftRows);
+            Pending().Write("Shifts", "NumberOfShiftCodes", g_shiftRows);
             for (int i = 0; i < g_shiftRows; ++i) {
                 int start = 0;
                 ParseTime(DlgText(d, IDC_SHIFT_START_FIRST + i, 5), &start);
                 const std::string n = std::to_string(i + 1);
-                WriteKey(g_dates.snapshot, "Shifts", ("ShiftName" + n).c_str(), DlgText(d, IDC_SHIFT_CODE_FIRST + i, kShiftCodeChars));
-                WriteKey(g_dates.snapshot, "Shifts", ("ShiftStart" + n).c_str(), Hhmm(start));
+                Pending().Write("Shifts", "ShiftName" + n, DlgText(d, IDC_SHIFT_CODE_FIRST + i, kShiftCodeChars));
+                Pending().Write("Shifts", "ShiftStart" + n, Hhmm(start));
             }
         }
-        ReloadShiftList();
         EndDialog(d, 1);
         return TRUE;
     default: return FALSE;
@@ -962,7 +909,7 @@ void CheckChangeTime(HWND d) {
 INT_PTR CALLBACK DateChangeProc(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
     INT_PTR colour = 0;
     if (ColourMessage(d, msg, wp, lp, &colour)) return colour;
-    DateChangeRule& r = GetDateChangeRuleState();
+    DateChangeRule& r = Pending().rule;
     switch (msg) {
     case WM_INITDIALOG:
         LocaliseSub(d, 0);
@@ -996,11 +943,11 @@ INT_PTR CALLBACK DateChangeProc(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
         r.changeMinutes = minutes;
         if (g_changeMode == 1) r.weekday = weekday;
         if (g_changeMode == 2) r.monthDay = day;
-        WriteKey(g_dates.snapshot, "DateChange", "DelayedChange", keep ? 1 : 0);
-        WriteKey(g_dates.snapshot, "DateChange", "ChangeAtTime", Hhmm(minutes));
-        WriteKey(g_dates.snapshot, "DateChange", "ChangeMode", g_changeMode);
-        if (g_changeMode == 1) WriteKey(g_dates.snapshot, "DateChange", "ChangeWeekday", weekday);
-        if (g_changeMode == 2) WriteKey(g_dates.snapshot, "DateChange", "ChangeDate", day);
+        Pending().Write("DateChange", "DelayedChange", keep ? 1 : 0);
+        Pending().Write("DateChange", "ChangeAtTime", Hhmm(minutes));
+        Pending().Write("DateChange", "ChangeMode", g_changeMode);
+        if (g_changeMode == 1) Pending().Write("DateChange", "ChangeWeekday", weekday);
+        if (g_changeMode == 2) Pending().Write("DateChange", "ChangeDate", day);
         EndDialog(d, 1);
         return TRUE;
     }
@@ -1014,13 +961,13 @@ INT_PTR CALLBACK FirstDayProc(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_INITDIALOG:
         LocaliseSub(d, 0);
-        CheckRadioButton(d, IDC_FIRST_MONDAY, IDC_FIRST_SUNDAY, IsMondayFirst() ? IDC_FIRST_MONDAY : IDC_FIRST_SUNDAY);
+        CheckRadioButton(d, IDC_FIRST_MONDAY, IDC_FIRST_SUNDAY, Pending().mondayFirst ? IDC_FIRST_MONDAY : IDC_FIRST_SUNDAY);
         return TRUE;
     case WM_COMMAND:
         if (LOWORD(wp) == IDOK) {
             const bool monday = IsDlgButtonChecked(d, IDC_FIRST_MONDAY) == BST_CHECKED;
-            WriteKey(g_dates.snapshot, "FirstDay", "MondayIsFirst", monday ? 1 : 0);
-            SetFirstDayOfWeek(monday ? 1 : 0);
+            Pending().Write("FirstDay", "MondayIsFirst", monday ? 1 : 0);
+            Pending().mondayFirst = monday;
             EndDialog(d, 1);
         } else if (LOWORD(wp) == IDCANCEL) {
             EndDialog(d, 0);
@@ -1073,13 +1020,18 @@ void InitDates(HWND d) {
     HWND available = GetDlgItem(d, IDC_DATES_AVAILABLE);
     for (const DateElement& e : kDateElementTable)
         SendMessageA(available, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Lang(e.nameText, e.name).c_str()));
-    SetDateChangeActive(false);
-    g_dates.c = SplitDateText(*g_dates.text);
+    Pending().rule.active = false;
+    {
+        // The text's date-change code sets the rule DATES works with.
+        PendingInForce pending(Pending());
+        g_dates.c = SplitDateText(*g_dates.text);
+        Pending().rule = GetDateChangeRuleState();
+        SetDlgItemTextA(d, IDC_DATES_FORMAT, g_dates.text->c_str());
+        std::string example = *g_dates.text;
+        if (ExpandDateCodes(example)) SetDlgItemTextA(d, IDC_DATES_EXAMPLE, example.c_str());
+    }
     CheckDlgButton(d, IDC_DATES_ROLLOVER, g_dates.c.rollover ? BST_CHECKED : BST_UNCHECKED);
     SendDlgItemMessageA(d, IDC_DATES_TEXT, EM_LIMITTEXT, kMaxLiteralChars, 0);
-    SetDlgItemTextA(d, IDC_DATES_FORMAT, g_dates.text->c_str());
-    std::string example = *g_dates.text;
-    if (ExpandDateCodes(example)) SetDlgItemTextA(d, IDC_DATES_EXAMPLE, example.c_str());
     CheckChangeMode(d);
     FillSelectedList(d, -1);
     UpdateButtons(d);
@@ -1115,10 +1067,18 @@ void DatesCommand(HWND d, int id, int code) {
     case IDC_DATES_PROPERTY: OpenProperty(d); return;
     case IDC_DATES_ROLLOVER:
         g_dates.c.rollover = IsDlgButtonChecked(d, IDC_DATES_ROLLOVER) == BST_CHECKED;
-        SetDateChangeActive(g_dates.c.rollover);
+        Pending().rule.active = g_dates.c.rollover;
         ShowComposition(d);
         return;
-    case IDOK: EndDialog(d, 1); return;
+    case IDOK:
+        // The settings its dialogs changed reach label.ini now; when they
+        // cannot, DATES stays open with nothing lost.
+        if (!Pending().Commit()) {
+            ShowValueMessage(d, kMessageFileError, 0, "write:label.ini");
+            return;
+        }
+        EndDialog(d, 1);
+        return;
     case IDCANCEL: EndDialog(d, 0); return;
     default: MenuCommand(d, id); return;
     }
@@ -1140,11 +1100,11 @@ bool RunDatesDialog(HWND owner, std::string& text) {
     std::string edited = text;
     g_dates = DatesState{};
     g_dates.text = &edited;
-    g_dates.snapshot = TakeSnapshot();
+    g_dates.pending = PendingDateSettings::FromEngine();
     const INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), "DATES", owner, DatesDlgProc, 0);
     const bool ok = result == 1;
+    // On Cancel the pending settings simply go.
     if (ok) text = ComposeDateText(g_dates.c);
-    else RestoreSnapshot(g_dates.snapshot);
     g_dates = DatesState{};
     return ok;
 }

@@ -12,6 +12,11 @@ int IniMemGetInt(const char* section, const char* key, int def);
 // Sets a key, rewriting the whole copy with CR LF line ends; 0 when memory
 // runs out (the copy is unchanged). The copy grows as needed.
 int IniMemSetString(const char* section, const char* key, const char* value);
+// Removes a key from its section, or a whole section (every header of that
+// name with its lines); the rest is rewritten with CR LF line ends only when
+// something went. 0 when memory runs out (the copy is unchanged).
+int IniMemDeleteKey(const char* section, const char* key);
+int IniMemDeleteSection(const char* section);
 int IniMemSave(const char* path);
 // Drops the copy without writing.
 void IniMemRelease();

@@ -172,10 +172,69 @@ int IniMemSetString(const char* section, const char* key, const char* value) {
     return 1;
 }
 
+namespace {
+
+// Rewrites the copy without the lines `drop` picks; it is told whether a
+// section has begun, the name of the section the line lies in (a header
+// its own) and the line. False when memory runs out.
+template <class Drop>
+bool RewriteWithout(Drop drop) {
+    if (!g_ini.loaded) return true;
+    try {
+        std::string out;
+        out.reserve(g_ini.text.size() + 2);
+        bool dropped = false;
+        std::size_t pos = 0;
+        std::string line, name, current;
+        bool inSection = false;
+        while (IniMemNextLine(line, pos) >= 0) {
+            if (HeaderName(line, name)) {
+                current = name;
+                inSection = true;
+            }
+            if (drop(inSection, current, line)) {
+                dropped = true;
+                continue;
+            }
+            out += line;
+            out += "\r\n";
+        }
+        if (!dropped) return true;
+        g_ini.text.swap(out);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    g_ini.modified = true;
+    return true;
+}
+
+}  // namespace
+
+int IniMemDeleteKey(const char* section, const char* key) {
+    // Only the first section of that name holds keys, as for reads.
+    bool seen = false, done = false;
+    std::string k, v, name;
+    return RewriteWithout([&](bool inSection, const std::string& current, const std::string& line) {
+        if (HeaderName(line, name)) {
+            if (seen) done = true;
+            seen = seen || SameText(current, section);
+            return false;
+        }
+        return inSection && seen && !done && IniMemSplitKeyValue(line, k, v) && SameText(k, key);
+    }) ? 1 : 0;
+}
+
+int IniMemDeleteSection(const char* section) {
+    return RewriteWithout([section](bool inSection, const std::string& current, const std::string&) {
+        return inSection && SameText(current, section);
+    }) ? 1 : 0;
+}
+
 int IniMemSave(const char* path) {
     if (!g_ini.loaded) return 0;
     int r = 1;
-    if (g_ini.modified && !g_ini.text.empty()) {
+    // A copy emptied by deletions is written too.
+    if (g_ini.modified) {
         bool written = WriteFileReplacing(path, g_ini.text.data(), g_ini.text.size());
         for (int tries = 1; !written && FileBusy() && tries < kBusyTries; ++tries) {
             Sleep(kBusyPauseMs);

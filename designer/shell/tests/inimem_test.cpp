@@ -73,6 +73,46 @@ TEST(IniMem, SetAppendsToItsSectionAndRewritesWithCrLf) {
     EXPECT_EQ(SetInFile("[A]\nx=1\n", "C", "k", ""), "[A]\r\nx=1\r\n[C]\r\nk=\r\n");
 }
 
+// Deletes one key (or a whole section) in a file and returns the file afterwards.
+std::string DeleteInFile(const std::string& text, const char* section, const char* key) {
+    std::string p = Path("delete.ini");
+    WriteText(p, text);
+    EXPECT_EQ(tg::IniMemLoad(p.c_str()), 1);
+    EXPECT_EQ(key ? tg::IniMemDeleteKey(section, key) : tg::IniMemDeleteSection(section), 1);
+    EXPECT_EQ(tg::IniMemSave(p.c_str()), 1);
+    return ReadText(p);
+}
+
+TEST(IniMem, DeleteRemovesAKeyOfTheFirstSectionOrEverySectionOfAName) {
+    const struct {
+        const char* text;
+        const char* section;
+        const char* key;  // null: the section
+        const char* want;
+    } cases[] = {
+        {"[A]\nx=1\nKEY = 2\ny=3\n[B]\nkey=4\n", "a", "key", "[A]\r\nx=1\r\ny=3\r\n[B]\r\nkey=4\r\n"},
+        {"[A]\nk=1\n[B]\n[a]\nk=2\n", "A", "k", "[A]\r\n[B]\r\n[a]\r\nk=2\r\n"},
+        {"[A]\nx=1\n[Shifts]\nName1=A\n\n[B]\ny=2\n[shifts]\nName2=B\n", "Shifts", nullptr,
+         "[A]\r\nx=1\r\n[B]\r\ny=2\r\n"},
+        {"[Only]\nk=v\n", "Only", nullptr, ""},
+        // Nothing to delete: the file stays as it was, line ends and all.
+        {"[A]\nx=1\n", "A", "none", "[A]\nx=1\n"},
+        {"[A]\nx=1\n", "B", nullptr, "[A]\nx=1\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DeleteInFile(c.text, c.section, c.key), c.want) << c.text << " " << c.section;
+}
+
+TEST(IniMem, DeleteOnAMissingFileWritesNothing) {
+    std::string p = Path("absent.ini");
+    DeleteFileA(p.c_str());
+    EXPECT_EQ(tg::IniMemLoad(p.c_str()), 0);
+    EXPECT_EQ(tg::IniMemDeleteKey("S", "k"), 1);
+    EXPECT_EQ(tg::IniMemDeleteSection("S"), 1);
+    EXPECT_FALSE(tg::IniMemLoaded());
+    EXPECT_EQ(GetFileAttributesA(p.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 TEST(IniMem, MissingFileStartsEmptyAndIsCreated) {
     std::string p = Path("fresh.ini");
     DeleteFileA(p.c_str());
