@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <aclapi.h>
+#include <commctrl.h>
 
 #include <cstring>
 #include <functional>
@@ -24,7 +25,11 @@
 #include "tg_label_doc.h"
 #include "tg_model.h"
 #include "tg_pipe.h"
+#include "tg_shape_sheet_res.h"
 #include "ui_driver.h"
+// The graphic field dialog's controls; the view's headers are not this
+// program's.
+#include "../../view/include/tg_picture_res.h"
 
 namespace tgtest_app {
 namespace {
@@ -95,6 +100,19 @@ protected:
         }
     }
     std::string PipeName() const { return "\\\\.\\pipe\\" + service_ + "_" + topic_; }
+    // The picture of the label's first bitmap field as ENUMFIELDS sends it,
+    // its listing starting with head (kind, index, print flag and name).
+    void ListedPicture(const std::string& head, tgtest::Pixels* sent) {
+        const std::string file = dir_ + "\\listed.bin";
+        DeleteFileA(file.c_str());
+        ASSERT_EQ(Pipe({"-o", file, "-r", "ENUMFIELDS 1 " + std::to_string(tg::kKindBitmap)}).exitCode, 0u);
+        const std::string reply = ReadText(file);
+        ASSERT_EQ(reply.compare(0, head.size(), head), 0) << reply.substr(0, 40);
+        const std::size_t length = std::strtoul(reply.c_str() + head.size(), nullptr, 10);
+        const std::size_t at = reply.find(' ', head.size()) + 1;
+        ASSERT_GE(reply.size(), at + length);
+        *sent = tgtest::PixelsOfPackedDib(reply.substr(at, length));
+    }
 
     std::string dir_;
 };
@@ -308,15 +326,8 @@ TEST_F(TagdeskRemote, AColourPictureComesOverThePipeAndIsSavedPixelForPixel) {
     ASSERT_EQ(SavedPicture(label).rgb, drawn.rgb) << "the label file does not hold the picture";
     OpenLabel(label);
 
-    const std::string file = dir_ + "\\picture.bin";
-    ASSERT_EQ(Pipe({"-o", file, "-r", "ENUMFIELDS 1 5"}).exitCode, 0u);
-    const std::string reply = ReadText(file);
-    const std::string head = "5 0 0 \"PIC\" ";
-    ASSERT_EQ(reply.compare(0, head.size(), head), 0) << reply.substr(0, 40);
-    const std::size_t length = std::strtoul(reply.c_str() + head.size(), nullptr, 10);
-    const std::size_t at = reply.find(' ', head.size()) + 1;
-    ASSERT_GE(reply.size(), at + length);
-    const tgtest::Pixels sent = tgtest::PixelsOfPackedDib(reply.substr(at, length));
+    tgtest::Pixels sent;
+    ASSERT_NO_FATAL_FAILURE(ListedPicture("5 0 0 \"PIC\" ", &sent));
     EXPECT_EQ(sent.width, kWidth);
     EXPECT_EQ(sent.rgb, drawn.rgb);
 
@@ -473,6 +484,67 @@ TEST_F(TagdeskRemote, EditFieldOpensTheFieldsDialogOrTheSetUpOrANewFieldsDialog)
     // A code below -8 does nothing.
     EXPECT_EQ(Pipe({"-r", "EDITFIELD -9", "-r", "PRNSTAT"}).output, "0\nREADY\n");
     EXPECT_TRUE(tgui::TopWindows(program_.Id(), "#32770").empty());
+}
+
+// EDITFIELD -5 to -8 make a new field as Field > Picture, Rectangle, Line
+// and Circle do: the graphic field dialog (whose Paste takes the
+// clipboard's bitmap) and the shapes' property sheets (whose OK adds the
+// shape), each while the window is topmost. Each new field comes after the
+// ones before it.
+TEST_F(TagdeskRemote, EditFieldsNewFieldCodesMakeAPictureARectangleALineAndACircle) {
+    Start("cmd_edit_new_field", cmdtest::UniqueName("tgn"), "edn");
+    const std::string label = dir_ + "\\NEW.LBL";
+    ASSERT_TRUE(WriteTestLabel(label, 1, 1, "NEW"));
+    OpenLabel(label);
+    constexpr int kBitmapWidth = 64, kBitmapHeight = 32;
+    const std::vector<std::uint8_t> rows(kBitmapWidth / 8 * kBitmapHeight, 0x0F);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    ASSERT_NE(SetClipboardData(CF_BITMAP, CreateBitmap(kBitmapWidth, kBitmapHeight, 1, 1, rows.data())), nullptr);
+    CloseClipboard();
+    // The dialog or sheet page that came, found by a control only it has;
+    // what closes it the way that keeps its field.
+    struct Case {
+        int code;
+        int control;
+        bool sheet;
+        int closeWith;
+        int kind;
+    };
+    const Case cases[] = {{-5, IDC_GRAPHIC_PASTE, false, IDC_GRAPHIC_PASTE, tg::kKindBitmap},
+                          {-6, IDC_RECT_WIDTH, true, PSBTN_OK, tg::kKindRectangle},
+                          {-7, IDC_LINE_LENGTH, true, PSBTN_OK, tg::kKindLine},
+                          {-8, IDC_CIRCLE_WIDTH, true, PSBTN_OK, tg::kKindCircle}};
+    int index = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(Pipe({"-r", "ENUMFIELDS 1 " + std::to_string(c.kind)}).output.rfind("0 0 0 ", 0), 0u)
+            << "no such field before";
+        EXPECT_EQ(Pipe({"-r", "EDITFIELD " + std::to_string(c.code)}).output, "0\n");
+        HWND page = c.sheet ? tgui::WaitForSheetPage(program_.Id(), c.control, kLongWait)
+                            : tgui::WaitForDialogWithItem(program_.Id(), c.control, kLongWait);
+        ASSERT_NE(page, nullptr) << "no dialog came";
+        EXPECT_TRUE(GetWindowLongA(main_, GWL_EXSTYLE) & WS_EX_TOPMOST) << "the window is not topmost";
+        HWND window = c.sheet ? GetParent(page) : page;
+        if (c.sheet) PostMessageA(window, PSM_PRESSBUTTON, static_cast<WPARAM>(c.closeWith), 0);
+        else tgui::Press(window, c.closeWith);
+        ASSERT_TRUE(tgui::WaitGone(window, kLongWait));
+        tgui::Send(main_, WM_NULL, 0, 0);
+        EXPECT_FALSE(GetWindowLongA(main_, GWL_EXSTYLE) & WS_EX_TOPMOST) << "the window stayed topmost";
+        const std::string head = std::to_string(c.kind) + " " + std::to_string(index) + " 0 ";
+        const std::string listed = Pipe({"-r", "ENUMFIELDS 1 " + std::to_string(c.kind)}).output;
+        EXPECT_EQ(listed.substr(0, head.size()), head) << listed.substr(0, 40);
+        ++index;
+    }
+    EXPECT_EQ(Pipe({"-r", "ENUMFIELDS 1 0"}).output.substr(0, 6), "1 0 0 ") << "the text stays first";
+    // The pasted bitmap itself, its four dark and four light columns and all.
+    tgtest::Pixels pasted;
+    ASSERT_NO_FATAL_FAILURE(ListedPicture("5 1 0 \"\" ", &pasted));
+    EXPECT_EQ(pasted.width, kBitmapWidth);
+    EXPECT_EQ(pasted.height, kBitmapHeight);
+    const std::vector<bool> dark = pasted.Dark();
+    ASSERT_EQ(dark.size(), static_cast<std::size_t>(kBitmapWidth * kBitmapHeight));
+    for (const int x : {0, 3, 4, 7, 60, 63}) EXPECT_EQ(dark[static_cast<std::size_t>(kBitmapWidth + x)], x % 8 < 4) << x;
 }
 
 // REFRESH redraws the label with its variable fields brought up to date.

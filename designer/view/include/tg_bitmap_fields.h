@@ -1,6 +1,6 @@
 // Bitmap fields on the view: a metafile picture played into a bitmap field
-// in its own slot, and the screen copy every bitmap field keeps of its
-// bitmap, stretched to the field's size in view pixels.
+// in its own slot. The view paints a bitmap field from its own bitmap; the
+// record's second bitmap slot is never filled.
 #pragma once
 #include <windows.h>
 
@@ -10,9 +10,6 @@
 
 namespace tgview {
 
-// Planes and bits per pixel of 1 while the driver prints no colour bitmaps.
-void ForceMonochromeHeader(BITMAP& header);
-
 // A new bitmap of size in the given format, filled white, holding source
 // stretched onto it by rop (mirrored left to right when asked), a colour
 // one through palette, with stretchMode when not 0; null when it cannot be
@@ -20,14 +17,9 @@ void ForceMonochromeHeader(BITMAP& header);
 HBITMAP StretchedCopy(HBITMAP source, SIZE size, WORD planes, WORD bitsPixel, HPALETTE palette, bool mirror,
                       DWORD rop, int stretchMode);
 
-// A new bitmap of the label rectangle's size in view pixels holding the
-// bitmap stretched into it, in the bitmap's format (one bit a pixel when
-// forceMono); null when it cannot be made.
-HBITMAP MakeScreenCopy(HBITMAP bitmap, const RECT& label, HPALETTE palette, bool forceMono);
-
 // Appends a bitmap field of the bitmap at rect with the given attributes
-// (name, flags, colour, source), its screen copy and header filled in; a
-// palette goes with a colour bitmap and is deleted for a monochrome one.
+// (name, flags, colour, source), its header filled in; a palette goes with
+// a colour bitmap and is deleted for a monochrome one.
 // The field owns the bitmap from then on. The new index, or -1 when no
 // field was made (the bitmap and the palette stay the caller's).
 int AppendBitmapField(HBITMAP bitmap, const RECT& rect, const tg::KindData& attributes, std::uint8_t noPrint,
@@ -38,12 +30,5 @@ int AppendBitmapField(HBITMAP bitmap, const RECT& rect, const tg::KindData& attr
 // the driver prints no colour bitmaps); one undo step. False when it is no
 // picture or no bitmap could be made: the picture stays.
 bool ConvertPictureToBitmap(int index);
-
-// The screen copies of bitmap fields made again for their rectangles at
-// the view's scale: the field at index, or every one for -1. The other
-// kinds are not touched.
-void RescaleFieldBitmaps(int index);
-// One bitmap field's screen copy made again for a rectangle in label units.
-void RescaleFieldBitmap(tg::FieldRecord& record, const RECT& label);
 
 }  // namespace tgview

@@ -1,6 +1,5 @@
 #include "tg_bitmap_fields.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -61,12 +60,6 @@ HBITMAP PlayPicture(HMETAFILE metafile, int mapMode, SIZE size, bool colour) {
 
 }  // namespace
 
-void ForceMonochromeHeader(BITMAP& header) {
-    if (DriverPrintsColourBitmaps()) return;
-    header.bmPlanes = 1;
-    header.bmBitsPixel = 1;
-}
-
 HBITMAP StretchedCopy(HBITMAP source, SIZE size, WORD planes, WORD bitsPixel, HPALETTE palette, bool mirror,
                       DWORD rop, int stretchMode) {
     BITMAP bm{};
@@ -101,49 +94,16 @@ HBITMAP StretchedCopy(HBITMAP source, SIZE size, WORD planes, WORD bitsPixel, HP
     return copy;
 }
 
-HBITMAP MakeScreenCopy(HBITMAP bitmap, const RECT& label, HPALETTE palette, bool forceMono) {
-    BITMAP format{};
-    if (!bitmap || !GetObjectA(bitmap, sizeof format, &format)) return nullptr;
-    if (forceMono) ForceMonochromeHeader(format);
-    // A field smaller than a pixel of the view still shows one.
-    SIZE size = ViewPixelSize(label);
-    size.cx = std::max(1L, size.cx);
-    size.cy = std::max(1L, size.cy);
-    return StretchedCopy(bitmap, size, format.bmPlanes, format.bmBitsPixel, palette, false, SRCCOPY,
-                         IsMono(format) ? BLACKONWHITE : COLORONCOLOR);
-}
-
-void RescaleFieldBitmap(tg::FieldRecord& record, const RECT& label) {
-    if (!record.inUse || record.kind != tg::kKindBitmap) return;
-    tg::PictureKindData& p = record.kd.picture;
-    HBITMAP own = static_cast<HBITMAP>(tg::SlotToHandle(record.longData));
-    HPALETTE palette = p.paletteValid ? static_cast<HPALETTE>(tg::SlotToHandle(p.palette)) : nullptr;
-    HBITMAP copy = own ? MakeScreenCopy(own, label, palette, true) : nullptr;
-    HGDIOBJ old = tg::SlotToHandle(p.mapModeOrBitmap2);
-    if (old && GetObjectType(old) == OBJ_BITMAP) DeleteObject(old);
-    p.mapModeOrBitmap2 = copy ? tg::HandleToSlot(copy) : 0;
-}
-
-void RescaleFieldBitmaps(int index) {
-    const tg::ModelState& m = tg::Model();
-    // A change of the view's scale is no edit: the table is not locked for
-    // an undo step; the edits that call this hold their own lock.
-    tg::FieldRecord* t = m.table ? tg::FieldTableAddress() : nullptr;
-    if (!t) return;
-    for (int i = index < 0 ? 0 : index; i < m.slotCount && (index < 0 || i == index); ++i)
-        RescaleFieldBitmap(t[i], LabelRect(t[i]));
-}
-
 int AppendBitmapField(HBITMAP bitmap, const RECT& rect, const tg::KindData& attributes, std::uint8_t noPrint,
                       HPALETTE palette) {
     BITMAP bm{};
     if (!bitmap || !GetObjectA(bitmap, sizeof bm, &bm)) return -1;
     const bool mono = IsMono(bm);
-    HBITMAP screenCopy = MakeScreenCopy(bitmap, rect, mono ? nullptr : palette, false);
-    if (!screenCopy) return -1;
     tg::KindData kd = attributes;
     tg::PictureKindData& p = kd.picture;
-    p.mapModeOrBitmap2 = tg::HandleToSlot(screenCopy);
+    // The view paints the field from its own bitmap: the record's second
+    // bitmap slot stays empty.
+    p.mapModeOrBitmap2 = 0;
     const tg::BitmapHeader32 header{bm.bmType, bm.bmWidth, bm.bmHeight, bm.bmWidthBytes, bm.bmPlanes,
                                     bm.bmBitsPixel, 0};
     static_assert(sizeof header == sizeof p.bitmapHeader, "the stored bitmap header");
@@ -154,10 +114,7 @@ int AppendBitmapField(HBITMAP bitmap, const RECT& rect, const tg::KindData& attr
     m.lastAdded = -1;
     tg::AddField(rect.left, rect.top, rect.right, rect.bottom, &kd, tg::kKindBitmap, 0, tg::HandleToSlot(bitmap),
                  noPrint, 0);
-    if (m.lastAdded < 0) {
-        DeleteObject(screenCopy);
-        return -1;
-    }
+    if (m.lastAdded < 0) return -1;
     if (mono && palette) DeleteObject(palette);
     return m.lastAdded;
 }

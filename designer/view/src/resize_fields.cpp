@@ -373,8 +373,6 @@ int TrackFieldMouse(HWND view, int x, int y, int phase, int index, RECT* rect, u
         } else {
             changed = 0;
         }
-    } else if (f.kind == tg::kKindBitmap) {
-        RescaleFieldBitmap(f, LabelRectOf(f));
     } else if (f.kind == tg::kKindLine) {
         const int thickness = std::max(1, turned ? static_cast<int>(n.right - n.left) : static_cast<int>(n.bottom - n.top));
         const std::uint16_t word = static_cast<std::uint16_t>(thickness);

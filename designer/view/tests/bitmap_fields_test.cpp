@@ -1,7 +1,8 @@
-// Pictures made bitmap fields in their own slot, and the screen copies of
-// bitmap fields after a resize, a turn and a change of the view's scale, on
-// the model's table with its undo. The view maps label units one to one
-// onto pixels until the test scales it.
+// Pictures made bitmap fields in their own slot, and bitmap fields after a
+// resize, a turn and a change of the view's scale, on the model's table
+// with its undo: the field keeps its own bitmap, which the view paints, and
+// no second one. The view maps label units one to one onto pixels until the
+// test scales it.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -141,10 +142,10 @@ TEST_F(BitmapFields, APictureBecomesABitmapInItsSlotAtTheViewsScaleInTheDriversC
         EXPECT_STREQ(f.kd.common.name, "PIC") << "the picture's attributes stay";
         EXPECT_EQ(std::memcmp(&after[2], &before[2], sizeof after[2]), 0) << "the field after it";
         EXPECT_EQ(tg::Model().selection.count, 1) << "still selected";
-        const BITMAP own = InfoOf(f.longData), copy = InfoOf(f.kd.picture.mapModeOrBitmap2);
+        const BITMAP own = InfoOf(f.longData);
         EXPECT_EQ(own.bmWidth, 200);
         EXPECT_EQ(own.bmHeight, 100);
-        EXPECT_EQ(copy.bmWidth, 200) << "the screen copy";
+        EXPECT_EQ(f.kd.picture.mapModeOrBitmap2, 0u) << "no second bitmap";
         EXPECT_EQ(own.bmPlanes * own.bmBitsPixel == 1, c.bitsPerPixel == 1) << "colour " << c.colour;
         const tgtest::Pixels p = tgtest::ReadPixels(static_cast<HBITMAP>(tg::SlotToHandle(f.longData)));
         EXPECT_EQ(p.Rgb(20, 50), static_cast<std::uint32_t>(GetRValue(c.left) << 16 | GetGValue(c.left) << 8 |
@@ -167,7 +168,7 @@ TEST_F(BitmapFields, UndoGivesThePictureBackAndRedoTheBitmap) {
     f = At(picture);
     EXPECT_EQ(f.kind, tg::kKindBitmap);
     EXPECT_EQ(InfoOf(f.longData).bmWidth, 200);
-    EXPECT_EQ(GetObjectType(tg::SlotToHandle(f.kd.picture.mapModeOrBitmap2)), static_cast<DWORD>(OBJ_BITMAP));
+    EXPECT_EQ(f.kd.picture.mapModeOrBitmap2, 0u) << "no second bitmap";
 }
 
 TEST_F(BitmapFields, APictureWithoutAMetafileOrTooLargeForABitmapStaysAPicture) {
@@ -183,7 +184,7 @@ TEST_F(BitmapFields, APictureWithoutAMetafileOrTooLargeForABitmapStaysAPicture) 
     EXPECT_EQ(tg::CanUndo(), 0) << "nothing changed";
 }
 
-TEST_F(BitmapFields, ACornerDragOfAPictureMakesItABitmapOfTheSameAspectWithAScreenCopyOfTheNewSize) {
+TEST_F(BitmapFields, ACornerDragOfAPictureMakesItABitmapOfTheSameAspectThatKeepsItsOwnPixels) {
     const int picture = PictureBetweenTwo();
     Select(picture);
     Drag({kPicture.right, kPicture.bottom}, {401, 290});
@@ -191,13 +192,12 @@ TEST_F(BitmapFields, ACornerDragOfAPictureMakesItABitmapOfTheSameAspectWithAScre
     EXPECT_EQ(f.kind, tg::kKindBitmap);
     // Ratio 500: at width 301, 151 gives 501, so the search ends on 150.
     EXPECT_TRUE(Same(RectOf(f), RECT{100, 100, 401, 250})) << f.right << "," << f.bottom;
-    const BITMAP copy = InfoOf(f.kd.picture.mapModeOrBitmap2);
-    EXPECT_EQ(copy.bmWidth, 301);
-    EXPECT_EQ(copy.bmHeight, 150);
     EXPECT_EQ(InfoOf(f.longData).bmWidth, 200) << "its own bitmap keeps its pixels";
+    EXPECT_EQ(InfoOf(f.longData).bmHeight, 100);
+    EXPECT_EQ(f.kd.picture.mapModeOrBitmap2, 0u) << "no second bitmap";
 }
 
-TEST_F(BitmapFields, AQuarterTurnOfAPictureTurnsTheBitmapsPixelsAndItsScreenCopy) {
+TEST_F(BitmapFields, AQuarterTurnOfAPictureTurnsTheBitmapsPixels) {
     ColourDriver colour(true);
     tgview::SetViewDriver(&colour);
     const int picture = PictureBetweenTwo();
@@ -206,43 +206,36 @@ TEST_F(BitmapFields, AQuarterTurnOfAPictureTurnsTheBitmapsPixelsAndItsScreenCopy
     ASSERT_EQ(f.kind, tg::kKindBitmap);
     EXPECT_EQ(f.right - f.left, 100);
     EXPECT_EQ(f.bottom - f.top, 200);
-    const BITMAP own = InfoOf(f.longData), copy = InfoOf(f.kd.picture.mapModeOrBitmap2);
+    const BITMAP own = InfoOf(f.longData);
     EXPECT_EQ(own.bmWidth, 100);
     EXPECT_EQ(own.bmHeight, 200);
-    EXPECT_EQ(copy.bmWidth, 100);
-    EXPECT_EQ(copy.bmHeight, 200);
+    EXPECT_EQ(f.kd.picture.mapModeOrBitmap2, 0u) << "no second bitmap";
     // The red half was the left one; a clockwise turn puts it on top.
     const tgtest::Pixels p = tgtest::ReadPixels(static_cast<HBITMAP>(tg::SlotToHandle(f.longData)));
     EXPECT_EQ(p.Rgb(50, 20), 0xFF0000u);
     EXPECT_EQ(p.Rgb(50, 180), 0xFFFFFFu);
 }
 
-TEST_F(BitmapFields, AChangeOfScaleRemakesOnlyTheScreenCopiesAndIsNoUndoStep) {
+// A change of the view's scale and the view's own recomputation leave a
+// bitmap field as it was, and make no undo step.
+TEST_F(BitmapFields, AChangeOfScaleLeavesTheBitmapFieldsAsTheyAreAndIsNoUndoStep) {
     const int picture = PictureBetweenTwo();
     ASSERT_TRUE(tgview::ConvertPictureToBitmap(picture));
     tg::UndoClear();
-    const std::vector<tg::FieldRecord> before = tg::TableCopy();
-    tgview::SavedMapping& m = tgview::Mapping().saved;
-    m.viewportExtX = m.viewportExtY = 2;
-    tgview::RescaleFieldBitmaps(-1);
-    std::vector<tg::FieldRecord> after = tg::TableCopy();
-    const std::size_t at = static_cast<std::size_t>(picture);
-    BITMAP copy = InfoOf(after[at].kd.picture.mapModeOrBitmap2);
-    EXPECT_EQ(copy.bmWidth, 400);
-    EXPECT_EQ(copy.bmHeight, 200);
-    EXPECT_EQ(InfoOf(after[at].longData).bmWidth, 200);
-    for (std::size_t i : {0u, 2u}) EXPECT_EQ(std::memcmp(&after[i], &before[i], sizeof after[i]), 0) << i;
-    EXPECT_EQ(tg::CanUndo(), 0);
-
-    // The view's own recomputation makes no screen copies, which nothing
-    // draws: the field stays as it was.
     tg::Doc().setup = tg::Model().settings;
-    tg::App().viewMode = tgview::kViewRealSize;
-    const std::vector<tg::FieldRecord> scaled = tg::TableCopy();
-    port_.RecalcView();
-    after = tg::TableCopy();
-    EXPECT_EQ(std::memcmp(&after[at], &scaled[at], sizeof after[at]), 0);
-    EXPECT_EQ(tg::CanUndo(), 0);
+    const std::vector<tg::FieldRecord> before = tg::TableCopy();
+    for (const int mode : {tgview::kViewRealSize, tgview::kViewFit}) {
+        SCOPED_TRACE(mode);
+        tgview::SavedMapping& m = tgview::Mapping().saved;
+        m.viewportExtX = m.viewportExtY = 2;
+        tg::App().viewMode = mode;
+        port_.RecalcView();
+        const std::vector<tg::FieldRecord> after = tg::TableCopy();
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t i = 0; i < after.size(); ++i)
+            EXPECT_EQ(std::memcmp(&after[i], &before[i], sizeof after[i]), 0) << i;
+        EXPECT_EQ(tg::CanUndo(), 0);
+    }
 }
 
 }  // namespace

@@ -60,9 +60,7 @@ TEST_F(PastedPictures, ABitmapTakesItsSizeAtThePrintersResolutionUnderTheViewsCo
     EXPECT_EQ(r.right - r.left, 250);
     EXPECT_EQ(r.bottom - r.top, 125);
     EXPECT_EQ(r.longData, tg::HandleToSlot(bitmap));
-    const tgtest::Pixels screen = tgtest::ReadPixels(static_cast<HBITMAP>(tg::SlotToHandle(r.kd.picture.mapModeOrBitmap2)));
-    EXPECT_EQ(screen.width, 250) << "the screen copy has the field's size in view pixels";
-    EXPECT_EQ(screen.height, 125);
+    EXPECT_EQ(r.kd.picture.mapModeOrBitmap2, 0u) << "the view paints the bitmap itself: no second one is kept";
     EXPECT_EQ(tg::WorkingBlock(tg::kKindBitmap).picture.mapModeOrBitmap2, 0u) << "the template keeps no handle";
 }
 

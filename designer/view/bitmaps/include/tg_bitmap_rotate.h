@@ -44,8 +44,7 @@ HBITMAP RotateMonoBitmap90(HBITMAP bitmap);
 HBITMAP RotateColourBitmap90(HBITMAP bitmap, std::uint32_t palette);
 
 // A quarter turn of the field's picture, or of its cached bitmap at a free
-// angle; the old bitmap is deleted and a bitmap field's screen copy made
-// again for its turned rectangle. Nothing changes when it cannot be done.
+// angle; the old bitmap is deleted. Nothing changes when it cannot be done.
 // The field table's index form locks the table around the record.
 void RotateFieldBitmap(FieldRecord& record);
 void RotateFieldBitmap(int index);

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "tg_bitmap_fields.h"
 #include "tg_common.h"
 #include "tg_dib.h"
 #include "tg_field_record.h"
@@ -252,11 +251,6 @@ void RotateFieldBitmap(FieldRecord& record) {
         DeleteObject(bitmap);
     }
     slot = HandleToSlot(turned);
-    // The screen copy fits the field once the caller has turned its
-    // rectangle: a quarter turn exchanges width and height.
-    const RECT turnedRect{record.left, record.top, record.left + (record.bottom - record.top),
-                          record.top + (record.right - record.left)};
-    tgview::RescaleFieldBitmap(record, turnedRect);
 }
 
 void RotateFieldBitmap(int index) {
