@@ -835,8 +835,8 @@ bool QrCodeOk(HWND dialog) {
     QrCodeKindData& q = w.kd.qr;
     w.kd.raw[kSymbolColour] = static_cast<std::uint8_t>(ColourSelection(dialog, IDC_SYM_COLOR));
     if (!ReadQrControls(dialog, q)) return false;
-    // OK is off while the hex data is bad; one that comes all the same
-    // (from a keyboard or another program) is answered with the reason.
+    // OK is off while the hex data is bad; an OK that comes all the same
+    // (a message from another program, say) is answered with the reason.
     if (!QrHexDataRead(dialog, q)) return false;
     q.asBitmap = Checked(dialog, IDC_SYM_ASBITMAP) ? 1 : 0;
     // The "Inverse" box sets the bit the painter honours.
