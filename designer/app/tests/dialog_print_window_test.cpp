@@ -43,6 +43,7 @@ constexpr int kShortWait = 10000;
 constexpr int kPoll = 100;
 constexpr int kLabelWidth = 1000, kLabelLength = 600;  // 0.1 mm
 constexpr int kDotsPerMm = 8;
+constexpr char kNoteCaption[] = "Tagmaro";  // the program's message boxes
 // The printer font chosen from the text dialog's font menu, and the ZPL
 // font command Kormin gives it.
 constexpr int kChosenFont = 102;
@@ -387,15 +388,34 @@ void SetCheck(HWND dialog, int id, bool on) {
 
 bool OkEnabled(HWND window) { return IsWindowEnabled(GetDlgItem(window, IDOK)) != FALSE; }
 
+// The window with the focus in the thread of w.
+HWND FocusOf(HWND w) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(GetWindowThreadProcessId(w, nullptr), &info) ? info.hwndFocus : nullptr;
+}
+
+// A dialog of the program holding the control, now; null when none does.
+HWND FindDialogWithItem(DWORD pid, int id) {
+    for (HWND w : tgui::TopWindows(pid, "#32770"))
+        if (GetDlgItem(w, id)) return w;
+    return nullptr;
+}
+
 TEST_F(TagdeskDialogPrint, SymbolDialogsCheckWhatTheyAreGiven) {
     HWND main = Start("sym_dialog_checks");
     ASSERT_NE(main, nullptr);
 
-    // PDF417: the rows spin stays within 3 to 90; a module height below the
-    // width is refused; fixed columns start at 6 at least.
+    // PDF417: a new field starts at module width 5, module height 15, 6
+    // rows and level 0; the rows spin stays within 3 to 90; a module height
+    // below the width is refused; fixed columns start at 6 at least; more
+    // than 1,999 characters are refused with a message.
     PostMessageA(main, WM_COMMAND, CMD_NEW_PDF417, 0);
     HWND dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_PDF_INFO, kLongWait);
     ASSERT_NE(dialog, nullptr);
+    for (const auto& d : {std::pair<int, const char*>{IDC_PDF_MODULE_WIDTH, "5"}, {IDC_PDF_MODULE_HEIGHT, "15"},
+                          {IDC_PDF_ROWS, "6"}, {IDC_PDF_LEVEL, "0"}})
+        EXPECT_EQ(tgui::ItemText(dialog, d.first), d.second) << d.first;
     const struct {
         const char* from;
         bool up;
@@ -415,6 +435,16 @@ TEST_F(TagdeskDialogPrint, SymbolDialogsCheckWhatTheyAreGiven) {
     tgui::SetItemText(dialog, IDC_PDF_ROWS, "2");
     tgui::Click(dialog, IDOK);
     EXPECT_TRUE(IsWindow(dialog)) << "2 rows";
+    tgui::SetItemText(dialog, IDC_PDF_ROWS, "6");
+    tgui::SetItemText(dialog, IDC_SYM_DATA, std::string(2000, '7'));
+    tgui::Press(dialog, IDOK);
+    HWND box = tgui::WaitForMessageBox(program_.Id(), kNoteCaption, kShortWait);
+    ASSERT_NE(box, nullptr) << "2,000 characters";
+    EXPECT_NE(tgui::MessageBoxText(box).find("1999"), std::string::npos) << tgui::MessageBoxText(box);
+    tgui::Press(box, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(box, kShortWait));
+    EXPECT_TRUE(IsWindow(dialog)) << "2,000 characters";
+    tgui::SetItemText(dialog, IDC_SYM_DATA, "PDF417 checks");
     tgui::SetItemText(dialog, IDC_PDF_COLUMNS, "4");
     SetCheck(dialog, IDC_PDF_FIXED_COLUMNS, true);
     EXPECT_EQ(tgui::ItemText(dialog, IDC_PDF_COLUMNS), "6");
@@ -434,14 +464,31 @@ TEST_F(TagdeskDialogPrint, SymbolDialogsCheckWhatTheyAreGiven) {
     tgui::Press(dialog, IDOK);
     ASSERT_TRUE(tgui::WaitGone(dialog, kShortWait));
 
-    // Data Matrix: 3,121 characters are refused.
+    // Data Matrix: 3,116 digits, the most an ECC 200 symbol holds, are
+    // measured (Info... shows their size); 3,121 characters are refused.
     PostMessageA(main, WM_COMMAND, CMD_NEW_DATAMATRIX, 0);
     dialog = tgui::WaitForDialogWithItem(program_.Id(), IDC_DM_INFO, kLongWait);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(tgui::ItemText(dialog, IDC_DM_LEVEL), "ECC-200");
     EXPECT_EQ(tgui::ItemText(dialog, IDC_DM_SIZE), "Auto");
     tgui::SetItemText(dialog, IDC_DM_MODULE, "1");
-    tgui::SetItemText(dialog, IDC_SYM_DATA, std::string(3121, '7'));
+    for (const auto& d : {std::pair<std::size_t, bool>{3116, true}, {3121, false}}) {
+        tgui::SetItemText(dialog, IDC_SYM_DATA, std::string(d.first, '7'));
+        HWND info = nullptr;
+        if (d.second) {
+            tgui::Press(dialog, IDC_DM_INFO);
+            info = tgui::WaitForDialogWithItem(program_.Id(), IDC_DMP_WIDTH, kLongWait);
+        } else {
+            tgui::Click(dialog, IDC_DM_INFO);  // beeps and returns
+            info = FindDialogWithItem(program_.Id(), IDC_DMP_WIDTH);
+        }
+        EXPECT_EQ(info != nullptr, d.second) << d.first << " characters";
+        if (info) {
+            EXPECT_NE(tgui::ItemText(info, IDC_DMP_WIDTH), "") << d.first;
+            tgui::Press(info, IDOK);
+            ASSERT_TRUE(tgui::WaitGone(info, kShortWait));
+        }
+    }
     tgui::Click(dialog, IDOK);
     EXPECT_TRUE(IsWindow(dialog)) << "3,121 characters";
     tgui::Press(dialog, IDCANCEL);
@@ -472,6 +519,20 @@ TEST_F(TagdeskDialogPrint, SymbolDialogsCheckWhatTheyAreGiven) {
         SetData(dialog, IDC_SYM_DATA, h.text);
         EXPECT_EQ(OkEnabled(dialog), h.ok) << h.text;
     }
+    // An OK that comes while the hex data is bad (OK itself is off) names
+    // the field, and the data box has the focus again.
+    tgui::SetItemText(dialog, IDC_SYM_NAME, "HEXQR");
+    SetData(dialog, IDC_SYM_DATA, "54 61");
+    tgui::Press(dialog, IDOK);
+    box = tgui::WaitForMessageBox(program_.Id(), kNoteCaption, kShortWait);
+    ASSERT_NE(box, nullptr) << "bad hex data";
+    EXPECT_NE(tgui::MessageBoxText(box).find("HEXQR"), std::string::npos) << tgui::MessageBoxText(box);
+    tgui::Press(box, IDOK);
+    ASSERT_TRUE(tgui::WaitGone(box, kShortWait));
+    tgui::Send(dialog, WM_NULL, 0, 0);
+    EXPECT_TRUE(IsWindowVisible(dialog)) << "the dialog ended on bad hex data";
+    EXPECT_EQ(FocusOf(dialog), GetDlgItem(dialog, IDC_SYM_DATA));
+    SetData(dialog, IDC_SYM_DATA, "5461\r\n67");
     // The "Inverse" box sets the field's inverse bit.
     SetCheck(dialog, IDC_SYM_INVERSE, true);
     tgui::Press(dialog, IDOK);
@@ -1076,13 +1137,6 @@ void CheckSecondaryPanelRules(HWND hibc, HWND secondary) {
     SetData(secondary, IDC_LICSEC_DATE, "");
     SetData(secondary, IDC_LICSEC_LOT, "");
     tgui::Click(hibc, IDC_HIBC_CONCATENATED);
-}
-
-// The window with the focus in the thread of w.
-HWND FocusOf(HWND w) {
-    GUITHREADINFO info{};
-    info.cbSize = sizeof info;
-    return GetGUIThreadInfo(GetWindowThreadProcessId(w, nullptr), &info) ? info.hwndFocus : nullptr;
 }
 
 // Tab, or Shift+Tab, pressed in a panel's control: where the focus went.

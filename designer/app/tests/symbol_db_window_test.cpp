@@ -153,12 +153,26 @@ tg::KindData MaxiCodeFromPostalColumn() {
     return kd;
 }
 
+// A program folder whose printer slot 0 is Pelo as that model, writing
+// folder\out.prn, with the encoders beside it.
+std::string PeloPrintFolder(const std::string& name, const char* model, const std::string& moreIni) {
+    FolderOptions o;
+    o.driver = "PELO";
+    o.driverParams = model;
+    o.moreIni = moreIni;
+    const std::string dir = MakeProgramFolder(name, o);
+    for (const char* file : {"LPELO.D32", "Squarel.dll", "Gridello.dll", "Stackel.dll", "Octilo.dll"})
+        EXPECT_TRUE(CopyFileA((BinDir() + "\\" + file).c_str(), (dir + "\\" + file).c_str(), FALSE)) << file;
+    return dir;
+}
+
 class TagdeskSymbolDatabase : public RemoteTagdesk {
 protected:
     // The products' SQLite file, the data server's settings and a Kormin
     // folder whose [Database] ServerProgram starts it.
-    // With withLong the server also serves the column LONG.
-    void Start(const std::string& folder, bool withLong = false) {
+    // With withLong the server also serves the column LONG; with a Pelo
+    // model the labels go to Pelo (SRP) as that printer instead.
+    void Start(const std::string& folder, bool withLong = false, const char* peloModel = nullptr) {
         server_ = cmdtest::UniqueName("sdb");
         const std::string db = tgtest::TempDir(server_) + "\\products.db";
         std::string rows;
@@ -178,9 +192,9 @@ protected:
             << "\r\nTopic=DATA\r\n";
         service_ = cmdtest::UniqueName("tgs");
         topic_ = "SYM";
-        dir_ = KorminPrintFolder(folder, "[DDEserver]\r\nServerName=" + service_ + "\r\nServerTopic=" + topic_ +
-                                             "\r\n[Database]\r\nServerProgram=" + BinDir() + "\\tgdata.exe -i " +
-                                             dataIni_ + "\r\n");
+        const std::string ini = "[DDEserver]\r\nServerName=" + service_ + "\r\nServerTopic=" + topic_ +
+                                "\r\n[Database]\r\nServerProgram=" + BinDir() + "\\tgdata.exe -i " + dataIni_ + "\r\n";
+        dir_ = peloModel ? PeloPrintFolder(folder, peloModel, ini) : KorminPrintFolder(folder, ini);
         CharUpperA(&service_[0]);
         port_ = dir_ + "\\out.prn";
         DeleteFileA(port_.c_str());
@@ -616,7 +630,8 @@ TEST_F(TagdeskSymbolDatabase, AMaxiCodePartFromTheDatabaseShowsTheCurrentRecord)
 
 // A record the symbol cannot take as it is: a postal code with a blank,
 // which would end the postal code inside the MaxiCode encoder's text, or a
-// QR Code's hex data that is no pairs of hex digits; or a record longer
+// QR Code's hex data that is no pairs of hex digits (as a bitmap, or
+// printed by Pelo's own QR Code command); or a record longer
 // than the symbol holds at its settings (the column LONG's second record):
 // a QR Code at level H as a bitmap, one set to print natively (Kormin has
 // no QR Code command, so it goes as a bitmap too), a PDF417 that Kormin
@@ -631,7 +646,22 @@ struct RefusedCase {
     bool longColumn = false;  // the server serves the column LONG
     bool codablock = false;   // the first label's symbol is read as Codablock F rows
     const char* command = nullptr;  // a command the first label is printed with
+    // Pelo's printer model, which prints QR Code itself: the first label's
+    // SRP command carries firstRead as its data.
+    const char* peloModel = nullptr;
 };
+
+// Pelo's QR Code command and the end of a label it prints once.
+constexpr char kSrpQrCode[] = "B2", kSrpQrType[] = ",Q,", kSrpPrintOne[] = "\r\nP1\r\n";
+
+// A QR Code of hex data (character mode byte) from the column HEX.
+void AddHexQr(const char* name, bool asBitmap) {
+    tg::KindData qr = SymbolFromColumn(tg::kKindQrCode, name, "HEX");
+    qr.qr.charMode = 3;
+    qr.qr.hexData = 1;
+    qr.qr.asBitmap = asBitmap ? 1 : 0;
+    tg::AddField(40, 40, 100, 100, &qr, tg::kKindQrCode, 0, TextBlock(kStale), 0, 0);
+}
 
 constexpr std::uint8_t kQrLevelH = 3;  // the highest error correction level
 
@@ -653,13 +683,9 @@ const RefusedCase kRefused[] = {
          tg::KindData maxi = MaxiCodeFromPostalColumn();
          tg::AddField(40, 40, 300, 300, &maxi, tg::kKindMaxiCode, 0, TextBlock("Tagmaro"), 0, 0);
      }},
-    {"HEX.LBL", "HEXQR", "QRCode:ABC",
-     [] {
-         tg::KindData qr = SymbolFromColumn(tg::kKindQrCode, "HEXQR", "HEX");
-         qr.qr.charMode = 3;
-         qr.qr.hexData = 1;
-         tg::AddField(40, 40, 100, 100, &qr, tg::kKindQrCode, 0, TextBlock(kStale), 0, 0);
-     }},
+    {"HEX.LBL", "HEXQR", "QRCode:ABC", [] { AddHexQr("HEXQR", true); }},
+    {"NATIVEHEX.LBL", "NATIVEHEX", std::string("'") + kProducts[0].hex + "'", [] { AddHexQr("NATIVEHEX", false); },
+     false, false, nullptr, "SRP770II"},
     {"LONGQR.LBL", "LONGQR", "QRCode:" + LongValue(0),
      [] { AddLongSymbol(tg::kKindQrCode, "LONGQR", [](tg::KindData& kd) { kd.qr.ecLevel = kQrLevelH; }); }, true},
     {"NATIVEQR.LBL", "NATIVEQR", "QRCode:" + LongValue(0),
@@ -681,7 +707,7 @@ class TagdeskRefusedRecord : public TagdeskSymbolDatabase, public ::testing::Wit
 
 TEST_P(TagdeskRefusedRecord, IsNamedAndEndsTheRun) {
     const RefusedCase& c = GetParam();
-    Start(std::string("symdb_refused_") + c.field, c.longColumn);
+    Start(std::string("symdb_refused_") + c.field, c.longColumn, c.peloModel);
     Open(WriteLabel(c.label, c.add));
     // The run shows its message on the program's own thread: the request
     // may wait for it.
@@ -697,6 +723,19 @@ TEST_P(TagdeskRefusedRecord, IsNamedAndEndsTheRun) {
     while (Pipe({"-r", "PRNSTAT"}).output != "READY\n") {
         ASSERT_LT(GetTickCount() - start, static_cast<DWORD>(kLongWait)) << "the run did not end";
         Sleep(kRemotePoll);
+    }
+    if (c.peloModel) {
+        // The first label's own command carries its record; the refused
+        // record reaches no label. (Pelo ends a job by printing the label
+        // it recorded last, so the labels are not counted here.)
+        const std::string srp = WaitForPortText(port_, kSrpPrintOne);
+        const std::size_t qr = srp.find(kSrpQrType);
+        ASSERT_NE(qr, std::string::npos) << srp;
+        EXPECT_EQ(srp.rfind(kSrpQrCode, qr), srp.rfind("\r\n", qr) + 2) << srp;
+        EXPECT_EQ(srp.substr(srp.find('\'', qr), c.firstRead.size() + 2), c.firstRead + "\r\n") << srp;
+        EXPECT_LT(qr, srp.find(kSrpPrintOne)) << srp;
+        EXPECT_EQ(srp.find(kProducts[1].hex), std::string::npos) << srp;
+        return;
     }
     const std::vector<std::string> zpl = printtest::ZplLabels(WaitForZplLabels(port_, 1));
     ASSERT_EQ(zpl.size(), 1u);

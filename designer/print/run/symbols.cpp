@@ -120,18 +120,24 @@ bool Fits(const tg::FieldRecord& f, const std::string& data, bool asBitmap) {
     return fits;
 }
 
+// Whether a QR Code's data is read as pairs of hex digits: the encoder
+// ignores the hex flag of a structured symbol, which it wraps first; a
+// driver printing the symbol itself is sent the flag with the data as it is.
+bool QrDataIsHex(const tg::FieldRecord& f, bool asBitmap) {
+    return f.kind == tg::kKindQrCode && f.kd.qr.hexData && (!asBitmap || !f.kd.qr.structured);
+}
+
 }  // namespace
 
 void ForgetSymbolFits() { g_fitVerdicts.clear(); }
 
-// Whether the symbol's data is read as given: hex data the encoder turns
-// into bytes is pairs of hex digits, a MaxiCode's message holds no quote and
-// its postal code no blank; and whether the symbol holds the data at the
-// field's settings. Empty data prints no symbol and is no fault.
+// Whether the symbol's data is read as given: hex data is pairs of hex
+// digits, a MaxiCode's message holds no quote and its postal code no blank;
+// and whether the symbol holds the data at the field's settings. Empty data
+// prints no symbol and is no fault.
 bool SymbolDataPrintable(const tg::FieldRecord& f, const std::string& data) {
     const bool asBitmap = SymbolPrintsAsBitmap(f);
-    if (f.kind == tg::kKindQrCode && f.kd.qr.hexData && !f.kd.qr.structured && asBitmap && !tg::CheckHexText(data))
-        return false;
+    if (QrDataIsHex(f, asBitmap) && !tg::CheckHexText(data)) return false;
     if (f.kind == tg::kKindMaxiCode &&
         (!tg::MaxiCodeMessageSafe(data) || (f.kd.maxi.primary && !tg::MaxiCodePostalSafe(Slot(f.kd.maxi.postalCode)))))
         return false;

@@ -497,8 +497,9 @@ TEST_F(FieldOutputTest, AColourPictureReachesAOneColourPrinterDitheredByItsGrey)
     drvtest::SetEnv("TAGMARO_TESTDRV_BITMAPS", nullptr);
 }
 
-// A symbol whose data the encoder says it cannot hold is named and ends the
-// run; data the encoder took once is not encoded again for the next label.
+// A symbol whose data the encoder says it cannot hold, or a QR Code whose
+// hex data is no pairs of hex digits, is named and ends the run; data the
+// encoder took once is not encoded again for the next label.
 struct RefusalShell : NoProgramRunShell {
     PrintRunSettings settings;
     std::vector<std::string> refused;
@@ -523,13 +524,16 @@ struct FitBitmaps : NoProgramBitmaps {
 };
 
 TEST_F(FieldOutputTest, ASymbolWhoseDataItCannotHoldIsNamedAndEndsTheRun) {
+    constexpr std::uint8_t kQrByteMode = 3;  // the character mode hex data is typed in
     struct Case {
         int kind;
         bool asBitmap;
         const char* data;  // null: none
         bool fits;
-        int sent;  // bitmaps or native symbols sent
+        int sent;  // bitmaps or native symbols sent; none: refused
         int asked;
+        bool hex = false;  // QR Code: character mode byte, hex data
+        bool structured = false;
     };
     const Case cases[] = {
         {tg::kKindQrCode, true, "TAGMARO", false, 0, 1},
@@ -541,14 +545,27 @@ TEST_F(FieldOutputTest, ASymbolWhoseDataItCannotHoldIsNamedAndEndsTheRun) {
         {tg::kKindPdf417, false, "TAGMARO", true, 3, 1},
         // No data: no symbol, and no fault.
         {tg::kKindQrCode, true, nullptr, false, 0, 0},
+        // Hex data that is no pairs of hex digits is refused before the
+        // encoder is asked, as a bitmap and natively (the driver is sent the
+        // hex flag, structured or not); a structured bitmap's encoder
+        // ignores the flag and takes the text.
+        {tg::kKindQrCode, true, "41 42", true, 0, 0, true},
+        {tg::kKindQrCode, false, "41 42", true, 0, 0, true},
+        {tg::kKindQrCode, false, "4142434", true, 0, 0, true},
+        {tg::kKindQrCode, false, "41 42", true, 0, 0, true, true},
+        {tg::kKindQrCode, false, "414243", true, 3, 1, true},
+        {tg::kKindQrCode, false, "41\r\n42", true, 3, 1, true},
+        {tg::kKindQrCode, true, "41 42", true, 3, 1, true, true},
     };
     RefusalShell shell;
     shell.settings.quantity = 3;
     SetPrintRunShell(&shell);
-    // PDF417 printed by the driver itself.
-    drvtest::SetEnv("TAGMARO_TESTDRV_ANSWERS", (std::to_string(DQ_NATIVE_PDF417) + "=1").c_str());
+    // PDF417 and QR Code printed by the driver itself.
+    drvtest::SetEnv("TAGMARO_TESTDRV_ANSWERS",
+                    (std::to_string(DQ_NATIVE_PDF417) + "=1;" + std::to_string(DQ_NATIVE_QRCODE) + "=1").c_str());
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.kind) + (c.fits ? " fits" : " refused"));
+        SCOPED_TRACE(std::to_string(c.kind) + (c.fits ? " fits " : " refused ") + (c.data ? c.data : "") +
+                     (c.asBitmap ? " as a bitmap" : " natively"));
         tg::ResetModel();
         tg::NewLabel();
         ResetRunState();
@@ -559,7 +576,12 @@ TEST_F(FieldOutputTest, ASymbolWhoseDataItCannotHoldIsNamedAndEndsTheRun) {
         SetBitmapSource(&bitmaps);
         tg::KindData kd{};
         std::memcpy(kd.common.name, "SYM", 3);
-        if (c.kind == tg::kKindQrCode) kd.qr.asBitmap = c.asBitmap;
+        if (c.kind == tg::kKindQrCode) {
+            kd.qr.asBitmap = c.asBitmap;
+            kd.qr.charMode = c.hex ? kQrByteMode : 0;
+            kd.qr.hexData = c.hex;
+            kd.qr.structured = c.structured;
+        }
         if (c.kind == tg::kKindDataMatrix) kd.dataMatrix.asBitmap = c.asBitmap;
         if (c.kind == tg::kKindCodablock) kd.codablock.asBitmap = c.asBitmap;
         if (c.kind == tg::kKindPdf417) kd.pdf417.asBitmap = c.asBitmap;
@@ -571,7 +593,11 @@ TEST_F(FieldOutputTest, ASymbolWhoseDataItCannotHoldIsNamedAndEndsTheRun) {
         EXPECT_EQ(bitmaps.asked, std::vector<bool>(static_cast<std::size_t>(c.asked), c.asBitmap));
         EXPECT_EQ(bitmaps.made + drvtest::CountLinesWith({"pBarCode"}), c.sent);
         EXPECT_EQ(drvtest::CountLinesWith({"pBitBlt"}), c.asBitmap ? c.sent : 0);
-        EXPECT_EQ(shell.refused, c.data && !c.fits ? std::vector<std::string>{"SYM"} : std::vector<std::string>{});
+        EXPECT_EQ(shell.refused, c.data && c.sent == 0 ? std::vector<std::string>{"SYM"} : std::vector<std::string>{});
+        // The driver's own QR Code carries the hex flag in its ratio word.
+        if (c.kind == tg::kKindQrCode && !c.asBitmap && c.sent > 0) {
+            EXPECT_EQ(drvtest::CountLinesWith({"pBarCode", "type=14 ", c.hex ? "ratio=1 " : "ratio=0 "}), c.sent);
+        }
     }
     SetPrintRunShell(nullptr);
 }

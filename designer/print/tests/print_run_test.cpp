@@ -461,7 +461,8 @@ TEST_F(PrintRun, SymbolsGoNativelyToTheDriverWithTheirParameters) {
     qr.qr.ecLevel = 2;
     qr.qr.charMode = 3;
     qr.qr.hexData = 7;
-    AddSymbol(tg::kKindQrCode, qr, "QRDATA\r\n");
+    // Hex data ("QRDATA") goes as the pairs of digits, with the flag byte.
+    AddSymbol(tg::kKindQrCode, qr, "514144415441\r\n");
     tg::KindData dm{};
     std::memcpy(dm.common.name, "DM", 2);
     dm.dataMatrix.moduleWidth = 6;
@@ -487,7 +488,7 @@ TEST_F(PrintRun, SymbolsGoNativelyToTheDriverWithTheirParameters) {
     std::memcpy(cb.common.name, "CB", 2);
     AddSymbol(tg::kKindCodablock, cb, "CBDATA");
     Print(1);
-    EXPECT_EQ(drvtest::CountLinesWith({"pBarCode", "type=14 ratio=7 module=4 height=5", "data=\"QRDATA\"",
+    EXPECT_EQ(drvtest::CountLinesWith({"pBarCode", "type=14 ratio=7 module=4 height=5", "data=\"514144415441\"",
                                        "extra=0x30201"}), 1);
     EXPECT_EQ(drvtest::CountLinesWith({"pBarCode", "type=11 ratio=0 module=6 height=6", "data=\"DMDATA\"",
                                        "extra=0x0"}), 1);

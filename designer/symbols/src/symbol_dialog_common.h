@@ -17,6 +17,9 @@ constexpr std::uint16_t kMarkerFixed = 32, kMarkerOtherFields = 34, kMarkerDatab
 constexpr std::uint8_t kFlagColumnIsData = 0x10;
 // Language message 2 ("... has no text") with text 26 as its argument.
 constexpr int kMessageNoText = 2, kTextNoData = 26;
+// Message 0 is its argument alone; text 25 says a content is refused.
+constexpr int kMessageArgumentOnly = 0, kTextContentRefused = 25;
+constexpr char kContentRefused[] = "The barcode cannot hold this content.";
 
 std::string ItemString(HWND dialog, int id, int max = 65535);
 void SetItemString(HWND dialog, int id, const std::string& text);

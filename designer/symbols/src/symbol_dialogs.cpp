@@ -667,13 +667,14 @@ INT_PTR CALLBACK DataMatrixDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) 
 
 constexpr std::uint16_t kQrDefaultModule = 4;
 constexpr int kQrModelMicro = 2, kQrLevelQ = 2, kQrLevelH = 3;
+constexpr int kQrKindText = 584, kQrHexText = 20302;
 const DialogTextPair kQrTexts[] = {
     {0, 6530},          {4046, 583},        {IDC_QR_NAME_LABEL, 5102}, {4051, 5103},
     {IDC_SYM_FIXED, 5104}, {IDC_SYM_DATABASE, 5107}, {IDC_SYM_IMPORT, 20075}, {IDC_SYM_DBSETUP, 20074},
     {IDC_SYM_COLOR_LABEL, 20016}, {IDC_QR_DATA_LABEL, 5130}, {IDC_QR_MODULE_LABEL, 20070}, {IDC_QR_PIXELS, 20071},
     {IDC_QR_MODEL_LABEL, 6532}, {IDC_QR_LEVEL_LABEL, 6531}, {IDC_QR_MODE_LABEL, 6533}, {IDC_SYM_LOCKED, 20025},
     {IDC_SYM_PREPRINTED, 20026}, {IDC_SYM_ASBITMAP, 5141}, {IDC_SYM_NOPRINT, 5108}, {IDC_SYM_INVERSE, 5109},
-    {IDC_QR_HEX, 20302}, {IDC_SYM_STRUCTURED, 20205}, {IDC_QR_INFO, 5110}, {IDOK, 20040}, {IDCANCEL, 20041},
+    {IDC_QR_HEX, kQrHexText}, {IDC_SYM_STRUCTURED, 20205}, {IDC_QR_INFO, 5110}, {IDOK, 20040}, {IDCANCEL, 20041},
     {0, 0}};
 const DialogTextPair kQrParamTexts[] = {{0, 6510}, {4073, 6511}, {4074, 6512}, {IDOK, 20040}, {0, 0}};
 const Spin kQrSpins[] = {{IDC_QR_MODULE_SPIN, IDC_QR_MODULE, 1, 0}};
@@ -816,11 +817,27 @@ INT_PTR CALLBACK QrParamsDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
     return FALSE;
 }
 
+// Hex data that is no pairs of hex digits is said, naming the field, and
+// the data box takes the focus; true when the data is none such.
+bool QrHexDataRead(HWND dialog, const QrCodeKindData& q) {
+    if (!q.hexData || CheckHexText(ItemString(dialog, IDC_SYM_DATA))) return true;
+    std::string name = ItemString(dialog, IDC_SYM_NAME, kNameChars);
+    if (name.empty()) name = LangText(kQrKindText, "QRCODE");
+    const std::string text =
+        name + " (" + LangText(kQrHexText, "Hex mode") + "): " + LangText(kTextContentRefused, kContentRefused);
+    DialogShellServices().ShowMessage(dialog, kMessageArgumentOnly, 0, text.c_str());
+    SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, IDC_SYM_DATA)), TRUE);
+    return false;
+}
+
 bool QrCodeOk(HWND dialog) {
     Working& w = g_qr;
     QrCodeKindData& q = w.kd.qr;
     w.kd.raw[kSymbolColour] = static_cast<std::uint8_t>(ColourSelection(dialog, IDC_SYM_COLOR));
     if (!ReadQrControls(dialog, q)) return false;
+    // OK is off while the hex data is bad; an OK that comes all the same
+    // (a message from another program, say) is answered with the reason.
+    if (!QrHexDataRead(dialog, q)) return false;
     q.asBitmap = Checked(dialog, IDC_SYM_ASBITMAP) ? 1 : 0;
     // The "Inverse" box sets the bit the painter honours.
     q.options = OptionsFrom(dialog, static_cast<std::uint8_t>(q.options & ~kOptMirror), true) |
