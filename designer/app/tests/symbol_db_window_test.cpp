@@ -725,10 +725,11 @@ TEST_P(TagdeskRefusedRecord, IsNamedAndEndsTheRun) {
         Sleep(kRemotePoll);
     }
     if (c.peloModel) {
-        // The first label's own command carries its record; the refused
-        // record reaches no label. (Pelo ends a job by printing the label
-        // it recorded last, so the labels are not counted here.)
+        // The first label's own command carries its record, and it is the
+        // one label printed: the refused record reaches no label, and the
+        // label it had begun is dropped, not printed again from the last.
         const std::string srp = WaitForPortText(port_, kSrpPrintOne);
+        EXPECT_EQ(tgtest_app::Count(srp, kSrpPrintOne), 1) << srp;
         const std::size_t qr = srp.find(kSrpQrType);
         ASSERT_NE(qr, std::string::npos) << srp;
         EXPECT_EQ(srp.rfind(kSrpQrCode, qr), srp.rfind("\r\n", qr) + 2) << srp;

@@ -249,9 +249,7 @@ void OutputBarcode(tg::FieldRecord& f, int index, const RECT& rect, std::string 
         QueryPtr(readable.c_str(), DQ_SET_HUMAN_READABLE);
     }
     if (!RunShell().BarcodeContentPrintable(b.barType, printed, b.symbologyOptions)) {
-        RunShell().ReportRefusedBarcode(Slot(f.kd.common.name));
-        InterlockedExchange(&RunState().cancel, 1);
-        InterlockedExchange(&RunState().abort, 1);
+        StopRunOnRefusedField(f);
         return;
     }
     BarcodeOutputRequest r;
@@ -270,6 +268,19 @@ void OutputBarcode(tg::FieldRecord& f, int index, const RECT& rect, std::string 
     r.index = index;
     Output().Barcode(r);
 }
+
+}  // namespace
+
+void StopRunOnRefusedField(const tg::FieldRecord& f) {
+    RunShell().ReportRefusedBarcode(Slot(f.kd.common.name));
+    // Left to itself a driver would end the begun label with what it holds:
+    // some print the fields drawn so far, some the last label again.
+    Query(0, DQ_ABORT);
+    InterlockedExchange(&RunState().cancel, 1);
+    InterlockedExchange(&RunState().abort, 1);
+}
+
+namespace {
 
 // A database picture without the job's links, or one the current record
 // gave nothing, is left out.

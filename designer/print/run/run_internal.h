@@ -116,6 +116,10 @@ void PumpMessagesSoon();
 
 // Symbols: natively or as bitmaps; the MaxiCode text of pBarCode.
 void PrintSymbolField(const tg::FieldRecord& f, const RECT& rect);
+// A field whose data its barcode or symbol cannot hold is named, the driver
+// drops the label it has begun (as the Cancel button has it do), and
+// nothing more of the run is printed.
+void StopRunOnRefusedField(const tg::FieldRecord& f);
 // Forgets the encoder's verdicts on symbol data: each run judges afresh.
 void ForgetSymbolFits();
 // A two-dimensional symbol goes as Tagdesk's bitmap: so marked, or the

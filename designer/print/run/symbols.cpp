@@ -149,9 +149,7 @@ void PrintSymbolField(const tg::FieldRecord& f, const RECT& r) {
     // Data from a file, another field or a database that would make another
     // symbol, or none, is named, and nothing more of the job is printed.
     if (!SymbolDataPrintable(f, SymbolData(f))) {
-        RunShell().ReportRefusedBarcode(Slot(f.kd.common.name));
-        InterlockedExchange(&RunState().cancel, 1);
-        InterlockedExchange(&RunState().abort, 1);
+        StopRunOnRefusedField(f);
         return;
     }
     RECT rect = r;

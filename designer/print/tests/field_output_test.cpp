@@ -594,6 +594,9 @@ TEST_F(FieldOutputTest, ASymbolWhoseDataItCannotHoldIsNamedAndEndsTheRun) {
         EXPECT_EQ(bitmaps.made + drvtest::CountLinesWith({"pBarCode"}), c.sent);
         EXPECT_EQ(drvtest::CountLinesWith({"pBitBlt"}), c.asBitmap ? c.sent : 0);
         EXPECT_EQ(shell.refused, c.data && c.sent == 0 ? std::vector<std::string>{"SYM"} : std::vector<std::string>{});
+        // The label begun is dropped by the driver, as on Cancel.
+        EXPECT_EQ(drvtest::CountLinesWith({"GetPrinterName code=" + std::to_string(DQ_ABORT) + " "}),
+                  c.data && c.sent == 0 ? 1 : 0);
         // The driver's own QR Code carries the hex flag in its ratio word.
         if (c.kind == tg::kKindQrCode && !c.asBitmap && c.sent > 0) {
             EXPECT_EQ(drvtest::CountLinesWith({"pBarCode", "type=14 ", c.hex ? "ratio=1 " : "ratio=0 "}), c.sent);
