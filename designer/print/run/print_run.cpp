@@ -447,7 +447,9 @@ void RunJobFields(const RunArgs& a, JobSize job, int flag, int* printed) {
             s.channelKept = false;
         }
         drawnTotal = drawnInJob;
-        if (!DrvEndPrintLabel(trailerRows)) refused = true;
+        // A driver told to drop its label may answer the end of an aborted
+        // job with a failure: the run was stopped on purpose, and says so.
+        if (!DrvEndPrintLabel(trailerRows) && !s.abort) refused = true;
         if (refused) {
             // Not counted as printed: the operator, or the program that
             // asked, learns that the job stopped.
