@@ -17,7 +17,9 @@
 
 #include "host_process.h"
 #include "program_folder.h"
+#include "tg_files_no_program.h"
 #include "tg_label_doc.h"
+#include "tg_model_no_program.h"
 #include "tg_model.h"
 #include "tg_pipe.h"
 #include "ui_driver.h"
@@ -77,6 +79,9 @@ std::string Request(tgcmd::PipeClient* c, const std::string& item) {
 
 int main(int argc, char** argv) {
     const int pokes = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultPokes;
+    // The label written here is written by the libraries alone.
+    tg::NoProgramModel model;
+    tg::NoProgramFiles files;
     const std::string name = cmdtest::UniqueName("tgpoke");
     tgtest_app::FolderOptions o;
     o.moreIni = "[DDEserver]\r\nServerName=" + name + "\r\nServerTopic=POKE\r\n";

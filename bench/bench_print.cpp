@@ -30,7 +30,14 @@
 #include "tg_model.h"
 #include "tg_print_driver.h"
 #include "tg_print_run.h"
+#include "tg_files_no_program.h"
+#include "tg_model_no_program.h"
 #include "tg_print_run_no_program.h"
+#include "tg_references_no_program.h"
+#include "tg_refresh_no_program.h"
+#include "tg_values_no_program.h"
+#include "tg_view_bitmaps_no_program.h"
+#include "tg_data_entry_no_program.h"
 #include "tg_app_state.h"
 #include "tg_print_output.h"
 #include "tg_shell_state.h"
@@ -147,6 +154,15 @@ int main(int argc, char** argv) {
     if (!std::getenv("TAGMARO_SRC")) _putenv_s("TAGMARO_SRC", TAGMARO_SRC_DIR);
     if (!std::getenv("TAGMARO_ORACLES")) _putenv_s("TAGMARO_ORACLES", TAGMARO_ORACLE_MODULES);
     const int labels = argc > 1 ? std::atoi(argv[1]) : kDefaultLabels;
+    // The neighbours the run reaches besides the ones measured here: none
+    // of the program's, as in the tests.
+    tg::NoProgramModel model;
+    tg::NoProgramFiles files;
+    tg::NoProgramValues values;
+    tg::NoProgramRefresh refresh;
+    tg::NoProgramReferences references;
+    tg::NoProgramViewBitmaps viewBitmaps;
+    tgprint::NoProgramDataEntry entries;
     tagdesk::CancelWindowPrintHost host;
     tgprint::SetPrintHost(&host);
     BenchShell shell;

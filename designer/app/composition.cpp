@@ -272,7 +272,7 @@ Composition::Composition() {
     // The model turns a poked picture through the view's raster turn.
     tg::SetModelView(&modelView_);
     tg::SetTextBitmapPainter(&textBitmaps_);
-    tg::ShellPorts ports = tg::Ports();
+    tg::ShellPorts ports;
     ports.view = &viewPort_;
     ports.server = &commandServer_;
     ports.refresh = &refreshPort_;
@@ -301,12 +301,7 @@ Composition::~Composition() {
     tgprint::ResetRunState();
     tg::SetSymbolFields(nullptr);
     tg::SetViewDriver(nullptr);
-    tg::ShellPorts ports = tg::Ports();
-    ports.view = nullptr;
-    ports.server = nullptr;
-    ports.refresh = nullptr;
-    ports.print = nullptr;
-    tg::SetShellPorts(ports);
+    tg::SetShellPorts({});
     tg::SetFilesView(nullptr);
     tg::SetModelView(nullptr);
     tg::SetTextBitmapPainter(nullptr);

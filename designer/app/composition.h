@@ -1,6 +1,7 @@
 // Tagdesk's composition root: the one place that owns the objects behind
 // every seam of the designer and installs them into the libraries that ask.
-// Seams without a real neighbour yet keep their libraries' defaults.
+// The libraries hold no stand-in of their own: a seam left empty here ends
+// the program at its start-up check.
 #pragma once
 #include "print_progress.h"
 #include "print_services.h"

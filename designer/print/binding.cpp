@@ -2,7 +2,8 @@
 #include <cstring>
 
 #include "tg_print_driver.h"
-#include "tg_print_no_host.h"
+#include "tg_print_host.h"
+#include "tg_seam.h"
 
 namespace tgprint {
 
@@ -10,8 +11,7 @@ namespace {
 
 DriverBinding g_binding;
 
-NoProgramHost g_defaultHost;
-PrintHost* g_host = &g_defaultHost;
+tg::Seam<PrintHost> g_host{"PrintHost"};
 
 std::string Upper(std::string s) {
     if (!s.empty()) CharUpperBuffA(&s[0], static_cast<DWORD>(s.size()));
@@ -70,8 +70,8 @@ std::string PrintHost::ProgramDirectory() {
     return slash == std::string::npos ? std::string() : s.substr(0, slash);
 }
 
-void SetPrintHost(PrintHost* host) { g_host = host ? host : &g_defaultHost; }
-PrintHost& Host() { return *g_host; }
+void SetPrintHost(PrintHost* host) { g_host.Install(host); }
+PrintHost& Host() { return g_host.Get(); }
 
 const DriverBinding& Binding() { return g_binding; }
 void ClearLoadFailed() { g_binding.loadFailed = false; }

@@ -196,7 +196,7 @@ TEST_F(EditCommands, KillCancelDestroysOnlyThePrintCancelWindow) {
     HWND other = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     tg::ShellPorts ports;
     ports.print = &run;
-    tg::SetShellPorts(ports);
+    tgtest_shell::InstallPortsOver(ports);
     HWND cancel = run.cancel;
     Command(823, reinterpret_cast<LPARAM>(other));
     EXPECT_TRUE(IsWindow(other));
@@ -204,7 +204,7 @@ TEST_F(EditCommands, KillCancelDestroysOnlyThePrintCancelWindow) {
     Command(823, reinterpret_cast<LPARAM>(cancel));
     EXPECT_FALSE(IsWindow(cancel));
     DestroyWindow(other);
-    tg::SetShellPorts(tg::ShellPorts{});
+    tgtest_shell::RestoreBasePorts();
 }
 
 TEST_F(EditCommands, ZoomStopsWhereTheMappingWouldOverflow) {

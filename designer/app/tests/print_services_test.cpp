@@ -17,6 +17,7 @@
 #include "tg_label_doc.h"
 #include "tg_model.h"
 #include "tg_view_driver.h"
+#include "tg_view_bitmaps_no_program.h"
 
 namespace {
 

@@ -126,7 +126,7 @@ protected:
         tg::SetPrintRun(&run_);
         tg::ShellPorts ports;
         ports.server = &server_;
-        tg::SetShellPorts(ports);
+        tgtest_shell::InstallPortsOver(ports);
         tg::ResetLinkDefaults();
         tg::NewLabel();
         tg::Doc().labelOpen = true;
@@ -134,7 +134,7 @@ protected:
     }
     void TearDown() override {
         tg::SetPrintRun(nullptr);
-        tg::SetShellPorts(tg::ShellPorts{});
+        tgtest_shell::RestoreBasePorts();
         ShellTest::TearDown();
     }
     void Slot(int i, const std::string& driver, const std::string& device, const std::string& alias = "") {
@@ -770,7 +770,7 @@ TEST_F(RouterTest, NewLabelNeedsTheSetUpSheet) {
     tg::ShellPorts ports;
     ports.server = &server_;
     ports.print = &sheet;
-    tg::SetShellPorts(ports);
+    tgtest_shell::InstallPortsOver(ports);
     Field("OLD", tg::kKindText, 10, 10);
     tg::SetLabelChanged(false);
     tg::Doc().fileName = "C:\\L\\OLD.LBL";

@@ -7,6 +7,29 @@
 #include "tg_shell_res.h"
 #include "tg_text_ids.h"
 #include "ui_driver.h"
+#include "tg_each_test.h"
+#include "tg_model_no_program.h"
+#include "tg_values_no_program.h"
+#include "tg_files_no_program.h"
+#include "tg_refresh_no_program.h"
+#include "tg_references_no_program.h"
+#include "null_shell_ports.h"
+#include "tg_file_commands_no_program.h"
+#include "tg_dialogs_no_program.h"
+#include "tg_view_no_program.h"
+#include "tg_view_bitmaps_no_program.h"
+#include "tg_print_no_host.h"
+#include "tg_print_run_no_program.h"
+#include "tg_data_entry_no_program.h"
+#include "tg_setup_sheet_no_program.h"
+
+// Every seam this program links starts each test installed with its
+// no-program base; fixtures install their fakes over them.
+static const bool kSeamsInstalled = tgtest::InstallBeforeEachTest<
+    tg::NoProgramModel, tg::NoProgramValues, tg::NoProgramFiles, tg::NoProgramRefresh, tg::NoProgramReferences,
+    tgtest_shell::NoProgramShell, tgtest_shell::NoProgramFrame, tgtest_files::NoProgramFileCommands, tg::NoProgramDialogs,
+    tg::NoProgramBarcodeDialog, tgview::NoProgramView, tg::NoProgramViewBitmaps, tgprint::NoProgramPrintHost,
+    tgprint::NoProgramPrintRun, tgprint::NoProgramDataEntry, tgprint::NoProgramSetupSheet>();
 
 namespace tgtest_app {
 namespace {

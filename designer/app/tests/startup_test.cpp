@@ -134,6 +134,22 @@ TEST_F(TagdeskRun, EditOptionStartsWithoutTheStartDialog) {
     EXPECT_EQ(Close(main), 0u);
 }
 
+// The program checks every wire before it starts (a missing one ends it
+// with exit code 70 before any window): both modes start, and end with 0.
+TEST_F(TagdeskRun, EveryWireIsInstalledBeforeEitherModeStarts) {
+    constexpr DWORD kMissingWireExitCode = 70;
+    for (const char* mode : {"-E", "-P"}) {
+        dir_ = MakeProgramFolder(std::string("run_wires") + mode);
+        Run(mode);
+        HWND main = MainWindow();
+        ASSERT_NE(main, nullptr) << mode;
+        EXPECT_EQ(tgui::TextOf(main), "Tagmaro [TESTDRV] - (Untitled)") << mode;
+        const DWORD code = Close(main);
+        EXPECT_NE(code, kMissingWireExitCode) << mode;
+        EXPECT_EQ(code, 0u) << mode;
+    }
+}
+
 struct StartCase {
     int button;
     bool edit, print;

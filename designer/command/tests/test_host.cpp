@@ -11,6 +11,9 @@
 
 #include "fake_host.h"
 #include "tg_command.h"
+#include "tg_dialogs_no_program.h"
+#include "tg_model_no_program.h"
+#include "tg_values_no_program.h"
 
 namespace {
 
@@ -65,6 +68,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         if (a == "--ini") ini = __argv[++i];
         else if (a == "--log") logPath = __argv[++i];
     }
+    // The libraries' neighbours that the host does not record.
+    tg::NoProgramModel model;
+    tg::NoProgramValues values;
+    tg::NoProgramDialogs dialogs;
     cmdtest::FakeHost host;
     g_host = &host;
     host.log.WriteTo(logPath);

@@ -35,7 +35,7 @@ public:
     // index, or -1 when cancelled. The default is the SELECT_COLOR grid.
     virtual int ChooseColour(HWND owner, const std::vector<COLORREF>& colours, int current);
 };
-// Null restores the defaults; not owned.
+// Null: none installed (a call then ends the program); not owned.
 void SetBarcodeDialogHost(BarcodeDialogHost* host);
 BarcodeDialogHost& BarcodeDialogHostServices();
 

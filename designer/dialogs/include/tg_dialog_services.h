@@ -34,8 +34,8 @@ public:
     // `argumentText`; IDYES or IDNO.
     virtual int AskYesNo(HWND owner, int message, int argumentText) = 0;
     // Message `message` of the message table under the message `caption`
-    // as its title; the box's answer (the default: IDNO, nothing asked).
-    virtual int AskWithCaption(HWND /*owner*/, int /*message*/, int /*caption*/, UINT /*flags*/) { return IDNO; }
+    // as its title; the box's answer.
+    virtual int AskWithCaption(HWND owner, int message, int caption, UINT flags) = 0;
     virtual void Beep() = 0;
     // A language text; empty when the language file has none.
     virtual std::string Text(int number) = 0;

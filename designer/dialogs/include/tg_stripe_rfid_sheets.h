@@ -15,14 +15,10 @@ class SheetDatabase {
 public:
     virtual ~SheetDatabase() = default;
     // The column's value over link (1 to 4), at most max characters; false
-    // when none came (the operator has been told why). The default has no
-    // servers.
-    virtual bool CurrentValue(int /*link*/, const std::string& /*column*/, std::string& out, int /*max*/) {
-        out.clear();
-        return false;
-    }
+    // when none came (the operator has been told why).
+    virtual bool CurrentValue(int link, const std::string& column, std::string& out, int max) = 0;
 };
-// Null restores the default; not owned.
+// Null: none installed (a call then ends the program); not owned.
 void SetSheetDatabase(SheetDatabase* database);
 
 // Run the sheet of field index (-1: a new field); 1 when the field table

@@ -74,7 +74,7 @@ public:
 
     static constexpr int kDefaultFieldOffset = 20;
 };
-// Null restores the defaults; not owned.
+// Null: none installed (a call then ends the program); not owned.
 void SetTextDialogShell(TextDialogShell* shell);
 TextDialogShell& TextDialogShellServices();
 

@@ -107,7 +107,7 @@ public:
     // The content with its right check digit in place of a wrong one.
     virtual std::string AppendBarcodeCheckDigit(int /*barType*/, const std::string& content) { return content; }
 };
-// Null restores the defaults; not owned.
+// Null: none installed (a call then ends the program); not owned.
 void SetCounterFieldServices(CounterFieldServices* services);
 CounterFieldServices& CounterFields();
 

@@ -8,14 +8,13 @@
 
 #include "tg_barcode_dialog.h"
 #include "tg_colour_choice.h"
-#include "tg_dialogs_no_program.h"
 #include "tg_seam.h"
 #include "tg_text_style.h"
 
 namespace tg {
 namespace {
 
-Seam<BarcodeDialogHost, NoProgramBarcodeHost> g_host;
+Seam<BarcodeDialogHost> g_host{"BarcodeDialogHost"};
 constexpr int kMaxDisplay = 0x7FFF;
 constexpr int kNoCountingDifference = 100;  // pixels
 

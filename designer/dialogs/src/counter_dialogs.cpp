@@ -8,7 +8,6 @@
 #include "tg_clock.h"
 #include "tg_counters.h"
 #include "tg_dialog_template.h"
-#include "tg_dialogs_no_program.h"
 #include "tg_driver_contract.h"
 #include "tg_seam.h"
 #include "tg_value_dialogs.h"
@@ -28,7 +27,7 @@ struct CounterDialogState {
 };
 CounterDialogState g_counter;
 
-Seam<CounterFieldServices, NoProgramCounterServices> g_fieldServices;
+Seam<CounterFieldServices> g_fieldServices{"CounterFieldServices"};
 
 CounterFieldServices& Fields() { return g_fieldServices.Get(); }
 

@@ -41,7 +41,7 @@ const char* const kSourceDefaults[] = {"Fixed", "From other field", "Database"};
 // The pages' database link byte 0 stands for link 1.
 constexpr int kPreviewLink = 1;
 constexpr int kPreviewValueMax = 32766;
-Seam<SheetDatabase> g_database;
+Seam<SheetDatabase> g_database{"SheetDatabase"};
 
 PrintServices& Driver() { return DialogPrintServices(); }
 TextDialogShell& Shell() { return TextDialogShellServices(); }

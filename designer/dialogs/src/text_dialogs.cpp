@@ -22,7 +22,6 @@
 #include "tg_kind_layout.h"
 #include "tg_paragraphs.h"
 #include "tg_references.h"
-#include "tg_dialogs_no_program.h"
 #include "tg_seam.h"
 #include "tg_text_dialog_res.h"
 #include "tg_paragraph_file.h"
@@ -32,7 +31,7 @@
 namespace tg {
 namespace {
 
-Seam<TextDialogShell, NoProgramTextDialogShell> g_textShell;
+Seam<TextDialogShell> g_textShell{"TextDialogShell"};
 TextDialogState g_state;
 
 constexpr int kMinDefaultPoints = 8;

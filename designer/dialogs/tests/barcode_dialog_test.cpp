@@ -23,6 +23,14 @@
 #include "tg_symbol_libs.h"
 #include "tg_text_dialogs.h"
 #include "../../app/tests/ui_driver.h"
+#include "tg_model_no_program.h"
+#include "tg_values_no_program.h"
+#include "tg_each_test.h"
+#include "tg_print_no_host.h"
+
+// Every seam this program links starts each test installed with its
+// no-program base; fixtures install their fakes over them.
+static const bool kSeamsInstalled = tgtest::InstallBeforeEachTest<tg::NoProgramModel, tg::NoProgramValues, tg::NoProgramDialogs, tg::NoProgramBarcodeDialog, tgprint::NoProgramPrintHost>();
 
 namespace {
 

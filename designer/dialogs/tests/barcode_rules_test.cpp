@@ -15,6 +15,15 @@
 #include "tg_dialog_services.h"
 #include "tg_field_record.h"
 #include "tg_symbol_libs.h"
+#include "tg_print_services_no_program.h"
+#include "tg_model_no_program.h"
+#include "tg_values_no_program.h"
+#include "tg_dialogs_no_program.h"
+#include "tg_each_test.h"
+
+// Every seam this program links starts each test installed with its
+// no-program base; fixtures install their fakes over them.
+static const bool kSeamsInstalled = tgtest::InstallBeforeEachTest<tg::NoProgramModel, tg::NoProgramValues, tg::NoProgramDialogs>();
 
 namespace {
 

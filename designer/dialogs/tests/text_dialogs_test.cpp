@@ -16,6 +16,8 @@
 #include "tg_model.h"
 #include "tg_text_dialog_res.h"
 #include "tg_text_dialogs.h"
+#include "tg_print_services_no_program.h"
+#include "tg_values_no_program.h"
 
 namespace {
 

@@ -19,6 +19,14 @@
 #include "tg_driver_contract.h"
 #include "tg_formula.h"
 #include "tg_value_dialogs.h"
+#include "tg_print_services_no_program.h"
+#include "tg_model_no_program.h"
+#include "tg_values_no_program.h"
+#include "tg_each_test.h"
+
+// Every seam this program links starts each test installed with its
+// no-program base; fixtures install their fakes over them.
+static const bool kSeamsInstalled = tgtest::InstallBeforeEachTest<tg::NoProgramModel, tg::NoProgramValues, tg::NoProgramDialogs>();
 
 using namespace tg;
 

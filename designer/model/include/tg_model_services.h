@@ -63,13 +63,13 @@ public:
     virtual void UppercaseOutsideDateCodes(char* text);
 };
 
-// Installs a neighbour; null restores the default (for the view,
-// NoProgramModelView of tg_model_no_program.h). None is owned.
+// Installs a neighbour (null: none); the program installs every one, and a
+// call with none installed ends it. None is owned.
 void SetModelShell(ModelShell* shell);
 void SetModelView(ModelView* view);
 void SetModelPrint(PrintServices* print);
 void SetModelFormulas(ModelFormulas* formulas);
-// The neighbours in use (the defaults when none is installed).
+// The neighbours installed.
 ModelShell& ModelShellServices();
 ModelView& ModelViewServices();
 PrintServices& ModelPrintServices();

@@ -2,29 +2,16 @@
 #include <cstring>
 
 #include "model_internal.h"
-#include "tg_model_no_program.h"
 #include "tg_seam.h"
 
 namespace tg {
 
 namespace {
 
-// With no neighbour installed the model shows nothing and knows no formula.
-class NoShell final : public ModelShell {
-    void ShowMessage(int, int) override {}
-    void Beep() override {}
-    void UndoHistoryFull(bool) override {}
-};
-class NoFormulas final : public ModelFormulas {
-    bool FormulaIsValid(const char*) override { return false; }
-    void EnumFormulaNames(std::vector<std::string>&) override {}
-    void ScanNumberFormat(const char*, char&, char&) override {}
-};
-
-Seam<ModelShell, NoShell> g_shell;
-Seam<ModelView, NoProgramModelView> g_view;
-Seam<ModelFormulas, NoFormulas> g_formulas;
-PrintServices* g_print = nullptr;
+Seam<ModelShell> g_shell{"ModelShell"};
+Seam<ModelView> g_view{"ModelView"};
+Seam<ModelFormulas> g_formulas{"ModelFormulas"};
+Seam<PrintServices> g_print{"ModelPrint"};
 
 }  // namespace
 
@@ -35,30 +22,13 @@ ModelState& Model() {
 
 void SetModelShell(ModelShell* shell) { g_shell.Install(shell); }
 void SetModelView(ModelView* view) { g_view.Install(view); }
-void SetModelPrint(PrintServices* print) { g_print = print; }
+void SetModelPrint(PrintServices* print) { g_print.Install(print); }
 void SetModelFormulas(ModelFormulas* formulas) { g_formulas.Install(formulas); }
 
 ModelShell& ModelShellServices() { return g_shell.Get(); }
 ModelView& ModelViewServices() { return g_view.Get(); }
-PrintServices& ModelPrintServices() { return g_print ? *g_print : NoPrintServices(); }
+PrintServices& ModelPrintServices() { return g_print.Get(); }
 ModelFormulas& ModelFormulaServices() { return g_formulas.Get(); }
-
-POINT NoProgramModelView::AnchorPoint(int left, int top, int right, int /*bottom*/, int alignment, int /*rotation*/) {
-    POINT p{left, top};
-    if (alignment == 1562) p.x = (left + right) / 2;
-    if (alignment == 1563) p.x = right;
-    return p;
-}
-
-void NoProgramModelView::SetRectSizeRotated(RECT& r, int width, int height, int rotation) {
-    bool across = rotation == 1 || rotation == 3;
-    r.right = r.left + (across ? height : width);
-    r.bottom = r.top + (across ? width : height);
-}
-
-void NoProgramModelView::OffsetFieldRectBy(FieldRecord& r, int dx, int dy, int /*index*/) {
-    r.left += dx, r.right += dx, r.top += dy, r.bottom += dy;
-}
 
 int ModelFormulas::FindFieldInExpression(const char* part) {
     std::string p = part ? part : "";

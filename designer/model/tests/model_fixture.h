@@ -12,6 +12,8 @@
 #include "model_fakes.h"
 #include "tg_common.h"
 #include "tg_model.h"
+#include "tg_model_no_program.h"
+#include "tg_print_services_no_program.h"
 
 namespace tgtest_model {
 
@@ -52,8 +54,8 @@ protected:
         tg::ModelState& m = tg::Model();
         tg::SetModelShell(&shell);
         tg::SetModelPrint(&print);
-        tg::SetModelView(nullptr);
-        tg::SetModelFormulas(nullptr);
+        tg::SetModelView(&view);
+        tg::SetModelFormulas(&formulas);
         m.enableMirror = false;
         m.allowPicturePathsOutside = false;
         m.labelDirectory.clear();
@@ -107,6 +109,8 @@ protected:
     Recorded rec;
     FakeShell shell{rec};
     FakePrint print;
+    tg::NoProgramModelView view;
+    tg::NoProgramModelFormulas formulas;
     std::size_t baseKeys = 0;
 };
 

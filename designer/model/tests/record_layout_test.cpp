@@ -6,6 +6,12 @@
 #include "tg_field_record.h"
 #include "tg_label_settings.h"
 #include "tg_model.h"
+#include "tg_model_no_program.h"
+#include "tg_each_test.h"
+
+// Every seam this program links starts each test installed with its
+// no-program base; fixtures install their fakes over them.
+static const bool kSeamsInstalled = tgtest::InstallBeforeEachTest<tg::NoProgramModel>();
 
 namespace {
 

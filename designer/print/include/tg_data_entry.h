@@ -63,7 +63,7 @@ public:
                                  const std::string& /*text*/) = 0;
     virtual bool CorrectCheckDigit(int /*barType*/, int /*option2*/, std::string& /*text*/) = 0;
 };
-// Null restores the answers without a program (tg_data_entry_no_program.h).
+// Null: none installed (a call then ends the program); not owned.
 void SetDataEntryShell(DataEntryShell* shell);
 DataEntryShell& EntryShell();
 

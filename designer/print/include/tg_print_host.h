@@ -84,7 +84,8 @@ public:
     virtual char DayCode(int /*weekday*/) = 0;
 };
 
-// The host in use; a default one until Tagdesk installs its own.
+// The host in use, which Tagdesk installs (null: none; a call then ends the
+// program).
 void SetPrintHost(PrintHost* host);
 PrintHost& Host();
 

@@ -48,7 +48,7 @@ struct PrintRunSettings {
 };
 
 // What the run needs of the program around it; the program answers every
-// call (NoProgramRunShell holds the answers of a program with no shell).
+// call.
 class PrintRunShell {
 public:
     virtual ~PrintRunShell() = default;

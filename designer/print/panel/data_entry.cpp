@@ -3,7 +3,7 @@
 // print, and every field gets its own record back when the panel closes.
 #include "tg_data_entry.h"
 
-#include "tg_data_entry_no_program.h"
+#include "tg_seam.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,10 +20,8 @@
 namespace tgprint {
 namespace {
 
-NoProgramDataEntryShell g_defaultShell;
-DataEntryShell* g_shell = &g_defaultShell;
-NoProgramStructuredEntries g_defaultStructured;
-StructuredEntries* g_structured = &g_defaultStructured;
+tg::Seam<DataEntryShell> g_shell{"DataEntryShell"};
+tg::Seam<StructuredEntries> g_structured{"StructuredEntries"};
 
 // Barcode types whose accept-all positions take digits only.
 bool DigitBarType(int type) {
@@ -440,16 +438,9 @@ void OnCommand(HWND dialog, int id, int code, HWND control) {
 
 }  // namespace
 
-bool NoProgramDataEntryShell::IsFormatCharOrQuote(int c) {
-    if (c == '\'') return true;
-    const tg::FormatChars f = tg::GetFormatChars();
-    const char ch = static_cast<char>(c);
-    return ch == f.acceptAll || ch == f.alphaNum || ch == f.upperCase || ch == f.signedDigit || ch == f.digit;
-}
-
-void SetDataEntryShell(DataEntryShell* shell) { g_shell = shell ? shell : &g_defaultShell; }
+void SetDataEntryShell(DataEntryShell* shell) { g_shell.Install(shell); }
 DataEntryShell& EntryShell() { return *g_shell; }
-void SetStructuredEntries(StructuredEntries* entries) { g_structured = entries ? entries : &g_defaultStructured; }
+void SetStructuredEntries(StructuredEntries* entries) { g_structured.Install(entries); }
 StructuredEntries& Structured() { return *g_structured; }
 
 bool IsPromptedField(int index, const tg::FieldRecord& f) {

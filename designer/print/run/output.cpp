@@ -9,7 +9,7 @@
 #include "tg_db_fields.h"
 #include "tg_common.h"
 #include "tg_print_output.h"
-#include "tg_print_run_no_program.h"
+#include "tg_seam.h"
 #include "tg_stripe_rfid_rules.h"
 #include "tg_text_style.h"
 
@@ -18,8 +18,7 @@ namespace {
 
 FieldOutput g_nativeOutput;
 FieldOutput* g_output = &g_nativeOutput;
-NoProgramBitmaps g_noBitmaps;
-BitmapSource* g_bitmaps = &g_noBitmaps;
+tg::Seam<BitmapSource> g_bitmaps{"BitmapSource"};
 
 // The dither settings of the bitmap field being printed; 0 0 (the
 // defaults) for every other bitmap.
@@ -78,8 +77,8 @@ HBITMAP BitmapSource::DitherBitmap(HBITMAP bitmap, std::uint8_t, std::uint8_t, H
     return dither::DitherBitmapCells(bitmap, dither::kCells8);
 }
 
-void SetBitmapSource(BitmapSource* source) { g_bitmaps = source ? source : &g_noBitmaps; }
-BitmapSource& Bitmaps() { return *g_bitmaps; }
+void SetBitmapSource(BitmapSource* source) { g_bitmaps.Install(source); }
+BitmapSource& Bitmaps() { return g_bitmaps.Get(); }
 void SetFieldOutput(FieldOutput* output) { g_output = output ? output : &g_nativeOutput; }
 FieldOutput& Output() { return *g_output; }
 

@@ -12,15 +12,14 @@
 #include "tg_label_doc.h"
 #include "tg_localtime.h"
 #include "tg_print_output.h"
-#include "tg_print_run_no_program.h"
+#include "tg_seam.h"
 #include "tg_db_fields.h"
 #include "tg_refresh.h"
 
 namespace tgprint {
 namespace {
 
-NoProgramRunShell g_noShell;
-PrintRunShell* g_shell = &g_noShell;
+tg::Seam<PrintRunShell> g_shell{"PrintRunShell"};
 PrintRunState g_state;
 int g_outputTotal = 0;
 
@@ -710,7 +709,7 @@ bool AppendPrintFile(const char* target, const char* source) {
     return whole;
 }
 
-void SetPrintRunShell(PrintRunShell* shell) { g_shell = shell ? shell : &g_noShell; }
+void SetPrintRunShell(PrintRunShell* shell) { g_shell.Install(shell); }
 PrintRunShell& RunShell() { return *g_shell; }
 PrintRunState& RunState() { return g_state; }
 void ResetRunState() {

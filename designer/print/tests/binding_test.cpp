@@ -2,6 +2,13 @@
 
 #include "driver_log.h"
 #include "oracle.h"
+#include "tg_model_no_program.h"
+#include "tg_print_no_host.h"
+#include "tg_each_test.h"
+
+// Every seam this program links starts each test installed with its
+// no-program base; fixtures install their fakes over them.
+static const bool kSeamsInstalled = tgtest::InstallBeforeEachTest<tg::NoProgramModel, tgprint::NoProgramPrintHost>();
 
 using namespace tgprint;
 using drvtest::CountLinesWith;

@@ -20,6 +20,7 @@
 #include "tg_print_services.h"
 #include "tg_refresh.h"
 #include "tg_refresh_no_program.h"
+#include "tg_print_services_no_program.h"
 
 using namespace tgprint;
 

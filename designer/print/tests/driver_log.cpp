@@ -66,7 +66,6 @@ void CopyDriver(const std::string& builtName, const std::string& dir, const std:
 
 void DriverTest::SetUp() {
     tgprint::UnloadPrinterDriver();
-    tgprint::SetPrintHost(nullptr);
     tgprint::ClearLoadFailed();
     for (const char* v : {"TAGMARO_TESTDRV_CAPS", "TAGMARO_TESTDRV_ASIS", "TAGMARO_TESTDRV_INIT",
                           "TAGMARO_TESTDRV_WIDTH", "TAGMARO_TESTDRV_UNLOGGED"})

@@ -26,6 +26,19 @@
 #include "tg_print_run_no_program.h"
 #include "tg_text_style.h"
 #include "tg_values_model.h"
+#include "tg_model_no_program.h"
+#include "tg_values_no_program.h"
+#include "tg_files_no_program.h"
+#include "tg_refresh_no_program.h"
+#include "tg_references_no_program.h"
+#include "tg_print_no_host.h"
+#include "tg_data_entry_no_program.h"
+#include "tg_dialogs_no_program.h"
+#include "tg_each_test.h"
+
+// Every seam this program links starts each test installed with its
+// no-program base; fixtures install their fakes over them.
+static const bool kSeamsInstalled = tgtest::InstallBeforeEachTest<tg::NoProgramModel, tg::NoProgramValues, tg::NoProgramFiles, tg::NoProgramRefresh, tg::NoProgramReferences, tgprint::NoProgramPrintHost, tgprint::NoProgramPrintRun, tgprint::NoProgramDataEntry, tg::NoProgramDialogs>();
 
 using namespace tgprint;
 

@@ -15,7 +15,7 @@ public:
     // INFOAUTONUM, modal over the main window.
     virtual void ShowAutoNumInfo(HWND /*main*/) = 0;
 };
-// Null: every label accepted, nothing shown; not owned.
+// Null: none installed (a call then ends the program); not owned.
 void SetCounterInfoPort(CounterInfoPort* port);
 CounterInfoPort& CounterInfo();
 

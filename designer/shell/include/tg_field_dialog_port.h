@@ -15,7 +15,7 @@ public:
     // The dialog of field index; true when its kind has one here.
     virtual bool EditField(HWND /*main*/, int /*index*/) = 0;
 };
-// Null: no kind has a dialog; not owned.
+// Null: none installed (a call then ends the program); not owned.
 void SetFieldDialogPort(FieldDialogPort* port);
 FieldDialogPort& FieldDialogs();
 

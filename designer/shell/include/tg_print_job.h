@@ -25,9 +25,9 @@ public:
     // The first-job and last-job flags of the print options tell where the
     // job stands among several printers; a cancel sets the cancel flag.
     virtual void PrintLabels(const char* port, const char* labelName, LabelSettings settings, int charTable,
-                             const char* parameters);
+                             const char* parameters) = 0;
 };
-// Null restores the default. Not owned.
+// Null: none installed (a call then ends the program). Not owned.
 void SetPrintRun(PrintRun* run);
 PrintRun& CurrentPrintRun();
 

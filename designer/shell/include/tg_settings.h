@@ -118,7 +118,7 @@ public:
     // false when it does not exist.
     virtual bool ToolbarPlacement(int /*which*/, int* /*x*/, int* /*y*/, int* /*columns*/) = 0;
 };
-// Null: nothing to redraw and no own toolbar. The view is not owned.
+// Null: none installed (a call then ends the program); not owned.
 void SetSettingsView(SettingsView* view);
 
 int ReadOptionSettings(const char* iniPath);

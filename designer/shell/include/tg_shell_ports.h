@@ -4,6 +4,8 @@
 #pragma once
 #include <windows.h>
 
+#include "tg_seam.h"
+
 namespace tg {
 
 class ViewPort {
@@ -146,14 +148,21 @@ public:
     virtual void RefreshVariableFieldsForced(int /*printing*/) = 0;
 };
 
+// The ports to install; a member left null leaves its port empty.
 struct ShellPorts {
     ViewPort* view = nullptr;
     PrintRunPort* print = nullptr;
     CommandServerPort* server = nullptr;
     FieldRefreshPort* refresh = nullptr;
 };
-// The ports in use; members left null take ports that do nothing.
+// The ports installed: a call through an empty one ends the program.
+struct InstalledShellPorts {
+    Seam<ViewPort> view{"ViewPort"};
+    Seam<PrintRunPort> print{"PrintRunPort"};
+    Seam<CommandServerPort> server{"CommandServerPort"};
+    Seam<FieldRefreshPort> refresh{"FieldRefreshPort"};
+};
 void SetShellPorts(const ShellPorts& ports);
-const ShellPorts& Ports();
+const InstalledShellPorts& Ports();
 
 }  // namespace tg

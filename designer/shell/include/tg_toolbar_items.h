@@ -40,7 +40,7 @@ public:
     // The edit toolbar's buttons follow the selection.
     virtual void UpdateEditToolbar() = 0;
 };
-// Null: no toolbar exists; not owned.
+// Null: none installed (a call then ends the program); not owned.
 void SetToolbarItems(ToolbarItems* toolbar);
 
 void ToolbarEnableItem(int command, int state);

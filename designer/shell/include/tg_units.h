@@ -54,7 +54,8 @@ void SelectPrinterForLabel();
 void GetCurrentPrinterPort(char* out);
 void GetCurrentPrinterDriver(char* out);
 // The print engine the slot functions call (the driver query channel and
-// the printer entry); null: no driver bound. Not owned.
+// the printer entry); null: none installed (a call then ends the program).
+// Not owned.
 void SetUnitsPrintServices(PrintServices* print);
 constexpr int kMenuStopPrint = 110;
 // SelectPrinterForLabel, then the current slot goes to the driver.

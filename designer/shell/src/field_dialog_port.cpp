@@ -5,18 +5,8 @@
 
 namespace tg {
 namespace {
-// With nothing installed no kind has a dialog, every label can be printed
-// as requested and nothing is shown.
-class NoFieldDialogs final : public FieldDialogPort {
-    bool NewField(HWND, int) override { return false; }
-    bool EditField(HWND, int) override { return false; }
-};
-class NoCounterInfo final : public CounterInfoPort {
-    int AnalyseLabelForPrint() override { return 1; }
-    void ShowAutoNumInfo(HWND) override {}
-};
-Seam<FieldDialogPort, NoFieldDialogs> g_port;
-Seam<CounterInfoPort, NoCounterInfo> g_counterInfo;
+Seam<FieldDialogPort> g_port{"FieldDialogPort"};
+Seam<CounterInfoPort> g_counterInfo{"CounterInfoPort"};
 }  // namespace
 
 void SetFieldDialogPort(FieldDialogPort* port) { g_port.Install(port); }

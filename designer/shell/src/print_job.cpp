@@ -26,14 +26,9 @@
 
 namespace tg {
 
-void PrintRun::PrintLabels(const char*, const char*, LabelSettings, int, const char*) {
-    // The program without its print run: the job is started, but nothing is
-    // printed and nothing reaches the driver.
-}
-
 namespace {
 
-Seam<PrintRun> g_run;
+Seam<PrintRun> g_run{"PrintRun"};
 
 constexpr std::size_t kAppendBlock = 512;
 constexpr char kTempPrefix[] = "tg";

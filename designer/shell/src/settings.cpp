@@ -21,16 +21,7 @@ OptionsRecord g_options;
 ToolbarLayout g_toolbars;
 MainWindowRect g_windowRect;
 RecentFileList g_recent;
-// With no view installed there is nothing to redraw and no own toolbar.
-class NoSettingsView final : public SettingsView {
-    void RecreateRulers() override {}
-    void ShowSelectionMarks() override {}
-    void HideSelectionMarks() override {}
-    void HideRulers() override {}
-    void SetViewToolbarButton(int, std::uint32_t) override {}
-    bool ToolbarPlacement(int, int*, int*, int*) override { return false; }
-};
-Seam<SettingsView, NoSettingsView> g_view;
+Seam<SettingsView> g_view{"SettingsView"};
 
 std::uintptr_t Text(const char* s) { return reinterpret_cast<std::uintptr_t>(s); }
 const char* DefText(const SettingEntry& e) { return reinterpret_cast<const char*>(e.def); }

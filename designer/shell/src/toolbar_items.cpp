@@ -11,13 +11,7 @@
 namespace tg {
 namespace {
 
-// With no toolbars installed no button exists.
-class NoToolbars final : public ToolbarItems {
-    void ItemMessage(int, UINT, WPARAM) override {}
-    HWND ViewToolbarWindow() override { return nullptr; }
-    void UpdateEditToolbar() override {}
-};
-Seam<ToolbarItems, NoToolbars> g_toolbar;
+Seam<ToolbarItems> g_toolbar{"ToolbarItems"};
 ToolbarItems& Toolbar() { return g_toolbar.Get(); }
 
 constexpr std::size_t kDrawLastByte = 22;  // a line's draw-last flag in its kind data

@@ -9,6 +9,7 @@
 #include "tg_config.h"
 #include "tg_driver_contract.h"
 #include "tg_pump.h"
+#include "tg_seam.h"
 #include "tg_settings.h"
 #include "tg_utils.h"
 
@@ -19,9 +20,9 @@ bool g_unsignedMode = false;
 bool g_captureHeld = false;
 LabelPrinterSource* g_labelSource = nullptr;
 int g_enumCursor3 = 0, g_enumCursor4 = 0;
-PrintServices* g_print = nullptr;
+Seam<PrintServices> g_print{"UnitsPrintServices"};
 
-PrintServices& Print() { return g_print ? *g_print : NoPrintServices(); }
+PrintServices& Print() { return g_print.Get(); }
 
 int Decimals(std::uint32_t unit) {
     if (unit == kUnitMillimetre) return 1;
@@ -215,7 +216,7 @@ void GetCurrentPrinterDriver(char* out) {
     std::snprintf(out, 16, "%s", GetPrinterSlot(Program().config, PickSlot()).driverName.c_str());
 }
 
-void SetUnitsPrintServices(PrintServices* print) { g_print = print; }
+void SetUnitsPrintServices(PrintServices* print) { g_print.Install(print); }
 
 std::uintptr_t RefreshPrinterSelection() {
     SelectPrinterForLabel();

@@ -7,6 +7,7 @@
 #include "tg_app_state.h"
 #include "tg_driver_contract.h"
 #include "tg_units.h"
+#include "tg_print_services_no_program.h"
 
 namespace {
 

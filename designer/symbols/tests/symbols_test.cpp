@@ -10,6 +10,14 @@
 #include "tg_app_state.h"
 #include "tg_symbol_libs.h"
 #include "tg_utils.h"
+#include "tg_model_no_program.h"
+#include "tg_values_no_program.h"
+#include "null_shell_ports.h"
+#include "tg_each_test.h"
+
+// Every seam this program links starts each test installed with its
+// no-program base; fixtures install their fakes over them.
+static const bool kSeamsInstalled = tgtest::InstallBeforeEachTest<tg::NoProgramModel, tg::NoProgramValues, tgtest_shell::NoProgramShell>();
 
 namespace {
 

@@ -62,13 +62,7 @@ public:
     virtual void DraggedTo(int x, int y, int width, int height) = 0;
     virtual void ResizedTo(int width, int height) = 0;
 };
-// Without a status window a drag is shown nowhere.
-class NoDragStatus : public DragStatusSink {
-public:
-    void DraggedTo(int, int, int, int) override {}
-    void ResizedTo(int, int) override {}
-};
-void SetDragStatusSink(DragStatusSink* sink);  // null: the default; not owned
+void SetDragStatusSink(DragStatusSink* sink);  // null: none installed; not owned
 DragStatusSink& DragStatus();
 
 // The sizing-handle frame of the focused field.

@@ -102,22 +102,7 @@ public:
     virtual void SetFieldPrintSide(const tg::FieldRecord& record) = 0;
     int QueryInt(int value, int code) { return Query(static_cast<tg::PtrWord>(static_cast<std::intptr_t>(value)), code); }
 };
-// The answers with no driver: no printable area, no fonts, nothing to set.
-class NoViewDriver : public ViewDriver {
-public:
-    int Query(tg::PtrWord, int) override { return 0; }
-    std::uint32_t Capabilities() override { return 0; }
-    int PrintMaxWidth() override { return 0; }
-    int PrintMaxHeight() override { return 0; }
-    void PrinterToActual(RECT* out, const RECT* in) override { *out = *in; }
-    void PrintOrigin(int, int, const RECT* rect, LONG* x, LONG* y) override {
-        *x = rect->left;
-        *y = rect->top;
-    }
-    HFONT FieldFont(HDC, int, int, int, int, int, int) override { return nullptr; }
-    void SetFieldPrintSide(const tg::FieldRecord&) override {}
-};
-void SetViewDriver(ViewDriver* driver);  // null: the defaults; not owned
+void SetViewDriver(ViewDriver* driver);  // null: none installed; not owned
 ViewDriver& Driver();
 
 // ---- The painters of the barcode, symbol and graphic kinds (and of texts at
@@ -135,7 +120,7 @@ public:
     virtual void BlitMirroredFieldBitmap(HDC hdc, const RECT& rect, HBITMAP bitmap, int disable, bool transparent,
                                          COLORREF background);
 };
-void SetFieldArtPainter(FieldArtPainter* painter);  // null: the frames; not owned
+void SetFieldArtPainter(FieldArtPainter* painter);  // null: none installed; not owned
 FieldArtPainter& ArtPainter();
 
 // ---- The painter of a text at a free angle (the field loop has chosen its
@@ -146,7 +131,7 @@ public:
     virtual ~FreeAngleTextPainter() = default;
     virtual void DrawFreeAngleText(HDC hdc, tg::FieldRecord& record, int index, int degrees);
 };
-void SetFreeAngleTextPainter(FreeAngleTextPainter* painter);  // null: the default; not owned
+void SetFreeAngleTextPainter(FreeAngleTextPainter* painter);  // null: none installed; not owned
 FreeAngleTextPainter& FreeAngleTexts();
 
 // ---- Colours of the bound driver's table.

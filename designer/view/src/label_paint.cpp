@@ -13,9 +13,9 @@
 namespace tgview {
 namespace {
 
-tg::Seam<ViewDriver, NoViewDriver> g_driver;
-tg::Seam<FieldArtPainter> g_art;
-tg::Seam<FreeAngleTextPainter> g_freeTexts;
+tg::Seam<ViewDriver> g_driver{"tgview::ViewDriver"};
+tg::Seam<FieldArtPainter> g_art{"FieldArtPainter"};
+tg::Seam<FreeAngleTextPainter> g_freeTexts{"FreeAngleTextPainter"};
 PaintState g_paint;
 int g_colorIndex = 0;
 

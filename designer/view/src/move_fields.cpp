@@ -17,7 +17,7 @@ using namespace edit;
 
 namespace {
 
-tg::Seam<DragStatusSink, NoDragStatus> g_dragStatus;
+tg::Seam<DragStatusSink> g_dragStatus{"DragStatusSink"};
 
 int Sign(int v) { return (v > 0) - (v < 0); }
 

@@ -22,6 +22,8 @@
 #include "tg_shell_no_program.h"
 #include "tg_shell_ports.h"
 #include "tg_view.h"
+#include "tg_view_no_program.h"
+#include "null_shell_ports.h"
 
 namespace {
 
@@ -72,14 +74,12 @@ protected:
         tg::Model().settings.width = 1000;
         tg::Model().settings.height = 500;
         tgview::SetViewDriver(&mono_);
-        tg::ShellPorts ports = tg::Ports();
+        tg::ShellPorts ports;
         ports.view = &port_;
-        tg::SetShellPorts(ports);
+        tgtest_shell::InstallPortsOver(ports);
     }
     void TearDown() override {
-        tg::ShellPorts ports = tg::Ports();
-        ports.view = nullptr;
-        tg::SetShellPorts(ports);
+        tgtest_shell::RestoreBasePorts();
         tgview::SetViewDriver(nullptr);
         tgview::ResetSelecting();
         tg::UndoFree();

@@ -24,6 +24,19 @@
 #include "tg_shell_res.h"
 #include "tg_startup.h"
 #include "tg_view.h"
+#include "tg_view_no_program.h"
+#include "tg_model_no_program.h"
+#include "tg_values_no_program.h"
+#include "tg_files_no_program.h"
+#include "null_shell_ports.h"
+#include "tg_dialogs_no_program.h"
+#include "tg_view_bitmaps_no_program.h"
+#include "tg_each_test.h"
+#include "tg_print_no_host.h"
+
+// Every seam this program links starts each test installed with its
+// no-program base; fixtures install their fakes over them.
+static const bool kSeamsInstalled = tgtest::InstallBeforeEachTest<tg::NoProgramModel, tg::NoProgramValues, tg::NoProgramFiles, tgtest_shell::NoProgramShell, tg::NoProgramDialogs, tgview::NoProgramView, tg::NoProgramViewBitmaps, tgtest_shell::NoProgramFrame, tgprint::NoProgramPrintHost>();
 
 namespace {
 
@@ -66,6 +79,8 @@ protected:
         tgview::SetBarcodeMeasure(&measure_);
     }
     void TearDown() override {
+        // A test's own label view took its model seam with it.
+        tg::SetModelView(&modelBase_);
         tgview::SetViewDriver(nullptr);
         tgview::SetBarcodeMeasure(nullptr);
         tgview::ResetSelecting();
@@ -117,6 +132,7 @@ protected:
         tgview::OnViewMouse(nullptr, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
     }
     FixedMeasure measure_;
+    tg::NoProgramModelView modelBase_;
 };
 
 bool Same(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != 0; }
@@ -339,7 +355,7 @@ TEST_F(Editing, TheArrowKeysMoveOneUnitAPressAndNeverPastTheLabelsEdge) {
     tg::NoViewPeriphery<tgview::ViewFramePort> frame;
     tg::ShellPorts ports;
     ports.view = &frame;
-    tg::SetShellPorts(ports);
+    tgtest_shell::InstallPortsOver(ports);
     const int f = Add(tg::kKindRectangle, {895, 200, 995, 260});
     Select({f}, f);
     for (int i = 0; i < 3; ++i) {
@@ -354,7 +370,7 @@ TEST_F(Editing, TheArrowKeysMoveOneUnitAPressAndNeverPastTheLabelsEdge) {
     EXPECT_EQ(RectOf(f).top, 201);
     for (int i = 0; i < 300; ++i) tg::MoveSelectionByKey(nullptr, VK_UP, 1);
     EXPECT_EQ(RectOf(f).top, 0) << "the label's top edge";
-    tg::SetShellPorts(tg::ShellPorts{});
+    tgtest_shell::RestoreBasePorts();
 }
 
 TEST_F(Editing, ADraggedFieldChangesPageWhenItCrossesTheMiddleOfATwoSidedLabel) {

@@ -9,6 +9,7 @@
 
 #include "tg_driver_contract.h"
 #include "tg_view.h"
+#include "tg_view_no_program.h"
 
 namespace {
 

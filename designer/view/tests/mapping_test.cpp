@@ -8,6 +8,17 @@
 #include "tg_label_doc.h"
 #include "tg_model.h"
 #include "tg_view.h"
+#include "tg_model_no_program.h"
+#include "tg_values_no_program.h"
+#include "tg_files_no_program.h"
+#include "null_shell_ports.h"
+#include "tg_dialogs_no_program.h"
+#include "tg_view_no_program.h"
+#include "tg_each_test.h"
+
+// Every seam this program links starts each test installed with its
+// no-program base; fixtures install their fakes over them.
+static const bool kSeamsInstalled = tgtest::InstallBeforeEachTest<tg::NoProgramModel, tg::NoProgramValues, tg::NoProgramFiles, tgtest_shell::NoProgramShell, tg::NoProgramDialogs, tgview::NoProgramView>();
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "tg_model.h"
 #include "tg_settings.h"
 #include "tg_view.h"
+#include "tg_view_no_program.h"
 
 namespace {
 

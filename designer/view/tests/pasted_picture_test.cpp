@@ -14,6 +14,7 @@
 #include "tg_pasted_picture.h"
 #include "tg_view.h"
 #include "tg_view_driver.h"
+#include "tg_view_bitmaps_no_program.h"
 
 namespace {
 

@@ -37,8 +37,7 @@ constexpr int kSaveFlagDetach = 4660;  // SaveCurrentLabel: make database fields
 // What the label files ask of the shell. ShowMessage returns the button
 // chosen (IDOK when it only informs); message is a message-table number, or
 // for the question before database fields are made fixed the language text
-// kTextDetachQuestion. The program answers every call; tg_files_no_program.h
-// holds the answers without one.
+// kTextDetachQuestion. The program answers every call.
 class FilesShell {
 public:
     virtual ~FilesShell() = default;
@@ -81,6 +80,8 @@ public:
     virtual HBITMAP BitmapFromPackedDib(const std::vector<std::uint8_t>& dib, HPALETTE* palette);
     virtual bool PackedDibFromBitmap(HBITMAP bitmap, HPALETTE palette, std::vector<std::uint8_t>& dib);
 };
+// The readers' own conversion of a checked packed DIB (FilesView's default).
+HBITMAP StoredDibBitmap(const std::vector<std::uint8_t>& dib, HPALETTE* palette);
 
 // What they ask of the print engine: the label's printer and its sizes, the
 // sheet printer's batch keys and the print order of the table.
@@ -114,8 +115,8 @@ public:
     virtual void RefreshBarcodeOnLoad(FieldRecord& rec) = 0;
 };
 
-// Installs a neighbour; null restores the answers without a program
-// (tg_files_no_program.h). None is owned.
+// Installs a neighbour (null: none); the program installs every one, and a
+// call with none installed ends it. None is owned.
 void SetFilesShell(FilesShell* shell);
 void SetFilesView(FilesView* view);
 void SetFilesPrint(FilesPrint* print);

@@ -2,17 +2,16 @@
 #include <cstring>
 
 #include "files_internal.h"
-#include "tg_files_no_program.h"
 #include "tg_seam.h"
 
 namespace tg {
 
 namespace {
 
-Seam<FilesShell, NoProgramFilesShell> g_shell;
-Seam<FilesView, NoProgramFilesView> g_view;
-Seam<FilesPrint, NoProgramFilesPrint> g_print;
-Seam<FilesContent, NoProgramFilesContent> g_content;
+Seam<FilesShell> g_shell{"FilesShell"};
+Seam<FilesView> g_view{"FilesView"};
+Seam<FilesPrint> g_print{"FilesPrint"};
+Seam<FilesContent> g_content{"FilesContent"};
 
 }  // namespace
 

@@ -220,8 +220,12 @@ HBITMAP BitmapFromCheckedDib(const std::vector<std::uint8_t>& dib, HPALETTE* pal
 
 }  // namespace files
 
-HBITMAP FilesView::BitmapFromPackedDib(const std::vector<std::uint8_t>& dib, HPALETTE* palette) {
+HBITMAP StoredDibBitmap(const std::vector<std::uint8_t>& dib, HPALETTE* palette) {
     return files::BitmapFromCheckedDib(dib, palette);
+}
+
+HBITMAP FilesView::BitmapFromPackedDib(const std::vector<std::uint8_t>& dib, HPALETTE* palette) {
+    return StoredDibBitmap(dib, palette);
 }
 
 bool FilesView::PackedDibFromBitmap(HBITMAP bitmap, HPALETTE palette, std::vector<std::uint8_t>& dib) {

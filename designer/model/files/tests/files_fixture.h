@@ -13,6 +13,7 @@
 #include "tg_common.h"
 #include "tg_files_no_program.h"
 #include "tg_label_doc.h"
+#include "tg_print_services_no_program.h"
 
 namespace tgtest_files {
 
@@ -76,14 +77,10 @@ protected:
     void SetUp() override {
         tg::ResetModel();
         tg::ResetDoc();
-        tg::SetModelShell(nullptr);
-        tg::SetModelView(nullptr);
-        tg::SetModelFormulas(nullptr);
         tg::SetModelPrint(&driver);
         tg::SetFilesShell(&fakes);
         tg::SetFilesView(&fakes);
         tg::SetFilesContent(&fakes);
-        tg::SetFilesPrint(nullptr);
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir = tgtest::TempDir(std::string("lf_") + info->name());
         tg::Doc().programDirectory = dir;

@@ -1,5 +1,12 @@
 // Byte layout of label files against images built from the layout tables.
 #include "files_fixture.h"
+#include "tg_model_no_program.h"
+#include "tg_files_no_program.h"
+#include "tg_each_test.h"
+
+// Every seam this program links starts each test installed with its
+// no-program base; fixtures install their fakes over them.
+static const bool kSeamsInstalled = tgtest::InstallBeforeEachTest<tg::NoProgramModel, tg::NoProgramFiles>();
 
 namespace {
 

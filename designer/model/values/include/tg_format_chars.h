@@ -31,17 +31,8 @@ public:
     // barcodes lose their function characters.
     virtual bool SkipCode128Fnc() = 0;
 };
-// Without the shell: the built-in mask characters, the separators last
-// given to SetNumberSeparators, and Code 128 function characters kept in
-// copied values. The value engine falls back on it, and tests build their
-// settings on it.
-class NoProgramValueSettings : public ValueSettings {
-public:
-    FormatChars Characters() override { return FormatChars{}; }
-    NumberSeparators Separators() override;
-    bool SkipCode128Fnc() override { return false; }
-};
-// Null restores NoProgramValueSettings; not owned.
+// The program installs the shell's settings (null: none; a call with none
+// installed ends the program); not owned.
 void SetValueSettings(ValueSettings* settings);
 
 FormatChars GetFormatChars();

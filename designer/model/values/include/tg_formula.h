@@ -45,8 +45,4 @@ int ScanNumberFormat(const std::string& text, char* decimalChar, char* groupChar
 void InsertThousandsSpaces(std::string& text, char decimalChar, int on);
 int ParseOperand(const std::string& text, std::string& out, size_t* length);
 
-// The decimal and thousands separators the value engine uses while no
-// shell settings are installed (tg_format_chars.h).
-void SetNumberSeparators(char decimalSep, char thousandsSep);
-
 }  // namespace tg

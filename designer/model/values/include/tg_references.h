@@ -81,7 +81,7 @@ struct ReferenceOptions {
 ReferenceOptions& GetReferenceOptions();
 
 // What the references ask of the print run and the symbol fields. The
-// program answers every call (tg_references_no_program.h: without one).
+// program answers every call.
 class ReferenceServices {
 public:
     virtual ~ReferenceServices() = default;
@@ -92,7 +92,7 @@ public:
     // Whether GS1-128 data holds application identifier 00.
     virtual bool HoldsAi00(const std::string& value) = 0;
 };
-// Null restores the answers without a program; not owned.
+// Null: none installed (a call then ends the program); not owned.
 void SetReferenceServices(ReferenceServices* services);
 
 // What the recalculation asks about multi-line texts and two-dimensional
@@ -106,7 +106,7 @@ public:
     // Builds the field's data from its template again and redraws it.
     virtual void RefreshTemplateField(int index, int kind, const std::string& templateText) = 0;
 };
-// Null restores the answers without a program; not owned.
+// Null: none installed (a call then ends the program); not owned.
 void SetTemplateFieldServices(TemplateFieldServices* services);
 
 void SetFieldTable(FieldTable* table);

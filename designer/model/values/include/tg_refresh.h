@@ -7,9 +7,7 @@
 // fetch and the database error messages.
 //
 // The refresh reaches its neighbours through the small interfaces below; the
-// program answers their calls, and tg_refresh_no_program.h holds the least
-// behaviour for none installed (no links, no print run, nothing shown, no
-// symbol sizes).
+// program installs and answers every one.
 #pragma once
 #include <windows.h>
 
@@ -174,7 +172,7 @@ public:
     virtual void SetMagstripeTrack(std::uint32_t& block, const std::string& text, int track) = 0;
 };
 
-// Null restores the answers without a program; none is owned.
+// Null: none installed (a call then ends the program); none is owned.
 void SetDataLinks(DataLinks* links);
 void SetRefreshPrintRun(RefreshPrintRun* print);
 void SetRefreshShell(RefreshShell* shell);

@@ -11,7 +11,6 @@
 #include "tg_format_chars.h"
 #include "tg_formula.h"
 #include "tg_model.h"
-#include "tg_references_no_program.h"
 #include "tg_refresh.h"
 #include "tg_seam.h"
 
@@ -49,8 +48,8 @@ bool IsFncBarcode(const FieldView& f, bool with120) {
     return f.kind == kKindBarcode && (f.barType == 108 || f.barType == 113 || (with120 && f.barType == 120));
 }
 
-Seam<ReferenceServices, NoProgramReferenceServices> g_services;
-Seam<TemplateFieldServices, NoProgramTemplateFields> g_templates;
+Seam<ReferenceServices> g_services{"ReferenceServices"};
+Seam<TemplateFieldServices> g_templates{"TemplateFieldServices"};
 
 ReferenceServices& Services() { return g_services.Get(); }
 TemplateFieldServices& Templates() { return g_templates.Get(); }

@@ -11,18 +11,17 @@
 #include "tg_kind_layout.h"
 #include "tg_model.h"
 #include "tg_references.h"
-#include "tg_refresh_no_program.h"
 #include "tg_seam.h"
 #include "tg_text_style.h"
 
 namespace tg {
 namespace {
 
-Seam<DataLinks, NoProgramDataLinks> g_links;
-Seam<RefreshPrintRun, NoProgramRefreshPrint> g_print;
-Seam<RefreshShell, NoProgramRefreshShell> g_shell;
-Seam<BarcodeLayout, NoProgramBarcodeLayout> g_barcode;
-Seam<SymbolFields, NoProgramSymbolFields> g_symbols;
+Seam<DataLinks> g_links{"DataLinks"};
+Seam<RefreshPrintRun> g_print{"RefreshPrintRun"};
+Seam<RefreshShell> g_shell{"RefreshShell"};
+Seam<BarcodeLayout> g_barcode{"BarcodeLayout"};
+Seam<SymbolFields> g_symbols{"SymbolFields"};
 
 constexpr std::uint8_t kBarKeepsSize = 0x08;  // option byte of a barcode
 constexpr int kWesternCodePage = 1252;

@@ -6,12 +6,14 @@
 
 #include "tg_driver_contract.h"
 #include "tg_model.h"
-#include "tg_seam.h"
 
 namespace tg {
 namespace {
 
-Seam<TextMeasure> g_measure;
+// Outside the view's scope texts are measured on the device context as it
+// is: real measuring, not a stand-in.
+TextMeasure g_deviceMeasure;
+TextMeasure* g_measure = &g_deviceMeasure;
 
 constexpr int kDefaultTextResolution = 1200;
 constexpr int kDownloadMeansDriver = 1;     // answers above this: the driver sets the face itself
@@ -291,8 +293,8 @@ void TextMeasure::SetLabelMapping(HDC dc, int /*mode*/) {
     SetViewportExtEx(dc, viewport.cx, -viewport.cy, nullptr);
 }
 
-void SetTextMeasure(TextMeasure* measure) { g_measure.Install(measure); }
-TextMeasure& TextMeasureServices() { return g_measure.Get(); }
+void SetTextMeasure(TextMeasure* measure) { g_measure = measure ? measure : &g_deviceMeasure; }
+TextMeasure& TextMeasureServices() { return *g_measure; }
 
 void MeasureStyledText(HDC dc, int fontNumber, int widthWord, int heightWord, int styleWord, SIZE* size,
                        const char* text, int heightIndex, int rotation, const char* fontName) {

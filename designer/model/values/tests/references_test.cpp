@@ -12,6 +12,7 @@
 #include "tg_references_no_program.h"
 #include "tg_refresh.h"
 #include "tg_refresh_no_program.h"
+#include "tg_values_no_program.h"
 
 using namespace tg;
 

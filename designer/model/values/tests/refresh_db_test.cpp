@@ -4,6 +4,7 @@
 
 #include "refresh_fixture.h"
 #include "tg_kind_layout.h"
+#include "tg_refresh_no_program.h"
 
 using namespace tg;
 using tgrtest::RefreshTest;
@@ -132,7 +133,8 @@ TEST_F(DbValues, ReportedResultsShowTheirTexts) {
 TEST_F(DbValues, TheBoxTakesTheExtraTextAndTheShippedWordingByDefault) {
     SetLinkSlot(1, "QBX", "LABELS");
     EXPECT_EQ(DbErrorText(1, kTextDbNotConnected, "PRICE"), "<text 201> \"QBX\"(PRICE)");
-    SetRefreshShell(nullptr);
+    NoProgramRefreshShell shipped;  // the interface's own wording
+    SetRefreshShell(&shipped);
     EXPECT_EQ(DbErrorText(1, kTextDbNakReceived, nullptr), "The database server refused the request: \"QBX\"");
     EXPECT_EQ(RefreshShellServices().Text(kTextDbErrorTitle), "Database error");
 }

@@ -17,6 +17,7 @@
 #include "tg_references.h"
 #include "tg_text_style.h"
 #include "tg_values_model.h"
+#include "tg_print_services_no_program.h"
 
 namespace tgrtest {
 

@@ -5,6 +5,18 @@
 
 #include "refresh_fixture.h"
 #include "tg_driver_contract.h"
+#include "tg_model_no_program.h"
+#include "tg_values_no_program.h"
+#include "tg_refresh_no_program.h"
+#include "tg_references_no_program.h"
+#include "tg_print_no_host.h"
+#include "tg_print_run_no_program.h"
+#include "tg_data_entry_no_program.h"
+#include "tg_each_test.h"
+
+// Every seam this program links starts each test installed with its
+// no-program base; fixtures install their fakes over them.
+static const bool kSeamsInstalled = tgtest::InstallBeforeEachTest<tg::NoProgramModel, tg::NoProgramValues, tg::NoProgramRefresh, tg::NoProgramReferences, tgprint::NoProgramPrintHost, tgprint::NoProgramPrintRun, tgprint::NoProgramDataEntry>();
 
 using namespace tg;
 using tgrtest::RefreshTest;

@@ -152,7 +152,7 @@ public:
     enum class FieldStep { EmptyLabels, Speed, Density, Units10, Units1 };
     virtual void StepField(HWND page, FieldStep step, int edit, bool up, int minimum, int maximum) = 0;
 };
-// Null restores the default; not owned.
+// Null: none installed (a call then ends the program); not owned.
 void SetSetupSheetShell(SetupSheetShell* shell);
 
 struct SetupSheetState {

@@ -15,6 +15,7 @@
 #include "tg_lang.h"
 #include "tg_model.h"
 #include "tg_print_driver.h"
+#include "tg_seam.h"
 #include "tg_units.h"
 
 namespace tgprint {
@@ -22,24 +23,7 @@ namespace tgprint {
 namespace {
 
 SetupSheetState g_state;
-// A program without a frame has no colours, message table or spin
-// buttons; its alias switch is its own.
-struct FramelessSetupSheetShell : SetupSheetShell {
-    bool DialogColor(HWND, UINT, WPARAM, LPARAM, LRESULT*) override { return false; }
-    bool SecondDialogColor(HWND, UINT, WPARAM, LPARAM, LRESULT*) override { return false; }
-    bool AliasView() override { return alias_; }
-    void ToggleAliasView() override { alias_ = !alias_; }
-    void DrawAliasButton(HWND, const DRAWITEMSTRUCT*) override {}
-    void ShowDriverNotFound(const char*) override {}
-    bool NewLabelsContinuous() override { return false; }
-    void ShowMessage(int /*number*/, const char* /*argument*/, UINT /*flags*/) override {}
-    void StepField(HWND, FieldStep, int, bool, int, int) override {}
-
-private:
-    bool alias_ = false;
-};
-FramelessSetupSheetShell g_defaultShell;
-SetupSheetShell* g_shell = &g_defaultShell;
+tg::Seam<SetupSheetShell> g_shell{"SetupSheetShell"};
 
 // The sheet's pages, in page index order.
 SetupPage g_pages[] = {
@@ -91,8 +75,8 @@ bool PlainDriverName(const std::string& name) { return name.find_first_of("\\/:"
 }  // namespace
 
 SetupSheetState& SheetState() { return g_state; }
-SetupSheetShell& SheetShell() { return *g_shell; }
-void SetSetupSheetShell(SetupSheetShell* shell) { g_shell = shell ? shell : &g_defaultShell; }
+SetupSheetShell& SheetShell() { return g_shell.Get(); }
+void SetSetupSheetShell(SetupSheetShell* shell) { g_shell.Install(shell); }
 tg::LabelSettings& WorkingSettings() { return tg::Doc().setup; }
 
 std::string WorkingDriverName() {

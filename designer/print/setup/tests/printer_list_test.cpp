@@ -4,6 +4,15 @@
 
 #include "tg_config.h"
 #include "tg_setup_sheet.h"
+#include "tg_model_no_program.h"
+#include "tg_values_no_program.h"
+#include "tg_files_no_program.h"
+#include "tg_setup_sheet_no_program.h"
+#include "tg_each_test.h"
+
+// Every seam this program links starts each test installed with its
+// no-program base; fixtures install their fakes over them.
+static const bool kSeamsInstalled = tgtest::InstallBeforeEachTest<tg::NoProgramModel, tg::NoProgramValues, tg::NoProgramFiles, tgprint::NoProgramSetupSheet>();
 
 namespace {
 

@@ -18,7 +18,7 @@ public:
     virtual void WaitCursor(bool /*on*/) = 0;
     virtual void AfterLoadFrame() = 0;
 };
-// Null: the common dialogs and no frame; not owned.
+// Null: none installed (a call then ends the program); not owned.
 void SetFileCommandShell(FileCommandShell* shell);
 
 // Before the open label is closed: asks whether to save a changed label

@@ -14,14 +14,7 @@ namespace tg {
 
 namespace {
 
-// With no frame installed the common dialogs still ask for the file.
-class CommonDialogsOnly final : public FileCommandShell {
-    BOOL ChooseOpenFile(OPENFILENAMEA* ofn) override { return GetOpenFileNameA(ofn); }
-    BOOL ChooseSaveFile(OPENFILENAMEA* ofn) override { return GetSaveFileNameA(ofn); }
-    void WaitCursor(bool) override {}
-    void AfterLoadFrame() override {}
-};
-Seam<FileCommandShell, CommonDialogsOnly> g_shell;
+Seam<FileCommandShell> g_shell{"FileCommandShell"};
 
 FileCommandShell& Shell() { return g_shell.Get(); }
 

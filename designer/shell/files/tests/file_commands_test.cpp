@@ -3,9 +3,17 @@
 #include <thread>
 
 #include "files_fixture.h"
-#include "null_file_command_shell.h"
+#include "tg_file_commands_no_program.h"
 #include "process_windows.h"
 #include "tg_file_commands.h"
+#include "tg_model_no_program.h"
+#include "tg_values_no_program.h"
+#include "tg_files_no_program.h"
+#include "tg_each_test.h"
+
+// Every seam this program links starts each test installed with its
+// no-program base; fixtures install their fakes over them.
+static const bool kSeamsInstalled = tgtest::InstallBeforeEachTest<tg::NoProgramModel, tg::NoProgramValues, tg::NoProgramFiles, tgtest_files::NoProgramFileCommands>();
 
 namespace {
 

@@ -10,14 +10,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "tg_files_no_program.h"
+#include "tg_label_doc.h"
 
 namespace tg {
 
-class ViewPictureFiles : public NoProgramFilesView {
+class ViewPictureFiles {
 public:
-    HBITMAP BitmapFromPackedDib(const std::vector<std::uint8_t>& dib, HPALETTE* palette) override;
-    bool PackedDibFromBitmap(HBITMAP bitmap, HPALETTE palette, std::vector<std::uint8_t>& dib) override;
+    HBITMAP BitmapFromPackedDib(const std::vector<std::uint8_t>& dib, HPALETTE* palette);
+    bool PackedDibFromBitmap(HBITMAP bitmap, HPALETTE palette, std::vector<std::uint8_t>& dib);
 };
 
 }  // namespace tg

@@ -40,29 +40,7 @@ public:
     }
 };
 
-// With no driver bound: queries answer 0, rectangles stay in label units
-// and the announced field is only remembered.
-class NoViewDriver : public ViewDriver {
-public:
-    int Query(PtrWord, int) override { return 0; }
-    std::uint32_t Capabilities() override { return 0; }
-    int ActualToPrinter(RECT* out, const RECT* in) override {
-        *out = *in;
-        return 0;
-    }
-    int PrinterToActual(RECT* out, const RECT* in) override {
-        *out = *in;
-        return 0;
-    }
-    void AnnounceField(const std::uint8_t* kindData) override { announced_ = kindData; }
-    const std::uint8_t* AnnouncedField() override { return announced_; }
-    void SendFieldPrintSide(int) override {}
-
-private:
-    const std::uint8_t* announced_ = nullptr;
-};
-
-// Null restores the default; none is owned.
+// Null: none installed (a call then ends the program); none is owned.
 void SetViewDriver(ViewDriver* driver);
 ViewDriver& ViewDriverServices();
 

@@ -12,7 +12,7 @@ HBITMAP ViewPictureFiles::BitmapFromPackedDib(const std::vector<std::uint8_t>& d
     if (dib.size() < sizeof h) return nullptr;
     std::memcpy(&h, dib.data(), sizeof h);
     // Colour masks are left to the plain conversion.
-    if (h.biCompression != BI_RGB) return NoProgramFilesView::BitmapFromPackedDib(dib, palette);
+    if (h.biCompression != BI_RGB) return StoredDibBitmap(dib, palette);
     HGLOBAL block = PackedDibBlock(dib);
     if (!block) return nullptr;
     HPALETTE made = palette ? CreateDibPalette(block) : nullptr;

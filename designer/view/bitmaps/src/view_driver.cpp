@@ -1,13 +1,13 @@
 #include "tg_view_driver.h"
 
 #include "tg_barcode_render.h"
+#include "tg_seam.h"
 
 namespace tg {
 
 namespace {
 
-NoViewDriver g_noDriver;
-ViewDriver* g_driver = &g_noDriver;
+Seam<ViewDriver> g_driver{"ViewDriver"};
 
 constexpr int kHookBarcodeType = 10;
 constexpr int kFullColourTable = 16;
@@ -44,8 +44,8 @@ int ViewDriver::DrawingType(int type) {
     }
 }
 
-void SetViewDriver(ViewDriver* driver) { g_driver = driver ? driver : &g_noDriver; }
-ViewDriver& ViewDriverServices() { return *g_driver; }
+void SetViewDriver(ViewDriver* driver) { g_driver.Install(driver); }
+ViewDriver& ViewDriverServices() { return g_driver.Get(); }
 
 void SetCurrentColorIndex(int index) { g_colour.current = index; }
 int CurrentColorIndex() { return g_colour.current; }

@@ -12,6 +12,7 @@
 #include "tg_codablock.h"
 #include "tg_symbol_bitmaps.h"
 #include "tg_view_driver.h"
+#include "tg_view_bitmaps_no_program.h"
 
 namespace {
 

@@ -9,6 +9,20 @@
 #include "pixels.h"
 #include "tg_dib.h"
 #include "tg_picture_files.h"
+#include "tg_model_no_program.h"
+#include "tg_values_no_program.h"
+#include "tg_files_no_program.h"
+#include "null_shell_ports.h"
+#include "tg_dialogs_no_program.h"
+#include "tg_view_no_program.h"
+#include "tg_view_bitmaps_no_program.h"
+#include "tg_each_test.h"
+#include "tg_references_no_program.h"
+#include "tg_refresh_no_program.h"
+
+// Every seam this program links starts each test installed with its
+// no-program base; fixtures install their fakes over them.
+static const bool kSeamsInstalled = tgtest::InstallBeforeEachTest<tg::NoProgramModel, tg::NoProgramValues, tg::NoProgramFiles, tg::NoProgramRefresh, tg::NoProgramReferences, tgtest_shell::NoProgramShell, tg::NoProgramDialogs, tgview::NoProgramView, tg::NoProgramViewBitmaps>();
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "tg_model.h"
 #include "tg_picture_readers.h"
 #include "tg_view_driver.h"
+#include "tg_view_bitmaps_no_program.h"
 
 namespace {
 

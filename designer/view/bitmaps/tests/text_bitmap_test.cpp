@@ -12,6 +12,7 @@
 #include "tg_model.h"
 #include "tg_text_bitmap.h"
 #include "tg_view_driver.h"
+#include "tg_view_bitmaps_no_program.h"
 
 namespace {
 

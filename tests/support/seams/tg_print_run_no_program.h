@@ -1,9 +1,10 @@
 // What the print run gets with no program installed around it: no settings
 // beyond one label, nothing to turn, show or tell, and no bitmaps of the
-// fields the driver cannot draw. The run falls back on them, and tests
-// build their fakes on it, overriding only what they watch; the program's
-// own classes derive from the interfaces, so they must answer every call.
+// fields the driver cannot draw. The tests' fakes build on them, overriding
+// only what they watch; a test installs them itself, as nothing in the
+// program stands in for a missing one.
 #pragma once
+#include "tg_installed.h"
 #include <string>
 
 #include "tg_print_output.h"
@@ -51,6 +52,12 @@ public:
     void ReportSsccOverflow() override {}
     void MarkPrintRequest() override {}
     void SheetJobRunning(bool) override {}
+};
+
+// The print run's bases, installed for a test's life.
+struct NoProgramPrintRun {
+    tgtest::Installed<NoProgramBitmaps, &SetBitmapSource> bitmaps;
+    tgtest::Installed<NoProgramRunShell, &SetPrintRunShell> shell;
 };
 
 }  // namespace tgprint

@@ -1,8 +1,7 @@
 // What the frame gets with no subsystem plugged into it: no label shown,
-// nothing printed, no other program served. The frame falls back on these,
-// and tests build their fakes on them, overriding only what they watch;
-// the program's own ports derive from the interfaces, so they must answer
-// every call.
+// nothing printed, no other program served. The tests' fakes build on them,
+// overriding only what they watch; a test installs them itself, as nothing in
+// the program stands in for a missing one.
 #pragma once
 #include <windows.h>
 

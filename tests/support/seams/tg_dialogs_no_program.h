@@ -1,17 +1,22 @@
 // What the field dialogs get with no program installed around them: no
 // language texts or colours, a beep for a message, No for a question, no
 // measuring, millimetres, text menus, no dialogs over a dialog and no
-// database links. The dialogs fall back on them, and tests build their
-// fakes on them, overriding only what they watch; the program's own
-// classes derive from the interfaces, so they must answer every call.
+// database links. The tests' fakes build on them, overriding only what they
+// watch; a test installs them itself, as nothing in the program stands in for
+// a missing one.
 #pragma once
+#include "tg_print_services_no_program.h"
+#include "tg_installed.h"
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 
 #include "tg_barcode_dialog.h"
 #include "tg_dialog_services.h"
+#include "tg_model.h"
 #include "tg_text_dialogs.h"
+#include "tg_stripe_rfid_sheets.h"
 #include "tg_value_dialogs.h"
 
 namespace tg {
@@ -25,6 +30,7 @@ public:
         return IDOK;
     }
     int AskYesNo(HWND, int, int) override { return IDNO; }
+    int AskWithCaption(HWND, int, int, UINT) override { return IDNO; }
     void Beep() override {}
     std::string Text(int) override { return {}; }
 };
@@ -33,8 +39,13 @@ class NoProgramFieldLayout : public FieldLayout {
 public:
     // The kind's bytes stored unmeasured into an existing field (the caller
     // holds the table lock).
-    int ApplyTextFieldToLabel(int index, const char* text, KindData& kd, int rotation, std::uint8_t noPrint,
-                              RECT* outRect, const char* fontName) override;
+    int ApplyTextFieldToLabel(int index, const char* /*text*/, KindData& kd, int /*rotation*/,
+                              std::uint8_t /*noPrint*/, RECT* /*outRect*/, const char* /*fontName*/) override {
+        FieldRecord* t = FieldTableAddress();
+        if (!t || index < 0 || index >= Model().slotCount) return -1;
+        std::memcpy(&t[index].kd, &kd, KindDataSize(t[index].kind));
+        return index;
+    }
     bool BarcodeContentChangesSize(const KindData&, const char*, const char*, int) override { return false; }
     void BuildBarcodeField(int, const char*, KindData&, int, std::uint8_t, RECT*) override {}
     void MeasureMultiText(const KindData&, const char*, int, const char*, int& width, int& height) override {
@@ -55,6 +66,15 @@ public:
         return 0;
     }
     int OpenFirstServerLink() override { return 0; }
+};
+
+// No servers: a record's column has no value.
+class NoProgramSheetDatabase : public SheetDatabase {
+public:
+    bool CurrentValue(int, const std::string&, std::string& out, int) override {
+        out.clear();
+        return false;
+    }
 };
 
 class NoProgramCounterServices : public CounterFieldServices {
@@ -99,6 +119,22 @@ public:
     void LabelChanged() override {}
     std::string CurrentPrinterPort() override { return {}; }
     void RefitFreeAngleText(int) override {}
+};
+
+// The field dialogs' bases, installed for a test's life.
+struct NoProgramDialogs {
+    tgtest::Installed<NoProgramDialogShell, &SetDialogShell> shell;
+    tgtest::Installed<NoProgramFieldLayout, &SetFieldLayout> layout;
+    tgtest::Installed<NoProgramServerLinks, &SetServerLinks> links;
+    tgtest::Installed<NoDriverServices, &SetDialogPrint> print;
+    tgtest::Installed<NoProgramCounterServices, &SetCounterFieldServices> counters;
+    tgtest::Installed<NoProgramTextDialogShell, &SetTextDialogShell> textShell;
+    tgtest::Installed<NoProgramSheetDatabase, &SetSheetDatabase> sheetDatabase;
+};
+
+// The barcode dialog's host, installed for a test's life.
+struct NoProgramBarcodeDialog {
+    tgtest::Installed<NoProgramBarcodeHost, &SetBarcodeDialogHost> host;
 };
 
 }  // namespace tg

@@ -1,15 +1,17 @@
-// What the data entry panel gets with no program around it: no main window
-// or view, the stock dialog font, the format characters of the value
-// engine, no print job, No for a question and no check digit rules; and no
-// element boxes, so a structured field has no entry of its own. The panel
-// falls back on them, and tests build their fakes on them; the program's
-// own classes derive from the interfaces, so they must answer every call.
+// What the data entry panel gets with no program around it: no main window or
+// view, the stock dialog font, the format characters of the value engine, no
+// print job, No for a question and no check digit rules; and no element
+// boxes, so a structured field has no entry of its own. The tests' fakes
+// build on them, overriding only what they watch; a test installs them
+// itself, as nothing in the program stands in for a missing one.
 #pragma once
+#include "tg_installed.h"
 #include <windows.h>
 
 #include <string>
 
 #include "tg_data_entry.h"
+#include "tg_format_chars.h"
 
 namespace tgprint {
 
@@ -19,7 +21,12 @@ public:
     HWND MainWindow() override { return nullptr; }
     RECT ViewClientRect() override { return RECT{0, 0, 0, 0}; }
     HFONT PanelFont() override { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
-    bool IsFormatCharOrQuote(int c) override;
+    bool IsFormatCharOrQuote(int c) override {
+        if (c == '\'') return true;
+        const tg::FormatChars f = tg::GetFormatChars();
+        const char ch = static_cast<char>(c);
+        return ch == f.acceptAll || ch == f.alphaNum || ch == f.upperCase || ch == f.signedDigit || ch == f.digit;
+    }
     int ViewRotation() override { return 0; }
     void TurnLabelQuarter() override {}
     void LabelTurnsDone() override {}
@@ -52,6 +59,12 @@ public:
     void ShowFieldValues(int) override {}
     void FreeEntryTable() override {}
     void RefreshCodablockParams() override {}
+};
+
+// The data entry panel's bases, installed for a test's life.
+struct NoProgramDataEntry {
+    tgtest::Installed<NoProgramDataEntryShell, &SetDataEntryShell> shell;
+    tgtest::Installed<NoProgramStructuredEntries, &SetStructuredEntries> structured;
 };
 
 }  // namespace tgprint

@@ -8,7 +8,11 @@
 #include <vector>
 
 #include "tg_counter_info_port.h"
+#include "tg_installed.h"
+#include "tg_print_services_no_program.h"
+#include "tg_units.h"
 #include "tg_field_dialog_port.h"
+#include "tg_print_job.h"
 #include "tg_print_log.h"
 #include "tg_settings.h"
 #include "tg_shell_no_program.h"
@@ -64,11 +68,64 @@ struct NullCounterInfoPort : tg::CounterInfoPort {
     void ShowAutoNumInfo(HWND) override {}
 };
 
+// The job is started, but nothing is printed and nothing reaches a driver.
+struct NullPrintRun : tg::PrintRun {
+    void PrintLabels(const char*, const char*, tg::LabelSettings, int, const char*) override {}
+};
+
+// The frame's four ports, installed for a test's life.
+struct InstalledShellPorts {
+    NullViewPort view;
+    NullPrintRunPort print;
+    NullCommandServerPort server;
+    NullFieldRefreshPort refresh;
+    InstalledShellPorts() {
+        Install();
+        current = this;
+    }
+    ~InstalledShellPorts() {
+        tg::SetShellPorts({});
+        current = nullptr;
+    }
+    void Install() { tg::SetShellPorts({&view, &print, &server, &refresh}); }
+    InstalledShellPorts(const InstalledShellPorts&) = delete;
+    InstalledShellPorts& operator=(const InstalledShellPorts&) = delete;
+
+    static inline InstalledShellPorts* current = nullptr;
+};
+
+// A fixture's own ports over the ones in place (members left null keep
+// theirs), and the bases back.
+inline void InstallPortsOver(const tg::ShellPorts& with) {
+    const tg::InstalledShellPorts& now = tg::Ports();
+    tg::SetShellPorts({with.view ? with.view : &*now.view, with.print ? with.print : &*now.print,
+                       with.server ? with.server : &*now.server, with.refresh ? with.refresh : &*now.refresh});
+}
+inline void RestoreBasePorts() {
+    if (InstalledShellPorts::current) InstalledShellPorts::current->Install();
+}
+
+// The shell's settings view and print seam, installed for a test's life.
+struct NoProgramShell {
+    tgtest::Installed<NullSettingsView, &tg::SetSettingsView> settingsView;
+    tgtest::Installed<tg::NoDriverServices, &tg::SetUnitsPrintServices> print;
+};
+
+// The frame's neighbours, installed for a test's life.
+struct NoProgramFrame {
+    InstalledShellPorts ports;
+    tgtest::Installed<NullToolbarItems, &tg::SetToolbarItems> toolbars;
+    tgtest::Installed<NullFieldDialogPort, &tg::SetFieldDialogPort> fieldDialogs;
+    tgtest::Installed<NullCounterInfoPort, &tg::SetCounterInfoPort> counterInfo;
+    tgtest::Installed<NullPrintRun, &tg::SetPrintRun> printRun;
+};
+
 // The program must provide every one of these calls itself.
 static_assert(std::is_abstract_v<tg::ViewPort> && std::is_abstract_v<tg::PrintRunPort> &&
                   std::is_abstract_v<tg::CommandServerPort> && std::is_abstract_v<tg::FieldRefreshPort> &&
                   std::is_abstract_v<tg::SettingsView> && std::is_abstract_v<tg::ToolbarItems> &&
-                  std::is_abstract_v<tg::FieldDialogPort> && std::is_abstract_v<tg::CounterInfoPort>,
+                  std::is_abstract_v<tg::FieldDialogPort> && std::is_abstract_v<tg::CounterInfoPort> &&
+                  std::is_abstract_v<tg::PrintRun>,
               "unwired calls");
 
 }  // namespace tgtest_shell

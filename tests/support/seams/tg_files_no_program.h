@@ -1,11 +1,11 @@
 // What the label files get with no program installed around them: no
 // messages, texts or caption, no edit password, no view to turn or repaint,
 // stored face names taken as they are ("Arial" for none), no printer to
-// choose and no value engine to refresh. The files fall back on them, and
-// tests build their fakes on them, overriding only what they watch; the
-// program's own classes derive from the interfaces, so they must answer
-// every call.
+// choose and no value engine to refresh. The tests' fakes build on them,
+// overriding only what they watch; a test installs them itself, as nothing in
+// the program stands in for a missing one.
 #pragma once
+#include "tg_installed.h"
 #include "tg_label_doc.h"
 
 namespace tg {
@@ -59,6 +59,14 @@ public:
     void InitDataMatrixParams(KindData&, HGLOBAL) override {}
     void SetHibcVariableParts(int, std::uint8_t, std::uint8_t) override {}
     void RefreshBarcodeOnLoad(FieldRecord&) override {}
+};
+
+// The label files' bases, installed for a test's life.
+struct NoProgramFiles {
+    tgtest::Installed<NoProgramFilesShell, &SetFilesShell> shell;
+    tgtest::Installed<NoProgramFilesView, &SetFilesView> view;
+    tgtest::Installed<NoProgramFilesPrint, &SetFilesPrint> print;
+    tgtest::Installed<NoProgramFilesContent, &SetFilesContent> content;
 };
 
 }  // namespace tg

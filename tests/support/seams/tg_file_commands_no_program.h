@@ -1,5 +1,6 @@
 // A base for the tests' fakes of the frame around the file commands: the
-// common dialogs, no wait cursor and no frame after a load.
+// common dialogs, no wait cursor and no frame after a load. A test installs
+// it itself; the commands have no fallback.
 #pragma once
 #include <windows.h>
 #include <commdlg.h>
@@ -7,6 +8,7 @@
 #include <type_traits>
 
 #include "tg_file_commands.h"
+#include "tg_installed.h"
 
 namespace tgtest_files {
 
@@ -15,6 +17,11 @@ struct NullFileCommandShell : tg::FileCommandShell {
     BOOL ChooseSaveFile(OPENFILENAMEA* ofn) override { return GetSaveFileNameA(ofn); }
     void WaitCursor(bool) override {}
     void AfterLoadFrame() override {}
+};
+
+// The file commands' shell, installed for a test's life.
+struct NoProgramFileCommands {
+    tgtest::Installed<NullFileCommandShell, &tg::SetFileCommandShell> shell;
 };
 
 // The program must provide every one of these calls itself.

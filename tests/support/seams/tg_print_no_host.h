@@ -1,8 +1,9 @@
 // The print host's answers with no program installed: no menus, printer
-// slots, bars, barcode library or dates. The binding falls back on it, and
-// tests build their hosts on it, overriding only what they watch; the
-// program's own host derives from PrintHost, so it must answer every call.
+// slots, bars, barcode library or dates. The tests' fakes build on them,
+// overriding only what they watch; a test installs them itself, as nothing in
+// the program stands in for a missing one.
 #pragma once
+#include "tg_installed.h"
 #include <cstdint>
 #include <string>
 
@@ -49,6 +50,11 @@ public:
     void GetShiftTable(DriverShiftTable* table) override { *table = DriverShiftTable{}; }
     void GetDayOrMonthNames(int, char (*)[kDsDayNameSlot]) override {}
     char DayCode(int) override { return 0; }
+};
+
+// The print host, installed for a test's life.
+struct NoProgramPrintHost {
+    tgtest::Installed<NoProgramHost, &SetPrintHost> host;
 };
 
 }  // namespace tgprint

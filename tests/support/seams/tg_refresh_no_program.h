@@ -1,11 +1,11 @@
 // What the variable-field refresh gets with no program installed around it:
 // no database links, a print run that has printed nothing and forms no
 // counters, nothing shown but a beep, barcodes of unknown width and symbols
-// of unknown size, and stripe tracks that are not kept. The refresh falls
-// back on them, and tests build their fakes on them, overriding only what
-// they watch; the program's own classes derive from the interfaces, so
-// they must answer every call.
+// of unknown size, and stripe tracks that are not kept. The tests' fakes
+// build on them, overriding only what they watch; a test installs them
+// itself, as nothing in the program stands in for a missing one.
 #pragma once
+#include "tg_installed.h"
 #include "tg_refresh.h"
 
 namespace tg {
@@ -61,6 +61,15 @@ public:
     std::string ResolveMagstripeSource(int, const std::string&) override { return {}; }
     std::string GetMagstripeTrack(std::uint32_t, int) override { return {}; }
     void SetMagstripeTrack(std::uint32_t&, const std::string&, int) override {}
+};
+
+// The refresh's bases, installed for a test's life.
+struct NoProgramRefresh {
+    tgtest::Installed<NoProgramDataLinks, &SetDataLinks> links;
+    tgtest::Installed<NoProgramRefreshPrint, &SetRefreshPrintRun> print;
+    tgtest::Installed<NoProgramRefreshShell, &SetRefreshShell> shell;
+    tgtest::Installed<NoProgramBarcodeLayout, &SetBarcodeLayout> barcodes;
+    tgtest::Installed<NoProgramSymbolFields, &SetSymbolFields> symbols;
 };
 
 }  // namespace tg
