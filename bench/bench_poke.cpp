@@ -86,6 +86,9 @@ int main(int argc, char** argv) {
     tgtest_app::FolderOptions o;
     o.moreIni = "[DDEserver]\r\nServerName=" + name + "\r\nServerTopic=POKE\r\n";
     const std::string dir = tgtest_app::MakeProgramFolder("bench_poke", o);
+    // The folder's printer is the tests' recording driver: unrecorded here,
+    // as a printer's own driver writes no log for every call.
+    SetEnvironmentVariableA("TAGMARO_TESTDRV_LOG", nullptr);
     const std::string label = dir + "\\FIELDS.LBL";
     if (!WriteFieldsLabel(label)) {
         std::fprintf(stderr, "bench_poke: the label could not be written\n");
