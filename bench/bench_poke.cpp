@@ -85,10 +85,13 @@ int main(int argc, char** argv) {
     const std::string name = cmdtest::UniqueName("tgpoke");
     tgtest_app::FolderOptions o;
     o.moreIni = "[DDEserver]\r\nServerName=" + name + "\r\nServerTopic=POKE\r\n";
+    // The ZPL printer's own driver, as an installation prints with.
+    o.driver = "KORMIN";
     const std::string dir = tgtest_app::MakeProgramFolder("bench_poke", o);
-    // The folder's printer is the tests' recording driver: unrecorded here,
-    // as a printer's own driver writes no log for every call.
-    SetEnvironmentVariableA("TAGMARO_TESTDRV_LOG", nullptr);
+    if (!CopyFileA((tgtest_app::BinDir() + "\\LKORMIN.D32").c_str(), (dir + "\\LKORMIN.D32").c_str(), FALSE)) {
+        std::fprintf(stderr, "bench_poke: LKORMIN.D32 could not be copied\n");
+        return 1;
+    }
     const std::string label = dir + "\\FIELDS.LBL";
     if (!WriteFieldsLabel(label)) {
         std::fprintf(stderr, "bench_poke: the label could not be written\n");
