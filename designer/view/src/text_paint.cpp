@@ -33,6 +33,34 @@ void Flush(std::vector<StyledRun>& runs, std::string& current, std::uint16_t sty
     current.clear();
 }
 
+// Texts are measured at the view's real size. Its scale is the screen's own,
+// the same whatever window, label or scroll position (only the origin
+// differs, which no extent depends on), while setting a mapping costs about
+// a millisecond a call under Wine: one memory context, mapped once, serves
+// every measure.
+HDC RealSizeMeasureContext() {
+    static HDC context = [] {
+        HDC made = CreateCompatibleDC(nullptr);
+        if (made) SetLabelMapping(made, kViewRealSize);
+        return made;
+    }();
+    return context;
+}
+
+// Measures through RealSizeMeasureContext, leaving it as it was.
+SIZE MeasureAtRealSize(const tg::FieldRecord& record, int fontNumber, const char* text) {
+    const tg::TextKindData& kd = record.kd.text;
+    SIZE ext{};
+    HDC dc = RealSizeMeasureContext();
+    if (!dc) return ext;
+    const int saved = SaveDC(dc);
+    const std::string face = GetFieldFontName(record);
+    tg::MeasureStyledText(dc, fontNumber, kd.widthSize, kd.heightSize, kd.style, &ext, text, kd.driverSizeCode,
+                          record.rotation, face.c_str());
+    RestoreDC(dc, saved);
+    return ext;
+}
+
 }  // namespace
 
 bool shell::ValueEngineMeasuring() { return tg::GetTextStyleOptions().measuring > 0; }
@@ -234,14 +262,7 @@ void DrawTextRuns(HDC hdc, tg::FieldRecord& record, const RECT& rect, const char
         SIZE ext{};
         {
             MeasureGuard guard;
-            HDC screen = GetDC(shell::MainWindow());
-            const int saved = SaveDC(screen);
-            SetLabelMapping(screen, kViewRealSize);
-            const std::string face = GetFieldFontName(record);
-            tg::MeasureStyledText(screen, fontNumber, kd.widthSize, kd.heightSize, kd.style, &ext, value.c_str(),
-                                  kd.driverSizeCode, record.rotation, face.c_str());
-            RestoreDC(screen, saved);
-            ReleaseDC(shell::MainWindow(), screen);
+            ext = MeasureAtRealSize(record, fontNumber, value.c_str());
         }
         AlignOffset(kd.alignment, record.rotation, rect.left, rect.top, rect.right, rect.bottom, &start, ext.cx);
     }
@@ -327,14 +348,7 @@ void PaintTextField(HDC hdc, tg::FieldRecord& record, const RECT& rect, const ch
             ext = quarter ? SIZE{rect.bottom - rect.top, rect.right - rect.left}
                           : SIZE{rect.right - rect.left, rect.bottom - rect.top};
         } else {
-            HDC screen = GetDC(shell::MainWindow());
-            const int saved = SaveDC(screen);
-            SetLabelMapping(screen, kViewRealSize);
-            const std::string face = GetFieldFontName(record);
-            tg::MeasureStyledText(screen, kd.fontNumber, kd.widthSize, kd.heightSize, kd.style, &ext, buffer.c_str(),
-                                  kd.driverSizeCode, record.rotation, face.c_str());
-            RestoreDC(screen, saved);
-            ReleaseDC(shell::MainWindow(), screen);
+            ext = MeasureAtRealSize(record, kd.fontNumber, buffer.c_str());
         }
         if (shortened && kd.alignment == kAlignLeft) {
             if (quarter) work.bottom = work.top + ext.cx;
