@@ -94,6 +94,24 @@ SIZE FitViewportExtent(SIZE settled, int availW, int availH) {
 
 void SetLabelMapping(HDC hdc, int mode) { ApplyViewMapping(hdc, mode); }
 
+// Wine asks the display for its size in millimetres (an X round trip, a
+// quarter of a millisecond) on every metric or isotropic extent call and
+// every restore of such a mapping. The extents the isotropic mode settled
+// on, kept in the anisotropic mode, map exactly alike and cost nothing when
+// a painter saves, changes and restores the context.
+namespace {
+
+void KeepExtentsAnisotropic(HDC hdc) {
+    SIZE window{}, viewport{};
+    GetWindowExtEx(hdc, &window);
+    GetViewportExtEx(hdc, &viewport);
+    SetMapMode(hdc, MM_ANISOTROPIC);
+    SetWindowExtEx(hdc, window.cx, window.cy, nullptr);
+    SetViewportExtEx(hdc, viewport.cx, viewport.cy, nullptr);
+}
+
+}  // namespace
+
 void ApplyViewMapping(HDC hdc, int mode) {
     ViewMapping& m = g_mapping;
     m.touchedScroll = false;
@@ -128,6 +146,7 @@ void ApplyViewMapping(HDC hdc, int mode) {
         GetViewportExtEx(hdc, &settled);
         const SIZE fitted = FitViewportExtent(settled, availW, availH);
         if (fitted.cx != settled.cx || fitted.cy != settled.cy) SetViewportExtEx(hdc, fitted.cx, fitted.cy, nullptr);
+        KeepExtentsAnisotropic(hdc);
         return;
     }
 
@@ -154,6 +173,7 @@ void ApplyViewMapping(HDC hdc, int mode) {
     const long long ex = std::min<long long>(static_cast<long long>(f) * vext.cx, INT_MAX / 4);
     const long long ey = std::min<long long>(-static_cast<long long>(f) * vext.cy, INT_MAX / 4);
     SetViewportExtEx(hdc, static_cast<int>(ex), static_cast<int>(ey), nullptr);
+    KeepExtentsAnisotropic(hdc);
 }
 
 void SaveDcMapping(HDC hdc) {
