@@ -161,7 +161,8 @@ void PaintLabelView(HWND hwnd, HDC hdc, const RECT& clip);
 int DrawFieldsClipped(HDC hdc, RECT clip);
 void SaveLabelDeviceRect(HDC hdc, RECT* out);
 void PaintLabelPaper(HDC hdc);
-void PaintLabelOutline(HDC hdc, int flag);
+// True when it mapped the context for the label (a label is open).
+bool PaintLabelOutline(HDC hdc, int flag);
 void NormaliseFieldRect(int index);
 void SelectTextColorTable(int fontNumber);
 void SelectShapeColorTable(int colourByte);

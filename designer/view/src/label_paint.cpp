@@ -222,14 +222,14 @@ void PaintLabelPaper(HDC hdc) {
     Mapping().labelDevice = kept;
 }
 
-void PaintLabelOutline(HDC hdc, int) {
-    if (!tg::Doc().labelOpen) return;
+bool PaintLabelOutline(HDC hdc, int) {
+    if (!tg::Doc().labelOpen) return false;
     SetLabelMapping(hdc, 0);
     const tg::LabelSettings& s = tg::Doc().setup;
     const RECT r{0, 0, s.width, s.height};
     if (!(s.flags & tg::kLabelTwoSided)) {
         OutlineBlack(hdc, r);
-        return;
+        return true;
     }
     const int frontRight = (r.right - kTwoSidedGap) / 2;
     OutlineBlack(hdc, RECT{r.left, r.top, frontRight, r.bottom});
@@ -244,6 +244,7 @@ void PaintLabelOutline(HDC hdc, int) {
         DeleteObject(red);
         OutlineBlack(hdc, RECT{frontRight + kTwoSidedGap, r.top, r.right, r.bottom});
     }
+    return true;
 }
 
 void NormaliseFieldRect(int index) {

@@ -160,11 +160,13 @@ int FocusedEntryField() { return g_focusedEntry; }
 int PaintPrintModeView(HDC hdc) {
     ModelState& m = Model();
     if (!m.fieldsExist || !App().mode) return 0;
-    tgview::PaintLabelOutline(hdc, 0);
+    // The outline maps the context for an open label; mapping it again
+    // would ask the display for its size once more (see the view's mapping).
+    const bool mapped = tgview::PaintLabelOutline(hdc, 0);
     if (!m.table) return 1;
     auto* t = static_cast<FieldRecord*>(GlobalLock(m.table));
     if (!t) return 1;
-    tgview::SetLabelMapping(hdc, 0);
+    if (!mapped) tgview::SetLabelMapping(hdc, 0);
     tgview::SaveDcMapping(hdc);
     // Only the fields where the window is to be painted: a changed field
     // repaints itself, not the label.
