@@ -195,7 +195,11 @@ void PaintTextLines(HDC hdc, int x, int y, const char* text, int length, int ste
     LPtoDP(hdc, &start, 1);
     LOGFONTA lf = font;
     const int scheme = DbcsCountryOf(lf);
-    {
+    if (w.multi) {
+        // A multi-line text is measured at real size; a single line is laid
+        // out in device units below, and setting the real-size mapping for
+        // it would only ask the display for its size (see the view's
+        // mapping).
         MeasureGuard guard;
         SetLabelMapping(hdc, kViewRealSize);
     }
