@@ -4,7 +4,10 @@
 # build's own prefix, one after the other, and prints what they print.
 #   scripts/bench.sh [build folder]      (default: build/x86_64)
 # The build folder must be configured (./scripts/setup.sh build does it).
-# TAGMARO_JOBS sets the compile jobs (4).
+# TAGMARO_JOBS sets the compile jobs (4). TAGMARO_BENCH_CPU=<n> runs each
+# benchmark, its Wine server and its display on CPU n alone: under a virtual
+# machine a Wine server request that wakes another idle CPU can cost 50-100
+# us, which a call that takes a named mutex pays twice.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 dir=${1:-$root/build/x86_64}
@@ -40,7 +43,9 @@ for i in "${!names[@]}"; do
   # Each on a display and prefix of its own, as the tests run: on the
   # shared prefix Wine waits two seconds for a window manager to withdraw
   # each window it hides (the print-cancel window), which is no cost of ours.
-  TAGMARO_ISOLATE="${names[$i]}" "$dir/wine-run" "${files[$i]}" || failed+=("${names[$i]}")
+  pin=()
+  [ -n "${TAGMARO_BENCH_CPU:-}" ] && pin=(taskset -c "$TAGMARO_BENCH_CPU")
+  TAGMARO_ISOLATE="${names[$i]}" "${pin[@]}" "$dir/wine-run" "${files[$i]}" || failed+=("${names[$i]}")
 done
 if [ ${#failed[@]} -gt 0 ]; then
   echo "Failed: ${failed[*]}" >&2

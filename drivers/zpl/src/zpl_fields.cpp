@@ -283,6 +283,7 @@ std::string Driver::EncodeCode128(const std::string& data, bool ean128) const {
     while (stop + 1 < sizeof buf && !(buf[stop] == TGC128_INT_STOP && buf[stop + 1] == TGC128_INT_END)) ++stop;
     if (stop + 1 >= sizeof buf) return std::string();
     std::string out;
+    out.reserve(2 * stop);
     for (std::size_t i = 0; i < stop; ++i) {
         const unsigned char b = buf[i];
         switch (b) {
@@ -300,9 +301,13 @@ std::string Driver::EncodeCode128(const std::string& data, bool ean128) const {
             if (b == '>') {
                 out += ">0";  // '>' starts an invocation code: value 30 is the character
             } else if (b >= TGC128_INT_PAIR0) {
-                char two[8];
-                std::snprintf(two, sizeof two, "%02d", b - TGC128_INT_PAIR0);
-                out += two;
+                const int pair = b - TGC128_INT_PAIR0;  // 0-99 as two digits
+                if (pair > 99) {
+                    out += std::to_string(pair);
+                } else {
+                    out += static_cast<char>('0' + pair / 10);
+                    out += static_cast<char>('0' + pair % 10);
+                }
             } else {
                 out += static_cast<char>(b);
             }

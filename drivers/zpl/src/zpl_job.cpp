@@ -68,9 +68,7 @@ bool Driver::Quantity(int copies, int pause, char callerOverride) {
     if (cfg_.hasPauseOverride) pause = cfg_.pauseOverride;
     const int replicates = job_.serialPrinted ? job_.replicates : 0;
     const char over = cfg_.quantityOverride ? cfg_.quantityOverride : callerOverride;
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "PQ%d,%d,%d,%c", copies, pause, replicates, over);
-    return out_.Fmt(buf);
+    return out_.Fmt("PQ", copies, ",", pause, ",", replicates, ",", over);
 }
 
 bool Driver::RestorePrefixes() {

@@ -78,21 +78,50 @@ public:
     const std::string& copyName() const { return copyName_; }
 
 private:
-    static void Append(std::string& line, const std::string& text) { line += text; }
-    static void Append(std::string& line, const char* text) { line += text; }
-    static void Append(std::string& line, char c) { line += c; }
-    static void Append(std::string& line, long long v) {
+    // A command word is made in a buffer on the stack: most are a few
+    // bytes, and a label makes dozens of them. A longer one goes to line_.
+    static constexpr std::size_t kShortWord = 256;
+    struct Word {
+        char* at;
+        std::size_t used = 0, room;
+        std::string* spill;  // the long word once the short buffer is outgrown
+        void Add(const char* bytes, std::size_t n) {
+            if (!spill->empty() || used + n > room) {
+                if (spill->empty()) spill->assign(at, used);
+                spill->append(bytes, n);
+                return;
+            }
+            for (std::size_t i = 0; i < n; ++i) at[used + i] = bytes[i];
+            used += n;
+        }
+    };
+    // Literals, and character buffers up to their first NUL.
+    template <std::size_t N>
+    static void Append(Word& w, const char (&text)[N]) {
+        std::size_t n = 0;
+        while (n < N && text[n]) ++n;
+        w.Add(text, n);
+    }
+    template <std::size_t N>
+    static void Append(Word& w, char (&text)[N]) { Append(w, static_cast<const char(&)[N]>(text)); }
+    static void Append(Word& w, const std::string& text) { w.Add(text.data(), text.size()); }
+    static void Append(Word& w, const char* text) { w.Add(text, std::char_traits<char>::length(text)); }
+    static void Append(Word& w, char c) { w.Add(&c, 1); }
+    static void Append(Word& w, long long v) {
         char digits[24];
         const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, v);
-        line.append(digits, r.ptr);
+        w.Add(digits, static_cast<std::size_t>(r.ptr - digits));
     }
-    static void Append(std::string& line, long v) { Append(line, static_cast<long long>(v)); }
-    static void Append(std::string& line, int v) { Append(line, static_cast<long long>(v)); }
+    static void Append(Word& w, long v) { Append(w, static_cast<long long>(v)); }
+    static void Append(Word& w, int v) { Append(w, static_cast<long long>(v)); }
     template <typename... Parts>
     bool Prefixed(char prefix, const Parts&... parts) {
-        line_.assign(1, prefix);
-        (Append(line_, parts), ...);
-        return Put(line_.data(), line_.size());
+        char buffer[kShortWord];
+        line_.clear();
+        Word w{buffer, 0, sizeof buffer, &line_};
+        w.Add(&prefix, 1);
+        (Append(w, parts), ...);
+        return line_.empty() ? Put(buffer, w.used) : Put(line_.data(), line_.size());
     }
     void OpenCopy();
     void CloseCopy();

@@ -301,3 +301,20 @@ TEST(KorminGraphics, ColourPictureIsDitheredWithBw) {
     DeleteObject(bmp);
     EXPECT_EQ(f.drv.Query(0, DQ_COLOR_BITMAPS), 1);
 }
+
+// Command words are made on the stack up to a size and in a string beyond
+// it; both give the same bytes, and a character buffer ends at its NUL.
+TEST(KorminStream, CommandWordsOfEverySizeAreWhole) {
+    auto sink = std::make_shared<Sink>();
+    kormin::StreamWriter out(kormin_test::MemoryFactory(sink));
+    ASSERT_TRUE(out.Open("LPT1", "job", true));
+    char buffer[16] = "PR4";
+    std::memcpy(buffer + 4, "junk", 4);
+    for (const std::size_t n : {0u, 10u, 250u, 254u, 255u, 256u, 300u, 3000u}) {
+        sink->bytes.clear();
+        const std::string part(n, 'a');
+        ASSERT_TRUE(out.Fmt("FD", part, 12, ",", -3L, 'c', buffer));
+        out.Flush();
+        EXPECT_EQ(sink->bytes, "^FD" + part + "12,-3cPR4") << n;
+    }
+}
