@@ -493,6 +493,18 @@ void KorminCase(const std::string& dir) {
                 best / 1000, best / kLabels, kLabels * 1e6 / best, write.best / 1000, best / write.best);
 }
 
+// TAGMARO_BENCH_ONLY=<text> runs only the cases whose name holds the text
+// ("Kormin" for the driver's stream).
+bool Wanted(const std::string& name) {
+    const char* only = std::getenv("TAGMARO_BENCH_ONLY");
+    return !only || !*only || name.find(only) != std::string::npos;
+}
+
+template <typename F>
+void Run(const std::string& name, F measure) {
+    if (Wanted(name)) Print(measure());
+}
+
 void DefaultEnvironment(const char* name, const std::string& value) {
     const char* set = std::getenv(name);
     if (!set || !*set) _putenv((std::string(name) + "=" + value).c_str());
@@ -525,16 +537,20 @@ int main(int argc, char** argv) {
     HMODULE octilo = LoadLibraryA("Octilo.dll");
     std::printf(kRowFormat, "encode + picture", "symbols/s", "best us", "median us", "target", "", "modules",
                 "picture px", "decoded");
-    Print(QrCase(squarel, "QR Code 50 bytes, level M", Printable(50, 1), 150));
-    Print(QrCase(squarel, "QR Code 1,000 bytes, level M", Printable(1000, 2), 780));
-    Print(DataMatrixCase(gridello, "LOT 4711 / EXP 2031-12 / SN 000123456789 / TAGMARO", 42));
-    Print(Code128Case("401234567890", 15));
-    Print(MaxiCodeCase(octilo, "TAGMARO MAXICODE BENCH 0123456789 abcdefghij KLMNOPQRST 987654321 uvwxyz ABCDEFG",
-                       86));
-    Print(Pdf417Case(LoadLibraryA("Stackel.dll"), Printable(100, 3), 90));
+    Run("QR Code 50 bytes, level M", [&] { return QrCase(squarel, "QR Code 50 bytes, level M", Printable(50, 1), 150); });
+    Run("QR Code 1,000 bytes, level M",
+        [&] { return QrCase(squarel, "QR Code 1,000 bytes, level M", Printable(1000, 2), 780); });
+    Run("Data Matrix 50 bytes",
+        [&] { return DataMatrixCase(gridello, "LOT 4711 / EXP 2031-12 / SN 000123456789 / TAGMARO", 42); });
+    Run("Code 128, 12 digits", [&] { return Code128Case("401234567890", 15); });
+    Run("MaxiCode mode 4, 80 characters", [&] {
+        return MaxiCodeCase(octilo, "TAGMARO MAXICODE BENCH 0123456789 abcdefghij KLMNOPQRST 987654321 uvwxyz ABCDEFG",
+                            86);
+    });
+    Run("PDF417 100 bytes, level 5", [&] { return Pdf417Case(LoadLibraryA("Stackel.dll"), Printable(100, 3), 90); });
     HMODULE rss = LoadLibraryA("rss.dll");
-    Print(DataBarOmniCase(rss, 8));
-    Print(DataBarExpandedCase(rss, 30));
-    KorminCase(tgtest::TempDir("bench_kormin"));
+    Run("GS1 DataBar Omni", [&] { return DataBarOmniCase(rss, 8); });
+    Run("GS1 DataBar Expanded, 4 AIs", [&] { return DataBarExpandedCase(rss, 30); });
+    if (Wanted("Kormin")) KorminCase(tgtest::TempDir("bench_kormin"));
     return 0;
 }
