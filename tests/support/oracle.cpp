@@ -77,6 +77,15 @@ std::string TempDir(const std::string& name) {
     return dir;
 }
 
+bool WaitUntil(const std::function<bool()>& done, unsigned timeoutMs) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start >= timeoutMs) return false;
+        Sleep(10);
+    }
+    return true;
+}
+
 bool WaitForClosedFile(const std::string& path, unsigned timeoutMs) {
     const DWORD start = GetTickCount();
     for (;;) {

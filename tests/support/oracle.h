@@ -11,6 +11,9 @@ namespace tgtest {
 // A fresh folder for one test, under the build tree; Windows path.
 std::string TempDir(const std::string& name);
 
+// Waits until done() holds, asking it again every few milliseconds; false
+// when it still does not after timeoutMs.
+bool WaitUntil(const std::function<bool()>& done, unsigned timeoutMs);
 // Waits until the file is there with something in it and its writer has
 // closed it (it opens with no sharing); false after timeoutMs.
 bool WaitForClosedFile(const std::string& path, unsigned timeoutMs);

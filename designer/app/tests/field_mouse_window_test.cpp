@@ -228,9 +228,8 @@ protected:
         ASSERT_TRUE(tgtest::SetWriteTimeBack(label_));
         const std::uint64_t before = LastWrite(label_);
         ASSERT_TRUE(PostMessageA(main, WM_COMMAND, CMD_SAVE, 0));
-        for (const DWORD until = GetTickCount() + kLongWait; LastWrite(label_) == before && GetTickCount() < until;)
-            Sleep(50);
-        ASSERT_NE(LastWrite(label_), before) << "the label was not saved";
+        ASSERT_TRUE(tgtest::WaitUntil([&] { return LastWrite(label_) != before; }, kLongWait))
+            << "the label was not saved";
         ASSERT_TRUE(tgtest::WaitForClosedFile(label_, kLongWait));
         Send(main, WM_NULL, 0, 0);  // the save command has returned
     }
