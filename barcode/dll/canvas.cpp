@@ -43,12 +43,17 @@ bool DirectPixels::AllUnwritten(int y0, int y1) const {
 
 void DirectPixels::Whiten(int y0, int y1) const {
     if (!unwritten) return;
-    for (int y = std::max(y0, 0); y < std::min(y1, height); ++y) {
-        char& flag = (*unwritten)[static_cast<size_t>(y)];
-        if (!flag) continue;
-        DWORD* row = bits + static_cast<size_t>(y) * static_cast<size_t>(width);
-        std::fill(row, row + width, kDirectWhite);
-        flag = 0;
+    // Rows lie end to end, so a run of unwritten rows is one fill.
+    const int end = std::min(y1, height);
+    for (int y = std::max(y0, 0); y < end;) {
+        if (!(*unwritten)[static_cast<size_t>(y)]) {
+            ++y;
+            continue;
+        }
+        const int first = y;
+        while (y < end && (*unwritten)[static_cast<size_t>(y)]) (*unwritten)[static_cast<size_t>(y++)] = 0;
+        __stosd(reinterpret_cast<unsigned long*>(bits + static_cast<size_t>(first) * static_cast<size_t>(width)),
+                kDirectWhite, static_cast<size_t>(y - first) * static_cast<size_t>(width));
     }
 }
 
@@ -314,6 +319,16 @@ int Canvas::LayRows(const Symbol& s, int top, int bottom) {
             direct_->Whiten(y0 + 1, y1);
         }
         const DWORD* first = direct_->bits + static_cast<size_t>(y0) * static_cast<size_t>(direct_->width);
+        if (whole) {
+            // Whole rows lie end to end: the rows made so far are copied
+            // after themselves, a block twice the size each time.
+            const size_t row = static_cast<size_t>(direct_->width);
+            DWORD* const base = direct_->bits + static_cast<size_t>(y0) * row;
+            for (size_t done = 1, all = static_cast<size_t>(y1 - y0); done < all; done *= 2)
+                __movsb(reinterpret_cast<unsigned char*>(base + done * row), reinterpret_cast<const unsigned char*>(base),
+                        std::min(done, all - done) * row * sizeof(DWORD));
+            return x;
+        }
         for (int y = y0 + 1; y < y1; ++y) {
             DWORD* row = direct_->bits + static_cast<size_t>(y) * static_cast<size_t>(direct_->width);
             std::copy(first + left, first + right, row + left);
@@ -484,7 +499,15 @@ bool Canvas::TextInOneCall(const std::string& text, int start, int step, int y) 
     // ink of the character before it.
     if (opaque && (GetBkColor(dc_) != RGB(255, 255, 255) || !BackgroundFrom(y))) return false;
     const size_t n = text.size();
-    std::vector<INT> dx(n, step);
+    // A human-readable line is short: its advances and wide characters fit
+    // on the stack.
+    if (n > kMaxOneCallText) return false;
+    INT dx[kMaxOneCallText];
+    WCHAR wide[kMaxOneCallText];
+    for (size_t i = 0; i < n; ++i) {
+        dx[i] = step;
+        wide[i] = static_cast<WCHAR>(static_cast<unsigned char>(text[i]));
+    }
     for (size_t i = 0; i < n; ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c < 32 || c > 126) return false;  // inverse characters; code page bytes
@@ -497,7 +520,12 @@ bool Canvas::TextInOneCall(const std::string& text, int start, int step, int y) 
     const POINT p = ToDevice(start, y);
     BeforeGdiDraws();
     const int mode = SetBkMode(dc_, TRANSPARENT);
-    ExtTextOutA(dc_, p.x, p.y, 0, nullptr, text.data(), static_cast<UINT>(n), dx.data());
+    // Printable ASCII in the kept Western font is the same characters in
+    // UTF-16, so the wide call spares GDI its code page conversion.
+    if (keptSelected_ && kept_ && kept_->charset == ANSI_CHARSET)
+        ExtTextOutW(dc_, p.x, p.y, 0, nullptr, wide, static_cast<UINT>(n), dx);
+    else
+        ExtTextOutA(dc_, p.x, p.y, 0, nullptr, text.data(), static_cast<UINT>(n), dx);
     SetBkMode(dc_, mode);
     return true;
 }

@@ -21,6 +21,9 @@ constexpr long long kMaxDeviceExtent = 32767;
 // Height and width of the human-readable characters: a glyph is
 // rasterised whole, and a glyph of thousands of pixels takes seconds.
 constexpr int kMaxTextPixels = 1024;
+// The longest human-readable line drawn in one text call; a longer one is
+// drawn a character at a time, which puts the glyphs in the same places.
+constexpr size_t kMaxOneCallText = 128;
 
 // The font a surface's context keeps selected between draws: selecting a
 // font costs more under Wine than drawing a line of text with it.
