@@ -7,6 +7,7 @@ namespace {
 constexpr uint8_t kPadCodewords[2] = {0xEC, 0x11};
 // Model 1 streams open with four 0 bits.
 constexpr int kModel1PrefixBits = 4;
+constexpr int kCodewordBits = 8;
 // ISO/IEC 18004 Table 2: terminator lengths (Model 2; Micro QR M1 to M4).
 constexpr int kTerminatorBits = 4;
 constexpr int kMicroTerminatorBits[4] = {3, 5, 7, 9};
@@ -133,6 +134,7 @@ std::vector<uint8_t> DataCodewords(Model model, int versionIndex, int level, con
     const int dataCodewords = cap.data[level];
     const int capacityBits = model == Model::Micro ? MicroDataBits(versionIndex, level) : dataCodewords * 8;
     BitBuffer bits;
+    bits.Reserve(capacityBits + kCodewordBits);  // the chosen version holds the segments
     if (model == Model::Model1) bits.Append(0, kModel1PrefixBits);
     for (const Segment& s : seg.segments) AppendSegment(bits, model, versionIndex, seg.text, s);
     // Terminator, cut where the symbol is full; then up to a codeword edge.

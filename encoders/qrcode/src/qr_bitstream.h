@@ -15,6 +15,8 @@ public:
     int Size() const { return static_cast<int>(bits_.size()); }
     bool At(int i) const { return bits_[i] != 0; }
     void Truncate(int size) { bits_.resize(size); }
+    // Room for a stream of this many bits, made once rather than as it grows.
+    void Reserve(int bits) { bits_.reserve(static_cast<size_t>(bits > 0 ? bits : 0)); }
     // Packs groups of eight bits into bytes (the last one padded with 0).
     std::vector<uint8_t> Bytes() const;
 

@@ -18,6 +18,8 @@ BitBuffer InterleaveModel2(const VersionCapacity& cap, int level, const std::vec
     const int shortLength = d / blocks;
     const int longBlocks = d % blocks;
     std::vector<std::vector<uint8_t>> dataBlocks, ecBlocks;
+    dataBlocks.reserve(static_cast<size_t>(blocks));
+    ecBlocks.reserve(static_cast<size_t>(blocks));
     int offset = 0;
     for (int b = 0; b < blocks; ++b) {
         const int length = shortLength + (b >= blocks - longBlocks ? 1 : 0);
@@ -26,6 +28,7 @@ BitBuffer InterleaveModel2(const VersionCapacity& cap, int level, const std::vec
         offset += length;
     }
     BitBuffer out;
+    out.Reserve(cap.total * 8);
     for (int k = 0; k <= shortLength; ++k)
         for (const auto& block : dataBlocks)
             if (k < static_cast<int>(block.size())) out.Append(block[k], 8);
@@ -42,6 +45,7 @@ BitBuffer SequenceModel1(const VersionCapacity& cap, int level, const std::vecto
     const int perBlock = d / blocks;
     const int ecPerBlock = (cap.total - d) / blocks;
     BitBuffer out;
+    out.Reserve(cap.total * 8);
     AppendBytes(out, data);
     for (int b = 0; b < blocks; ++b) {
         std::vector<uint8_t> block(data.begin() + b * perBlock, data.begin() + (b + 1) * perBlock);
@@ -54,6 +58,7 @@ BitBuffer SequenceModel1(const VersionCapacity& cap, int level, const std::vecto
 // Micro QR: one block; the error correction bits follow the data bits.
 BitBuffer SequenceMicro(const VersionCapacity& cap, int versionIndex, int level, const std::vector<uint8_t>& data) {
     BitBuffer out;
+    out.Reserve(cap.total * 8);
     const int dataBits = MicroDataBits(versionIndex, level);
     for (int i = 0; i < dataBits; ++i) out.AppendBit((data[i / 8] >> (7 - i % 8)) & 1);
     AppendBytes(out, ReedSolomon(data, cap.total - cap.data[level]));

@@ -227,7 +227,10 @@ int FinderLike(const BitMatrix& lines) {
         // Dark runs sit at the even or odd indices depending on the first colour.
         for (int i = firstDark ? 0 : 1; i + 4 < n; i += 2) {
             const int u = runs[i];
-            if (runs[i + 1] != u || runs[i + 2] != 3 * u || runs[i + 3] != u || runs[i + 4] != u) continue;
+            // One test of the whole shape: the parts' outcomes vary from run
+            // to run, and a branch for each is mispredicted half the time.
+            const bool shape = (runs[i + 1] == u) & (runs[i + 2] == 3 * u) & (runs[i + 3] == u) & (runs[i + 4] == u);
+            if (!shape) continue;
             const bool lightBefore = i == 0 || i == 1 || runs[i - 1] >= 4 * u;
             const bool lightAfter = i + 5 >= n - 1 || runs[i + 5] >= 4 * u;
             if (lightBefore || lightAfter) penalty += kFinderLikePenalty;
@@ -278,14 +281,15 @@ class MaskTrial {
 public:
     MaskTrial(const Matrix& placed, Model model, int versionIndex, int level)
         : model_(model), versionIndex_(versionIndex), level_(level), dark_(DarkBits(placed)),
-          free_(FreeBits(placed)), patterns_(8 * kPatternPeriod), work_(placed.Side()) {
+          free_(FreeBits(placed)),
+          patterns_(static_cast<size_t>(8 * kPatternPeriod) * static_cast<size_t>(dark_.Words()), 0),
+          work_(placed.Side()) {
         const int side = placed.Side();
         for (int p = 0; p < 8; ++p)
             for (int r = 0; r < kPatternPeriod; ++r) {
                 bool inverts[kColumnPeriod];
                 for (int c = 0; c < kColumnPeriod; ++c) inverts[c] = MaskInverts(p, r, c);
-                std::vector<uint64_t>& row = patterns_[p * kPatternPeriod + r];
-                row.assign(static_cast<size_t>(dark_.Words()), 0);
+                uint64_t* row = PatternRow(p, r);
                 for (int c = 0, k = 0; c < side; ++c, k = k + 1 == kColumnPeriod ? 0 : k + 1)
                     row[c / 64] |= static_cast<uint64_t>(inverts[k]) << (c % 64);
             }
@@ -294,7 +298,7 @@ public:
     // The symbol with mask pattern p and its format word.
     const BitMatrix& Apply(int p) {
         for (int r = 0; r < work_.Side(); ++r) {
-            const uint64_t* pattern = patterns_[p * kPatternPeriod + r % kPatternPeriod].data();
+            const uint64_t* pattern = PatternRow(p, r % kPatternPeriod);
             for (int w = 0; w < work_.Words(); ++w)
                 work_.Row(r)[w] = dark_.Row(r)[w] ^ (free_.Row(r)[w] & pattern[w]);
         }
@@ -308,10 +312,15 @@ private:
     static constexpr int kPatternPeriod = 12;
     static constexpr int kColumnPeriod = 6;
 
+    // The rows of all patterns in one block: one allocation, not 96.
+    uint64_t* PatternRow(int p, int r) {
+        return patterns_.data() + static_cast<size_t>(p * kPatternPeriod + r) * static_cast<size_t>(dark_.Words());
+    }
+
     Model model_;
     int versionIndex_, level_;
     BitMatrix dark_, free_;
-    std::vector<std::vector<uint64_t>> patterns_;
+    std::vector<uint64_t> patterns_;
     BitMatrix work_;
 };
 

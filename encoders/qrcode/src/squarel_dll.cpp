@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <string>
 #include <vector>
@@ -78,34 +79,38 @@ std::string& SplitWorkText() {
 
 bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
 
-// Clears pixels from to to - 1 of a row, most significant bit first.
-void ClearPixels(unsigned char* row, int from, int to) {
-    for (; from < to && from % 8; ++from) row[from / 8] &= static_cast<unsigned char>(~(0x80 >> (from % 8)));
-    const int whole = (to - from) / 8;
-    std::fill(row + from / 8, row + from / 8 + whole, 0);
-    for (from += whole * 8; from < to; ++from) row[from / 8] &= static_cast<unsigned char>(~(0x80 >> (from % 8)));
-}
-
 // Rows of moduleSize pixels per module, dark 0; a monochrome bitmap's rows
-// are padded to 16 bits.
+// are padded to 16 bits (white). A pixel row is made a module at a time:
+// its moduleSize bits go into an accumulator that hands out whole bytes.
 HBITMAP PaintSymbol(const squarel::Matrix& m, int moduleSize) {
     const long long pixels = static_cast<long long>(m.Side()) * moduleSize;
     if (moduleSize < 1 || pixels > kMaxBitmapSide) return nullptr;
     const int side = static_cast<int>(pixels);
     const int stride = (side + 15) / 16 * 2;
     std::vector<unsigned char> bits(static_cast<size_t>(stride) * side, 0xFF);
+    // At most this many bits join the accumulator at once, so that it
+    // never holds more than 7 + kChunk of them.
+    constexpr int kChunk = 32;
     for (int r = 0; r < m.Side(); ++r) {
         unsigned char* row = &bits[static_cast<size_t>(r) * moduleSize * stride];
-        for (int c = 0; c < m.Side();) {
-            if (!m.Dark(r, c)) {
-                ++c;
-                continue;
+        unsigned char* out = row;
+        std::uint64_t acc = 0;
+        int held = 0;
+        for (int c = 0; c < m.Side(); ++c) {
+            const std::uint64_t light = m.Dark(r, c) ? 0 : ~std::uint64_t{0};
+            for (int left = moduleSize; left > 0;) {
+                const int n = std::min(left, kChunk);
+                acc = (acc << n) | (light & ((std::uint64_t{1} << n) - 1));
+                held += n;
+                left -= n;
+                while (held >= 8) {
+                    held -= 8;
+                    *out++ = static_cast<unsigned char>(acc >> held);
+                }
             }
-            int end = c;
-            while (end < m.Side() && m.Dark(r, end)) ++end;
-            ClearPixels(row, c * moduleSize, end * moduleSize);
-            c = end;
         }
+        // The last byte's bits beyond the symbol stay white.
+        if (held) *out = static_cast<unsigned char>((acc << (8 - held)) | (0xFFu >> held));
         for (int k = 1; k < moduleSize; ++k) std::copy(row, row + stride, row + k * stride);
     }
     return CreateBitmap(side, side, 1, 1, bits.data());
