@@ -20,6 +20,10 @@ public:
     virtual bool Write(const void* data, std::size_t length) = 0;
     // Sends what a buffering port holds; false when that write failed.
     virtual bool Flush() { return true; }
+    // A buffering port's block: its writer may hold up to this many bytes
+    // itself and hand them over with one Write and a Flush. 0 for a port
+    // whose every write goes out at once.
+    virtual std::size_t BlockSize() const { return 0; }
     // Ends the page and closes the channel, or keeps it when it is marked so.
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
@@ -51,6 +55,7 @@ public:
     bool Open(const std::string& port, const std::string& document, bool overwrite) override;
     bool Write(const void* data, std::size_t length) override;
     bool Flush() override;
+    std::size_t BlockSize() const override { return kBlockSize; }
     void Close() override;
     bool IsOpen() const override { return inner_->IsOpen(); }
     void SetAbort() override { inner_->SetAbort(); }

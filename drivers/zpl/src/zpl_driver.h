@@ -55,8 +55,9 @@ struct FontEntry {
 using ByteSet = std::bitset<256>;
 
 // A field's data as pass 1 made it, for pass 2 to take again: the host's
-// text, what the clock and the date codes made of it, and what the field
-// writes (a barcode's symbol data, PDF417's body).
+// text, what the clock and the date codes made of it, what a barcode writes
+// (its symbol data, PDF417's body; a text writes its text) and the bytes
+// the field writes.
 struct PreparedField {
     int kind = 0;  // kPreparedText, or the barcode type
     std::string raw;
@@ -194,13 +195,14 @@ private:
     bool FieldDataSafe(const ByteSet& bytes);
     // A field's data made once a label: in pass 1 made and kept, in pass 2
     // the kept one (made again only for a field pass 1 did not see).
-    const PreparedField& PrepareField(int kind, const char* raw);
+    // raw holds length bytes.
+    const PreparedField& PrepareField(int kind, const char* raw, std::size_t length);
     void ForgetPreparedFields();
     // The text in the job's character set, with its date codes as the clock
     // or the host writes them, into t.
-    void PrepareText(const char* text, std::string& t, bool* clockFields);
-    std::string EncodeCode128(const std::string& data, bool ean128) const;
-    std::string BarcodeData(int type, const std::string& data) const;
+    void PrepareText(const std::string& text, std::string& t, bool* clockFields);
+    void EncodeCode128(const std::string& data, bool ean128, std::string& out) const;
+    void BarcodeData(int type, const std::string& data, std::string& out) const;
     int NativePdf417(const RECT* rect, int ratio, int module, int height, int rotation, const PreparedField& field,
                      tg::PtrWord extra);
     void EndField() { job_.counterMark = job_.variableMark = false; }

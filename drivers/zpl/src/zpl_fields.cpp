@@ -1,6 +1,7 @@
 // Field commands: texts, barcodes, boxes and lines, and the geometry
 // answers the host lays fields out with.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -13,8 +14,6 @@ namespace {
 // ZPL takes at most 3072 bytes of field data; longer texts are refused
 // rather than cut.
 constexpr std::size_t kMaxFieldText = 3072;
-
-std::string Num(long v) { return std::to_string(v); }
 
 int Clamp10(int v) { return v > 10 ? 10 : v; }
 
@@ -73,10 +72,45 @@ bool Driver::FieldOrigin(int x, int y) {
 
 namespace {
 
+// Gathered in four words that stay in registers: a bitset set byte by byte
+// waits on memory for every byte.
 ByteSet BytesOf(const std::string& data) {
-    ByteSet bytes;
-    for (char c : data) bytes.set(static_cast<unsigned char>(c));
+    std::uint64_t w0 = 0, w1 = 0, w2 = 0, w3 = 0;
+    for (const char ch : data) {
+        const unsigned c = static_cast<unsigned char>(ch);
+        const std::uint64_t bit = std::uint64_t{1} << (c & 63);
+        const unsigned word = c >> 6;
+        w0 |= word == 0 ? bit : 0;
+        w1 |= word == 1 ? bit : 0;
+        w2 |= word == 2 ? bit : 0;
+        w3 |= word == 3 ? bit : 0;
+    }
+    ByteSet bytes(w3);
+    for (const std::uint64_t w : {w2, w1, w0}) {
+        bytes <<= 64;
+        bytes |= ByteSet(w);
+    }
     return bytes;
+}
+
+// A field text's length, counted only up to just past the limit.
+std::size_t FieldTextLength(const char* text) {
+    std::size_t n = 0;
+    while (n <= kMaxFieldText && text[n]) ++n;
+    return n;
+}
+
+bool SameText(const std::string& s, const char* text, std::size_t length) {
+    if (s.size() != length) return false;
+    for (std::size_t i = 0; i < length; ++i)
+        if (s[i] != text[i]) return false;
+    return true;
+}
+
+bool HasDateCodes(const std::string& t) {
+    for (std::size_t i = 1; i < t.size(); ++i)
+        if (t[i] == '<' && t[i - 1] == '<') return true;
+    return false;
 }
 
 }  // namespace
@@ -103,12 +137,12 @@ void Driver::ForgetPreparedFields() {
     job_.preparedNext = 0;
 }
 
-const PreparedField& Driver::PrepareField(int kind, const char* raw) {
+const PreparedField& Driver::PrepareField(int kind, const char* raw, std::size_t length) {
     if (!InPass1()) {
         // Pass 2 meets the fields in pass 1's order; one it skips is passed over.
         for (std::size_t i = job_.preparedNext; i < job_.preparedCount; ++i) {
             const PreparedField& f = job_.prepared[i];
-            if (f.kind != kind || f.raw != raw) continue;
+            if (f.kind != kind || !SameText(f.raw, raw, length)) continue;
             job_.preparedNext = i + 1;
             return f;
         }
@@ -119,11 +153,12 @@ const PreparedField& Driver::PrepareField(int kind, const char* raw) {
         f = &job_.prepared[job_.preparedCount++];
     }
     f->kind = kind;
-    f->raw = raw;
-    PrepareText(raw, f->text, &f->clock);
-    if (kind == kPreparedText) f->data = f->text;
-    else f->data = kind == NS_PDF417 ? Pdf417Body(f->text) : BarcodeData(kind, f->text);
-    f->bytes = BytesOf(f->data);
+    f->raw.assign(raw, length);
+    PrepareText(f->raw, f->text, &f->clock);
+    if (kind == kPreparedText) f->data.clear();  // a text writes its text
+    else if (kind == NS_PDF417) f->data = Pdf417Body(f->text);
+    else BarcodeData(kind, f->text, f->data);
+    f->bytes = BytesOf(kind == kPreparedText ? f->text : f->data);
     return *f;
 }
 
@@ -137,19 +172,18 @@ bool Driver::WriteData(const std::string& data) {
         }
         job_.serialPrinted = true;
         job_.replicates = job_.counter.labelsPerNumber;
-        return out_.Fmt("SN" + start + "," + Num(job_.counter.increment) + "," +
-                        (job_.counter.noLeadingZeros ? "N" : "Y")) &&
+        return out_.Fmt("SN", start, ",", job_.counter.increment, ",", job_.counter.noLeadingZeros ? 'N' : 'Y') &&
                out_.FieldEnd();
     }
     const bool variable = job_.variableMark && cfg_.model != kModelHerma;
-    return out_.Fmt(variable ? "FV" : "FD") && out_.Put(data) && out_.FieldEnd();
+    return out_.Fmt('F', variable ? 'V' : 'D') && out_.Put(data) && out_.FieldEnd();
 }
 
-void Driver::PrepareText(const char* text, std::string& t, bool* clockFields) {
-    t = text ? text : "";
+void Driver::PrepareText(const std::string& text, std::string& t, bool* clockFields) {
+    t = text;
     TranslateTextInPlace(job_.charset, t);
     *clockFields = false;
-    if (t.find("<<") == std::string::npos) return;
+    if (!HasDateCodes(t)) return;
     std::string clocked;
     if (cfg_.clock && ClockText(t, &clocked)) {
         *clockFields = true;
@@ -169,10 +203,11 @@ void Driver::PrepareText(const char* text, std::string& t, bool* clockFields) {
 int Driver::Text(RECT* rect, const char* text, int attribute, int style, int width, int height, int font,
                  int rotation, int spacing, HDC measure) {
     const char* const given = (text && *text) ? text : " ";
-    if (std::strlen(given) > kMaxFieldText) return 0;
+    const std::size_t length = FieldTextLength(given);
+    if (length > kMaxFieldText) return 0;
     const bool inverse = (attribute & kTextInverse) != 0;
     if (InPass1()) {
-        if (font != kDummyFont) FieldDataSafe(PrepareField(kPreparedText, given).bytes);
+        if (font != kDummyFont) FieldDataSafe(PrepareField(kPreparedText, given, length).bytes);
         if (font == 0 && cfg_.trueType) {
             if (cfg_.model == kModelCpl) {
                 if (DownloadTrueTypeFile() < 0) return -1;
@@ -193,7 +228,7 @@ int Driver::Text(RECT* rect, const char* text, int attribute, int style, int wid
         EndField();
         return inverse ? 1 : 0;
     }
-    const PreparedField& field = PrepareField(kPreparedText, given);
+    const PreparedField& field = PrepareField(kPreparedText, given, length);
     const bool clock = field.clock;
     const std::string& t = field.text;
     if (!FieldDataSafe(field.bytes)) {
@@ -252,12 +287,12 @@ int Driver::Text(RECT* rect, const char* text, int attribute, int style, int wid
         int hu = (height & kFontSizeAbsolute) ? height - kFontSizeAbsolute : height - kFontHeightBase;
         int wu = (width & kFontSizeAbsolute) ? width - kFontSizeAbsolute : width - kFontWidthBase;
         int h = UnitsToDots(hu, model_.dotsPer10mm), w = UnitsToDots(wu, model_.dotsPer10mm);
-        ok = ok && out_.Fmt(std::string("A0") + o + "," + Num(h * 87 / 100) + "," + Num(w * 230 / 100));
+        ok = ok && out_.Fmt("A0", o, ",", h * 87 / 100, ",", w * 230 / 100);
     } else if (downloaded && cfg_.model != kModelCpl) {
         int h = rect->bottom - rect->top, w = rect->right - rect->left;
         int hh = h * 87 / 100 * 67 / 58, ww = w * 250 / 100;
         if (ww == 0) ww = (h * 87 / 100) * 665 / 585;
-        ok = ok && out_.Fmt(std::string("A") + downloaded->letter + o + "," + Num(hh) + "," + Num(ww));
+        ok = ok && out_.Fmt("A", downloaded->letter, o, ",", hh, ",", ww);
     }
     if (inverse) ok = ok && out_.Fmt("FR");
     ok = ok && WriteData(t);
@@ -267,87 +302,93 @@ int Driver::Text(RECT* rect, const char* text, int attribute, int style, int wid
 
 bool Driver::ClockIndicators() {
     const char* c = cfg_.clockIndicators;
-    return out_.Fmt(std::string("FC") + c[0] + "," + c[1] + "," + c[2]);
+    return out_.Fmt("FC", c[0], ",", c[1], ",", c[2]);
 }
 
 // The host's encoding, read from the request buffer whatever the callback
 // answers: a start value, the symbol characters, the stop value and 255.
-std::string Driver::EncodeCode128(const std::string& data, bool ean128) const {
-    if (!service_ || data.size() + 2 > kDsCode128Request) return std::string();
+// Into out, whose room is kept from label to label; empty when it fails.
+void Driver::EncodeCode128(const std::string& data, bool ean128, std::string& out) const {
+    out.clear();
+    if (!service_ || data.size() + 2 > kDsCode128Request) return;
     unsigned char buf[kDsCode128Request] = {};
     buf[0] = ean128 ? 1 : 0;
     std::memcpy(buf + 1, data.data(), data.size());
     service_(DS_ENCODE_CODE128, reinterpret_cast<tg::PtrWord>(buf));
-    if (buf[0] < TGC128_INT_STARTA || buf[0] > TGC128_INT_STARTC) return std::string();
+    if (buf[0] < TGC128_INT_STARTA || buf[0] > TGC128_INT_STARTC) return;
     std::size_t stop = 1;
     while (stop + 1 < sizeof buf && !(buf[stop] == TGC128_INT_STOP && buf[stop + 1] == TGC128_INT_END)) ++stop;
-    if (stop + 1 >= sizeof buf) return std::string();
-    std::string out;
-    out.reserve(2 * stop);
+    if (stop + 1 >= sizeof buf) return;
+    // Each value makes at most three characters (a pair beyond 99).
+    char text[3 * kDsCode128Request];
+    char* at = text;
+    auto two = [&at](char a, char b) {
+        at[0] = a;
+        at[1] = b;
+        at += 2;
+    };
     for (std::size_t i = 0; i < stop; ++i) {
         const unsigned char b = buf[i];
         switch (b) {
-        case TGC128_INT_FNC3: out += ">2"; break;
-        case TGC128_INT_FNC2: out += ">3"; break;
-        case TGC128_INT_SHIFT: out += ">4"; break;
-        case TGC128_INT_CODEC: out += ">5"; break;
-        case TGC128_INT_CODEB: case TGC128_INT_FNC4B: out += ">6"; break;
-        case TGC128_INT_CODEA: case TGC128_INT_FNC4A: out += ">7"; break;
-        case TGC128_INT_FNC1: out += ">8"; break;
-        case TGC128_INT_STARTA: out += ">9"; break;
-        case TGC128_INT_STARTB: out += ">:"; break;
-        case TGC128_INT_STARTC: out += ">;"; break;
+        case TGC128_INT_FNC3: two('>', '2'); break;
+        case TGC128_INT_FNC2: two('>', '3'); break;
+        case TGC128_INT_SHIFT: two('>', '4'); break;
+        case TGC128_INT_CODEC: two('>', '5'); break;
+        case TGC128_INT_CODEB: case TGC128_INT_FNC4B: two('>', '6'); break;
+        case TGC128_INT_CODEA: case TGC128_INT_FNC4A: two('>', '7'); break;
+        case TGC128_INT_FNC1: two('>', '8'); break;
+        case TGC128_INT_STARTA: two('>', '9'); break;
+        case TGC128_INT_STARTB: two('>', ':'); break;
+        case TGC128_INT_STARTC: two('>', ';'); break;
         default:
             if (b == '>') {
-                out += ">0";  // '>' starts an invocation code: value 30 is the character
+                two('>', '0');  // '>' starts an invocation code: value 30 is the character
             } else if (b >= TGC128_INT_PAIR0) {
                 const int pair = b - TGC128_INT_PAIR0;  // 0-99 as two digits
-                if (pair > 99) {
-                    out += std::to_string(pair);
-                } else {
-                    out += static_cast<char>('0' + pair / 10);
-                    out += static_cast<char>('0' + pair % 10);
-                }
+                if (pair > 99) *at++ = static_cast<char>('0' + pair / 100);
+                two(static_cast<char>('0' + pair / 10 % 10), static_cast<char>('0' + pair % 10));
             } else {
-                out += static_cast<char>(b);
+                *at++ = static_cast<char>(b);
             }
         }
     }
-    return out;
+    out.assign(text, static_cast<std::size_t>(at - text));
 }
 
-// The data a symbology writes; empty when it cannot be made.
-std::string Driver::BarcodeData(int type, const std::string& d) const {
+// The data a symbology writes, into out; empty when it cannot be made.
+void Driver::BarcodeData(int type, const std::string& d, std::string& out) const {
     switch (type) {
-    case BC_EAN13: return d.substr(0, 12);
-    case BC_EAN8: return d.substr(0, 7);
+    case BC_EAN13: out.assign(d, 0, 12); return;
+    case BC_EAN8: out.assign(d, 0, 7); return;
     case BC_CODE128:
-    case BC_EAN128: return EncodeCode128(d, type == BC_EAN128);
-    case BC_UPCA: return d.substr(0, 11);
+    case BC_EAN128: EncodeCode128(d, type == BC_EAN128, out); return;
+    case BC_UPCA: out.assign(d, 0, 11); return;
     case BC_UPCE: {
         std::string e = d.size() > 1 ? d.substr(1, 3) : std::string();
         e += "00000";
         if (d.size() > 4) e += d.substr(4);
-        return e.substr(0, 10);
+        out.assign(e, 0, 10);
+        return;
     }
-    case BC_ADDON2: return d.substr(0, 2);
-    case BC_ADDON5: return d.substr(0, 5);
-    default: return d;
+    case BC_ADDON2: out.assign(d, 0, 2); return;
+    case BC_ADDON5: out.assign(d, 0, 5); return;
+    default: out = d; return;
     }
 }
 
 int Driver::BarCode(RECT* rect, int type, int ratio, int module, int height, int humanReadable, int rotation,
                     const char* data, tg::PtrWord extra) {
     if (!data || !*data) return 0;
-    if (std::strlen(data) > kMaxFieldText) return 0;
+    const std::size_t length = FieldTextLength(data);
+    if (length > kMaxFieldText) return 0;
     if (InPass1()) {
-        FieldDataSafe(PrepareField(type, data).bytes);
+        FieldDataSafe(PrepareField(type, data, length).bytes);
         return 1;
     }
     if (!rect) return 0;
     const bool wasVariable = job_.variableMark;
     job_.fieldPrinted = true;
-    const PreparedField& field = PrepareField(type, data);
+    const PreparedField& field = PrepareField(type, data, length);
     const bool clock = field.clock;
     if (type == NS_PDF417) {
         const int r = NativePdf417(rect, ratio, module, height, rotation, field, extra);
@@ -364,10 +405,12 @@ int Driver::BarCode(RECT* rect, int type, int ratio, int module, int height, int
         return 0;
     }
     const int h = UnitsToDots(height, model_.dotsPer10mm);
-    const std::string hr = humanReadable ? "Y" : "N";
-    const std::string hs = Num(h);
+    const char hr = humanReadable ? 'Y' : 'N';
+    // The symbology's parameters: [lead] height "," hr tail.
     char letter = '3';
-    std::string params;
+    std::string_view lead = "";
+    std::string_view tail = ",N";
+    char codabarTail[] = ",N,A,A";  // the start and stop characters go in
     int ratioUsed = ratio;
     switch (type) {
     case BC_CODABAR: {
@@ -376,27 +419,30 @@ int Driver::BarCode(RECT* rect, int type, int ratio, int module, int height, int
             return (c >= 'A' && c <= 'D') ? c : 'A';
         };
         letter = 'K';
-        params = "N," + hs + "," + hr + ",N," + se(d.front()) + "," + se(d.back());
+        lead = "N,";
+        codabarTail[3] = se(d.front());
+        codabarTail[5] = se(d.back());
+        tail = codabarTail;
         break;
     }
-    case BC_INTERLEAVED_2OF5: letter = '2'; params = hs + "," + hr + ",N,N"; break;
-    case BC_EAN13: letter = 'E'; ratioUsed = 2; params = hs + "," + hr + ",N"; break;
-    case BC_EAN8: letter = '8'; ratioUsed = 2; params = hs + "," + hr + ",N"; break;
-    case BC_INDUSTRIAL_2OF5: letter = 'I'; ratioUsed = 3; params = hs + "," + hr + ",N"; break;
+    case BC_INTERLEAVED_2OF5: letter = '2'; tail = ",N,N"; break;
+    case BC_EAN13: letter = 'E'; ratioUsed = 2; break;
+    case BC_EAN8: letter = '8'; ratioUsed = 2; break;
+    case BC_INDUSTRIAL_2OF5: letter = 'I'; ratioUsed = 3; break;
     case BC_CODE128:
-    case BC_EAN128: letter = 'C'; ratioUsed = 2; params = hs + "," + hr + ",N,N"; break;
-    case BC_UPCA: letter = 'U'; ratioUsed = 2; params = hs + "," + hr + ",N,Y"; break;
+    case BC_EAN128: letter = 'C'; ratioUsed = 2; tail = ",N,N"; break;
+    case BC_UPCA: letter = 'U'; ratioUsed = 2; tail = ",N,Y"; break;
     case BC_UPCE:
         letter = '9';
         ratioUsed = 2;
-        params = hs + "," + hr + ",N," + (job_.checkDigit ? "Y" : "N");
+        tail = job_.checkDigit ? ",N,Y" : ",N,N";
         break;
     case BC_ADDON2:
-    case BC_ADDON5: letter = 'S'; ratioUsed = 2; params = hs + "," + hr + ",Y"; break;
-    case BC_CODE93: letter = 'A'; ratioUsed = 2; params = hs + "," + hr + ",N,N"; break;
-    default: letter = '3'; params = "N," + hs + "," + hr + ",N"; break;
+    case BC_ADDON5: letter = 'S'; ratioUsed = 2; tail = ",Y"; break;
+    case BC_CODE93: letter = 'A'; ratioUsed = 2; tail = ",N,N"; break;
+    default: letter = '3'; lead = "N,"; break;
     }
-    const char* ratioText = ratioUsed == 0 ? "3.0" : ratioUsed == 1 ? "2.5" : "2.0";
+    const std::string_view ratioText = ratioUsed == 0 ? "3.0" : ratioUsed == 1 ? "2.5" : "2.0";
     long x = rect->left, y = rect->top;
     const int rot = rotation & 3;
     if (humanReadable) {
@@ -416,10 +462,10 @@ int Driver::BarCode(RECT* rect, int type, int ratio, int module, int height, int
             else y += 24;
         }
     }
-    bool ok = out_.Fmt("BY", module, ",", ratioText, ",", hs);
+    bool ok = out_.Fmt("BY", module, ",", ratioText, ",", h);
     if (clock) ok = ok && ClockIndicators();
     ok = ok && FieldOrigin(static_cast<int>(x), static_cast<int>(y)) &&
-         out_.Fmt("B", letter, Orientation(rotation), ",", params) && WriteData(d);
+         out_.Fmt("B", letter, Orientation(rotation), ",", lead, h, ",", hr, tail) && WriteData(d);
     EndField();
     return ok ? 1 : 0;
 }
@@ -441,10 +487,9 @@ int Driver::NativePdf417(const RECT* rect, int ratio, int module, int height, in
     const std::string& body = field.data;
     if (!FieldDataSafe(field.bytes)) return 0;
     const bool variable = job_.variableMark && cfg_.model != kModelHerma;
-    const bool ok = out_.Fmt("BY" + Num(module) + "," + Num(height)) && FieldOrigin(rect->left, rect->top) &&
-                    out_.Fmt(std::string("B7") + Orientation(rotation) + "," + Num(height) + "," + Num(ratio) +
-                             ",," + Num(rows) + ",N") &&
-                    out_.Fmt(variable ? "FV" : "FD") && out_.Put(body) && out_.FieldSeparator();
+    const bool ok = out_.Fmt("BY", module, ",", height) && FieldOrigin(rect->left, rect->top) &&
+                    out_.Fmt("B7", Orientation(rotation), ",", height, ",", ratio, ",,", rows, ",N") &&
+                    out_.Fmt('F', variable ? 'V' : 'D') && out_.Put(body) && out_.FieldSeparator();
     return ok ? 1 : 0;
 }
 
@@ -467,7 +512,7 @@ int Driver::Line(const RECT* rect, int direction, int reverse) {
     bool ok = true;
     if (reverse < 0) ok = out_.Fmt("LRY");
     ok = ok && FieldOrigin(rect->left, rect->top) &&
-         out_.Fmt(down ? "GB0," + Num(h) + "," + Num(w) : "GB" + Num(w) + ",0," + Num(h)) && out_.FieldEnd();
+         (down ? out_.Fmt("GB0,", h, ",", w) : out_.Fmt("GB", w, ",0,", h)) && out_.FieldEnd();
     if (reverse < 0) ok = ok && out_.Fmt("LRN");
     return ok ? 1 : 0;
 }

@@ -198,7 +198,7 @@ int Driver::DownloadFontQuery(const char* value) {
 bool Driver::DownloadFontFile(FontEntry& e) {
     if (e.downloaded) return true;
     if (!tgdrv::SendFileInBlocks(e.file, kFontFileBlock, [&](const char* data, std::size_t n) {
-            return out_.Put(std::string(data, n));
+            return out_.Put(data, n);
         }))
         return false;
     std::string base = e.file.substr(e.file.find_last_of("\\/:") == std::string::npos ? 0 : e.file.find_last_of("\\/:") + 1);
@@ -241,7 +241,7 @@ int Driver::DownloadTrueTypeFile() {
     }
     const bool ok = out_.Cmd("DT" + faceName_ + "," + std::to_string(size) + ",") &&
                     tgdrv::SendFileInBlocks(file, kFontFileBlock, [&](const char* data, std::size_t n) {
-                        return out_.Put(std::string(data, n));
+                        return out_.Put(data, n);
                     });
     if (ok) trueTypeSent_.insert(faceName_);
     return ok ? 1 : 0;

@@ -61,7 +61,7 @@ void Driver::CloseChannel() {
 void Driver::SendExtraFile() {
     if (job_.extraFile.empty()) return;
     tgdrv::SendFileInBlocks(job_.extraFile, tgdrv::kExtraFileBlock,
-                            [&](const char* data, std::size_t n) { return out_.Put(std::string(data, n)); });
+                            [&](const char* data, std::size_t n) { return out_.Put(data, n); });
 }
 
 bool Driver::Quantity(int copies, int pause, char callerOverride) {
@@ -79,11 +79,11 @@ bool Driver::RestorePrefixes() {
     if (!fmt && !cmd) return true;
     bool ok = out_.BeginFormat();
     if (fmt) {
-        ok = ok && out_.Fmt(std::string("CC") + cfg_.formatPrefix);
+        ok = ok && out_.Fmt("CC", cfg_.formatPrefix);
         in.format = cfg_.formatPrefix;
     }
     if (cmd) {
-        ok = ok && out_.Fmt(std::string("CT") + cfg_.commandPrefix);
+        ok = ok && out_.Fmt("CT", cfg_.commandPrefix);
         in.command = cfg_.commandPrefix;
     }
     return out_.EndFormat() && ok;
@@ -179,7 +179,7 @@ int Driver::StartPrintLabel(const char* port, const char* document, int copies, 
         ok = ok && out_.BeginFormat() && out_.Fmt("SZ2");
         char media = job_.mediaType == 1 ? 'T' : job_.mediaType == 2 ? 'D' : 0;
         if (cfg_.mediaTypeLetter) media = cfg_.mediaTypeLetter;
-        if (media) ok = ok && out_.Fmt(std::string("MT") + media);
+        if (media) ok = ok && out_.Fmt("MT", media);
         const int modes = PrintModeCount(cfg_);
         char letter = 0;
         int n = job_.printMode;
@@ -189,13 +189,13 @@ int Driver::StartPrintLabel(const char* port, const char* document, int copies, 
             if (cfg_.backfeedOnCut && (job_.pause || n == 5) && !herma) ok = ok && out_.Fmt("XB");
         }
         if (cfg_.printModeLetter) letter = cfg_.printModeLetter;
-        if (letter) ok = ok && out_.Fmt(std::string("MM") + letter);
+        if (letter) ok = ok && out_.Fmt("MM", letter);
         ok = ok && out_.EndFormat();
     }
     if (cfg_.model == kModelOld140 && job_.fullSetup) ok = ok && out_.Put("~EG");
     bool doubleSpeed = false;
     if (cfg_.t312m) {
-        ok = ok && out_.BeginFormat() && out_.Fmt(std::string("SK") + (cfg_.he ? 'Y' : 'N')) && out_.EndFormat();
+        ok = ok && out_.BeginFormat() && out_.Fmt("SK", cfg_.he ? 'Y' : 'N') && out_.EndFormat();
         doubleSpeed = cfg_.he && !cfg_.hs;
     }
     char buf[64];
@@ -256,11 +256,11 @@ std::intptr_t Driver::NextPassQuery() {
         if (chosen.format != in.format || chosen.command != in.command) {
             out_.BeginFormat();
             if (chosen.format != in.format) {
-                out_.Fmt(std::string("CC") + chosen.format);
+                out_.Fmt("CC", chosen.format);
                 in.format = chosen.format;
             }
             if (chosen.command != in.command) {
-                out_.Fmt(std::string("CT") + chosen.command);
+                out_.Fmt("CT", chosen.command);
                 in.command = chosen.command;
             }
             out_.EndFormat();

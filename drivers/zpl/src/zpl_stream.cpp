@@ -9,6 +9,12 @@ std::string CopyFileName(const SYSTEMTIME& t) {
     return name;
 }
 
+StreamWriter::~StreamWriter() {
+    // The copy has every byte the writer took, sent or not.
+    CopyOut(held_.data(), used_);
+    CloseCopy();
+}
+
 void StreamWriter::SetKeepOpen(int flag) {
     keepOpen_ = flag;
     if (port_) port_->SetKeepOpen(flag);
@@ -29,9 +35,20 @@ bool StreamWriter::Open(const std::string& port, const std::string& document, bo
     if (port_->IsOpen()) Close();
     if (copyEnabled_) OpenCopy();
     formatOpen = false;
-    if (port_->Open(port, document, overwrite)) return true;
-    CloseCopy();
-    return false;
+    if (!port_->Open(port, document, overwrite)) {
+        CloseCopy();
+        return false;
+    }
+    const std::size_t block = port_->BlockSize();
+    holding_ = block > 0;
+    if (holding_) held_.resize(block);
+    used_ = 0;
+    return true;
+}
+
+void StreamWriter::StopHolding() {
+    holding_ = false;
+    used_ = 0;
 }
 
 void StreamWriter::Close() {
@@ -39,6 +56,7 @@ void StreamWriter::Close() {
         Flush();
         port_->Close();
     }
+    StopHolding();
     CloseCopy();
     failed_ = false;
     formatOpen = false;
@@ -50,6 +68,7 @@ void StreamWriter::Forget() {
         port_->Close();
         port_->CloseKept();
     }
+    StopHolding();
     CloseCopy();
 }
 
@@ -59,26 +78,47 @@ void StreamWriter::SetAbort() {
 
 bool StreamWriter::Flush() {
     if (!port_ || !port_->IsOpen()) return !failed_;
+    if (Holding()) return SendHeld(nullptr, 0);
     if (!port_->Flush()) failed_ = true;
     return !failed_;
 }
 
-bool StreamWriter::Put(const char* bytes, std::size_t length) {
+bool StreamWriter::PutOut(const char* bytes, std::size_t length) {
     if (failed_ || !port_ || !port_->IsOpen()) return false;
+    if (holding_) {
+        if (length < HeldRoom()) return Put(bytes, length);
+        return SendHeld(bytes, length);
+    }
     if (!port_->Write(bytes, length)) {
         failed_ = true;
         return false;
     }
-    if (copy_ != INVALID_HANDLE_VALUE) {
-        DWORD written = 0;
-        WriteFile(copy_, bytes, static_cast<DWORD>(length), &written, nullptr);
-    }
+    CopyOut(bytes, length);
     return true;
+}
+
+// The port gets the block as its own buffer would have held it: the held
+// bytes stay below its block size, so only the whole goes out, in one write.
+bool StreamWriter::SendHeld(const char* bytes, std::size_t length) {
+    bool ok = used_ == 0 || port_->Write(held_.data(), used_);
+    ok = ok && (length == 0 || port_->Write(bytes, length));
+    ok = ok && port_->Flush();
+    CopyOut(held_.data(), used_);
+    if (ok) CopyOut(bytes, length);
+    used_ = 0;
+    if (!ok) failed_ = true;
+    return ok;
+}
+
+void StreamWriter::CopyOut(const char* bytes, std::size_t length) {
+    if (copy_ == INVALID_HANDLE_VALUE || length == 0) return;
+    DWORD written = 0;
+    WriteFile(copy_, bytes, static_cast<DWORD>(length), &written, nullptr);
 }
 
 bool StreamWriter::BeginFormat() {
     if (formatOpen) return true;
-    const bool ok = binaryShortcuts ? Put("\x02") : Fmt("XA");
+    const bool ok = binaryShortcuts ? Put("\x02", 1) : Fmt("XA");
     if (ok) formatOpen = true;
     return ok;
 }
@@ -86,7 +126,7 @@ bool StreamWriter::BeginFormat() {
 bool StreamWriter::EndFormat() {
     if (!formatOpen) return true;
     formatOpen = false;
-    return binaryShortcuts ? Put("\x03") : Fmt("XZ");
+    return binaryShortcuts ? Put("\x03", 1) : Fmt("XZ");
 }
 
 bool StreamWriter::FieldEnd() { return binaryShortcuts ? Put("\x0F\r\n", 3) : Fmt("FS\r\n"); }

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "tg_driver_contract.h"
 #include "tg_driver_port.h"
@@ -26,10 +28,48 @@ struct Prefixes {
     char command = '~';
 };
 
+// Copies a short run of bytes. A plain loop: under the target's C library
+// every memcpy of a few bytes is a call, and the stream is made of them.
+inline char* CopyBytes(char* to, const char* from, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+    return to + n;
+}
+
+// The parts of a command word: texts, characters and numbers, each its own
+// type so that a word is written without asking what its parts are.
+struct TextPart {
+    const char* text;
+    std::size_t length;
+    std::size_t room() const { return length; }
+    char* WriteTo(char* at) const { return CopyBytes(at, text, length); }
+};
+struct CharPart {
+    char c;
+    std::size_t room() const { return 1; }
+    char* WriteTo(char* at) const {
+        *at = c;
+        return at + 1;
+    }
+};
+struct NumberPart {
+    long long value;
+    static constexpr std::size_t kRoom = 20;  // "-9223372036854775808"
+    std::size_t room() const { return kRoom; }
+    char* WriteTo(char* at) const { return std::to_chars(at, at + kRoom, value).ptr; }
+};
+// Made where the word is written, so that a literal's length is known there.
+inline TextPart MakePart(const char* text) { return {text, std::char_traits<char>::length(text)}; }
+inline TextPart MakePart(std::string_view text) { return {text.data(), text.size()}; }
+inline TextPart MakePart(const std::string& text) { return {text.data(), text.size()}; }
+inline CharPart MakePart(char c) { return {c}; }
+inline NumberPart MakePart(int v) { return {v}; }
+inline NumberPart MakePart(long v) { return {v}; }
+inline NumberPart MakePart(long long v) { return {v}; }
+
 class StreamWriter {
 public:
     explicit StreamWriter(PortFactory factory) : factory_(std::move(factory)) {}
-    ~StreamWriter() { CloseCopy(); }
+    ~StreamWriter();
 
     // Output copy ("-D"): a file per opening, in this folder.
     void SetCopyFolder(std::string folder, bool enabled) {
@@ -59,12 +99,18 @@ public:
 
     // Raw bytes, as they are.
     bool Put(const std::string& bytes) { return Put(bytes.data(), bytes.size()); }
-    bool Put(const char* bytes, std::size_t length);
+    bool Put(const char* text) { return Put(text, std::char_traits<char>::length(text)); }
+    bool Put(const char* bytes, std::size_t length) {
+        if (!Holding() || length >= HeldRoom()) return PutOut(bytes, length);
+        CopyBytes(held_.data() + used_, bytes, length);
+        used_ += length;
+        return true;
+    }
     // A command word with the format or the command prefix in front, made
-    // of its parts (texts, characters, numbers) in a buffer the writer keeps.
+    // of its parts (texts, characters, numbers).
     template <typename... Parts>
-    bool Fmt(const Parts&... parts) { return Prefixed(prefixes.format, parts...); }
-    bool Cmd(const std::string& text) { return Prefixed(prefixes.command, text); }
+    bool Fmt(const Parts&... parts) { return Word(prefixes.format, MakePart(parts)...); }
+    bool Cmd(const std::string& text) { return Word(prefixes.command, MakePart(text)); }
     // "^XA" (0x02 with binary shortcuts); nothing while a format is open.
     bool BeginFormat();
     // "^XZ" (0x03); nothing while no format is open.
@@ -72,61 +118,53 @@ public:
     // "^FS" (0x0F) and a line break.
     bool FieldEnd();
     // "^FS" without the line break.
-    bool FieldSeparator() { return binaryShortcuts ? Put("\x0F") : Fmt("FS"); }
+    bool FieldSeparator() { return binaryShortcuts ? Put("\x0F", 1) : Fmt("FS"); }
 
     // The name of the copy file last created (empty when none).
     const std::string& copyName() const { return copyName_; }
 
 private:
-    // A command word is made in a buffer on the stack: most are a few
-    // bytes, and a label makes dozens of them. A longer one goes to line_.
-    static constexpr std::size_t kShortWord = 256;
-    struct Word {
-        char* at;
-        std::size_t used = 0, room;
-        std::string* spill;  // the long word once the short buffer is outgrown
-        void Add(const char* bytes, std::size_t n) {
-            if (!spill->empty() || used + n > room) {
-                if (spill->empty()) spill->assign(at, used);
-                spill->append(bytes, n);
-                return;
-            }
-            for (std::size_t i = 0; i < n; ++i) at[used + i] = bytes[i];
-            used += n;
-        }
-    };
-    // Literals, and character buffers up to their first NUL.
-    template <std::size_t N>
-    static void Append(Word& w, const char (&text)[N]) {
-        std::size_t n = 0;
-        while (n < N && text[n]) ++n;
-        w.Add(text, n);
+    // On a buffering port the stream is held here, in the port's block
+    // size, and handed over whole: when a write brings it to the block size
+    // and at every Flush. Short pieces then cost a copy, not a port call.
+    bool Holding() const { return holding_ && !failed_; }
+    // What the held block takes before it must go out.
+    std::size_t HeldRoom() const { return held_.size() - used_; }
+    // Written straight into the held block when it fits there; else made
+    // on the stack (a long word in line_) and put out.
+    template <typename... Part>
+    bool Word(char prefix, const Part&... parts) {
+        const std::size_t most = (std::size_t{1} + ... + parts.room());
+        const bool held = Holding() && most < HeldRoom();
+        char buffer[256];
+        char* const start = held ? held_.data() + used_ : most <= sizeof buffer ? buffer : LongWord(most);
+        char* at = start;
+        *at++ = prefix;
+        ((at = parts.WriteTo(at)), ...);
+        const std::size_t length = static_cast<std::size_t>(at - start);
+        if (!held) return PutOut(start, length);
+        used_ += length;
+        return true;
     }
-    template <std::size_t N>
-    static void Append(Word& w, char (&text)[N]) { Append(w, static_cast<const char(&)[N]>(text)); }
-    static void Append(Word& w, const std::string& text) { w.Add(text.data(), text.size()); }
-    static void Append(Word& w, const char* text) { w.Add(text, std::char_traits<char>::length(text)); }
-    static void Append(Word& w, char c) { w.Add(&c, 1); }
-    static void Append(Word& w, long long v) {
-        char digits[24];
-        const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, v);
-        w.Add(digits, static_cast<std::size_t>(r.ptr - digits));
+    char* LongWord(std::size_t most) {
+        line_.resize(most);
+        return &line_[0];
     }
-    static void Append(Word& w, long v) { Append(w, static_cast<long long>(v)); }
-    static void Append(Word& w, int v) { Append(w, static_cast<long long>(v)); }
-    template <typename... Parts>
-    bool Prefixed(char prefix, const Parts&... parts) {
-        char buffer[kShortWord];
-        line_.clear();
-        Word w{buffer, 0, sizeof buffer, &line_};
-        w.Add(&prefix, 1);
-        (Append(w, parts), ...);
-        return line_.empty() ? Put(buffer, w.used) : Put(line_.data(), line_.size());
-    }
+    // A write that does not fit the held block, or to a port that does not
+    // buffer.
+    bool PutOut(const char* bytes, std::size_t length);
+    // The held bytes, then `bytes`, to the port; the copy gets what the
+    // writer took.
+    bool SendHeld(const char* bytes, std::size_t length);
+    void StopHolding();
+    void CopyOut(const char* bytes, std::size_t length);
     void OpenCopy();
     void CloseCopy();
 
-    std::string line_;  // the command word being made
+    std::string line_;        // a command word too long for the stack
+    bool holding_ = false;    // the open port buffers
+    std::vector<char> held_;  // its block, kept from job to job
+    std::size_t used_ = 0;
 
     PortFactory factory_;
     std::unique_ptr<Port> port_;

@@ -308,3 +308,33 @@ TEST(KorminService, BufferedPortFailingMidJobFailsTheJob) {
     }, 20), 0);
     EXPECT_EQ(writes, 5) << "nothing more is tried after the failed block";
 }
+
+// On a buffering port the writer holds each label and hands it over whole:
+// one write per label, and the output copy gets the same bytes.
+TEST(KorminService, HeldLabelGoesOutInOneWriteAndIsCopied) {
+    const std::string dir = tgtest::TempDir("kormin_held") + "\\";
+    auto sink = std::make_shared<kormin_test::Sink>();
+    int writes = 0;
+    kormin::Driver drv([&] {
+        return std::make_unique<kormin::BufferedPort>(std::make_unique<CountingPort>(sink, &writes, 1 << 30));
+    }, "LKORMIN", dir);
+    drv.SetDesktop(kormin_test::NoWaits());
+    drv.Query(reinterpret_cast<tg::PtrWord>("140XI -D"), DQ_SET_OPTIONS);
+    ASSERT_EQ(drv.StartPrintLabel("LPT1", "job", 1, 0, 0, 0, 0), 1);
+    for (int i = 0; i < 3; ++i) {
+        for (int pass = 0; pass < 2; ++pass) {
+            drv.Query(0, DQ_NEXT_PASS);
+            RECT t{0, 0, 10, 10}, b{0, 20, 30, 40};
+            drv.Text(&t, ("LABEL " + std::to_string(i)).c_str(), 0, 0, 301, 351, 102, 0, 400, nullptr);
+            EXPECT_EQ(sink->bytes.find("LABEL " + std::to_string(i)), std::string::npos) << "held until the label ends";
+            drv.Rectangle(&b, 2);
+        }
+        drv.Query(0, DQ_NEXT_PASS);
+        const int before = writes;
+        if (i < 2) drv.NextLabel();
+        else EXPECT_EQ(drv.EndPrintLabel(0), 1);
+        EXPECT_EQ(writes, before + 1) << i;
+        EXPECT_NE(sink->bytes.find("^FDLABEL " + std::to_string(i) + "^FS"), std::string::npos) << i;
+    }
+    EXPECT_EQ(ReadAll(dir + drv.copyName()), sink->bytes);
+}
