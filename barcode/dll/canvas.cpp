@@ -91,8 +91,12 @@ Canvas::Canvas(HDC dc, RECT* rect, DWORD rotation, int barHeight, COLORREF colou
              WithinExtent(x1, x2) && WithinExtent(y1, y2) && WithinExtent(0, heightAcross);
     if (!valid_) return;
 
+    // MM_TEXT at the origin without a world transform maps each point to
+    // itself, so the two conversions below are asked of GDI only otherwise.
+    const bool identity = mapMode_ == MM_TEXT && !winOrg_.x && !winOrg_.y && !viewOrg_.x && !viewOrg_.y &&
+                          GetGraphicsMode(dc_) == GM_COMPATIBLE;
     POINT pts[2] = {{rect->left, rect->top}, {rect->right, rect->bottom}};
-    LPtoDP(dc_, pts, 2);
+    if (!identity) LPtoDP(dc_, pts, 2);
     cornerA_ = pts[0];
     cornerB_ = pts[1];
     // A mapping with y (or x) growing the other way still gives a proper rectangle.
@@ -108,7 +112,7 @@ Canvas::Canvas(HDC dc, RECT* rect, DWORD rotation, int barHeight, COLORREF colou
         SetViewportOrgEx(dc_, 0, 0, nullptr);
     }
     POINT hp = {barHeight, barHeight};
-    LPtoDP(dc_, &hp, 1);
+    if (!identity) LPtoDP(dc_, &hp, 1);
     h_ = std::abs(rot_ % 2 ? hp.x : hp.y);
     if (mappingSet_) SetMapMode(dc_, MM_TEXT);
 

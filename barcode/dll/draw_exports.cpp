@@ -478,7 +478,7 @@ HBITMAP ScreenBitmapFromScratch(DWORD type, int width, int height, DWORD ratio, 
     tried = dc != nullptr;
     if (!dc) return nullptr;
     // Every row starts white, written when a draw reaches it or at the end.
-    GdiFlush();
+    // (The canvas flushes GDI before it writes pixels itself.)
     DWORD* bits = static_cast<DWORD*>(surface.Bits());
     std::vector<char>& unwritten = surface.Unwritten();
     unwritten.assign(static_cast<size_t>(height), 1);
