@@ -384,15 +384,20 @@ Row DataBarExpandedCase(HMODULE rss, double targetUs) {
 int WINAPI BenchService(int code, tg::PtrWord arg) {
     if (code != DS_ENCODE_CODE128 || !arg) return 0;
     char* request = reinterpret_cast<char*>(arg);
-    char text[kDsCode128Request] = {};
-    std::strncpy(text, request + 1, sizeof text - 1);
-    std::vector<char> out(2 * sizeof text + 4, 0);
-    TgBar_EncodeShortestCode128FromAscii(out.data(), text, request[0] != 0);
+    // The text after the flag byte, within the request, as the host reads it.
+    char text[kDsCode128Request];
+    const size_t n = strnlen(request + 1, kDsCode128Request - 2);
+    std::memcpy(text, request + 1, n);
+    text[n] = 0;
+    // The encoder writes at most two values a character and four more.
+    char out[2 * kDsCode128Request + 4];
+    const size_t room = 2 * n + 4;
+    TgBar_EncodeShortestCode128FromAscii(out, text, request[0] != 0);
     // The internal string up to its end value 255, as the host writes it.
     const size_t length =
-        static_cast<size_t>(std::find(out.begin(), out.end(), static_cast<char>(TGC128_INT_END)) - out.begin()) + 1;
-    if (length > kDsCode128Request - 1) return 0;
-    std::memcpy(request, out.data(), length);
+        static_cast<size_t>(std::find(out, out + room, static_cast<char>(TGC128_INT_END)) - out) + 1;
+    if (length > room || length > kDsCode128Request - 1) return 0;
+    std::memcpy(request, out, length);
     return 0;
 }
 
