@@ -699,9 +699,11 @@ TEST_P(TagdeskDataServerEnds, AServerThatEndsMidRunStopsTheRunOnWholeLabels) {
     Open(label);
     ASSERT_EQ(Pipe({"-x", "PRINT " + std::to_string(kRecords)}).output, "1\n");
     // Ended once the print-cancel window counts the first labels, long
-    // before the last.
+    // before the last. The count is the label being drawn, or the next one
+    // once it is drawn: at 4 the third is being drawn or the fourth is next,
+    // and the first two are out.
     const DWORD start = GetTickCount();
-    while (LabelsCounted(program_.Id()) < 3) {
+    while (LabelsCounted(program_.Id()) < 4) {
         ASSERT_LT(GetTickCount() - start, static_cast<DWORD>(kLongWait)) << "no labels came";
         Sleep(20);
     }
@@ -722,9 +724,8 @@ TEST_P(TagdeskDataServerEnds, AServerThatEndsMidRunStopsTheRunOnWholeLabels) {
     EXPECT_EQ(Pipe({"-r", "ISCANCELLED"}).output, "1\n");
     const std::string zpl = ReadText(port_);
     const std::vector<std::string> labels = printtest::ZplLabels(zpl);
-    // The window counts the label being drawn: the two before it are out.
-    ASSERT_GE(labels.size(), 2u);
-    ASSERT_LT(labels.size(), static_cast<std::size_t>(kRecords));
+    ASSERT_GE(labels.size(), 2u) << zpl;
+    ASSERT_LT(labels.size(), static_cast<std::size_t>(kRecords)) << zpl;
     // Every format the file opens it also closes.
     const auto count = [&zpl](const char* what) {
         std::size_t n = 0;

@@ -415,13 +415,16 @@ void RunJobFields(const RunArgs& a, JobSize job, int flag, int* printed) {
             if (s.abort) break;
             int drawn = 0;
             if (DrvGetCapabilities() & DC_JOB_OPEN) {
-                // Every pass numbers the same labels.
+                // Every pass numbers the same labels, and counts them once:
+                // the window's count goes on from where the page began.
                 const SsccPassState ssccPass = SaveSsccForPasses();
+                const int shownAtPage = s.counterShown;
                 for (;;) {
                     const int pass = Query(0, DQ_NEXT_PASS);
                     if (pass < 0) { jobEnded = true; break; }
                     if (pass == 0) break;
                     RestoreSsccForPass(ssccPass);
+                    s.counterShown = shownAtPage;
                     if (OutputCallCount() >= OutputCallTotalForRun()) ResetOutputCallCounter();
                     drawn = PrintRecordLoop(d, progressStep, pageIndex);
                     if (s.abort) break;

@@ -67,6 +67,12 @@ struct FakeRunShell : NoProgramRunShell {
     }
     int printedCount = 0;
     void CountPrintedLabels(int labels) override { printedCount += labels; }
+    // The print-cancel window's count each time a barcode is drawn.
+    std::vector<int> countsAtBarcodes;
+    bool BarcodeContentPrintable(int, const std::string&, int) override {
+        countsAtBarcodes.push_back(RunState().counterShown);
+        return true;
+    }
 };
 
 using printtest::Code128;
@@ -359,6 +365,17 @@ TEST_F(PrintRun, DrivenPassesDrawEveryPageAgain) {
     EXPECT_NE(texts[1].find("\"0001\""), std::string::npos);
     EXPECT_NE(texts[2].find("\"0002\""), std::string::npos);
     EXPECT_NE(texts[3].find("\"0002\""), std::string::npos);
+}
+
+// A driver's second pass draws the same labels: the window's count is the
+// label being drawn in every pass, not counted again.
+TEST_F(PrintRun, EveryPassCountsItsLabelOnce) {
+    tg::KindData b = Code128("B1", "ABC");
+    tg::AddField(10, 130, 300, 230, &b, tg::kKindBarcode, 0, 0, 0, 0);
+    drvtest::SetEnv("TAGMARO_TESTDRV_CAPS", "0x50");
+    drvtest::SetEnv("TAGMARO_TESTDRV_ANSWERS", "7=1,1,0,1,1,0,1,1,0");
+    Print(3);
+    EXPECT_EQ(shell.countsAtBarcodes, (std::vector<int>{1, 1, 2, 2, 3, 3}));
 }
 
 TEST_F(PrintRun, AnOutputNameRefusedEndsTheRunCleanlyWithNothingSent) {
