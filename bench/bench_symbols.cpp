@@ -53,6 +53,18 @@ struct Timing {
     double best = 0, median = 0;  // microseconds per call
 };
 
+// The cases take turns round by round: each runs in a fiber of its own and
+// gives way after every round, so that a case's seven rounds lie spread over
+// the whole run rather than in one second of it. A shared machine's speed
+// drifts over seconds, and seven rounds in a row can all fall in one slow
+// stretch.
+LPVOID g_mainFiber = nullptr;
+bool g_inCase = false;
+
+void GiveWay() {
+    if (g_inCase) SwitchToFiber(g_mainFiber);
+}
+
 // Calls once(serial) with a new serial number each time.
 Timing Measure(const std::function<void(int)>& once) {
     int serial = 0;
@@ -66,6 +78,7 @@ Timing Measure(const std::function<void(int)>& once) {
         const double start = Now();
         for (int i = 0; i < n; ++i) once(serial++);
         rounds.push_back((Now() - start) / n);
+        GiveWay();
     }
     std::sort(rounds.begin(), rounds.end());
     return {rounds.front(), rounds[rounds.size() / 2]};
@@ -505,9 +518,52 @@ bool Wanted(const std::string& name) {
     return !only || !*only || name.find(only) != std::string::npos;
 }
 
+struct Case {
+    std::function<Row()> measure;
+    Row row;
+    bool done = false;
+    LPVOID fiber = nullptr;
+};
+std::vector<Case> g_cases;
+
+void WINAPI CaseMain(LPVOID parameter) {
+    Case& c = *static_cast<Case*>(parameter);
+    c.row = c.measure();
+    c.done = true;
+    SwitchToFiber(g_mainFiber);
+}
+
 template <typename F>
 void Run(const std::string& name, F measure) {
-    if (Wanted(name)) Print(measure());
+    if (Wanted(name)) g_cases.push_back({measure, {}, false, nullptr});
+}
+
+// Runs the cases' rounds in turns, then prints their rows in order. Without
+// fibers the cases run one after the other.
+void RunCases() {
+    g_mainFiber = ConvertThreadToFiber(nullptr);
+    for (Case& c : g_cases)
+        if (g_mainFiber) c.fiber = CreateFiber(0, CaseMain, &c);
+    for (bool left = true; left;) {
+        left = false;
+        for (Case& c : g_cases) {
+            if (c.done) continue;
+            if (!c.fiber) {
+                c.row = c.measure();
+                c.done = true;
+                continue;
+            }
+            g_inCase = true;
+            SwitchToFiber(c.fiber);
+            g_inCase = false;
+            left = left || !c.done;
+        }
+    }
+    for (Case& c : g_cases) {
+        if (c.fiber) DeleteFiber(c.fiber);
+        Print(c.row);
+    }
+    if (g_mainFiber) ConvertFiberToThread();
 }
 
 void DefaultEnvironment(const char* name, const std::string& value) {
@@ -556,6 +612,7 @@ int main(int argc, char** argv) {
     HMODULE rss = LoadLibraryA("rss.dll");
     Run("GS1 DataBar Omni", [&] { return DataBarOmniCase(rss, 8); });
     Run("GS1 DataBar Expanded, 4 AIs", [&] { return DataBarExpandedCase(rss, 30); });
+    RunCases();
     if (Wanted("Kormin")) KorminCase(tgtest::TempDir("bench_kormin"));
     return 0;
 }
