@@ -87,30 +87,23 @@ bool WaitUntil(const std::function<bool()>& done, unsigned timeoutMs) {
 }
 
 bool WaitForClosedFile(const std::string& path, unsigned timeoutMs) {
-    const DWORD start = GetTickCount();
-    for (;;) {
-        // Opened only once it has content: an open handle would stop a writer
-        // that replaces an empty file by renaming its own onto it.
-        WIN32_FILE_ATTRIBUTE_DATA a{};
-        if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &a) && (a.nFileSizeLow || a.nFileSizeHigh)) {
+    return WaitUntil(
+        [&] {
+            // Opened only once it has content: an open handle would stop a
+            // writer that replaces an empty file by renaming its own onto it.
+            WIN32_FILE_ATTRIBUTE_DATA a{};
+            if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &a) || !(a.nFileSizeLow || a.nFileSizeHigh))
+                return false;
             HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-            if (f != INVALID_HANDLE_VALUE) {
-                CloseHandle(f);
-                return true;
-            }
-        }
-        if (GetTickCount() - start >= timeoutMs) return false;
-        Sleep(10);
-    }
+            if (f == INVALID_HANDLE_VALUE) return false;
+            CloseHandle(f);
+            return true;
+        },
+        timeoutMs);
 }
 
 bool DeleteClosedFile(const std::string& path, unsigned timeoutMs) {
-    const DWORD start = GetTickCount();
-    while (!DeleteFileA(path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) {
-        if (GetTickCount() - start >= timeoutMs) return false;
-        Sleep(10);
-    }
-    return true;
+    return WaitUntil([&] { return DeleteFileA(path.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND; }, timeoutMs);
 }
 
 bool SetWriteTimeBack(const std::string& path) {
